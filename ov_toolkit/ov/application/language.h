@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QtCore/QList>
+#include <QtCore/QLocale>
+#include <QtCore/QString>
+
+class QWidget;
+
+namespace ov {
+
+// The UI languages offered to the operator (German and English, and whatever main adds).
+QList<QLocale>& supported_languages();
+
+// The suffix of the UI language: the stored text of `key` when it is not empty, otherwise the
+// system language's suffix when that language is offered, otherwise "en".
+QString get_language_suffix(const QString& key);
+// The same rule for a given stored value and system language.
+QString language_suffix_for(const QString& stored, QLocale::Language system_language);
+
+// After the settings dialog: when the language suffix differs from `previous_suffix`, asks
+// whether to quit now; true when the operator chose to quit (the event loop is told to end).
+bool ask_for_application_restart_if_language_changed(QWidget* parent,
+                                                     const QString& previous_suffix);
+
+// Opens the help page of the UI language: `path_template` with "%1" replaced by the suffix,
+// written to a per-user folder and opened in the system's browser.
+void open_help(const QString& path_template);
+// The name help pages give the key behind Qt's CTRL modifier on this platform.
+QString command_key_name();
+// Where open_help writes the page for `suffix`.
+QString help_target_path(const QString& suffix);
+
+} // namespace ov
