@@ -47,7 +47,7 @@ int main(int argc, char** argv)
         QCoreApplication::installTranslator(translator);
     }
     qInfo("main: %s %s, UI language \"%s\"", qUtf8Printable(QCoreApplication::applicationName()),
-          qUtf8Printable(QCoreApplication::applicationVersion()), qUtf8Printable(suffix));
+        qUtf8Printable(QCoreApplication::applicationVersion()), qUtf8Printable(suffix));
 
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/images/application_icon.png")));
 

@@ -1,4 +1,5 @@
 #pragma once
 
-// Registers the application's bundle (profiles, images, translations) and the toolkit's. Idempotent.
+// Registers the application's bundle (profiles, images, translations) and the toolkit's.
+// Idempotent.
 void tessaline_init_resources();

@@ -6,8 +6,7 @@
 
 // The one main window. It owns every long-lived component of the application, the
 // application log first of all.
-class MainWindow : public QMainWindow
-{
+class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:

@@ -6,8 +6,7 @@
 namespace zbk {
 
 // The support library's error: one message, returned by what().
-class exception : public std::exception
-{
+class exception : public std::exception {
 public:
     explicit exception(std::string message);
     ~exception() override;

@@ -6,9 +6,7 @@ namespace ov {
 
 // The application object. Application-level events also reach the main window while it is
 // visible, and the window's answer counts.
-template <typename main_window_type>
-class application : public QApplication
-{
+template <typename main_window_type> class application : public QApplication {
 public:
     application(int& argc, char** argv)
         : QApplication(argc, argv)

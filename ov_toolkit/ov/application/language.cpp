@@ -19,10 +19,10 @@ namespace {
 const QMap<QLocale::Language, QString>& suffix_table()
 {
     static const QMap<QLocale::Language, QString> table = {
-        {QLocale::English, QStringLiteral("en")},
-        {QLocale::French, QStringLiteral("fr")},
-        {QLocale::German, QStringLiteral("de")},
-        {QLocale::Korean, QStringLiteral("kr")},
+        { QLocale::English, QStringLiteral("en") },
+        { QLocale::French, QStringLiteral("fr") },
+        { QLocale::German, QStringLiteral("de") },
+        { QLocale::Korean, QStringLiteral("kr") },
     };
     return table;
 }
@@ -40,8 +40,8 @@ QString command_key_name()
 
 QList<QLocale>& supported_languages()
 {
-    static QList<QLocale> languages = {QLocale(QLocale::German, QLocale::AnyCountry),
-                                       QLocale(QLocale::English, QLocale::AnyCountry)};
+    static QList<QLocale> languages = { QLocale(QLocale::German, QLocale::AnyCountry),
+        QLocale(QLocale::English, QLocale::AnyCountry) };
     return languages;
 }
 
@@ -63,13 +63,12 @@ QString get_language_suffix(const QString& key)
     return language_suffix_for(stored, QLocale::system().language());
 }
 
-bool ask_for_application_restart_if_language_changed(QWidget* parent,
-                                                     const QString& previous_suffix)
+bool ask_for_application_restart_if_language_changed(
+    QWidget* parent, const QString& previous_suffix)
 {
     if (get_language_suffix(QStringLiteral("lang")) == previous_suffix)
         return false;
-    const auto answer = message_box::question(
-        parent, QObject::tr("Application language changed"),
+    const auto answer = message_box::question(parent, QObject::tr("Application language changed"),
         QObject::tr("The application language has been changed.\nThe application needs to be "
                     "restarted to use the new language."),
         QObject::tr("Continue working"), QObject::tr("Quit now"), QMessageBox::Yes);
@@ -85,8 +84,8 @@ QString help_target_path(const QString& suffix)
     // replaced by another user before the browser opens it.
     QString name = QCoreApplication::applicationName().toLower();
     name.remove(QLatin1Char(' '));
-    const QString folder =
-        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/help");
+    const QString folder
+        = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/help");
     return folder + QStringLiteral("/%1_help_%2.html").arg(name, suffix);
 }
 
@@ -98,7 +97,7 @@ void open_help(const QString& path_template)
     if (!source.open(QIODevice::ReadOnly)) {
         qWarning("Could not open help file for language \"%s\" with template \"%s\" resulting "
                  "in \"%s\"",
-                 qUtf8Printable(suffix), qUtf8Printable(path_template), qUtf8Printable(path));
+            qUtf8Printable(suffix), qUtf8Printable(path_template), qUtf8Printable(path));
         return;
     }
     const QByteArray bytes = source.readAll();

@@ -19,8 +19,8 @@ QString language_suffix_for(const QString& stored, QLocale::Language system_lang
 
 // After the settings dialog: when the language suffix differs from `previous_suffix`, asks
 // whether to quit now; true when the operator chose to quit (the event loop is told to end).
-bool ask_for_application_restart_if_language_changed(QWidget* parent,
-                                                     const QString& previous_suffix);
+bool ask_for_application_restart_if_language_changed(
+    QWidget* parent, const QString& previous_suffix);
 
 // Opens the help page of the UI language: `path_template` with "%1" replaced by the suffix,
 // written to a per-user folder and opened in the system's browser.

@@ -12,7 +12,7 @@ namespace ov {
 
 namespace {
 
-std::atomic<bool> with_context_flag{false};
+std::atomic<bool> with_context_flag { false };
 
 // One write per line: lines of different threads may follow each other in any order, but
 // never break into each other.
@@ -64,8 +64,7 @@ void qt_message_handler(QtMsgType type, const QMessageLogContext& context, const
         break;
     case QtFatalMsg:
         write_line(std::cerr, "Fatal: ", text);
-        QMessageBox::critical(
-            nullptr, QObject::tr("Fatal error"),
+        QMessageBox::critical(nullptr, QObject::tr("Fatal error"),
             QObject::tr("%1 encountered a fatal error and must be terminated:\n%2")
                 .arg(QGuiApplication::applicationDisplayName(), message),
             QMessageBox::Ok);

@@ -15,7 +15,7 @@ proxy_style::proxy_style()
 proxy_style::~proxy_style() = default;
 
 int proxy_style::styleHint(QStyle::StyleHint hint, const QStyleOption* option,
-                           const QWidget* widget, QStyleHintReturn* return_data) const
+    const QWidget* widget, QStyleHintReturn* return_data) const
 {
     switch (hint) {
     case QStyle::SH_ComboBox_Popup:

@@ -6,8 +6,7 @@ namespace ov {
 
 // The application-wide style: drop-down combo lists, sliders that jump to the click, and
 // tool-tip delays of our own choosing.
-class proxy_style : public QProxyStyle
-{
+class proxy_style : public QProxyStyle {
     Q_OBJECT
 
 public:
@@ -15,8 +14,7 @@ public:
     ~proxy_style() override;
 
     int styleHint(QStyle::StyleHint hint, const QStyleOption* option = nullptr,
-                  const QWidget* widget = nullptr,
-                  QStyleHintReturn* return_data = nullptr) const override;
+        const QWidget* widget = nullptr, QStyleHintReturn* return_data = nullptr) const override;
 
 public slots:
     void set_tooltip_delay(int delay);

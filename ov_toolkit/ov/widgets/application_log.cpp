@@ -63,16 +63,15 @@ application_log::application_log(QWidget* main_window)
     filter_->setClearButtonEnabled(true);
     grid->addWidget(filter_, 0, 0);
 
-    send_ = new QPushButton(
-        QIcon::fromTheme(QStringLiteral("mail-send"),
-                         QIcon::fromTheme(QStringLiteral("document-send"))),
+    send_ = new QPushButton(QIcon::fromTheme(QStringLiteral("mail-send"),
+                                QIcon::fromTheme(QStringLiteral("document-send"))),
         tr("Send to OV"), window_.get());
     grid->addWidget(send_, 0, 1);
-    save_ = new QPushButton(QIcon::fromTheme(QStringLiteral("document-save")),
-                            tr("Save to disk"), window_.get());
+    save_ = new QPushButton(
+        QIcon::fromTheme(QStringLiteral("document-save")), tr("Save to disk"), window_.get());
     grid->addWidget(save_, 0, 2);
-    clear_ = new QPushButton(QIcon::fromTheme(QStringLiteral("edit-delete")), tr("Clear log"),
-                             window_.get());
+    clear_ = new QPushButton(
+        QIcon::fromTheme(QStringLiteral("edit-delete")), tr("Clear log"), window_.get());
     grid->addWidget(clear_, 0, 3);
 
     tabs_ = new QTabWidget(window_.get());
@@ -111,7 +110,7 @@ void application_log::install()
     QWidget* shortcut_parent = qobject_cast<QWidget*>(parent());
     if (!shortcut_parent)
         shortcut_parent = window_.get();
-    for (const Qt::Key key : {Qt::Key_L, Qt::Key_R}) {
+    for (const Qt::Key key : { Qt::Key_L, Qt::Key_R }) {
         auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | key), shortcut_parent);
         shortcut->setContext(Qt::ApplicationShortcut);
         connect(shortcut, &QShortcut::activated, this, &application_log::open_log_window);
@@ -243,26 +242,25 @@ void application_log::set_text_limit(int characters)
 QString application_log::log_name() const
 {
     return QCoreApplication::applicationName() + QStringLiteral("Log ")
-           + QString::number(QDateTime::currentSecsSinceEpoch());
+        + QString::number(QDateTime::currentSecsSinceEpoch());
 }
 
 QString application_log::report_text()
 {
     const QString app = QCoreApplication::applicationName();
     QString report = QStringLiteral("Application: ") + app + QStringLiteral(" (")
-                     + QCoreApplication::applicationVersion() + QStringLiteral(")\n");
+        + QCoreApplication::applicationVersion() + QStringLiteral(")\n");
     report += QStringLiteral("Installed at: ") + QCoreApplication::applicationDirPath()
-              + QLatin1Char('\n');
+        + QLatin1Char('\n');
     report += QStringLiteral("Date: ") + QDateTime::currentDateTime().toString(Qt::TextDate)
-              + QLatin1Char('\n');
+        + QLatin1Char('\n');
     report += QLatin1Char('\n');
     report += tab_for(app).text;
     for (auto it = categories_.cbegin(); it != categories_.cend(); ++it) {
         if (it.key() == app)
             continue;
         report += QStringLiteral("\n\n") + QString(80, QLatin1Char('-'))
-                  + QStringLiteral("\nApplication: ") + it.key() + QLatin1Char('\n')
-                  + it.value().text;
+            + QStringLiteral("\nApplication: ") + it.key() + QLatin1Char('\n') + it.value().text;
     }
     return report;
 }
@@ -277,8 +275,8 @@ QString application_log::mail_url()
     const QByteArray subject = QUrl::toPercentEncoding(log_name());
     const QByteArray body = QUrl::toPercentEncoding(report_text());
     return QStringLiteral("mailto:") + support_address()
-           + QStringLiteral("?subject=%1&body=%2")
-                 .arg(QString::fromLatin1(subject), QString::fromLatin1(body));
+        + QStringLiteral("?subject=%1&body=%2")
+              .arg(QString::fromLatin1(subject), QString::fromLatin1(body));
 }
 
 void application_log::send()
@@ -288,8 +286,8 @@ void application_log::send()
 
 void application_log::save()
 {
-    save_to(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)
-            + QLatin1Char('/') + log_name() + QStringLiteral(".log"));
+    save_to(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + QLatin1Char('/')
+        + log_name() + QStringLiteral(".log"));
 }
 
 bool application_log::save_to(const QString& path)
@@ -298,21 +296,21 @@ bool application_log::save_to(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         message_box::warning(window_.get(), tr("Failed to save application logs"),
-                             tr("Can't save the application logs to\n%1\n\nYou might not have "
-                                "write permission or the disk might be full.")
-                                 .arg(path),
-                             QMessageBox::Ok, QMessageBox::NoButton);
+            tr("Can't save the application logs to\n%1\n\nYou might not have "
+               "write permission or the disk might be full.")
+                .arg(path),
+            QMessageBox::Ok, QMessageBox::NoButton);
         return false;
     }
     const qint64 written = file.write(report);
     if (written < report.size()) {
         message_box::warning(window_.get(), tr("Failed to save application logs"),
-                             tr("Failed to write the complete application logs to\n%1\n\nCould "
-                                "only write %2/%3 bytes. The disk might be full.")
-                                 .arg(path)
-                                 .arg(qMax<qint64>(written, 0))
-                                 .arg(report.size()),
-                             QMessageBox::Ok, QMessageBox::NoButton);
+            tr("Failed to write the complete application logs to\n%1\n\nCould "
+               "only write %2/%3 bytes. The disk might be full.")
+                .arg(path)
+                .arg(qMax<qint64>(written, 0))
+                .arg(report.size()),
+            QMessageBox::Ok, QMessageBox::NoButton);
         file.close();
         return false;
     }
@@ -321,25 +319,25 @@ bool application_log::save_to(const QString& path)
     if (!file.flush()) {
         qDebug("Failed to flush logfile QFile instance.");
         message_box::warning(window_.get(), tr("Failed to save application logs"),
-                             tr("Can't save the application logs to\n%1\n\nYou might not have "
-                                "write permission or the disk might be full.")
-                                 .arg(path),
-                             QMessageBox::Ok, QMessageBox::NoButton);
+            tr("Can't save the application logs to\n%1\n\nYou might not have "
+               "write permission or the disk might be full.")
+                .arg(path),
+            QMessageBox::Ok, QMessageBox::NoButton);
         file.close();
         return false;
     }
     file.close();
     message_box::information(window_.get(), tr("Application logs saved"),
-                             tr("The application logs were saved to\n%1").arg(path),
-                             QMessageBox::Ok, QMessageBox::NoButton);
+        tr("The application logs were saved to\n%1").arg(path), QMessageBox::Ok,
+        QMessageBox::NoButton);
     return true;
 }
 
 void application_log::clear()
 {
     if (message_box::question(window_.get(), tr("Clear application logs"),
-                              tr("Do you really want to clear the application logs?"),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
+            tr("Do you really want to clear the application logs?"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
         != QMessageBox::Yes)
         return;
     for (auto& record : categories_) {

@@ -19,13 +19,11 @@ namespace ov {
 
 // Keeps everything written to standard output and standard error, plus the output of the
 // companion programs, and shows it in a window of its own, one tab per source.
-class application_log : public QObject
-{
+class application_log : public QObject {
     Q_OBJECT
 
 public:
-    struct category
-    {
+    struct category {
         QString name;
         QTextEdit* view = nullptr;
         QString text;

@@ -11,8 +11,7 @@ namespace ov {
 // Text captured from standard output and standard error, waiting to be shown in the log.
 // Written from every thread that logs, read on the GUI thread, so it is locked. It keeps at
 // most `limit` bytes: once more arrives, the oldest whole lines are dropped.
-class captured_text
-{
+class captured_text {
 public:
     explicit captured_text(std::size_t limit);
 
@@ -35,8 +34,7 @@ private:
 // characters have gathered or the stream is flushed. Writes from several threads are
 // serialised by the buffer's own lock, and the stream's former buffer is written directly,
 // so no thread can slip past the copy while a chunk leaves.
-class copy_streambuf : public std::streambuf
-{
+class copy_streambuf : public std::streambuf {
 public:
     static constexpr std::size_t chunk_size = 1024;
     static constexpr std::size_t put_area = chunk_size - 2;

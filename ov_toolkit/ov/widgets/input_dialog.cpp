@@ -64,8 +64,7 @@ bool input_dialog::run(QInputDialog& dialog, bool* ok)
 }
 
 double input_dialog::get_double(QWidget* parent, const QString& title, const QString& label,
-                                double value, double min, double max, int decimals, bool* ok,
-                                Qt::WindowFlags flags)
+    double value, double min, double max, int decimals, bool* ok, Qt::WindowFlags flags)
 {
     QInputDialog dialog(parent, flags);
     style_dialog(dialog);
@@ -78,7 +77,7 @@ double input_dialog::get_double(QWidget* parent, const QString& title, const QSt
 }
 
 int input_dialog::get_int(QWidget* parent, const QString& title, const QString& label, int value,
-                          int min, int max, int step, bool* ok, Qt::WindowFlags flags)
+    int min, int max, int step, bool* ok, Qt::WindowFlags flags)
 {
     QInputDialog dialog(parent, flags);
     style_dialog(dialog);
@@ -91,11 +90,11 @@ int input_dialog::get_int(QWidget* parent, const QString& title, const QString& 
 }
 
 QString input_dialog::get_item(QWidget* parent, const QString& title, const QString& label,
-                               const QStringList& items, int current, bool editable, bool* ok,
-                               Qt::WindowFlags flags, Qt::InputMethodHints hints)
+    const QStringList& items, int current, bool editable, bool* ok, Qt::WindowFlags flags,
+    Qt::InputMethodHints hints)
 {
-    const QString initial = (current >= 0 && current < items.size()) ? items.at(current)
-                                                                      : QString();
+    const QString initial
+        = (current >= 0 && current < items.size()) ? items.at(current) : QString();
     QInputDialog dialog(parent, flags);
     style_dialog(dialog);
     dialog.setWindowTitle(title);
@@ -108,8 +107,8 @@ QString input_dialog::get_item(QWidget* parent, const QString& title, const QStr
 }
 
 QString input_dialog::get_multi_line_text(QWidget* parent, const QString& title,
-                                          const QString& label, const QString& text, bool* ok,
-                                          Qt::WindowFlags flags, Qt::InputMethodHints hints)
+    const QString& label, const QString& text, bool* ok, Qt::WindowFlags flags,
+    Qt::InputMethodHints hints)
 {
     QInputDialog dialog(parent, flags);
     style_dialog(dialog);
@@ -122,8 +121,8 @@ QString input_dialog::get_multi_line_text(QWidget* parent, const QString& title,
 }
 
 QString input_dialog::get_text(QWidget* parent, const QString& title, const QString& label,
-                               QLineEdit::EchoMode mode, const QString& text, bool* ok,
-                               Qt::WindowFlags flags, Qt::InputMethodHints hints)
+    QLineEdit::EchoMode mode, const QString& text, bool* ok, Qt::WindowFlags flags,
+    Qt::InputMethodHints hints)
 {
     QInputDialog dialog(parent, flags);
     style_dialog(dialog);

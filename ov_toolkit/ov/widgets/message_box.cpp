@@ -17,8 +17,8 @@ message_box::responder& test_responder()
     return answer;
 }
 
-const char* const icon_label_style =
-    "background: none; background-color: rgb(47,47,47); color: rgb(184,196,191);";
+const char* const icon_label_style
+    = "background: none; background-color: rgb(47,47,47); color: rgb(184,196,191);";
 
 } // namespace
 
@@ -35,9 +35,9 @@ const char* message_box::box_style()
 }
 
 message_box::message_box(QMessageBox::Icon icon, const QString& title, const QString& text,
-                         QMessageBox::StandardButtons buttons, QWidget* parent)
+    QMessageBox::StandardButtons buttons, QWidget* parent)
     : QMessageBox(icon, title, text, buttons, parent,
-                  Qt::WindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint))
+        Qt::WindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint))
 {
     init_toolkit_resources();
     setStyleSheet(QString::fromLatin1(box_style()));
@@ -50,8 +50,8 @@ void message_box::set_test_responder(responder answer)
     test_responder() = std::move(answer);
 }
 
-void message_box::setup_buttons(QMessageBox::StandardButtons buttons,
-                                QMessageBox::StandardButton default_button)
+void message_box::setup_buttons(
+    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton default_button)
 {
     if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")))
         label->setStyleSheet(QString::fromLatin1(icon_label_style));
@@ -85,21 +85,19 @@ QMessageBox::StandardButton message_box::run()
 }
 
 QMessageBox::StandardButton message_box::show(QMessageBox::Icon icon, QWidget* parent,
-                                              const QString& title, const QString& text,
-                                              QMessageBox::StandardButtons buttons,
-                                              QMessageBox::StandardButton default_button,
-                                              const QStringList& captions)
+    const QString& title, const QString& text, QMessageBox::StandardButtons buttons,
+    QMessageBox::StandardButton default_button, const QStringList& captions)
 {
     message_box box(icon, title, text, QMessageBox::NoButton, parent);
     box.setup_buttons(buttons, default_button);
 
     // Captions follow the order Yes, No, Cancel / YesToAll / NoToAll as the callers list them.
-    static const QMessageBox::StandardButton caption_order_3[] = {
-        QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
-    static const QMessageBox::StandardButton caption_order_4[] = {
-        QMessageBox::Yes, QMessageBox::No, QMessageBox::YesToAll, QMessageBox::NoToAll};
-    const QMessageBox::StandardButton* order =
-        captions.size() == 4 ? caption_order_4 : caption_order_3;
+    static const QMessageBox::StandardButton caption_order_3[]
+        = { QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel };
+    static const QMessageBox::StandardButton caption_order_4[]
+        = { QMessageBox::Yes, QMessageBox::No, QMessageBox::YesToAll, QMessageBox::NoToAll };
+    const QMessageBox::StandardButton* order
+        = captions.size() == 4 ? caption_order_4 : caption_order_3;
     for (int i = 0; i < captions.size(); ++i) {
         if (QAbstractButton* b = box.button(order[i]))
             b->setText(captions.at(i));
@@ -108,74 +106,65 @@ QMessageBox::StandardButton message_box::show(QMessageBox::Icon icon, QWidget* p
 }
 
 QMessageBox::StandardButton message_box::information(QWidget* parent, const QString& title,
-                                                     const QString& text,
-                                                     QMessageBox::StandardButtons buttons,
-                                                     QMessageBox::StandardButton default_button)
+    const QString& text, QMessageBox::StandardButtons buttons,
+    QMessageBox::StandardButton default_button)
 {
     return show(QMessageBox::Information, parent, title, text, buttons, default_button, {});
 }
 
 QMessageBox::StandardButton message_box::question(QWidget* parent, const QString& title,
-                                                  const QString& text,
-                                                  QMessageBox::StandardButtons buttons,
-                                                  QMessageBox::StandardButton default_button)
+    const QString& text, QMessageBox::StandardButtons buttons,
+    QMessageBox::StandardButton default_button)
 {
     return show(QMessageBox::Question, parent, title, text, buttons, default_button, {});
 }
 
 QMessageBox::StandardButton message_box::warning(QWidget* parent, const QString& title,
-                                                 const QString& text,
-                                                 QMessageBox::StandardButtons buttons,
-                                                 QMessageBox::StandardButton default_button)
+    const QString& text, QMessageBox::StandardButtons buttons,
+    QMessageBox::StandardButton default_button)
 {
     return show(QMessageBox::Warning, parent, title, text, buttons, default_button, {});
 }
 
 QMessageBox::StandardButton message_box::critical(QWidget* parent, const QString& title,
-                                                  const QString& text,
-                                                  QMessageBox::StandardButtons buttons,
-                                                  QMessageBox::StandardButton default_button)
+    const QString& text, QMessageBox::StandardButtons buttons,
+    QMessageBox::StandardButton default_button)
 {
     return show(QMessageBox::Critical, parent, title, text, buttons, default_button, {});
 }
 
 QMessageBox::StandardButton message_box::question(QWidget* parent, const QString& title,
-                                                  const QString& text, const QString& first,
-                                                  const QString& second,
-                                                  QMessageBox::StandardButton default_button)
+    const QString& text, const QString& first, const QString& second,
+    QMessageBox::StandardButton default_button)
 {
     return show(QMessageBox::Question, parent, title, text, QMessageBox::Yes | QMessageBox::No,
-                default_button, {first, second});
+        default_button, { first, second });
 }
 
 QMessageBox::StandardButton message_box::question(QWidget* parent, const QString& title,
-                                                  const QString& text, const QString& first,
-                                                  const QString& second, const QString& third,
-                                                  QMessageBox::StandardButton default_button)
+    const QString& text, const QString& first, const QString& second, const QString& third,
+    QMessageBox::StandardButton default_button)
 {
     return show(QMessageBox::Question, parent, title, text,
-                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, default_button,
-                {first, second, third});
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, default_button,
+        { first, second, third });
 }
 
 QMessageBox::StandardButton message_box::question(QWidget* parent, const QString& title,
-                                                  const QString& text, const QString& first,
-                                                  const QString& second, const QString& third,
-                                                  const QString& fourth,
-                                                  QMessageBox::StandardButton default_button)
+    const QString& text, const QString& first, const QString& second, const QString& third,
+    const QString& fourth, QMessageBox::StandardButton default_button)
 {
     return show(QMessageBox::Question, parent, title, text,
-                QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll,
-                default_button, {first, second, third, fourth});
+        QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll,
+        default_button, { first, second, third, fourth });
 }
 
 QMessageBox::StandardButton message_box::critical(QWidget* parent, const QString& title,
-                                                  const QString& text, const QString& first,
-                                                  const QString& second,
-                                                  QMessageBox::StandardButton default_button)
+    const QString& text, const QString& first, const QString& second,
+    QMessageBox::StandardButton default_button)
 {
     return show(QMessageBox::Critical, parent, title, text, QMessageBox::Yes | QMessageBox::No,
-                default_button, {first, second});
+        default_button, { first, second });
 }
 
 } // namespace ov
