@@ -2,6 +2,8 @@
 
 #include "ov_resources.h"
 
+#include <QtWidgets/QComboBox>
+
 namespace ov {
 
 namespace {
@@ -103,6 +105,11 @@ QString input_dialog::get_item(QWidget* parent, const QString& title, const QStr
     dialog.setTextValue(initial);
     dialog.setComboBoxEditable(editable);
     dialog.setInputMethodHints(hints);
+    // Qt's combo box would otherwise show the first item, which the operator never chose.
+    if (initial.isEmpty()) {
+        if (auto* combo = dialog.findChild<QComboBox*>())
+            combo->setCurrentIndex(-1);
+    }
     return run(dialog, ok) ? dialog.textValue() : initial;
 }
 

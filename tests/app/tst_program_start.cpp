@@ -1,0 +1,83 @@
+#include <QtCore/QProcess>
+#include <QtCore/QSettings>
+#include <QtTest/QtTest>
+
+// Starts the real program under the offscreen platform.
+class tst_program_start : public QObject {
+    Q_OBJECT
+
+    QString program() const
+    {
+        return QString::fromLocal8Bit(qgetenv("TESSALINE_BINARY_DIR")) + "/app/tessaline";
+    }
+
+private slots:
+    void initTestCase() { QVERIFY2(QFile::exists(program()), qPrintable(program())); }
+
+    void cleanup() { QSettings("Orvantis", "Tessaline").remove("lang"); }
+
+    void starts_and_keeps_running_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("english system") << "en_US.UTF-8"
+                                        << ""
+                                        << "en";
+        QTest::newRow("french system") << "fr_FR.UTF-8"
+                                       << ""
+                                       << "fr";
+        QTest::newRow("german system") << "de_DE.UTF-8"
+                                       << ""
+                                       << "de";
+        QTest::newRow("korean system") << "ko_KR.UTF-8"
+                                       << ""
+                                       << "en";
+        QTest::newRow("setting wins") << "fr_FR.UTF-8"
+                                      << "de"
+                                      << "de";
+    }
+
+    void starts_and_keeps_running()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, lang);
+        QFETCH(QString, suffix);
+        if (!lang.isEmpty()) {
+            QSettings settings("Orvantis", "Tessaline");
+            settings.setValue("lang", lang);
+            settings.sync();
+        }
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("LC_ALL", locale);
+        env.insert("LANG", locale);
+        p.setProcessEnvironment(env);
+        p.start(program(), QStringList());
+        QVERIFY(p.waitForStarted(30000));
+
+        QByteArray out;
+        const QByteArray constructed = "Info: MainWindow: constructed\n";
+        QTRY_VERIFY_WITH_TIMEOUT((out += p.readAllStandardOutput()).contains(constructed), 30000);
+        QCOMPARE(p.state(), QProcess::Running);
+        QVERIFY2(
+            out.contains("Info: main: Tessaline 1.1.83, UI language \"" + suffix.toUtf8() + "\"\n"),
+            out.constData());
+        // Every line the program writes carries one of the handler's prefixes.
+        for (const QByteArray& line : out.split('\n')) {
+            if (line.isEmpty())
+                continue;
+            QVERIFY2(line.startsWith("Debug: ") || line.startsWith("Info: ")
+                    || line.startsWith("Warning: "),
+                line.constData());
+        }
+        p.terminate();
+        QVERIFY(p.waitForFinished(30000));
+        const QByteArray err = p.readAllStandardError();
+        QVERIFY2(!err.contains("Critical: ") && !err.contains("Fatal: "), err.constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_program_start)
+#include "tst_program_start.moc"
