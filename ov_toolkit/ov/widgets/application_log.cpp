@@ -35,7 +35,8 @@ void drop_oldest_lines(QString& text, int limit)
 {
     if (text.size() <= limit)
         return;
-    const int excess = text.size() - limit;
+    // Down to three quarters, so that a full category does not move its text on every append.
+    const int excess = text.size() - limit / 4 * 3;
     const int newline = text.indexOf(QLatin1Char('\n'), excess);
     text.remove(0, newline < 0 ? text.size() : newline + 1);
 }

@@ -15,8 +15,10 @@ void captured_text::write(const char* data, std::size_t size)
     text_.append(data, size);
     if (text_.size() <= limit_)
         return;
-    // Drop whole lines from the front so that what stays starts at a line.
-    std::size_t cut = text_.size() - limit_;
+    // Drop whole lines from the front so that what stays starts at a line. Going down to
+    // three quarters of the limit keeps a full buffer from moving its whole text on every
+    // single write.
+    std::size_t cut = text_.size() - limit_ / 4 * 3;
     const std::size_t newline = text_.find('\n', cut);
     cut = newline == std::string::npos ? text_.size() : newline + 1;
     text_.erase(0, cut);

@@ -319,6 +319,29 @@ private slots:
         log->set_text_limit(32 * 1024 * 1024);
     }
 
+    void captured_text_is_bounded()
+    {
+        ov::captured_text captured(100);
+        for (int i = 0; i < 50; ++i) {
+            const std::string line = "line " + std::to_string(100 + i) + "\n";
+            captured.write(line.data(), line.size());
+        }
+        const std::string kept = captured.take();
+        QVERIFY(kept.size() <= 100);
+        QVERIFY(kept.rfind("line ", 0) == 0);
+        QVERIFY(kept.size() >= 9 && kept.compare(kept.size() - 9, 9, "line 149\n") == 0);
+        QCOMPARE(captured.dropped_bytes() + kept.size(), std::size_t(50 * 9));
+    }
+
+    void captured_text_keeps_cut_sequence()
+    {
+        ov::captured_text captured(1000);
+        captured.write("ab\xE2\x82", 4); // first two bytes of the euro sign
+        QCOMPARE(captured.take(), std::string("ab"));
+        captured.write("\xAC!", 2);
+        QCOMPARE(captured.take(), std::string("\xE2\x82\xAC!"));
+    }
+
     void shortcuts_open_window()
     {
         for (Qt::Key key : { Qt::Key_L, Qt::Key_R }) {
