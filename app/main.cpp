@@ -1,6 +1,7 @@
 #include "mainwindow/main_window.h"
 
 #include "ov/application/application.h"
+#include "ov/application/desktop_appearance.h"
 #include "ov/application/language.h"
 #include "ov/application/message_handler.h"
 #include "ov/application/proxy_style.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
     auto* style = new ov::proxy_style();
     style->set_tooltip_delay(2000);
     QApplication::setStyle(style);
+    ov::apply_desktop_appearance();
 
     ov::supported_languages().append(QLocale(QLocale::French, QLocale::AnyCountry));
     const QString suffix = ov::get_language_suffix(QStringLiteral("lang"));

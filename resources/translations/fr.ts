@@ -1,4 +1,264 @@
 <?xml version='1.0' encoding='utf-8'?>
 <!DOCTYPE TS>
 <TS version="2.1">
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Monitoring filesystem and controlling hardware</source>
+        <translation>Surveillance du système de fichiers et pilotage du matériel</translation>
+    </message>
+</context>
+<context>
+    <name>application_config</name>
+    <message>
+        <source>Failed to load application configuration</source>
+        <translation>Échec du chargement de la configuration de l'application</translation>
+    </message>
+    <message>
+        <source>Application configuration "%1" could not be loaded. Exiting now.</source>
+        <translation>La configuration de l'application « %1 » n'a pas pu être chargée. Fermeture du programme.</translation>
+    </message>
+    <message>
+        <source>Application configuration "%1" could not be loaded: "%2". Exiting now.</source>
+        <translation>La configuration de l'application « %1 » n'a pas pu être chargée : « %2 ». Fermeture du programme.</translation>
+    </message>
+</context>
+<context>
+    <name>preset_content_selector</name>
+    <message>
+        <source>Include in preset</source>
+        <translation>Inclure dans le préréglage</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Général</translation>
+    </message>
+    <message>
+        <source>EXIF</source>
+        <translation>EXIF</translation>
+    </message>
+    <message>
+        <source>Cleanup</source>
+        <translation>Nettoyage</translation>
+    </message>
+    <message>
+        <source>Workspace directory</source>
+        <translation>Dossier de travail</translation>
+    </message>
+    <message>
+        <source>Turntable</source>
+        <translation>Plateau tournant</translation>
+    </message>
+    <message>
+        <source>Return to position</source>
+        <translation>Retour à la position</translation>
+    </message>
+    <message>
+        <source>Continuous mode</source>
+        <translation>Mode continu</translation>
+    </message>
+    <message>
+        <source>Photos per rotation</source>
+        <translation>Photos par rotation</translation>
+    </message>
+    <message>
+        <source>Camrea trigger times</source>
+        <translation>Temps de déclenchement de l'appareil</translation>
+    </message>
+    <message>
+        <source>Manual movement parameters</source>
+        <translation>Paramètres de mouvement manuel</translation>
+    </message>
+    <message>
+        <source>Movement speed</source>
+        <translation>Vitesse de mouvement</translation>
+    </message>
+    <message>
+        <source>Movement direction</source>
+        <translation>Sens de mouvement</translation>
+    </message>
+    <message>
+        <source>Software Integration</source>
+        <translation>Intégration logicielle</translation>
+    </message>
+    <message>
+        <source>Paths to OV Software</source>
+        <translation>Chemins vers les logiciels OV</translation>
+    </message>
+    <message>
+        <source>Auto 360 Korvelle</source>
+        <translation>360 Korvelle automatique</translation>
+    </message>
+    <message>
+        <source>DM/FK Brush files</source>
+        <translation>Fichiers de pinceau DM/FK</translation>
+    </message>
+    <message>
+        <source>Post-processing settings</source>
+        <translation>Paramètres de post-traitement</translation>
+    </message>
+    <message>
+        <source>Vasquill post-processing</source>
+        <translation>Post-traitement Vasquill</translation>
+    </message>
+    <message>
+        <source>Camera</source>
+        <translation>Appareil photo</translation>
+    </message>
+    <message>
+        <source>Selection and connection</source>
+        <translation>Sélection et connexion</translation>
+    </message>
+    <message>
+        <source>Settings for Ricoh Theta</source>
+        <translation>Réglages pour Ricoh Theta</translation>
+    </message>
+    <message>
+        <source>Settings for 360° camera</source>
+        <translation>Réglages pour l'appareil 360°</translation>
+    </message>
+    <message>
+        <source>Settings for details camera</source>
+        <translation>Réglages pour l'appareil de détails</translation>
+    </message>
+    <message>
+        <source>Settings for 2nd details camera</source>
+        <translation>Réglages pour le 2e appareil de détails</translation>
+    </message>
+    <message>
+        <source>Live-view overlays</source>
+        <translation>Superpositions de la visée en direct</translation>
+    </message>
+    <message>
+        <source>Tarsken Media Service API</source>
+        <translation>Tarsken Media Service API</translation>
+    </message>
+    <message>
+        <source>Tarsken API Environment</source>
+        <translation>Environnement de l'API Tarsken</translation>
+    </message>
+    <message>
+        <source>Dealer country</source>
+        <translation>Pays du concessionnaire</translation>
+    </message>
+    <message>
+        <source>Vorbelin</source>
+        <translation>Vorbelin</translation>
+    </message>
+    <message>
+        <source>Connection details</source>
+        <translation>Détails de connexion</translation>
+    </message>
+    <message>
+        <source>Brandmoor</source>
+        <translation>Brandmoor</translation>
+    </message>
+    <message>
+        <source>Lighting</source>
+        <translation>Éclairage</translation>
+    </message>
+    <message>
+        <source>Light scenes</source>
+        <translation>Scènes d'éclairage</translation>
+    </message>
+    <message>
+        <source>Interior panorama settings</source>
+        <translation>Réglages des panoramas intérieurs</translation>
+    </message>
+    <message>
+        <source>Process manually taken panoramas</source>
+        <translation>Traiter les panoramas pris manuellement</translation>
+    </message>
+    <message>
+        <source>Initial view angle</source>
+        <translation>Angle de vue initial</translation>
+    </message>
+    <message>
+        <source>Car version</source>
+        <translation>Version automobile</translation>
+    </message>
+    <message>
+        <source>VIN Validation</source>
+        <translation>Validation du VIN</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>Vidéo</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Réglages</translation>
+    </message>
+    <message>
+        <source>Amazon S3</source>
+        <translation>Amazon S3</translation>
+    </message>
+    <message>
+        <source>Access data, including the secret key</source>
+        <translation>Données d'accès, clé secrète comprise</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Check All</source>
+        <translation>Tout cocher</translation>
+    </message>
+    <message>
+        <source>Check None</source>
+        <translation>Tout décocher</translation>
+    </message>
+</context>
+<context>
+    <name>turntable_settings_editor_base</name>
+    <message>
+        <source>Return turntable to position after last photo:</source>
+        <translation>Ramener le plateau à la position après la dernière photo :</translation>
+    </message>
+    <message>
+        <source>deg</source>
+        <translation>degrés</translation>
+    </message>
+    <message>
+        <source>Don't stop turntable when taking photos</source>
+        <translation>Ne pas arrêter le plateau pendant les prises de vue</translation>
+    </message>
+    <message>
+        <source>Shots per 360° rotation</source>
+        <translation>Prises par rotation de 360°</translation>
+    </message>
+    <message>
+        <source>ms pause before shot</source>
+        <translation>ms de pause avant la prise</translation>
+    </message>
+    <message>
+        <source>ms focus duration</source>
+        <translation>ms de mise au point</translation>
+    </message>
+    <message>
+        <source>ms trigger duration</source>
+        <translation>ms de déclenchement</translation>
+    </message>
+    <message>
+        <source>ms pause after shot</source>
+        <translation>ms de pause après la prise</translation>
+    </message>
+    <message>
+        <source>Invert turntable direction</source>
+        <translation>Inverser le sens du plateau</translation>
+    </message>
+    <message>
+        <source>Manual Turntable Movement</source>
+        <translation>Mouvement manuel du plateau</translation>
+    </message>
+    <message>
+        <source>Buttons 1-4</source>
+        <translation>Boutons 1-4</translation>
+    </message>
+</context>
 </TS>

@@ -4,34 +4,34 @@
 <context>
     <name>QObject</name>
     <message>
-        <location filename="../../ov_toolkit/ov/application/language.cpp" line="72" />
+        <location filename="../../ov_toolkit/ov/application/language.cpp" line="71" />
         <source>Application language changed</source>
         <translation>Langue de l'application modifiée</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/application/language.cpp" line="73" />
+        <location filename="../../ov_toolkit/ov/application/language.cpp" line="72" />
         <source>The application language has been changed.
 The application needs to be restarted to use the new language.</source>
         <translation>La langue de l'application a été modifiée.
 L'application doit être redémarrée pour utiliser la nouvelle langue.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/application/language.cpp" line="75" />
+        <location filename="../../ov_toolkit/ov/application/language.cpp" line="74" />
         <source>Continue working</source>
         <translation>Continuer à travailler</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/application/language.cpp" line="75" />
+        <location filename="../../ov_toolkit/ov/application/language.cpp" line="74" />
         <source>Quit now</source>
         <translation>Quitter maintenant</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/application/message_handler.cpp" line="68" />
+        <location filename="../../ov_toolkit/ov/application/message_handler.cpp" line="67" />
         <source>Fatal error</source>
         <translation>Erreur fatale</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/application/message_handler.cpp" line="69" />
+        <location filename="../../ov_toolkit/ov/application/message_handler.cpp" line="68" />
         <source>%1 encountered a fatal error and must be terminated:
 %2</source>
         <translation>%1 a rencontré une erreur fatale et doit être arrêté :
@@ -39,9 +39,32 @@ L'application doit être redémarrée pour utiliser la nouvelle langue.</transla
     </message>
 </context>
 <context>
+    <name>led_indicator</name>
+    <message>
+        <location filename="../../ov_toolkit/ov/widgets/led_indicator.cpp" line="80" />
+        <source>Not Connected</source>
+        <translation>Non connecté</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/widgets/led_indicator.cpp" line="84" />
+        <source>Error</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/widgets/led_indicator.cpp" line="88" />
+        <source>Working</source>
+        <translation>En cours</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/widgets/led_indicator.cpp" line="92" />
+        <source>Ready</source>
+        <translation>Prêt</translation>
+    </message>
+</context>
+<context>
     <name>ov::application_log</name>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="56" />
+        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="57" />
         <source>Application Log</source>
         <translation>Journal de l'application</translation>
     </message>
@@ -56,20 +79,20 @@ L'application doit être redémarrée pour utiliser la nouvelle langue.</transla
         <translation>Enregistrer sur le disque</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="74" />
+        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="75" />
         <source>Clear log</source>
         <translation>Effacer le journal</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="300" />
-        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="309" />
-        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="323" />
+        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="299" />
+        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="308" />
+        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="322" />
         <source>Failed to save application logs</source>
         <translation>Impossible d'enregistrer le journal de l'application</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="301" />
-        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="324" />
+        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="300" />
+        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="323" />
         <source>Can't save the application logs to
 %1
 
@@ -80,7 +103,7 @@ You might not have write permission or the disk might be full.</source>
 Vous n'avez peut-être pas le droit d'écriture ou le disque est peut-être plein.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="310" />
+        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="309" />
         <source>Failed to write the complete application logs to
 %1
 
@@ -91,26 +114,120 @@ Could only write %2/%3 bytes. The disk might be full.</source>
 Seuls %2/%3 octets ont pu être écrits. Le disque est peut-être plein.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="332" />
+        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="331" />
         <source>Application logs saved</source>
         <translation>Journal de l'application enregistré</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="333" />
+        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="332" />
         <source>The application logs were saved to
 %1</source>
         <translation>Le journal de l'application a été enregistré dans
 %1</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="340" />
+        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="339" />
         <source>Clear application logs</source>
         <translation>Effacer le journal de l'application</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="341" />
+        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="340" />
         <source>Do you really want to clear the application logs?</source>
         <translation>Voulez-vous vraiment effacer le journal de l'application ?</translation>
+    </message>
+</context>
+<context>
+    <name>ov::dialog_3rd_part_lib_info</name>
+    <message>
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="14" />
+        <source>About 3rd party libraries</source>
+        <translation>À propos des bibliothèques tierces</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="21" />
+        <source>%1 uses the following open source and/or 3rd party libraries:</source>
+        <translation>%1 utilise les bibliothèques open source et/ou tierces suivantes :</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="77" />
+        <source>This software dynamically links to Qt which is licensed under the LGPL license.
+The source code of Qt can be found at https://www.qt.io/download-open-source</source>
+        <translation>Ce logiciel est lié dynamiquement à Qt, distribué sous licence LGPL.
+Le code source de Qt est disponible sur https://www.qt.io/download-open-source</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="84" />
+        <source>ExifTool by Phil Harvey
+https://exiftool.org</source>
+        <translation>ExifTool par Phil Harvey
+https://exiftool.org</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="91" />
+        <source>This software uses the FreeImage open source image library.
+See https://freeimage.sourceforge.io for details.
+FreeImage is used under the FIPL, version 1.0.</source>
+        <translation>Ce logiciel utilise la bibliothèque d'images open source FreeImage.
+Voir https://freeimage.sourceforge.io pour plus de détails.
+FreeImage est utilisée sous la licence FIPL, version 1.0.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="100" />
+        <source>This software uses the Little CMS open source color management library.
+See https://www.littlecms.com for details.</source>
+        <translation>Ce logiciel utilise la bibliothèque open source de gestion des couleurs Little CMS.
+Voir https://www.littlecms.com pour plus de détails.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="108" />
+        <source>This software dynamically links to libgphoto2 which is licensed under the LGPL license.
+See http://www.gphoto.org for details and its source code.</source>
+        <translation>Ce logiciel est lié dynamiquement à libgphoto2, distribuée sous licence LGPL.
+Voir http://www.gphoto.org pour plus de détails et son code source.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="116" />
+        <source>This software runs nona of the Hugin panorama photo stitcher, which is licensed under the GPL license, as a separate program.
+See https://hugin.sourceforge.io for details and its source code.</source>
+        <translation>Ce logiciel exécute nona, de l'assembleur de panoramas Hugin distribué sous licence GPL, comme programme séparé.
+Voir https://hugin.sourceforge.io pour plus de détails et son code source.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="125" />
+        <source>This software uses SQLite, which is in the public domain.
+See https://www.sqlite.org for details.</source>
+        <translation>Ce logiciel utilise SQLite, qui est dans le domaine public.
+Voir https://www.sqlite.org pour plus de détails.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="133" />
+        <source>This software dynamically links to libmodbus which is licensed under the LGPL license.
+See https://libmodbus.org for details and its source code.</source>
+        <translation>Ce logiciel est lié dynamiquement à libmodbus, distribuée sous licence LGPL.
+Voir https://libmodbus.org pour plus de détails et son code source.</translation>
+    </message>
+</context>
+<context>
+    <name>ov::dialog_about</name>
+    <message>
+        <location filename="../../ov_toolkit/ov/widgets/dialog_about.cpp" line="38" />
+        <source>About</source>
+        <translation>À propos</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/widgets/dialog_about.cpp" line="68" />
+        <source>Version:</source>
+        <translation>Version :</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/widgets/dialog_about.cpp" line="84" />
+        <source>Webseite:</source>
+        <translation>Site web :</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/widgets/dialog_about.cpp" line="96" />
+        <source>Click here for 3rd party library information</source>
+        <translation>Cliquez ici pour les informations sur les bibliothèques tierces</translation>
     </message>
 </context>
 </TS>

@@ -1,27 +1,52 @@
 #include "mainwindow/main_window.h"
 
+#include "config/application_config.h"
+#include "tessaline_resources.h"
+
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QShortcut>
 
 #include <iostream>
+#include <sys/stat.h>
 
 class tst_main_window : public QObject {
     Q_OBJECT
 
 private slots:
-    void log_comes_first_and_goes_first()
+    void initTestCase()
     {
+        QCoreApplication::setOrganizationName("Orvantis");
         QCoreApplication::setApplicationName("Tessaline");
+        tessaline_init_resources();
+    }
+
+    void construction_and_shut_down()
+    {
         std::streambuf* const own_cout = std::cout.rdbuf();
         std::streambuf* const own_cerr = std::cerr.rdbuf();
         {
             MainWindow window;
-            // Installed during construction: output is copied into the log from then on.
+            QVERIFY(window.constructed());
+            // The log is installed during construction: output is copied into it from then on.
             QVERIFY(window.application_log().is_installed());
             QVERIFY(std::cout.rdbuf() != own_cout);
             QVERIFY(std::cerr.rdbuf() != own_cerr);
             QVERIFY(window.centralWidget());
             QVERIFY(!window.isVisible()); // main shows it, not the constructor
+
+            // The build's profile is read.
+            QCOMPARE(application_config::instance()->turntable_driver, QString("vorbelin"));
+            QVERIFY(window.app_nap().user_active());
+            // The settings file is the operator's alone.
+            struct stat info {};
+            QCOMPARE(::stat(QSettings().fileName().toLocal8Bit().constData(), &info), 0);
+            QCOMPARE(info.st_mode & 0777, mode_t(0600));
+            // Ctrl+Shift+G is one of the window's application-wide shortcuts.
+            bool information = false;
+            for (auto* shortcut : window.findChildren<QShortcut*>())
+                information |= shortcut->key() == QKeySequence("Ctrl+Shift+G");
+            QVERIFY(information);
 
             window.application_log().open_log_window();
             std::cout << "written while the main window lives" << std::endl;

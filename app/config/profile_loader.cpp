@@ -1,0 +1,52 @@
+#include "config/profile_loader.h"
+
+#include "config/application_config.h"
+#include "ov/widgets/message_box.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtCore/QTimer>
+#include <QtWidgets/QWidget>
+
+namespace {
+
+void refuse(QWidget* window, const QString& text)
+{
+    ov::message_box::critical(window,
+        QCoreApplication::translate(
+            "application_config", "Failed to load application configuration"),
+        text, QMessageBox::Ok, QMessageBox::NoButton);
+    QTimer::singleShot(0, window, &QCoreApplication::quit);
+}
+
+} // namespace
+
+QString application_profile_resource()
+{
+    return QStringLiteral(TESSALINE_PROFILE_RESOURCE);
+}
+
+bool load_application_profile(QWidget* window, const QString& resource)
+{
+    QFile file(resource);
+    if (!file.open(QIODevice::ReadOnly)) {
+        refuse(window,
+            QCoreApplication::translate("application_config",
+                "Application configuration \"%1\" could not be loaded. Exiting now.")
+                .arg(file.fileName()));
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    // The text ends at the first zero byte, as a C string would.
+    const QString text = QString::fromUtf8(bytes.constData());
+    if (const auto error = parse_application_config(*application_config::instance(), text)) {
+        refuse(window,
+            QCoreApplication::translate("application_config",
+                "Application configuration \"%1\" could not be loaded: \"%2\". Exiting now.")
+                .arg(file.fileName(), *error));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,3 @@
+#include "hardware/light_scene.h"
+
+light_scene::~light_scene() = default;

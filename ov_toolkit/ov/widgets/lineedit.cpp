@@ -1,0 +1,24 @@
+#include "ov/widgets/lineedit.h"
+
+namespace ov {
+
+const char* const lineedit::style
+    = "ov--lineedit{    background:rgb(38,38,38);    color:rgb(198,213,210);    border: 1px solid "
+      "rgb(99,99,99);    selection-background-color:rgb(198,213,210);    selection-color: "
+      "#000;}ov--lineedit:disabled{    border: 1px solid rgb(75,75,75);    background: "
+      "rgb(47,47,47);    color: rgb(100,100,100);}QToolTip{border:1px solid "
+      "rgb(99,99,99);background-image:none;background-color:rgb(47,47,47);}";
+
+lineedit::lineedit(QWidget* parent)
+    : lineedit(QString(), parent)
+{
+}
+
+lineedit::lineedit(const QString& text, QWidget* parent)
+    : QLineEdit(text, parent)
+{
+    setStyleSheet(QString::fromLatin1(style));
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+}
+
+} // namespace ov

@@ -1,0 +1,45 @@
+#pragma once
+
+// Checks a driver against the rule written down in hardware/device_interface.h: every step
+// ends with exactly one completion signal, and busy()/ready() bracket the device's work.
+//
+//     QCOMPARE(driver_conformance::check_turntable_step(turntable,
+//                  [&] { turntable.rotate_to(90, 2, 0); }, "motion_finished"), QString());
+//
+// An empty text means the driver kept the rule; otherwise the text says what went wrong and
+// lists the signals seen.
+
+#include "hardware/light_controller_interface.h"
+#include "hardware/turntable_interface.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <functional>
+
+namespace driver_conformance {
+
+struct options {
+    // How long the step may take to complete.
+    int timeout_ms = 20000;
+    // How long to keep listening after the device reports no pending commands, for a second
+    // completion that must not come.
+    int settle_ms = 300;
+};
+
+// Completion is one of "motion_finished", "camera_took_photo".
+QString check_turntable_step(turntable_interface& turntable, const std::function<void()>& step,
+    const QString& completion, options opts = {});
+QString check_light_step(
+    light_controller_interface& lights, const std::function<void()>& step, options opts = {});
+
+// The signals a device emitted, in order, by name.
+class signal_trace : public QObject {
+    Q_OBJECT
+public:
+    explicit signal_trace(device_interface& device);
+    QStringList names;
+    int count(const QString& name) const { return names.count(name); }
+};
+
+} // namespace driver_conformance
