@@ -1,3 +1,4 @@
+#include "support/modal.h"
 #include "ov/widgets/clickable_label.h"
 #include "ov/widgets/dialog_3rd_part_lib_info.h"
 #include "ov/widgets/dialog_about.h"
@@ -11,23 +12,9 @@
 
 #include <functional>
 
-namespace {
+using test_support::when_modal_opens;
 
-// Runs `action` on the modal widget as soon as one is open.
-void when_modal_opens(std::function<void(QWidget*)> action)
-{
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action(modal);
-    });
-    timer->start();
-}
+namespace {
 
 QStringList label_texts(QWidget* dialog, const QString& name)
 {

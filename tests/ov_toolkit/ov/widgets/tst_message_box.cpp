@@ -1,3 +1,4 @@
+#include "support/modal.h"
 #include "ov/widgets/input_dialog.h"
 #include "ov/widgets/message_box.h"
 
@@ -15,25 +16,8 @@
 Q_DECLARE_METATYPE(QMessageBox::StandardButtons)
 Q_DECLARE_METATYPE(QMessageBox::StandardButton)
 
-namespace {
 
-// Runs `action` on the modal widget as soon as one is open.
-void when_modal_opens(std::function<void(QWidget*)> action)
-{
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action(modal);
-    });
-    timer->start();
-}
-
-} // namespace
+using test_support::when_modal_opens;
 
 class tst_message_box : public QObject {
     Q_OBJECT
