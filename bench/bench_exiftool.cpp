@@ -1,0 +1,115 @@
+// Time per file to write one tag into small JPEGs: through the bridge's long-running ExifTool
+// against one ExifTool process per file.
+#include "ov/exiftool/exiftool.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int file_count = 100;
+
+// 100 copies of one small JPEG in a temporary folder that lives as long as the benchmark.
+class picture_set {
+public:
+    picture_set()
+    {
+        const QString source = folder.filePath(QStringLiteral("source.jpg"));
+        ok = folder.isValid()
+            && QProcess::execute(QStringLiteral("/usr/bin/convert"),
+                   { QStringLiteral("-size"), QStringLiteral("64x48"),
+                       QStringLiteral("gradient:red-blue"), source })
+                == 0;
+        for (int i = 0; ok && i < file_count; ++i) {
+            const QString path = folder.filePath(QStringLiteral("picture_%1.jpg").arg(i));
+            ok = QFile::copy(source, path);
+            paths.push_back(path);
+        }
+    }
+
+    QTemporaryDir folder;
+    std::vector<QString> paths;
+    bool ok = false;
+};
+
+picture_set& pictures()
+{
+    static picture_set set;
+    return set;
+}
+
+void write_through_bridge(benchmark::State& state)
+{
+    picture_set& set = pictures();
+    if (!set.ok) {
+        state.SkipWithError("cannot create the pictures");
+        return;
+    }
+    ov::exiftool bridge;
+    long long failures = 0;
+    long long n = 0;
+    for (auto _ : state) {
+        for (const QString& path : set.paths) {
+            const std::string value = "Copyright " + std::to_string(++n);
+            if (!bridge.write_exif_data(path, { { "Copyright", value } }))
+                ++failures;
+        }
+    }
+    if (failures > 0)
+        state.SkipWithError("a write failed");
+    state.SetItemsProcessed(state.iterations() * file_count);
+    state.counters["per_file"] = benchmark::Counter(double(state.iterations() * file_count),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(write_through_bridge)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void write_with_one_process_per_file(benchmark::State& state)
+{
+    picture_set& set = pictures();
+    const QString exiftool = QStandardPaths::findExecutable(QStringLiteral("exiftool"));
+    if (!set.ok || exiftool.isEmpty()) {
+        state.SkipWithError("cannot create the pictures or find exiftool");
+        return;
+    }
+    long long failures = 0;
+    long long n = 0;
+    for (auto _ : state) {
+        for (const QString& path : set.paths) {
+            QProcess process;
+            process.start(QStringLiteral("perl"),
+                { exiftool, QStringLiteral("-charset"), QStringLiteral("filename=utf8"),
+                    QStringLiteral("-overwrite_original_in_place"), QStringLiteral("-m"),
+                    QStringLiteral("-Copyright=Copyright %1").arg(++n), path });
+            if (!process.waitForFinished(60000) || process.exitCode() != 0)
+                ++failures;
+        }
+    }
+    if (failures > 0)
+        state.SkipWithError("a write failed");
+    state.SetItemsProcessed(state.iterations() * file_count);
+    state.counters["per_file"] = benchmark::Counter(double(state.iterations() * file_count),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(write_with_one_process_per_file)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
