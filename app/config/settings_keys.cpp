@@ -172,6 +172,10 @@ const entry video_turn_count(QStringLiteral("video/turn_count"), integer(1));
 
 const camera_keys camera_video(QStringLiteral("video"));
 
+const entry vorbelin_discovery_broadcast_address(
+    QStringLiteral("turntable_vorbelin/discovery_broadcast_address"),
+    QVariant(QStringLiteral("255.255.255.255")));
+
 std::vector<entry> all_entries()
 {
     std::vector<entry> list { empty, debug_no_dm_autostart, debug_no_gphoto_scan, window_geometry,

@@ -134,6 +134,10 @@ extern const camera_keys camera_video;
 // Every entry above in declaration order, the camera groups included.
 std::vector<entry> all_entries();
 
+// Where the vorbelin controller's discovery broadcast goes. A setting of the studio's network,
+// edited in no dialog and carried by no preset; tests set the loopback broadcast address.
+extern const entry vorbelin_discovery_broadcast_address;
+
 // Keys whose values are secrets: they never go into the log, and into a preset only when the
 // operator asked for it.
 bool is_secret(const QString& key);
