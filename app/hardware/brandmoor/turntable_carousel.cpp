@@ -298,6 +298,7 @@ void turntable_carousel::set_current_position_to(float, int)
     // instead of holding the caller for good.
     QEventLoop loop;
     zero_wait_ = &loop;
+    zero_wait_lost_connection_ = false;
     zero_wait_clock_.start();
     zero_rest_deadline_.start();
     loop.exec();
@@ -306,13 +307,21 @@ void turntable_carousel::set_current_position_to(float, int)
     if (!awaiting_zero_)
         return;
     awaiting_zero_ = false;
-    const QString message = connection_->is_connected()
+    // Auto-connect may have brought the link back by now: what counts is whether it broke
+    // during the wait.
+    const QString message = !zero_wait_lost_connection_
         ? tr("The turntable did not report its new 0 degree position in time.")
         : tr("The connection to the turntable was lost before it reported its new 0 degree "
              "position.");
     qWarning("%s", qUtf8Printable(message));
     emit error(true, tr("Turntable"), message);
     emit ready();
+}
+
+void turntable_carousel::set_zero_wait_limits(int at_rest_ms, int total_ms)
+{
+    zero_rest_deadline_.setInterval(at_rest_ms);
+    zero_wait_total_limit_ms_ = total_ms;
 }
 
 void turntable_carousel::end_zero_wait()
@@ -449,6 +458,8 @@ void turntable_carousel::modbus_connected()
 
 void turntable_carousel::modbus_disconnected()
 {
+    if (zero_wait_)
+        zero_wait_lost_connection_ = true;
     end_zero_wait();
     emit disconnected();
 }
@@ -456,6 +467,8 @@ void turntable_carousel::modbus_disconnected()
 void turntable_carousel::modbus_error()
 {
     poll_timer_.stop();
+    if (zero_wait_)
+        zero_wait_lost_connection_ = true;
     end_zero_wait();
     emit disconnected();
     emit error();
@@ -536,7 +549,7 @@ void turntable_carousel::update_values()
     if (moving) {
         in_motion_ = *moving;
         if (in_motion_ && awaiting_zero_ && zero_wait_
-            && zero_wait_clock_.elapsed() < zero_wait_total_ms)
+            && zero_wait_clock_.elapsed() < zero_wait_total_limit_ms_)
             zero_rest_deadline_.start();
         if (in_motion_ != was_in_motion_) {
             // State first: the handlers of these signals re-enter the driver.

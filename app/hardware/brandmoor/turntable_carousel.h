@@ -57,6 +57,8 @@ public:
     // all.
     static constexpr int zero_wait_at_rest_ms = 5000;
     static constexpr int zero_wait_total_ms = 120000;
+    // For tests: how long the zero wait lasts once the table rests, and at the most.
+    void set_zero_wait_limits(int at_rest_ms, int total_ms);
 
     explicit turntable_carousel(QObject* parent = nullptr);
     ~turntable_carousel() override;
@@ -150,6 +152,8 @@ private:
     // The wait of set_current_position_to: its event loop, a deadline that restarts while the
     // table is still turning, and the clock of the whole wait.
     QEventLoop* zero_wait_ = nullptr;
+    bool zero_wait_lost_connection_ = false;
+    int zero_wait_total_limit_ms_ = zero_wait_total_ms;
     QTimer zero_rest_deadline_;
     QElapsedTimer zero_wait_clock_;
 };

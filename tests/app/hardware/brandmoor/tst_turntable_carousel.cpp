@@ -453,6 +453,12 @@ private slots:
         f.model.set_holding_register(400, 900);
         f.model.ignore_zeroing(true);
         f.settle();
+        // Only the event under test may end the wait: the lost connection gets all the time
+        // a loaded machine could need, the silent device a short limit.
+        if (drop_connection)
+            f.driver.set_zero_wait_limits(120000, 240000);
+        else
+            f.driver.set_zero_wait_limits(1000, 2000);
         if (drop_connection)
             connect(&f.driver, &device_interface::busy, this, [&] { f.model.drop_connection(); });
         driver_conformance::signal_trace trace(f.driver);
