@@ -1,10 +1,13 @@
 #include "mainwindow/main_window.h"
 
+#include "config/application_config.h"
 #include "config/application_information_box.h"
 #include "config/profile_loader.h"
 #include "config/settings_file.h"
+#include "config/settings_keys.h"
 #include "config/settings_packet.h"
 #include "config/settings_preset.h"
+#include "hardware/hardware_interface.h"
 
 #include <QtCore/QSettings>
 #include <QtWidgets/QWidget>
@@ -19,6 +22,19 @@ MainWindow::MainWindow(QWidget* parent)
     settings_preset::register_metatype();
     if (!load_application_profile(this))
         return;
+
+    const std::shared_ptr<application_config> config = application_config::instance();
+    hardware_ = std::make_unique<hardware_interface>(
+        config->turntable_driver, config->light_controller_driver);
+    if (hardware_->turntable) {
+        connect(hardware_->turntable.get(), &device_interface::connected, this,
+            [] { qInfo("MainWindow: turntable connected"); });
+    }
+    for (device_interface* device : { static_cast<device_interface*>(hardware_->turntable.get()),
+             static_cast<device_interface*>(hardware_->light_controller.get()) }) {
+        if (device && device->can_auto_connect())
+            device->set_auto_connect(true);
+    }
     {
         // The store holds secrets: its file is the operator's alone before the first is written.
         QSettings store;
@@ -26,6 +42,8 @@ MainWindow::MainWindow(QWidget* parent)
     }
 
     ov::application_information_box::install(this);
+
+    load_settings();
 
     app_nap_.start_user(tr("Monitoring filesystem and controlling hardware"));
     settings_packet::init();
@@ -43,4 +61,30 @@ MainWindow::~MainWindow()
 bool MainWindow::event(QEvent* e)
 {
     return QMainWindow::event(e);
+}
+
+void MainWindow::load_settings()
+{
+    if (!hardware_)
+        return;
+    const QSettings settings;
+    if (light_controller_interface* lights = hardware_->light_controller.get()) {
+        // Scenes 0 and 1 light the 360-degree shots and 2 is the standby scene; the detail
+        // cameras have two scenes each.
+        const std::shared_ptr<application_config> config = application_config::instance();
+        int count = 3;
+        if (config->enable_detail_shot)
+            count = config->enable_detail_cam2 ? 7 : 5;
+        light_scenes_.clear();
+        for (int i = 0; i < count; ++i) {
+            const component_map stored
+                = settings_keys::light_scene.with_index(i).value(settings).toMap();
+            light_scenes_.emplace_back(lights->load_light_scene(stored));
+        }
+    }
+    if (turntable_interface* turntable = hardware_->turntable.get()) {
+        turntable->set_speed(int(settings_keys::turntable_speed.value(settings).toUInt()),
+            turntable->get_default_axis());
+        turntable->set_parameters(settings);
+    }
 }

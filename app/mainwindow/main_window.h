@@ -5,6 +5,12 @@
 
 #include <QtWidgets/QMainWindow>
 
+#include <memory>
+#include <vector>
+
+class hardware_interface;
+class light_scene;
+
 // The one main window. It owns every long-lived component of the application, the
 // application log first of all.
 class MainWindow : public QMainWindow {
@@ -22,8 +28,18 @@ public:
     // application quits at the first turn of its event loop.
     bool constructed() const { return constructed_; }
 
+    // The drivers the product profile names; null before the profile has been read.
+    hardware_interface* hardware() const { return hardware_.get(); }
+    // The light scenes of the light controller, by index ("light_scene_<i>"); empty without one.
+    const std::vector<std::unique_ptr<light_scene>>& light_scenes() const { return light_scenes_; }
+
+    // Applies the settings store to the devices.
+    void load_settings();
+
 private:
     ov::application_log log_;
     ov::app_nap_manager app_nap_;
+    std::unique_ptr<hardware_interface> hardware_;
+    std::vector<std::unique_ptr<light_scene>> light_scenes_;
     bool constructed_ = false;
 };

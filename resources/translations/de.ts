@@ -1,6 +1,6 @@
 <?xml version='1.0' encoding='utf-8'?>
 <!DOCTYPE TS>
-<TS version="2.1">
+<TS version="2.1" language="de_DE">
 <context>
     <name>MainWindow</name>
     <message>
@@ -21,6 +21,86 @@
     <message>
         <source>Application configuration "%1" could not be loaded: "%2". Exiting now.</source>
         <translation>Die Anwendungskonfiguration "%1" konnte nicht geladen werden: "%2". Das Programm wird beendet.</translation>
+    </message>
+</context>
+<context>
+    <name>dmx_channel_editor</name>
+    <message>
+        <source>DMX Channel</source>
+        <translation>DMX-Kanal</translation>
+    </message>
+</context>
+<context>
+    <name>light_scene_editor_dmx</name>
+    <message>
+        <source>Lighting</source>
+        <translation>Beleuchtung</translation>
+    </message>
+    <message>
+        <source>Backlit</source>
+        <translation>Gegenlicht</translation>
+    </message>
+    <message>
+        <source>Standby</source>
+        <translation>Standby</translation>
+    </message>
+    <message>
+        <source>Lighting Detail</source>
+        <translation>Beleuchtung Detail</translation>
+    </message>
+    <message>
+        <source>Backlit Detail</source>
+        <translation>Gegenlicht Detail</translation>
+    </message>
+    <message>
+        <source>Secondary
+Lighting Detail</source>
+        <translation>Sekundär
+Beleuchtung Detail</translation>
+    </message>
+    <message>
+        <source>Secondary
+Backlit Detail</source>
+        <translation>Sekundär
+Gegenlicht Detail</translation>
+    </message>
+    <message>
+        <source>Picture %1</source>
+        <translation>Bild %1</translation>
+    </message>
+    <message>
+        <source>DMX Channel</source>
+        <translation>DMX-Kanal</translation>
+    </message>
+    <message>
+        <source>Channel %1 is already in the list.</source>
+        <translation>Kanal %1 ist bereits in der Liste.</translation>
+    </message>
+</context>
+<context>
+    <name>light_scene_editor_vorbelin</name>
+    <message>
+        <source>Enable laser in Standby scene</source>
+        <translation>Laser in der Standby-Szene einschalten</translation>
+    </message>
+</context>
+<context>
+    <name>light_scene_ryx_editor</name>
+    <message>
+        <source>Picture %1</source>
+        <translation>Bild %1</translation>
+    </message>
+    <message>
+        <source>Modelling Light</source>
+        <translation>Einstelllicht</translation>
+    </message>
+    <message>
+        <source>Laser</source>
+        <translation>Laser</translation>
+    </message>
+    <message>
+        <source>Spot</source>
+        <translation>Spot</translation>
     </message>
 </context>
 <context>
@@ -215,6 +295,29 @@
     </message>
 </context>
 <context>
+    <name>turntable_carousel</name>
+    <message>
+        <source>The turntable is not connected, so its position could not be set to 0 degrees.</source>
+        <translation>Der Drehteller ist nicht verbunden, daher konnte seine Position nicht auf 0 Grad gesetzt werden.</translation>
+    </message>
+    <message>
+        <source>Turntable</source>
+        <translation>Drehteller</translation>
+    </message>
+    <message>
+        <source>The turntable did not report its new 0 degree position in time.</source>
+        <translation>Der Drehteller hat seine neue 0-Grad-Position nicht rechtzeitig gemeldet.</translation>
+    </message>
+    <message>
+        <source>The connection to the turntable was lost before it reported its new 0 degree position.</source>
+        <translation>Die Verbindung zum Drehteller ging verloren, bevor er seine neue 0-Grad-Position gemeldet hat.</translation>
+    </message>
+    <message>
+        <source>The turntable can take at most %1 photos per turn in continuous mode, not %2.</source>
+        <translation>Der Drehteller kann im Dauerbetrieb höchstens %1 Fotos pro Umdrehung aufnehmen, nicht %2.</translation>
+    </message>
+</context>
+<context>
     <name>turntable_settings_editor_base</name>
     <message>
         <source>Return turntable to position after last photo:</source>
@@ -259,6 +362,57 @@
     <message>
         <source>Buttons 1-4</source>
         <translation>Tasten 1-4</translation>
+    </message>
+</context>
+<context>
+    <name>turntable_settings_editor_carousel</name>
+    <message>
+        <source>IP Address</source>
+        <translation>IP-Adresse</translation>
+    </message>
+    <message>
+        <source>% Automatic movement speed</source>
+        <translation>% Geschwindigkeit bei automatischer Bewegung</translation>
+    </message>
+    <message>
+        <source>% Manual movement speed</source>
+        <translation>% Geschwindigkeit bei manueller Bewegung</translation>
+    </message>
+</context>
+<context>
+    <name>turntable_settings_editor_vorbelin</name>
+    <message>
+        <source>Turntable movement speed</source>
+        <translation>Drehgeschwindigkeit des Drehtellers</translation>
+    </message>
+    <message>
+        <source>Connect automatically</source>
+        <translation>Automatisch verbinden</translation>
+    </message>
+    <message>
+        <source>Connect to specific address</source>
+        <translation>Mit bestimmter Adresse verbinden</translation>
+    </message>
+    <message>
+        <source>Connect via USB</source>
+        <translation>Über USB verbinden</translation>
+    </message>
+    <message>
+        <source>Connect via USB (long distance mode)</source>
+        <translation>Über USB verbinden (Langstreckenmodus)</translation>
+    </message>
+</context>
+<context>
+    <name>turntable_vorbelin</name>
+    <message>
+        <source>Device not supported</source>
+        <translation>Gerät wird nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>Your turntable firmware version (%1.%2.%3) is not compatible with Tessaline.
+Please contact your turntable vendor for upgrade options.</source>
+        <translation>Die Firmware-Version Ihres Drehtellers (%1.%2.%3) ist nicht mit Tessaline kompatibel.
+Bitte wenden Sie sich wegen eines Updates an den Händler Ihres Drehtellers.</translation>
     </message>
 </context>
 </TS>

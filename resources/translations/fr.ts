@@ -1,6 +1,6 @@
 <?xml version='1.0' encoding='utf-8'?>
 <!DOCTYPE TS>
-<TS version="2.1">
+<TS version="2.1" language="fr_FR">
 <context>
     <name>MainWindow</name>
     <message>
@@ -21,6 +21,86 @@
     <message>
         <source>Application configuration "%1" could not be loaded: "%2". Exiting now.</source>
         <translation>La configuration de l'application « %1 » n'a pas pu être chargée : « %2 ». Fermeture du programme.</translation>
+    </message>
+</context>
+<context>
+    <name>dmx_channel_editor</name>
+    <message>
+        <source>DMX Channel</source>
+        <translation>Canal DMX</translation>
+    </message>
+</context>
+<context>
+    <name>light_scene_editor_dmx</name>
+    <message>
+        <source>Lighting</source>
+        <translation>Éclairage</translation>
+    </message>
+    <message>
+        <source>Backlit</source>
+        <translation>Rétroéclairage</translation>
+    </message>
+    <message>
+        <source>Standby</source>
+        <translation>Veille</translation>
+    </message>
+    <message>
+        <source>Lighting Detail</source>
+        <translation>Éclairage détail</translation>
+    </message>
+    <message>
+        <source>Backlit Detail</source>
+        <translation>Rétroéclairage détail</translation>
+    </message>
+    <message>
+        <source>Secondary
+Lighting Detail</source>
+        <translation>Secondaire
+Éclairage détail</translation>
+    </message>
+    <message>
+        <source>Secondary
+Backlit Detail</source>
+        <translation>Secondaire
+Rétroéclairage détail</translation>
+    </message>
+    <message>
+        <source>Picture %1</source>
+        <translation>Image %1</translation>
+    </message>
+    <message>
+        <source>DMX Channel</source>
+        <translation>Canal DMX</translation>
+    </message>
+    <message>
+        <source>Channel %1 is already in the list.</source>
+        <translation>Le canal %1 figure déjà dans la liste.</translation>
+    </message>
+</context>
+<context>
+    <name>light_scene_editor_vorbelin</name>
+    <message>
+        <source>Enable laser in Standby scene</source>
+        <translation>Activer le laser dans la scène de veille</translation>
+    </message>
+</context>
+<context>
+    <name>light_scene_ryx_editor</name>
+    <message>
+        <source>Picture %1</source>
+        <translation>Image %1</translation>
+    </message>
+    <message>
+        <source>Modelling Light</source>
+        <translation>Lumière de modelage</translation>
+    </message>
+    <message>
+        <source>Laser</source>
+        <translation>Laser</translation>
+    </message>
+    <message>
+        <source>Spot</source>
+        <translation>Spot</translation>
     </message>
 </context>
 <context>
@@ -215,6 +295,29 @@
     </message>
 </context>
 <context>
+    <name>turntable_carousel</name>
+    <message>
+        <source>The turntable is not connected, so its position could not be set to 0 degrees.</source>
+        <translation>Le plateau tournant n'est pas connecté ; sa position n'a pas pu être mise à 0 degré.</translation>
+    </message>
+    <message>
+        <source>Turntable</source>
+        <translation>Plateau tournant</translation>
+    </message>
+    <message>
+        <source>The turntable did not report its new 0 degree position in time.</source>
+        <translation>Le plateau tournant n'a pas signalé à temps sa nouvelle position de 0 degré.</translation>
+    </message>
+    <message>
+        <source>The connection to the turntable was lost before it reported its new 0 degree position.</source>
+        <translation>La connexion au plateau tournant a été perdue avant qu'il ne signale sa nouvelle position de 0 degré.</translation>
+    </message>
+    <message>
+        <source>The turntable can take at most %1 photos per turn in continuous mode, not %2.</source>
+        <translation>En mode continu, le plateau tournant peut prendre au plus %1 photos par tour, et non %2.</translation>
+    </message>
+</context>
+<context>
     <name>turntable_settings_editor_base</name>
     <message>
         <source>Return turntable to position after last photo:</source>
@@ -259,6 +362,57 @@
     <message>
         <source>Buttons 1-4</source>
         <translation>Boutons 1-4</translation>
+    </message>
+</context>
+<context>
+    <name>turntable_settings_editor_carousel</name>
+    <message>
+        <source>IP Address</source>
+        <translation>Adresse IP</translation>
+    </message>
+    <message>
+        <source>% Automatic movement speed</source>
+        <translation>% Vitesse du mouvement automatique</translation>
+    </message>
+    <message>
+        <source>% Manual movement speed</source>
+        <translation>% Vitesse du mouvement manuel</translation>
+    </message>
+</context>
+<context>
+    <name>turntable_settings_editor_vorbelin</name>
+    <message>
+        <source>Turntable movement speed</source>
+        <translation>Vitesse de rotation du plateau</translation>
+    </message>
+    <message>
+        <source>Connect automatically</source>
+        <translation>Connexion automatique</translation>
+    </message>
+    <message>
+        <source>Connect to specific address</source>
+        <translation>Connexion à une adresse précise</translation>
+    </message>
+    <message>
+        <source>Connect via USB</source>
+        <translation>Connexion par USB</translation>
+    </message>
+    <message>
+        <source>Connect via USB (long distance mode)</source>
+        <translation>Connexion par USB (mode longue distance)</translation>
+    </message>
+</context>
+<context>
+    <name>turntable_vorbelin</name>
+    <message>
+        <source>Device not supported</source>
+        <translation>Appareil non pris en charge</translation>
+    </message>
+    <message>
+        <source>Your turntable firmware version (%1.%2.%3) is not compatible with Tessaline.
+Please contact your turntable vendor for upgrade options.</source>
+        <translation>La version du micrologiciel de votre plateau tournant (%1.%2.%3) n'est pas compatible avec Tessaline.
+Veuillez contacter le fournisseur de votre plateau tournant pour une mise à jour.</translation>
     </message>
 </context>
 </TS>

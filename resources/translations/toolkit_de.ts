@@ -37,6 +37,18 @@ Die Anwendung muss neu gestartet werden, um die neue Sprache zu verwenden.</tran
         <translation>%1 ist auf einen schwerwiegenden Fehler gestoßen und muss beendet werden:
 %2</translation>
     </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/image/show_out_of_memory.cpp" line="18" />
+        <source>Out Of Memory while creating an image.</source>
+        <translation>Nicht genügend Arbeitsspeicher beim Erstellen eines Bildes.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/image/show_out_of_memory.cpp" line="23" />
+        <source>There seems to be not enough usable memory.
+You can work with smaller images or use a 64-bit version of this program to avoid this problem. %1 %2</source>
+        <translation>Es scheint nicht genügend nutzbarer Arbeitsspeicher vorhanden zu sein.
+Sie können mit kleineren Bildern arbeiten oder eine 64-Bit-Version dieses Programms verwenden, um dieses Problem zu vermeiden. %1 %2</translation>
+    </message>
 </context>
 <context>
     <name>led_indicator</name>

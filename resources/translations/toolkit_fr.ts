@@ -37,6 +37,18 @@ L'application doit être redémarrée pour utiliser la nouvelle langue.</transla
         <translation>%1 a rencontré une erreur fatale et doit être arrêté :
 %2</translation>
     </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/image/show_out_of_memory.cpp" line="18" />
+        <source>Out Of Memory while creating an image.</source>
+        <translation>Mémoire insuffisante lors de la création d'une image.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/image/show_out_of_memory.cpp" line="23" />
+        <source>There seems to be not enough usable memory.
+You can work with smaller images or use a 64-bit version of this program to avoid this problem. %1 %2</source>
+        <translation>Il semble que la mémoire utilisable soit insuffisante.
+Vous pouvez travailler avec des images plus petites ou utiliser une version 64 bits de ce programme pour éviter ce problème. %1 %2</translation>
+    </message>
 </context>
 <context>
     <name>led_indicator</name>

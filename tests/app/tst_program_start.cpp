@@ -12,7 +12,14 @@ class tst_program_start : public QObject {
     }
 
 private slots:
-    void initTestCase() { QVERIFY2(QFile::exists(program()), qPrintable(program())); }
+    void initTestCase()
+    {
+        QVERIFY2(QFile::exists(program()), qPrintable(program()));
+        // The program looks for its turntable controller from the start; its broadcasts stay on
+        // this machine.
+        QSettings settings("Orvantis", "Tessaline");
+        settings.setValue("turntable_vorbelin/discovery_broadcast_address", "127.255.255.255");
+    }
 
     void cleanup() { QSettings("Orvantis", "Tessaline").remove("lang"); }
 

@@ -23,6 +23,8 @@ public:
     std::function<void()> on_done; // after on_reply, when notify is set
     std::function<void()> on_sent; // when the request is written, when notify is set
     bool notify = false;
+    // Sent even while a wait request holds the queue: a stop must not wait for the move it ends.
+    bool passes_wait = false;
     qint64 sent_at = 0; // milliseconds since the epoch
 };
 

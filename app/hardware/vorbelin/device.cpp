@@ -99,7 +99,7 @@ void device::set_port(std::unique_ptr<device_port>&& new_port)
 
 void device::queue_command(quint8 address, quint8 command, quint8 sub, const QByteArray& value,
     reply_function on_reply, notify_function on_done, notify_function on_sent, bool at_front,
-    bool notify)
+    bool notify, bool passes_wait)
 {
     if (value.size() != 4) {
         qWarning("vorbelin::device: command %#x carries %d value bytes instead of 4; missing "
@@ -108,17 +108,18 @@ void device::queue_command(quint8 address, quint8 command, quint8 sub, const QBy
     }
     queue_command(address, command, sub, byte_at(value, 0), byte_at(value, 1), byte_at(value, 2),
         byte_at(value, 3), std::move(on_reply), std::move(on_done), std::move(on_sent), at_front,
-        notify);
+        notify, passes_wait);
 }
 
 void device::queue_command(quint8 address, quint8 command, quint8 sub, quint8 byte4, quint8 byte5,
     quint8 byte6, quint8 byte7, reply_function on_reply, notify_function on_done,
-    notify_function on_sent, bool at_front, bool notify)
+    notify_function on_sent, bool at_front, bool notify, bool passes_wait)
 {
     QByteArray frame = encode_command(address, command, sub, 0, byte4, byte5, byte6, byte7);
     calc_and_append_checksum(frame);
     vorbelin::command queued(
         frame, std::move(on_reply), std::move(on_done), std::move(on_sent), notify);
+    queued.passes_wait = passes_wait;
     if (at_front && !command_queue.isEmpty())
         command_queue.prepend(std::move(queued));
     else
@@ -164,7 +165,8 @@ void device::execute_next_command()
     if (wait_request) {
         int found = -1;
         for (int i = 0; i < command_queue.size(); ++i) {
-            if (is_poll_command(quint8(command_queue.at(i).request.at(1)))) {
+            const vorbelin::command& waiting = command_queue.at(i);
+            if (is_poll_command(quint8(waiting.request.at(1))) || waiting.passes_wait) {
                 found = i;
                 break;
             }

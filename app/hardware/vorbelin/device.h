@@ -43,13 +43,15 @@ public:
     // The current transport; never null. The drivers forward their connection operations to it.
     device_port* get_port() const { return port.get(); }
 
-    // `value` holds the four value bytes, most significant first.
+    // `value` holds the four value bytes, most significant first. A command that `passes_wait`
+    // is sent while a wait request holds back everything else (a stop during a move).
     void queue_command(quint8 address, quint8 command, quint8 sub, const QByteArray& value,
         reply_function on_reply = {}, notify_function on_done = {}, notify_function on_sent = {},
-        bool at_front = false, bool notify = false);
+        bool at_front = false, bool notify = false, bool passes_wait = false);
     void queue_command(quint8 address, quint8 command, quint8 sub, quint8 byte4, quint8 byte5,
         quint8 byte6, quint8 byte7, reply_function on_reply = {}, notify_function on_done = {},
-        notify_function on_sent = {}, bool at_front = false, bool notify = false);
+        notify_function on_sent = {}, bool at_front = false, bool notify = false,
+        bool passes_wait = false);
 
     static QByteArray encode_command(
         quint8 b0, quint8 b1, quint8 b2, quint8 b3, quint8 b4, quint8 b5, quint8 b6, quint8 b7);
@@ -62,7 +64,8 @@ public:
     // In-flight commands for that address; -1: over all addresses.
     int count_in_flight(int address) const;
 
-    // While a wait request is held only the status and position queries (0x0F, 0x10) are sent.
+    // While a wait request is held only the status and position queries (0x0F, 0x10) and the
+    // commands queued with `passes_wait` are sent.
     void request_wait();
     void ack_wait_request();
     bool is_wait_requested() const { return wait_request; }

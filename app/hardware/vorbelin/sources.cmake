@@ -3,4 +3,10 @@ list(APPEND hardware_sources
     vorbelin/device.cpp vorbelin/device.h
     vorbelin/device_port.cpp vorbelin/device_port.h
     vorbelin/network_device_port.cpp vorbelin/network_device_port.h
-    vorbelin/usb_device_port.cpp vorbelin/usb_device_port.h)
+    vorbelin/usb_device_port.cpp vorbelin/usb_device_port.h
+    vorbelin/turntable_settings_vorbelin.cpp vorbelin/turntable_settings_vorbelin.h
+    vorbelin/turntable_settings_editor_vorbelin.cpp vorbelin/turntable_settings_editor_vorbelin.h
+    vorbelin/turntable_vorbelin.cpp vorbelin/turntable_vorbelin.h
+    vorbelin/light_scene_vorbelin.cpp vorbelin/light_scene_vorbelin.h
+    vorbelin/light_scene_editor_vorbelin.cpp vorbelin/light_scene_editor_vorbelin.h
+    vorbelin/light_controller_vorbelin.cpp vorbelin/light_controller_vorbelin.h)

@@ -1,5 +1,7 @@
 #include "mainwindow/main_window.h"
 
+#include "app/hardware/vorbelin/vorbelin_test_network.h"
+
 #include "config/application_config.h"
 #include "tessaline_resources.h"
 
@@ -18,6 +20,8 @@ private slots:
     {
         QCoreApplication::setOrganizationName("Orvantis");
         QCoreApplication::setApplicationName("Tessaline");
+        // The window looks for its turntable controller; that stays on this machine.
+        vorbelin_test::keep_discovery_on_loopback();
         tessaline_init_resources();
     }
 

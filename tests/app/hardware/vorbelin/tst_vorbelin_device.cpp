@@ -92,6 +92,7 @@ private slots:
     void connection_queries_follow_the_probed_address();
     void commands_wait_for_the_connection();
     void wait_request_lets_only_polls_through();
+    void commands_that_pass_the_wait();
     void at_front();
     void count_in_flight();
     void compare_firmware_version_data();
@@ -508,6 +509,34 @@ void tst_vorbelin_device::wait_request_lets_only_polls_through()
     log.clear();
     c.dev.ack_wait_request();
     QCOMPARE(log.count(QtInfoMsg, "Wait request ack"), 0);
+}
+
+void tst_vorbelin_device::commands_that_pass_the_wait()
+{
+    // A stop during a move: it must not wait for the move's end like everything else.
+    connected_device c;
+    c.dev.request_wait();
+    c.dev.queue_command(1, 0x20, 0, 0, 0, 0, 0); // held
+    c.dev.queue_command(1, 0x03, 0, 0, 0, 0, 0, {}, {}, {}, true, false, true);
+    QCOMPARE(c.port->take_written(), hex("010300000000000004"));
+    c.port->feed(reply(1, 100, 0x03));
+    QCOMPARE(c.port->writes.size(), 0);
+    QCOMPARE(c.dev.queued_commands().size(), 1);
+    QVERIFY(c.dev.is_wait_requested());
+
+    // Behind a command in flight it is the next one out, ahead of the poll queued before it.
+    c.dev.queue_command(1, 0x10, 0, 0, 0, 0, 0);
+    c.dev.queue_command(1, 0x0F, 0, 0, 0, 0, 0);
+    QCOMPARE(c.port->take_written(), hex("011000000000000011"));
+    c.dev.queue_command(1, 0x03, 0, 0, 0, 0, 0, {}, {}, {}, true, false, true);
+    c.port->feed(reply(1, 100, 0x10));
+    QCOMPARE(c.port->take_written(), hex("010300000000000004"));
+    c.port->feed(reply(1, 100, 0x03));
+    QCOMPARE(c.port->take_written(), hex("010f00000000000010"));
+    c.port->feed(reply(1, 100, 0x0F));
+    QCOMPARE(c.port->writes.size(), 0);
+    c.dev.ack_wait_request();
+    QCOMPARE(c.port->take_written(), hex("012000000000000021"));
 }
 
 void tst_vorbelin_device::at_front()
