@@ -63,6 +63,11 @@ public:
     void execute_next_command();
     // In-flight commands for that address; -1: over all addresses.
     int count_in_flight(int address) const;
+    // Commands waiting or unanswered, whichever driver queued them.
+    bool has_commands_pending() const
+    {
+        return !command_queue.isEmpty() || count_in_flight(-1) > 0;
+    }
 
     // While a wait request is held only the status and position queries (0x0F, 0x10) and the
     // commands queued with `passes_wait` are sent.

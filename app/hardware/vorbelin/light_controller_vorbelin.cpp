@@ -85,7 +85,7 @@ bool light_controller_vorbelin::is_connected() const
 
 bool light_controller_vorbelin::has_commands_pending() const
 {
-    return !device->queued_commands().isEmpty() || device->count_in_flight(-1) > 0;
+    return device->has_commands_pending();
 }
 
 light_scene* light_controller_vorbelin::load_light_scene(const component_map& map) const

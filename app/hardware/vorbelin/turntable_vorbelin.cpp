@@ -129,7 +129,7 @@ bool turntable_vorbelin::is_connected() const
 
 bool turntable_vorbelin::has_commands_pending() const
 {
-    return !device->queued_commands().isEmpty() || device->count_in_flight(-1) > 0;
+    return device->has_commands_pending();
 }
 
 void turntable_vorbelin::set_parameters(const QSettings& settings)

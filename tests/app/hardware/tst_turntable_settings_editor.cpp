@@ -1,3 +1,4 @@
+#include "support/typing.h"
 #include "fake_devices.h"
 
 #include "ov/widgets/checkbox.h"
@@ -9,19 +10,7 @@
 
 Q_DECLARE_METATYPE(std::optional<bool>)
 
-namespace {
-
-// Types into a line edit as the operator would and leaves it.
-void type_into(QLineEdit* edit, const QString& text)
-{
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-}
-
-} // namespace
+using test_support::type_into;
 
 class tst_turntable_settings_editor : public QObject {
     Q_OBJECT

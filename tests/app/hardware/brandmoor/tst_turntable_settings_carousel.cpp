@@ -1,4 +1,5 @@
 // The carousel's settings record, its editor and the driver's record handling.
+#include "support/typing.h"
 #include "hardware/brandmoor/turntable_carousel.h"
 #include "hardware/brandmoor/turntable_settings_carousel.h"
 #include "hardware/brandmoor/turntable_settings_editor_carousel.h"
@@ -13,18 +14,7 @@
 
 namespace keys = settings_keys;
 
-namespace {
-
-void type_into(QLineEdit* edit, const QString& text)
-{
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-}
-
-} // namespace
+using test_support::type_into;
 
 class tst_turntable_settings_carousel : public QObject {
     Q_OBJECT

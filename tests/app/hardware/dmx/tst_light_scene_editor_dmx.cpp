@@ -1,5 +1,6 @@
 // The DMX scene editor: rows of channels, columns of scenes, and what the operator's edits do to
 // the scenes it was given.
+#include "support/typing.h"
 #include "hardware/dmx/dmx_channel_editor.h"
 #include "hardware/dmx/light_scene_dmx.h"
 #include "hardware/dmx/light_scene_editor_dmx.h"
@@ -38,15 +39,7 @@ quint32 entry(quint16 channel, quint8 level)
     return light_scene_dmx::make_entry(channel, level);
 }
 
-// Types into a line edit as the operator would and leaves it with Return.
-void type_into(QLineEdit* edit, const QString& text)
-{
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-}
+using test_support::type_into;
 
 // Row, column, row span and column span of a widget in the grid, or nothing when it is not there.
 QList<int> cell(QGridLayout* grid, QWidget* widget)

@@ -1,5 +1,6 @@
 // The vorbelin turntable's settings record and its page of the settings dialog.
 
+#include "support/typing.h"
 #include "fake_devices.h"
 
 #include "config/settings_keys.h"
@@ -15,19 +16,7 @@
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
 
-namespace {
-
-// Types into a line edit as the operator would and leaves it.
-void type_into(QLineEdit* edit, const QString& text)
-{
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-}
-
-} // namespace
+using test_support::type_into;
 
 class tst_turntable_settings_vorbelin : public QObject {
     Q_OBJECT
