@@ -12,6 +12,11 @@ function(tessaline_add_library target)
     tessaline_warnings(${target})
 endfunction()
 
+# Sanitizer runs: what Qt itself leaks or does out of the sanitizers' sight, nothing of ours.
+set(tessaline_sanitizer_env
+    "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/sanitizers/lsan.supp"
+    "TSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/sanitizers/tsan.supp")
+
 # One QtTest executable registered with CTest. Every test runs offscreen with a private
 # HOME and XDG folders, so that no test reaches the real settings store or app-data folder.
 #   tessaline_add_test(NAME test_x SOURCES a.cpp LIBS ov_widgets [ENV VAR=value ...] [TIMEOUT s])
@@ -28,5 +33,5 @@ function(tessaline_add_test)
     endif()
     set_tests_properties(${ARG_NAME} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TESSALINE_SOURCE_DIR=${CMAKE_SOURCE_DIR};TESSALINE_BINARY_DIR=${CMAKE_BINARY_DIR};${ARG_ENV}")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TESSALINE_SOURCE_DIR=${CMAKE_SOURCE_DIR};TESSALINE_BINARY_DIR=${CMAKE_BINARY_DIR};${tessaline_sanitizer_env};${ARG_ENV}")
 endfunction()
