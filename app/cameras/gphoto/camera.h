@@ -1,0 +1,172 @@
+#pragma once
+
+#include "cameras/gphoto/cam_id.h"
+
+#include <gphoto2/gphoto2.h>
+
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtGui/QImage>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace gphoto {
+
+class gphoto;
+class tether_thread;
+class download_thread;
+class software_liveview_thread;
+
+// Clockwise quarter turns of a live-view picture; unknown when the camera reports no orientation.
+enum camera_rotation : int {
+    rotation_unknown = -1,
+    rotation_0 = 0,
+    rotation_90 = 1,
+    rotation_180 = 2,
+    rotation_270 = 3,
+};
+
+// One tethered camera: the libgphoto2 handle with the identity read at opening, the mutex around
+// every library call on that handle, and the tether, download and live-view threads.
+//
+// Threads: the object belongs to the GUI thread. Every library call on `cam` is made under
+// `mutex`, so the operations below may be called from any thread, but the start and stop
+// operations, trigger, trigger_pending, reset_trigger and download_all_images are meant for the
+// GUI thread. took_photo, took_video, download_finished, tether_failed and the live-view signals
+// are emitted on the camera's worker threads and reach receivers on the GUI thread queued; they
+// are emitted while no lock of the camera is held, so a receiver may call the camera.
+class camera : public QObject {
+    Q_OBJECT
+
+    friend class ::gphoto::gphoto;
+    friend class tether_thread;
+    friend class download_thread;
+    friend class software_liveview_thread;
+
+public:
+    explicit camera(QObject* parent = nullptr);
+    ~camera() override;
+
+    // What the manager gives a camera before opening it.
+    void set_identity(
+        ::gphoto::gphoto* manager, const QString& model_name, const QString& port_path);
+
+    bool open();
+    void close();
+    bool is_open() const { return cam != nullptr; }
+
+    QString get_name() const { return name; }
+    QString get_port() const { return port; }
+    cam_id get_id() const { return { name, port }; }
+    QString get_serial() const { return serial; }
+    QString get_manufacturer_name() const { return manufacturer; }
+    QString get_camera_model();
+    QString format_name_and_serial() const;
+    QString format_description(bool with_serial) const;
+
+    // Tethered capture and download.
+    void start_tethered_shooting(const QString& image_folder, const QString& image_prefix_text,
+        const QString& video_folder, const QString& video_prefix_text);
+    void stop_tethered_shooting();
+    bool is_tethered_shooting() const;
+    void trigger();
+    bool trigger_pending() const;
+    void reset_trigger();
+    void do_trigger();
+    // Handles at most one camera event: 0 nothing to report, 1 a new file could not be written,
+    // 2 the camera reported that the capture is complete.
+    int pump_event_loop();
+    bool take_photo(const QString& folder, const QString& file_name);
+    void download_all_images(const QString& folder);
+    bool is_downloading() const;
+    int download_all_images_helper(const QString& start_dir, int depth, const QString& target_dir);
+
+    // Configuration access.
+    std::optional<QString> config_get_string_value(const QString& widget_name);
+
+    // Live view.
+    void start_liveview(unsigned int mode);
+    void stop_liveview();
+    bool liveview_is_active() const { return liveview_active.load(); }
+    void get_liveview_image();
+
+    // The tether watchdog: runs on the ending tether thread, and the restart it schedules on the
+    // GUI thread.
+    void on_tether_thread_finished();
+    void restart_tether_thread();
+
+    // Test seam: runs at the start of every pass of the tether loop, on the tether thread; a
+    // gphoto_exception it raises counts as a camera error of that pass.
+    void set_tether_pass_hook(std::function<void()> hook);
+
+    // The longest pause before a failing tether thread is restarted.
+    static constexpr int max_restart_delay_ms = 8000;
+    // Consecutive tether failures after which the operator is told.
+    static constexpr int failures_before_telling = 3;
+
+signals:
+    void took_photo();
+    void took_video();
+    void software_liveview_started(QString camera_description, ::gphoto::camera_rotation rotation);
+    void software_liveview_stopped();
+    void software_liveview_update(QImage img);
+    // The download walk has ended: the files written (and deleted on the camera), and the
+    // error that ended it early (empty when it walked the whole camera).
+    void download_finished(int files, QString error);
+    // Tethering is in trouble: it keeps failing, or it has ended for good on an error.
+    void tether_failed(QString message);
+
+private:
+    enum class file_kind { picture, video, download };
+    // Writes one camera file under its target name without replacing anything; true when the
+    // file is complete and flushed to the disk. `path` receives the name it was written under.
+    bool write_camera_file(CameraFile* file, file_kind kind, const QString& camera_name,
+        const QString& target_dir, QString& path);
+    void join_workers();
+    void move_to_thread_with_workers(QThread* target);
+    void tell_tether_failure(const QString& message);
+    GPContext* context() const;
+
+    QString name;
+    QString port;
+    QString serial;
+    QString manufacturer;
+    QString model;
+    Camera* cam = nullptr;
+    ::gphoto::gphoto* gphoto = nullptr;
+    std::atomic<bool> stop_tethering { false };
+    std::atomic<bool> pending_trigger { false };
+    QString image_dir;
+    QString image_prefix;
+    QString video_dir;
+    QString video_prefix;
+    QString next_file_name;
+    QString download_dir;
+    tether_thread* tether_worker;
+    download_thread* download_worker;
+    software_liveview_thread* liveview_worker;
+    std::atomic<bool> disconnected { false };
+    std::atomic<bool> destroying { false };
+    bool video_mode_on = false;
+    float saved_shutter_speed = -1.0f;
+    std::mutex mutex;
+    std::atomic<bool> transfer_active { false };
+    std::atomic<bool> liveview_active { false };
+    unsigned int liveview_mode = 1;
+
+    // Consecutive tether runs that ended on a camera error, and whether the operator was told.
+    std::atomic<int> tether_failures { 0 };
+    std::atomic<bool> tether_failure_told { false };
+    std::atomic<bool> tether_ended_on_write_failure { false };
+    std::atomic<int> files_downloaded { 0 };
+    std::atomic<int> files_written { 0 };
+    std::function<void()> tether_pass_hook;
+};
+
+} // namespace gphoto
+
+Q_DECLARE_METATYPE(gphoto::camera_rotation)

@@ -1,0 +1,99 @@
+#include "cameras/gphoto/claiming_processes.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+
+#include <signal.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace gphoto {
+
+namespace {
+
+// The program name of a process: the file name of its executable, or of its first argument
+// when the executable cannot be read. /proc/<pid>/comm is no help, it keeps 15 characters.
+QString program_of(const QString& proc_dir)
+{
+    QString exe = QFile::symLinkTarget(proc_dir + QStringLiteral("/exe"));
+    const QLatin1String deleted(" (deleted)");
+    if (exe.endsWith(deleted))
+        exe.chop(deleted.size());
+    if (!exe.isEmpty())
+        return QFileInfo(exe).fileName();
+    QFile cmdline(proc_dir + QStringLiteral("/cmdline"));
+    if (!cmdline.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray args = cmdline.read(4096);
+    const int end = args.indexOf('\0');
+    return QFileInfo(QFile::decodeName(end < 0 ? args : args.left(end))).fileName();
+}
+
+// The real user of a process, from the "Uid:" line of its status; -1 when unreadable.
+long long real_uid_of(const QString& proc_dir)
+{
+    QFile status(proc_dir + QStringLiteral("/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    while (!status.atEnd()) {
+        const QByteArray line = status.readLine();
+        if (line.startsWith("Uid:")) {
+            bool ok = false;
+            const long long uid = line.mid(4).simplified().split(' ').value(0).toLongLong(&ok);
+            return ok ? uid : -1;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+QStringList claiming_process_names()
+{
+    return { QStringLiteral("PTPCamera"), QStringLiteral("gvfs-gphoto2-volume-monitor"),
+        QStringLiteral("gvfsd-gphoto2") };
+}
+
+int end_processes_named(const QString& program_name, std::FILE* out, std::FILE* err)
+{
+    const QByteArray name = program_name.toUtf8();
+    const long long own_uid = ::getuid();
+    const pid_t own_pid = ::getpid();
+    int count = 0;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString& entry : entries) {
+        bool numeric = false;
+        const pid_t pid = entry.toInt(&numeric);
+        if (!numeric || pid == own_pid)
+            continue;
+        const QString proc_dir = QStringLiteral("/proc/") + entry;
+        if (real_uid_of(proc_dir) != own_uid || program_of(proc_dir) != program_name)
+            continue;
+        if (::kill(pid, SIGTERM) != 0) {
+            const int error = errno;
+            std::fprintf(err, "kill: %s\n", std::strerror(error));
+            std::fflush(err);
+        }
+        std::fprintf(out, "Killed %s instance %d\n", name.constData(), int(pid));
+        ++count;
+    }
+    if (count > 0)
+        std::fprintf(out, "Successfully killed %d processed named %s\n", count, name.constData());
+    else
+        std::fprintf(out, "No process named %s\n", name.constData());
+    std::fflush(out);
+    return count;
+}
+
+void end_claiming_processes()
+{
+    for (const QString& program : claiming_process_names())
+        end_processes_named(program);
+}
+
+} // namespace gphoto

@@ -1,0 +1,21 @@
+pkg_check_modules(LIBGPHOTO2 REQUIRED IMPORTED_TARGET libgphoto2)
+
+# Ending the processes that claim a camera is a matter of the operating system.
+if(APPLE)
+    set(gphoto_claiming_processes gphoto/claiming_processes_macos.cpp)
+else()
+    set(gphoto_claiming_processes gphoto/claiming_processes_linux.cpp)
+endif()
+
+list(APPEND cameras_sources
+    gphoto/cam_id.h
+    gphoto/gphoto_exception.cpp gphoto/gphoto_exception.h
+    gphoto/driver_folders.cpp gphoto/driver_folders.h
+    gphoto/claiming_processes.h ${gphoto_claiming_processes}
+    gphoto/gphoto.cpp gphoto/gphoto.h
+    gphoto/camera.cpp gphoto/camera_capture.cpp gphoto/camera_liveview.cpp gphoto/camera.h
+    gphoto/gphoto_thread.cpp gphoto/gphoto_thread.h
+    gphoto/tether_thread.cpp gphoto/tether_thread.h
+    gphoto/download_thread.cpp gphoto/download_thread.h
+    gphoto/software_liveview_thread.cpp gphoto/software_liveview_thread.h)
+list(APPEND cameras_libs PkgConfig::LIBGPHOTO2)
