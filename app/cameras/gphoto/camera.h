@@ -85,6 +85,10 @@ public:
     bool is_downloading() const;
     int download_all_images_helper(const QString& start_dir, int depth, const QString& target_dir);
 
+    // Whether a camera file of this name is handled as a video: only when the product profile
+    // enables video support and its suffix is a video suffix (any case).
+    static bool counts_as_video(const QString& camera_name);
+
     // Configuration access.
     std::optional<QString> config_get_string_value(const QString& widget_name);
 

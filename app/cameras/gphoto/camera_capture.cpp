@@ -69,6 +69,12 @@ constexpr int max_name_attempts = 100000;
 
 } // namespace
 
+bool camera::counts_as_video(const QString& camera_name)
+{
+    return application_config::instance()->enable_video_support
+        && video_suffixes().contains(suffix_of(camera_name), Qt::CaseInsensitive);
+}
+
 void camera::start_tethered_shooting(const QString& image_folder, const QString& image_prefix_text,
     const QString& video_folder, const QString& video_prefix_text)
 {
@@ -238,8 +244,7 @@ int camera::pump_event_loop()
             qDebug("Camera: File %s%s added", cam_path->folder, cam_path->name);
 
             const QString camera_name = QString::fromUtf8(cam_path->name);
-            const bool video = application_config::instance()->enable_video_support
-                && video_suffixes().contains(suffix_of(camera_name), Qt::CaseInsensitive);
+            const bool video = counts_as_video(camera_name);
             QString path;
             if (!write_camera_file(cam_file.get(), video ? file_kind::video : file_kind::picture,
                     camera_name, QString(), path)) {
