@@ -40,8 +40,9 @@ long long real_uid_of(const QString& proc_dir)
     QFile status(proc_dir + QStringLiteral("/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
-    while (!status.atEnd()) {
-        const QByteArray line = status.readLine();
+    // Files of /proc report a size of 0: read until the end instead of up to the size.
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    for (const QByteArray& line : lines) {
         if (line.startsWith("Uid:")) {
             bool ok = false;
             const long long uid = line.mid(4).simplified().split(' ').value(0).toLongLong(&ok);
