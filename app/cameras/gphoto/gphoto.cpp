@@ -64,10 +64,6 @@ gphoto::gphoto(QObject* parent)
     gp_context_set_status_func(context, &gphoto::on_context_status, this);
     log_func_id = gp_log_add_func(GP_LOG_VERBOSE, &gphoto::on_library_log, this);
 
-    scan_context.moveToThread(&scan_thread);
-    scan_thread.setObjectName(QStringLiteral("Camera Scan"));
-    scan_thread.start();
-
     try {
         std::lock_guard<std::mutex> loading(driver_load_mutex());
         check_result(
@@ -90,12 +86,15 @@ gphoto::~gphoto()
 {
     autodetect_timer->stop();
     // A pass that is under way finishes first; what it opened is released below like the rest.
-    scan_thread.quit();
-    scan_thread.wait();
     {
-        std::lock_guard<std::mutex> guard(scan_result_lock);
-        last_result = scan_result();
+        std::lock_guard<std::mutex> guard(scan_lock);
+        scan_thread_stop = true;
+        scan_job = nullptr;
     }
+    scan_wake.notify_all();
+    if (scan_thread.joinable())
+        scan_thread.join();
+    last_result = scan_result();
 
     for (auto& [id, cam] : cameras)
         release_camera(*cam);
@@ -184,17 +183,35 @@ void gphoto::start_scan(scan_mode mode)
     QList<cam_id> known;
     for (const auto& entry : cameras)
         known << entry.first;
-    QMetaObject::invokeMethod(
-        &scan_context,
-        [this, mode, known, detect = detector_] {
+    {
+        std::lock_guard<std::mutex> guard(scan_lock);
+        scan_job = [this, mode, known, detect = detector_] {
             scan_result result = run_scan_pass(mode, known, detect);
             {
-                std::lock_guard<std::mutex> guard(scan_result_lock);
+                std::lock_guard<std::mutex> guard(scan_lock);
                 last_result = std::move(result);
             }
             QMetaObject::invokeMethod(this, &gphoto::apply_scan_result, Qt::QueuedConnection);
-        },
-        Qt::QueuedConnection);
+        };
+    }
+    if (!scan_thread.joinable())
+        scan_thread = std::thread(&gphoto::scan_thread_loop, this);
+    scan_wake.notify_one();
+}
+
+void gphoto::scan_thread_loop()
+{
+    std::unique_lock<std::mutex> guard(scan_lock);
+    for (;;) {
+        scan_wake.wait(guard, [this] { return scan_thread_stop || scan_job; });
+        if (scan_thread_stop)
+            return;
+        const std::function<void()> job = std::move(scan_job);
+        scan_job = nullptr;
+        guard.unlock();
+        job();
+        guard.lock();
+    }
 }
 
 QList<cam_id> gphoto::autodetect()
@@ -264,7 +281,7 @@ void gphoto::apply_scan_result()
 {
     scan_result result;
     {
-        std::lock_guard<std::mutex> guard(scan_result_lock);
+        std::lock_guard<std::mutex> guard(scan_lock);
         std::swap(result, last_result);
     }
     if (result.detected) {

@@ -6,14 +6,15 @@
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
-#include <QtCore/QThread>
 #include <QtCore/QTimer>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace gphoto {
@@ -111,10 +112,14 @@ private:
     bool scan_in_flight = false;
     bool scan_pending = false;
     scan_mode pending_mode = silent;
-    QThread scan_thread;
-    QObject scan_context; // lives on scan_thread; the passes run in its queued calls
-    std::mutex scan_result_lock;
-    scan_result last_result; // guarded by scan_result_lock
+    // The scan thread runs one pass at a time, handed over through scan_job.
+    void scan_thread_loop();
+    std::thread scan_thread;
+    std::mutex scan_lock;
+    std::condition_variable scan_wake;
+    std::function<void()> scan_job; // guarded by scan_lock
+    bool scan_thread_stop = false; // guarded by scan_lock
+    scan_result last_result; // guarded by scan_lock
     // Every camera this manager opened, so that none outlives it holding a library handle.
     std::vector<std::weak_ptr<camera>> opened_cameras;
 };

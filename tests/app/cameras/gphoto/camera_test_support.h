@@ -10,7 +10,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QMutex>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
@@ -19,6 +18,7 @@
 #include <QtTest/QtTest>
 
 #include <memory>
+#include <mutex>
 
 namespace camera_test {
 
@@ -107,6 +107,36 @@ inline QByteArray run_gphoto2(const QStringList& arguments, int* exit_code = nul
     return gphoto2.readAllStandardOutput();
 }
 
+// A camera's signals, received on the test's thread: the camera emits most of them on its worker
+// threads, and a signal spy must not be fed from another thread.
+class camera_relay : public QObject {
+    Q_OBJECT
+
+public:
+    explicit camera_relay(gphoto::camera* cam)
+    {
+        connect(cam, &gphoto::camera::took_photo, this, &camera_relay::took_photo);
+        connect(cam, &gphoto::camera::took_video, this, &camera_relay::took_video);
+        connect(cam, &gphoto::camera::download_finished, this, &camera_relay::download_finished);
+        connect(cam, &gphoto::camera::tether_failed, this, &camera_relay::tether_failed);
+        connect(cam, &gphoto::camera::software_liveview_started, this,
+            &camera_relay::software_liveview_started);
+        connect(cam, &gphoto::camera::software_liveview_stopped, this,
+            &camera_relay::software_liveview_stopped);
+        connect(cam, &gphoto::camera::software_liveview_update, this,
+            &camera_relay::software_liveview_update);
+    }
+
+signals:
+    void took_photo();
+    void took_video();
+    void download_finished(int files, QString error);
+    void tether_failed(QString message);
+    void software_liveview_started(QString camera_description, ::gphoto::camera_rotation rotation);
+    void software_liveview_stopped();
+    void software_liveview_update(QImage img);
+};
+
 // Collects what the code under test writes to the Qt log, from any thread.
 class log_capture {
 public:
@@ -128,10 +158,15 @@ public:
     log_capture(const log_capture&) = delete;
     log_capture& operator=(const log_capture&) = delete;
 
+    // A copy of its own: the list itself is never shared with the logging threads.
     QList<line> lines() const
     {
-        QMutexLocker lock(&mutex);
-        return captured;
+        std::lock_guard<std::mutex> lock(mutex);
+        QList<line> copy;
+        copy.reserve(captured.size());
+        for (const line& l : captured)
+            copy.append({ l.type, QString(l.text.constData(), l.text.size()) });
+        return copy;
     }
     QStringList texts(QtMsgType type) const
     {
@@ -156,7 +191,7 @@ public:
     }
     void clear()
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         captured.clear();
     }
     QString dump() const
@@ -179,14 +214,15 @@ private:
         if (!self)
             return;
         {
-            QMutexLocker lock(&self->mutex);
+            std::lock_guard<std::mutex> lock(self->mutex);
             self->captured.append({ type, text });
         }
         if (self->previous && type != QtDebugMsg)
             self->previous(type, context, text);
     }
 
-    mutable QMutex mutex;
+    // A standard mutex, which the thread sanitizer sees (Qt is not built with it).
+    mutable std::mutex mutex;
     QList<line> captured;
     QtMessageHandler previous = nullptr;
 };

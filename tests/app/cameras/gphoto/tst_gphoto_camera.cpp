@@ -30,7 +30,8 @@ private:
     // The files the camera still holds, fetched by a download walk into a fresh folder.
     QStringList remaining_on(gphoto::camera& cam, const QString& folder)
     {
-        QSignalSpy done(&cam, &gphoto::camera::download_finished);
+        camera_relay relay_done(&cam);
+        QSignalSpy done(&relay_done, &camera_relay::download_finished);
         cam.download_all_images(folder);
         if (!done.wait(wait_ms))
             return { QStringLiteral("<download did not finish>") };
@@ -134,7 +135,8 @@ private slots:
         QVERIFY(cam);
         QTemporaryDir role;
         QTemporaryDir videos;
-        QSignalSpy took(cam.get(), &gphoto::camera::took_photo);
+        camera_relay relay_took(cam.get());
+        QSignalSpy took(&relay_took, &camera_relay::took_photo);
         cam->start_tethered_shooting(
             role.path(), QStringLiteral("d_"), videos.path(), QStringLiteral("d_"));
         QVERIFY(cam->is_tethered_shooting());
@@ -167,7 +169,8 @@ private slots:
         QVERIFY(cam);
         QTemporaryDir role;
         QVERIFY(write_file(role.filePath(QStringLiteral("capt0000001.JPG")), "earlier shot"));
-        QSignalSpy took(cam.get(), &gphoto::camera::took_photo);
+        camera_relay relay_took(cam.get());
+        QSignalSpy took(&relay_took, &camera_relay::took_photo);
         cam->start_tethered_shooting(role.path(), QString(), role.path(), QString());
         cam->trigger();
         QVERIFY(took.wait(wait_ms));
@@ -189,7 +192,8 @@ private slots:
         connect(
             cam.get(), &gphoto::camera::took_photo, cam.get(),
             [&model_seen, &cam] { model_seen = cam->get_camera_model(); }, Qt::DirectConnection);
-        QSignalSpy took(cam.get(), &gphoto::camera::took_photo);
+        camera_relay relay_took(cam.get());
+        QSignalSpy took(&relay_took, &camera_relay::took_photo);
         cam->start_tethered_shooting(role.path(), QString(), role.path(), QString());
         cam->trigger();
         QVERIFY(took.wait(wait_ms));
@@ -204,8 +208,10 @@ private slots:
         QVERIFY(cam);
         QTemporaryDir base;
         const QString missing = base.filePath(QStringLiteral("gone"));
-        QSignalSpy took(cam.get(), &gphoto::camera::took_photo);
-        QSignalSpy told(cam.get(), &gphoto::camera::tether_failed);
+        camera_relay relay_took(cam.get());
+        QSignalSpy took(&relay_took, &camera_relay::took_photo);
+        camera_relay relay_told(cam.get());
+        QSignalSpy told(&relay_told, &camera_relay::tether_failed);
         cam->start_tethered_shooting(missing, QString(), missing, QString());
         cam->trigger();
         QVERIFY(told.wait(wait_ms));
@@ -233,7 +239,8 @@ private slots:
         const auto cam = open_virtual();
         QVERIFY(cam);
         QTemporaryDir folder;
-        QSignalSpy took(cam.get(), &gphoto::camera::took_photo);
+        camera_relay relay_took(cam.get());
+        QSignalSpy took(&relay_took, &camera_relay::took_photo);
         QVERIFY(cam->take_photo(folder.path(), QStringLiteral("shot")));
         QCOMPARE(took.count(), 1);
         QVERIFY(cam->take_photo(folder.path(), QStringLiteral("shot")));
@@ -252,7 +259,8 @@ private slots:
         QVERIFY(cam);
         QTemporaryDir role;
         QTemporaryDir other;
-        QSignalSpy took(cam.get(), &gphoto::camera::took_photo);
+        camera_relay relay_took(cam.get());
+        QSignalSpy took(&relay_took, &camera_relay::took_photo);
         cam->start_tethered_shooting(role.path(), QString(), role.path(), QString());
         QVERIFY(!cam->take_photo(other.path(), QStringLiteral("x")));
         cam->trigger();
@@ -275,7 +283,8 @@ private slots:
         QVERIFY(write_file(target.filePath(QStringLiteral("IMG_0002.JPG")), "kept"));
 
         log_capture log;
-        QSignalSpy done(cam.get(), &gphoto::camera::download_finished);
+        camera_relay relay_done(cam.get());
+        QSignalSpy done(&relay_done, &camera_relay::download_finished);
         cam->download_all_images(target.path());
         QVERIFY(done.wait(wait_ms));
         QCOMPARE(done.at(0).at(0).toInt(), 3);
@@ -309,7 +318,8 @@ private slots:
         QTemporaryDir target;
 
         log_capture log;
-        QSignalSpy done(cam.get(), &gphoto::camera::download_finished);
+        camera_relay relay_done(cam.get());
+        QSignalSpy done(&relay_done, &camera_relay::download_finished);
         cam->download_all_images(target.path() + QLatin1Char('/'));
         QVERIFY(done.wait(wait_ms));
         QCOMPARE(done.at(0).at(0).toInt(), 3);
@@ -337,7 +347,8 @@ private slots:
         QTemporaryDir target;
 
         log_capture log;
-        QSignalSpy done(cam.get(), &gphoto::camera::download_finished);
+        camera_relay relay_done(cam.get());
+        QSignalSpy done(&relay_done, &camera_relay::download_finished);
         cam->download_all_images(target.path());
         QVERIFY(done.wait(wait_ms));
         QCOMPARE(done.at(0).at(0).toInt(), 1);
@@ -359,7 +370,8 @@ private slots:
     {
         const auto cam = open_virtual();
         QVERIFY(cam);
-        QSignalSpy done(cam.get(), &gphoto::camera::download_finished);
+        camera_relay relay_done(cam.get());
+        QSignalSpy done(&relay_done, &camera_relay::download_finished);
         cam->download_all_images(QString());
         QCOMPARE(done.count(), 1);
         QCOMPARE(done.at(0).at(0).toInt(), 0);

@@ -22,21 +22,21 @@ namespace {
 
 // What a scan of the detection seam reports; changed by the test between scans.
 struct detected_cameras {
-    QMutex mutex;
+    std::mutex mutex;
     QList<gphoto::cam_id> list;
     int calls = 0;
 
     gphoto::gphoto::detector detector()
     {
         return [this] {
-            QMutexLocker lock(&mutex);
+            std::lock_guard<std::mutex> lock(mutex);
             ++calls;
             return list;
         };
     }
     void set(const QList<gphoto::cam_id>& cameras)
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         list = cameras;
     }
 };
@@ -469,7 +469,8 @@ private slots:
         const gphoto::camera_ptr held = manager->get_camera(vcam());
         QVERIFY(held);
         QTemporaryDir role;
-        QSignalSpy took(held.get(), &gphoto::camera::took_photo);
+        camera_relay relay_took(held.get());
+        QSignalSpy took(&relay_took, &camera_relay::took_photo);
         held->start_tethered_shooting(role.path(), QString(), role.path(), QString());
         held->start_liveview(1);
         held->trigger();

@@ -61,7 +61,8 @@ private slots:
     {
         log_capture log;
         QTemporaryDir role;
-        QSignalSpy told(cam.get(), &gphoto::camera::tether_failed);
+        camera_relay relay_told(cam.get());
+        QSignalSpy told(&relay_told, &camera_relay::tether_failed);
         install_hook();
         failing_code = -7;
         failures_left = 1;
@@ -81,7 +82,8 @@ private slots:
         QVERIFY(cam->is_tethered_shooting());
 
         // Same targets after the restart.
-        QSignalSpy took(cam.get(), &gphoto::camera::took_photo);
+        camera_relay relay_took(cam.get());
+        QSignalSpy took(&relay_took, &camera_relay::took_photo);
         cam->trigger();
         QVERIFY(took.wait(wait_ms));
         QCOMPARE(files_below(role.path()), QStringList { QStringLiteral("p_capt0000001.JPG") });
@@ -92,7 +94,8 @@ private slots:
     {
         log_capture log;
         QTemporaryDir role;
-        QSignalSpy told(cam.get(), &gphoto::camera::tether_failed);
+        camera_relay relay_told(cam.get());
+        QSignalSpy told(&relay_told, &camera_relay::tether_failed);
         install_hook();
         failing_code = -7;
         failures_left = 4;
@@ -110,7 +113,8 @@ private slots:
 
         // A delivered picture ends the streak: the next failure is restarted quickly again and
         // told again only after as many failures.
-        QSignalSpy took(cam.get(), &gphoto::camera::took_photo);
+        camera_relay relay_took(cam.get());
+        QSignalSpy took(&relay_took, &camera_relay::took_photo);
         cam->trigger();
         QVERIFY(took.wait(wait_ms));
         log.clear();
@@ -132,7 +136,8 @@ private slots:
         QFETCH(int, code);
         log_capture log;
         QTemporaryDir role;
-        QSignalSpy told(cam.get(), &gphoto::camera::tether_failed);
+        camera_relay relay_told(cam.get());
+        QSignalSpy told(&relay_told, &camera_relay::tether_failed);
         install_hook();
         failing_code = code;
         failures_left = 1;
@@ -152,7 +157,8 @@ private slots:
     {
         // An emptied camera has no picture to capture: the virtual camera refuses the capture.
         QTemporaryDir emptied;
-        QSignalSpy done(cam.get(), &gphoto::camera::download_finished);
+        camera_relay relay_done(cam.get());
+        QSignalSpy done(&relay_done, &camera_relay::download_finished);
         cam->download_all_images(emptied.path());
         QVERIFY(done.wait(wait_ms));
         QCOMPARE(done.at(0).at(0).toInt(), 1);
@@ -181,7 +187,8 @@ private slots:
     void cancelled_request_is_not_fired()
     {
         QTemporaryDir role;
-        QSignalSpy took(cam.get(), &gphoto::camera::took_photo);
+        camera_relay relay_took(cam.get());
+        QSignalSpy took(&relay_took, &camera_relay::took_photo);
         // The loop waits at the start of its next pass until the request is cancelled.
         std::atomic<bool> hold { true };
         std::atomic<bool> holding { false };
@@ -215,9 +222,12 @@ private slots:
     void software_live_view_keeps_trying_a_camera_without_preview()
     {
         log_capture log;
-        QSignalSpy started(cam.get(), &gphoto::camera::software_liveview_started);
-        QSignalSpy stopped(cam.get(), &gphoto::camera::software_liveview_stopped);
-        QSignalSpy frames(cam.get(), &gphoto::camera::software_liveview_update);
+        camera_relay relay_started(cam.get());
+        QSignalSpy started(&relay_started, &camera_relay::software_liveview_started);
+        camera_relay relay_stopped(cam.get());
+        QSignalSpy stopped(&relay_stopped, &camera_relay::software_liveview_stopped);
+        camera_relay relay_frames(cam.get());
+        QSignalSpy frames(&relay_frames, &camera_relay::software_liveview_update);
         cam->start_liveview(1);
         cam->start_liveview(1);
         QVERIFY(cam->liveview_is_active());
