@@ -476,12 +476,16 @@ private slots:
         held->trigger();
         QVERIFY(took.wait(wait_ms));
 
+        log.clear();
         manager.reset();
-        // Threads joined before the handle went: no thread ever saw a released camera.
+        // Threads joined before the handle went: no thread ever called the library with a
+        // released camera, which it refuses as bad parameters.
         QVERIFY(!held->is_tethered_shooting());
         QVERIFY(!held->liveview_is_active());
         QVERIFY(!held->is_open());
-        QVERIFY(log.matching(QtWarningMsg, QStringLiteral("Error code .*")).isEmpty());
+        QVERIFY2(
+            log.matching(QtWarningMsg, QStringLiteral(".*gphoto2 error: .*\\(-2\\)")).isEmpty(),
+            qPrintable(log.dump()));
         QCOMPARE(log.count(QtInfoMsg,
                      QStringLiteral("Stopping Tether Thread (USB PTP Class Camera (0.1))")),
             1);
