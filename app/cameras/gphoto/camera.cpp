@@ -8,6 +8,8 @@
 
 #include <QtCore/QTimer>
 
+#include <utility>
+
 namespace gphoto {
 
 camera::camera(QObject* parent)
@@ -206,16 +208,47 @@ void camera::on_tether_thread_finished()
         tell_tether_failure(tr("Tethering of %1 keeps failing; it is restarted again and again.")
                                 .arg(format_description(true)));
     }
-    QMetaObject::invokeMethod(
-        this, [this, delay] { QTimer::singleShot(delay, this, &camera::restart_tether_thread); },
-        Qt::QueuedConnection);
+    {
+        std::lock_guard<std::mutex> guard(notice_lock);
+        restart_delay_ms = delay;
+    }
+    post_notices();
 }
 
 void camera::tell_tether_failure(const QString& message)
 {
     if (tether_failure_told.exchange(true))
         return;
-    emit tether_failed(message);
+    {
+        std::lock_guard<std::mutex> guard(notice_lock);
+        tether_failure_notices << message;
+    }
+    post_notices();
+}
+
+void camera::post_notices()
+{
+    QMetaObject::invokeMethod(this, "deliver_notices", Qt::QueuedConnection);
+}
+
+void camera::deliver_notices()
+{
+    int delay;
+    QStringList failures;
+    QList<QPair<int, QString>> downloads;
+    {
+        std::lock_guard<std::mutex> guard(notice_lock);
+        delay = std::exchange(restart_delay_ms, 0);
+        failures.swap(tether_failure_notices);
+        downloads.swap(download_notices);
+    }
+    // The camera is the timer's context: a restart whose camera is gone does not run.
+    if (delay > 0)
+        QTimer::singleShot(delay, this, &camera::restart_tether_thread);
+    for (const QString& message : failures)
+        emit tether_failed(message);
+    for (const auto& download : downloads)
+        emit download_finished(download.first, download.second);
 }
 
 void camera::restart_tether_thread()

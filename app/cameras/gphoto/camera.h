@@ -36,9 +36,10 @@ enum camera_rotation : int {
 // Threads: the object belongs to the GUI thread. Every library call on `cam` is made under
 // `mutex`, so the operations below may be called from any thread, but the start and stop
 // operations, trigger, trigger_pending, reset_trigger and download_all_images are meant for the
-// GUI thread. took_photo, took_video, download_finished, tether_failed and the live-view signals
-// are emitted on the camera's worker threads and reach receivers on the GUI thread queued; they
-// are emitted while no lock of the camera is held, so a receiver may call the camera.
+// GUI thread. took_photo, took_video and software_liveview_update are emitted on the camera's
+// worker threads and reach receivers on the GUI thread queued; download_finished, tether_failed
+// and the live-view start and stop are emitted on the GUI thread. No signal is emitted while a
+// lock of the camera is held, so a receiver may call the camera.
 class camera : public QObject {
     Q_OBJECT
 
@@ -125,6 +126,12 @@ signals:
     void tether_failed(QString message);
 
 private:
+    // What the worker threads hand to the GUI thread: kept under notice_lock and announced by an
+    // argument-less queued call, so that no text or functor built on a worker is read on the GUI
+    // thread without a lock that the thread sanitizer can see.
+    Q_INVOKABLE void deliver_notices();
+    void post_notices();
+
     enum class file_kind { picture, video, download };
     // Writes one camera file under its target name without replacing anything; true when the
     // file is complete and flushed to the disk. `path` receives the name it was written under.
@@ -169,6 +176,11 @@ private:
     std::atomic<int> files_downloaded { 0 };
     std::atomic<int> files_written { 0 };
     std::function<void()> tether_pass_hook;
+
+    std::mutex notice_lock;
+    int restart_delay_ms = 0; // guarded by notice_lock; 0: no restart to schedule
+    QStringList tether_failure_notices; // guarded by notice_lock
+    QList<QPair<int, QString>> download_notices; // guarded by notice_lock
 };
 
 } // namespace gphoto

@@ -19,7 +19,11 @@ void download_thread::run()
         error_text = QString::fromUtf8(error.what());
     }
     qInfo("Stopping %s", qUtf8Printable(objectName()));
-    emit owner->download_finished(owner->files_downloaded.load(), error_text);
+    {
+        std::lock_guard<std::mutex> guard(owner->notice_lock);
+        owner->download_notices.append({ owner->files_downloaded.load(), error_text });
+    }
+    owner->post_notices();
 }
 
 } // namespace gphoto

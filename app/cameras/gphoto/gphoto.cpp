@@ -191,7 +191,7 @@ void gphoto::start_scan(scan_mode mode)
                 std::lock_guard<std::mutex> guard(scan_lock);
                 last_result = std::move(result);
             }
-            QMetaObject::invokeMethod(this, &gphoto::apply_scan_result, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, "apply_scan_result", Qt::QueuedConnection);
         };
     }
     if (!scan_thread.joinable())

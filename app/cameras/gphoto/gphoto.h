@@ -97,7 +97,8 @@ private:
     void start_scan(scan_mode mode);
     scan_result run_scan_pass(scan_mode mode, const QList<cam_id>& known, const detector& detect);
     QList<cam_id> autodetect();
-    void apply_scan_result();
+    // Queued from the scan thread without arguments: the result itself travels under scan_lock.
+    Q_INVOKABLE void apply_scan_result();
     void release_camera(camera& cam);
 
     std::map<cam_id, camera_ptr> cameras;
