@@ -27,8 +27,8 @@ struct folder_entry {
 // flushed to the disk, compared with the source, renamed into place and only then removed at
 // the source; whatever goes wrong on the way, the source stays and no partial target is left.
 //
-// The steps of a move are virtual so that tests (which run as root, where permissions cannot
-// make a step fail) can make any one of them fail.
+// The listing and the steps of a move are virtual so that tests (which run as root, where
+// permissions cannot make a step fail) can make any one of them fail, or hold a listing up.
 class file_operations {
 public:
     enum class rename_result {
@@ -44,7 +44,7 @@ public:
     // ones (names beginning with a dot), in the order the file system gives them. Size and
     // modification time are read only `with_details`. A folder that cannot be read lists as
     // empty; so does the empty path, which never stands for the current folder.
-    std::vector<folder_entry> list_folder(const QString& folder, bool with_details) const;
+    virtual std::vector<folder_entry> list_folder(const QString& folder, bool with_details) const;
 
     // The names of the subfolders directly in `folder`, hidden ones and links left out.
     QStringList list_subfolders(const QString& folder) const;
