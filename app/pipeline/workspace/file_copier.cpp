@@ -40,6 +40,17 @@ int target_count(qint64 images)
     return int(std::min<qint64>(images, std::numeric_limits<int>::max()));
 }
 
+// The default locale's collator. Qt's collator for the C locale (a program started without a
+// language, as from a service) compares code points and ignores the numeric mode, which would put
+// img10 before img2; English rules stand in for it.
+QCollator workspace_collator()
+{
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    return QCollator(locale);
+}
+
 std::string local(const QString& text)
 {
     return text.toLocal8Bit().toStdString();
@@ -229,7 +240,7 @@ QFileInfoList file_copier::list_files(const QString& folder, bool natural) const
 
 void file_copier::sort_natural(QFileInfoList& files)
 {
-    QCollator collator { QLocale() };
+    QCollator collator = workspace_collator();
     collator.setNumericMode(true);
     // One key per name instead of a collation per comparison.
     std::vector<std::pair<QCollatorSortKey, int>> keys;
@@ -263,7 +274,7 @@ QFileInfoList file_copier::list_files_recursive(const QString& folder, bool recu
     if (!recursive || folder.isEmpty())
         return files;
     QStringList subfolders = file_ops->list_subfolders(folder);
-    QCollator collator { QLocale() };
+    const QCollator collator = workspace_collator();
     std::sort(subfolders.begin(), subfolders.end(),
         [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
     for (const QString& name : subfolders)
