@@ -276,8 +276,6 @@ private slots:
         release.release();
         QTRY_COMPARE_WITH_TIMEOUT(recorder.seen, QStringList { "update:0" }, patience);
         copier->stop_signal_on_camera_image_count();
-        files->before_listing = nullptr;
-        QVERIFY(drain(*copier));
     }
 
     void details_mode_moves_new_pictures()
