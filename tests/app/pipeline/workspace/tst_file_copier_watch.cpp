@@ -6,6 +6,7 @@
 #include "config/settings_keys.h"
 #include "ov/widgets/application_log.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtCore/QSemaphore>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
@@ -160,6 +161,8 @@ private slots:
     void nothing_expected()
     {
         QFETCH(bool, with_workspace);
+        const QString previous = QDir::currentPath();
+        auto restore = qScopeGuard([previous] { QDir::setCurrent(previous); });
         if (!with_workspace) {
             QSettings().clear();
             QVERIFY(QDir::setCurrent(workspace));
