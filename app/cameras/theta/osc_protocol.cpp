@@ -156,9 +156,9 @@ bool read_command_status(const QByteArray& body, command_status& out, QString& e
     out.state = state.toString();
     if (out.is_error()) {
         const QJsonObject camera_error = object.value(QLatin1String("error")).toObject();
-        out.camera_error = QStringLiteral("%1 %2").arg(
-            camera_error.value(QLatin1String("code")).toString(),
-            camera_error.value(QLatin1String("message")).toString());
+        out.camera_error
+            = QStringLiteral("%1 %2").arg(camera_error.value(QLatin1String("code")).toString(),
+                camera_error.value(QLatin1String("message")).toString());
         out.camera_error = out.camera_error.trimmed();
         return true;
     }

@@ -54,7 +54,8 @@ ricoh_theta_connector::ricoh_theta_connector(QObject* parent)
                        "camera is on and the WiFi LED is not blinking and try again.");
     connect(network, &QNetworkAccessManager::authenticationRequired, this,
         &ricoh_theta_connector::on_authentication_required);
-    connect(&job_timer, &QTimer::timeout, this, &ricoh_theta_connector::on_timer_check_picture_done);
+    connect(
+        &job_timer, &QTimer::timeout, this, &ricoh_theta_connector::on_timer_check_picture_done);
     connect(&status_timer, &QTimer::timeout, this, &ricoh_theta_connector::on_timer_check_status);
     status_timer.start();
 
@@ -144,8 +145,7 @@ void ricoh_theta_connector::set_timing(const timing& values)
 
 QNetworkRequest ricoh_theta_connector::make_request(const QString& path) const
 {
-    QNetworkRequest request(
-        QUrl(QStringLiteral("http://%1/%2").arg(ip, path), QUrl::TolerantMode));
+    QNetworkRequest request(QUrl(QStringLiteral("http://%1/%2").arg(ip, path), QUrl::TolerantMode));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     return request;
 }

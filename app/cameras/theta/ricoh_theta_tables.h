@@ -15,8 +15,8 @@ struct ev_entry {
 constexpr int ev_min = -6;
 constexpr int ev_max = 6;
 constexpr std::array<ev_entry, 13> ev_table { { { -6, -2.0f }, { -5, -1.7f }, { -4, -1.3f },
-    { -3, -1.0f }, { -2, -0.7f }, { -1, -0.3f }, { 0, 0.0f }, { 1, 0.3f }, { 2, 0.7f },
-    { 3, 1.0f }, { 4, 1.3f }, { 5, 1.7f }, { 6, 2.0f } } };
+    { -3, -1.0f }, { -2, -0.7f }, { -1, -0.3f }, { 0, 0.0f }, { 1, 0.3f }, { 2, 0.7f }, { 3, 1.0f },
+    { 4, 1.3f }, { 5, 1.7f }, { 6, 2.0f } } };
 
 struct shutter_speed_entry {
     float seconds;

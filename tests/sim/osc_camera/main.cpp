@@ -121,7 +121,10 @@ private:
                 : verb == QLatin1String("close-next")          ? kind::close
                                                                : kind::body;
             camera.add_fault(k, words[1], count, 200, "<html>not a camera</html>");
-            print(QStringLiteral("ok: %1 for %2 request(s) to %3").arg(verb).arg(count).arg(words[1]));
+            print(QStringLiteral("ok: %1 for %2 request(s) to %3")
+                      .arg(verb)
+                      .arg(count)
+                      .arg(words[1]));
         } else if (verb == QLatin1String("body-next") && words.size() >= 3) {
             const QString rest = line.section(QLatin1Char(' '), 2);
             camera.add_fault(kind::body, words[1], 1, 200, rest.toUtf8());
@@ -145,12 +148,14 @@ private:
             print(QStringLiteral("ok: battery %1 %2").arg(level).arg(words[2]));
         } else if (verb == QLatin1String("pace") && words.size() == 3) {
             camera.set_download_pace(words[1].toInt(), words[2].toInt());
-            print(QStringLiteral("ok: files in pieces of %1 bytes every %2 ms").arg(words[1], words[2]));
+            print(QStringLiteral("ok: files in pieces of %1 bytes every %2 ms")
+                      .arg(words[1], words[2]));
         } else if (verb == QLatin1String("stall-download-after") && words.size() == 2) {
             camera.set_download_stall_after(words[1].toLongLong());
             print(QStringLiteral("ok: files stop after %1 bytes").arg(words[1]));
         } else if (verb == QLatin1String("options?")) {
-            print(QString::fromUtf8(QJsonDocument(camera.options()).toJson(QJsonDocument::Compact)));
+            print(
+                QString::fromUtf8(QJsonDocument(camera.options()).toJson(QJsonDocument::Compact)));
         } else if (verb == QLatin1String("files?")) {
             const QStringList files = camera.files();
             print(files.isEmpty() ? QStringLiteral("no files") : files.join(QLatin1Char(' ')));

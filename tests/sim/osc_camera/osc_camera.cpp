@@ -105,8 +105,8 @@ QJsonObject error_body(const QString& command, const QString& code, const QStrin
     return QJsonObject { { QStringLiteral("name"), command },
         { QStringLiteral("state"), QStringLiteral("error") },
         { QStringLiteral("error"),
-            QJsonObject { { QStringLiteral("code"), code },
-                { QStringLiteral("message"), message } } } };
+            QJsonObject {
+                { QStringLiteral("code"), code }, { QStringLiteral("message"), message } } } };
 }
 
 QByteArray json(const QJsonObject& object)
@@ -122,10 +122,9 @@ const QStringList known_options = { QStringLiteral("captureMode"), QStringLitera
 
 const QList<double> shutter_speeds = { 0.00004, 0.00005, 0.0000625, 0.00008, 0.0001, 0.000125,
     0.00015625, 0.0002, 0.00025, 0.0003125, 0.0004, 0.0005, 0.000625, 0.0008, 0.001, 0.00125,
-    0.0015625, 0.002, 0.0025, 0.003125, 0.004, 0.005, 0.00625, 0.008, 0.01, 0.0125, 1.0 / 60,
-    0.02, 0.025, 1.0 / 30, 0.04, 0.05, 1.0 / 15, 1.0 / 13, 0.1, 0.125, 1.0 / 6, 0.2, 0.25,
-    1.0 / 3, 0.4, 0.5, 0.625, 1.0 / 1.3, 1, 1.3, 1.6, 2, 2.5, 3.2, 4, 5, 6, 8, 10, 13, 15, 20,
-    25, 30, 60 };
+    0.0015625, 0.002, 0.0025, 0.003125, 0.004, 0.005, 0.00625, 0.008, 0.01, 0.0125, 1.0 / 60, 0.02,
+    0.025, 1.0 / 30, 0.04, 0.05, 1.0 / 15, 1.0 / 13, 0.1, 0.125, 1.0 / 6, 0.2, 0.25, 1.0 / 3, 0.4,
+    0.5, 0.625, 1.0 / 1.3, 1, 1.3, 1.6, 2, 2.5, 3.2, 4, 5, 6, 8, 10, 13, 15, 20, 25, 30, 60 };
 
 QJsonArray numbers(const QList<double>& values)
 {
@@ -340,9 +339,9 @@ void osc_camera::make_result()
         "<GPano:CroppedAreaLeftPixels>0</GPano:CroppedAreaLeftPixels>"
         "<GPano:CroppedAreaTopPixels>0</GPano:CroppedAreaTopPixels>"
         "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>")
-                                 .arg(width)
-                                 .arg(height)
-                                 .toUtf8();
+                               .arg(width)
+                               .arg(height)
+                               .toUtf8();
     const QByteArray xmp_payload = QByteArray("http://ns.adobe.com/xap/1.0/", 29) + xmp;
     QByteArray segments;
     auto add_segment = [&segments](quint8 marker, const QByteArray& payload) {
@@ -357,7 +356,8 @@ void osc_camera::make_result()
     qint64 missing = result_size_ - (jpeg.size() + segments.size());
     const QByteArray pattern("osc_camera padding ");
     while (missing > 0) {
-        const int payload_size = int(std::min<qint64>(max_segment_payload, std::max<qint64>(1, missing - 4)));
+        const int payload_size
+            = int(std::min<qint64>(max_segment_payload, std::max<qint64>(1, missing - 4)));
         QByteArray payload = pattern.repeated(payload_size / pattern.size() + 1);
         payload.truncate(payload_size);
         add_segment(0xFE, payload);
@@ -442,7 +442,8 @@ bool osc_camera::check_auth(const request_record& record) const
     const QByteArray credentials = authorization.mid(space + 1).trimmed();
     if (auth_ == auth_scheme::basic) {
         return scheme == "basic"
-            && QByteArray::fromBase64(credentials) == (user_ + QLatin1Char(':') + password_).toUtf8();
+            && QByteArray::fromBase64(credentials)
+            == (user_ + QLatin1Char(':') + password_).toUtf8();
     }
     if (scheme != "digest")
         return false;
@@ -454,7 +455,8 @@ bool osc_camera::check_auth(const request_record& record) const
     const QByteArray algorithm = p.value("algorithm", "MD5").toUpper();
     if (algorithm != "MD5")
         return false;
-    const QByteArray ha1 = md5_hex(user_.toUtf8() + ':' + realm_.toUtf8() + ':' + password_.toUtf8());
+    const QByteArray ha1
+        = md5_hex(user_.toUtf8() + ':' + realm_.toUtf8() + ':' + password_.toUtf8());
     const QByteArray ha2 = md5_hex(record.method + ':' + p.value("uri"));
     QByteArray expected;
     if (p.value("qop") == "auth") {
@@ -603,8 +605,8 @@ osc_camera::answer osc_camera::info() const
         { QStringLiteral("gyro"), true },
         { QStringLiteral("uptime"), int(clock_.elapsed() / 1000) },
         { QStringLiteral("endpoints"),
-            QJsonObject { { QStringLiteral("httpPort"), 80 },
-                { QStringLiteral("httpUpdatesPort"), 80 } } },
+            QJsonObject {
+                { QStringLiteral("httpPort"), 80 }, { QStringLiteral("httpUpdatesPort"), 80 } } },
         { QStringLiteral("apiLevel"), QJsonArray { 2 } },
         { QStringLiteral("api"),
             QJsonArray { QStringLiteral("/osc/info"), QStringLiteral("/osc/state"),
@@ -619,17 +621,18 @@ osc_camera::answer osc_camera::state() const
     for (const job& j : jobs_)
         shooting = shooting || !j.finished;
     answer a;
-    a.body = json(QJsonObject {
-        { QStringLiteral("fingerprint"), QStringLiteral("FIG_%1").arg(fingerprint_, 4, 10, QLatin1Char('0')) },
-        { QStringLiteral("state"),
-            QJsonObject { { QStringLiteral("batteryLevel"), battery_level_ },
-                { QStringLiteral("_batteryState"), battery_state_ },
-                { QStringLiteral("storageUri"), QStringLiteral("/files/744a605553201c0b/") },
-                { QStringLiteral("_captureStatus"),
-                    shooting ? QStringLiteral("shooting") : QStringLiteral("idle") },
-                { QStringLiteral("_latestFileUrl"), latest_file_url_ },
-                { QStringLiteral("_apiVersion"), 2 },
-                { QStringLiteral("_cameraError"), QJsonArray() } } } });
+    a.body = json(
+        QJsonObject { { QStringLiteral("fingerprint"),
+                          QStringLiteral("FIG_%1").arg(fingerprint_, 4, 10, QLatin1Char('0')) },
+            { QStringLiteral("state"),
+                QJsonObject { { QStringLiteral("batteryLevel"), battery_level_ },
+                    { QStringLiteral("_batteryState"), battery_state_ },
+                    { QStringLiteral("storageUri"), QStringLiteral("/files/744a605553201c0b/") },
+                    { QStringLiteral("_captureStatus"),
+                        shooting ? QStringLiteral("shooting") : QStringLiteral("idle") },
+                    { QStringLiteral("_latestFileUrl"), latest_file_url_ },
+                    { QStringLiteral("_apiVersion"), 2 },
+                    { QStringLiteral("_cameraError"), QJsonArray() } } } });
     return a;
 }
 
@@ -667,8 +670,7 @@ QJsonValue osc_camera::support_list(const QString& option) const
     if (option == QLatin1String("exposureProgram"))
         return numbers({ 1, 2, 3, 4, 9 });
     if (option == QLatin1String("exposureCompensation"))
-        return numbers(
-            { -2.0, -1.7, -1.3, -1.0, -0.7, -0.3, 0.0, 0.3, 0.7, 1.0, 1.3, 1.7, 2.0 });
+        return numbers({ -2.0, -1.7, -1.3, -1.0, -0.7, -0.3, 0.0, 0.3, 0.7, 1.0, 1.3, 1.7, 2.0 });
     if (option == QLatin1String("whiteBalance"))
         return QJsonArray { QStringLiteral("auto"), QStringLiteral("daylight"),
             QStringLiteral("shade"), QStringLiteral("cloudy-daylight"),
@@ -698,7 +700,8 @@ bool osc_camera::value_allowed(const QString& option, const QJsonValue& value, Q
         = option == QLatin1String("captureMode") || option == QLatin1String("whiteBalance");
     if (text_option) {
         if (!value.isString() || !support.toArray().contains(value)) {
-            why = QStringLiteral("%1 cannot be %2").arg(option, QString::fromUtf8(json(QJsonObject { { option, value } })));
+            why = QStringLiteral("%1 cannot be %2")
+                      .arg(option, QString::fromUtf8(json(QJsonObject { { option, value } })));
             return false;
         }
         return true;
@@ -718,8 +721,8 @@ bool osc_camera::value_allowed(const QString& option, const QJsonValue& value, Q
         for (const QJsonValue allowed : support.toArray())
             ok = ok || allowed.toDouble() == v;
     } else if (option == QLatin1String("exposureCompensation"))
-        ok = near_one_of(v, { -2.0, -1.7, -1.3, -1.0, -0.7, -0.3, 0.0, 0.3, 0.7, 1.0, 1.3, 1.7, 2.0 },
-            0.0, 0.01);
+        ok = near_one_of(v,
+            { -2.0, -1.7, -1.3, -1.0, -0.7, -0.3, 0.0, 0.3, 0.7, 1.0, 1.3, 1.7, 2.0 }, 0.0, 0.01);
     else if (option == QLatin1String("shutterSpeed"))
         ok = v == 0 || near_one_of(v, shutter_speeds, 0.01, 0.0);
     else if (option == QLatin1String("aperture")) {
@@ -740,8 +743,8 @@ osc_camera::answer osc_camera::get_options(const QJsonObject& parameters)
     const QJsonValue names = parameters.value(QLatin1String("optionNames"));
     if (!names.isArray()) {
         a.status = 400;
-        a.body = json(error_body(command, QStringLiteral("missingParameter"),
-            QStringLiteral("optionNames is missing")));
+        a.body = json(error_body(
+            command, QStringLiteral("missingParameter"), QStringLiteral("optionNames is missing")));
         return a;
     }
     QJsonObject result;
@@ -797,8 +800,8 @@ osc_camera::answer osc_camera::set_options(const QJsonObject& parameters)
     for (auto it = wanted.begin(); it != wanted.end(); ++it)
         options_.insert(it.key(), it.value());
     ++fingerprint_;
-    a.body = json(QJsonObject { { QStringLiteral("name"), command },
-        { QStringLiteral("state"), QStringLiteral("done") } });
+    a.body = json(QJsonObject {
+        { QStringLiteral("name"), command }, { QStringLiteral("state"), QStringLiteral("done") } });
     return a;
 }
 
@@ -881,7 +884,8 @@ osc_camera::answer osc_camera::command_status(const QJsonObject& request, QTcpSo
             ? double(j.polls) / (capture_polls_ + 1)
             : double(clock_.elapsed() - j.started_ms) / std::max(1, capture_ms_);
         a.body = json(QJsonObject { { QStringLiteral("name"), command },
-            { QStringLiteral("state"), QStringLiteral("inProgress") }, { QStringLiteral("id"), j.id },
+            { QStringLiteral("state"), QStringLiteral("inProgress") },
+            { QStringLiteral("id"), j.id },
             { QStringLiteral("progress"),
                 QJsonObject { { QStringLiteral("completion"), std::min(0.99, completion) } } } });
         return a;
@@ -930,8 +934,8 @@ osc_camera::answer osc_camera::delete_files(const QJsonObject& parameters)
     for (const QString& path : paths)
         files_.remove(path);
     ++fingerprint_;
-    a.body = json(QJsonObject { { QStringLiteral("name"), command },
-        { QStringLiteral("state"), QStringLiteral("done") } });
+    a.body = json(QJsonObject {
+        { QStringLiteral("name"), command }, { QStringLiteral("state"), QStringLiteral("done") } });
     return a;
 }
 
@@ -963,8 +967,8 @@ void osc_camera::send_paced(QTcpSocket* socket, QByteArray data)
 {
     connections_[socket].busy = true;
     const qint64 head_size = data.indexOf("\r\n\r\n") + 4;
-    const qint64 limit = download_stall_after_ >= 0 ? head_size + download_stall_after_
-                                                    : qint64(data.size());
+    const qint64 limit
+        = download_stall_after_ >= 0 ? head_size + download_stall_after_ : qint64(data.size());
     const int chunk = pace_chunk_ > 0 ? pace_chunk_ : 64 * 1024;
     auto sent = std::make_shared<qint64>(0);
     auto* timer = new QTimer(socket);

@@ -100,8 +100,8 @@ public:
     void set_serial_number(const QString& serial) { serial_ = serial; }
     void set_firmware_version(const QString& version) { firmware_ = version; }
 
-    void set_auth(auth_scheme scheme, const QString& user = QString(),
-        const QString& password = QString());
+    void set_auth(
+        auth_scheme scheme, const QString& user = QString(), const QString& password = QString());
 
     void set_battery(double level, const QString& state);
 

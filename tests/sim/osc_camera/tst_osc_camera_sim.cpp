@@ -77,9 +77,8 @@ private slots:
         QTest::addColumn<bool>("authorized");
         const int digest = int(sim::osc_camera::auth_scheme::digest);
         const int basic = int(sim::osc_camera::auth_scheme::basic);
-        QTest::newRow("digest, right") << digest
-                                       << QStringList { "--digest", "-u", "THETAYL001:secret" }
-                                       << 200 << true;
+        QTest::newRow("digest, right")
+            << digest << QStringList { "--digest", "-u", "THETAYL001:secret" } << 200 << true;
         QTest::newRow("digest, wrong password")
             << digest << QStringList { "--digest", "-u", "THETAYL001:wrong" } << 401 << false;
         QTest::newRow("digest, wrong user")
@@ -176,8 +175,8 @@ private slots:
         QCOMPARE(picture.height(), 256);
         QVERIFY(r.body.contains("<GPano:ProjectionType>equirectangular</GPano:ProjectionType>"));
 
-        const QJsonObject remove = command("camera.delete",
-            QJsonObject { { "fileUrls", QJsonArray { file_url } } });
+        const QJsonObject remove
+            = command("camera.delete", QJsonObject { { "fileUrls", QJsonArray { file_url } } });
         r = curl(post_json(execute, remove));
         QCOMPARE(r.status, 200);
         QVERIFY(camera.files().isEmpty());
@@ -236,7 +235,8 @@ private slots:
         const QString execute = url(camera, "/osc/commands/execute");
         http_result r = curl(post_json(execute,
             command("camera.getOptions",
-                QJsonObject { { "optionNames", QJsonArray { "captureMode", "apertureSupport" } } })));
+                QJsonObject {
+                    { "optionNames", QJsonArray { "captureMode", "apertureSupport" } } })));
         QCOMPARE(r.status, 200);
         const QJsonObject options
             = object_of(r.body).value("results").toObject().value("options").toObject();
@@ -263,7 +263,8 @@ private slots:
         camera.set_capture_polls(0);
         camera.fail_next_job();
         QVERIFY(camera.listen());
-        http_result r = curl(post_json(url(camera, "/osc/commands/execute"), command("camera.takePicture")));
+        http_result r
+            = curl(post_json(url(camera, "/osc/commands/execute"), command("camera.takePicture")));
         const QString id = object_of(r.body).value("id").toString();
         r = curl(post_json(url(camera, "/osc/commands/status"), QJsonObject { { "id", id } }));
         QCOMPARE(r.status, 200);
@@ -299,8 +300,8 @@ private slots:
         http_result r = curl({ "-X", "POST", url(camera, "/osc/state") });
         QCOMPARE(r.body, QByteArray("no json"));
         QVERIFY(!object_of(curl({ "-X", "POST", url(camera, "/osc/state") }).body).isEmpty());
-        const QJsonObject get = command(
-            "camera.getOptions", QJsonObject { { "optionNames", QJsonArray { "iso" } } });
+        const QJsonObject get
+            = command("camera.getOptions", QJsonObject { { "optionNames", QJsonArray { "iso" } } });
         QCOMPARE(curl(post_json(url(camera, "/osc/commands/execute"), get)).status, 503);
         QCOMPARE(curl(post_json(url(camera, "/osc/commands/execute"), get)).status, 200);
         QCOMPARE(camera.trace(),

@@ -15,10 +15,9 @@ QString color_temperature_label(int hundreds_of_kelvin)
 
 ricoh_theta_color_temperature_selector::ricoh_theta_color_temperature_selector()
 {
-    color_temperature_slider = ricoh_theta::build_selector(this,
-        ricoh_theta::color_temperature_min, ricoh_theta::color_temperature_max,
-        ricoh_theta::default_color_temperature, color_temperature_label,
-        [this](int value) { emit color_temperature_changed(value); });
+    color_temperature_slider = ricoh_theta::build_selector(this, ricoh_theta::color_temperature_min,
+        ricoh_theta::color_temperature_max, ricoh_theta::default_color_temperature,
+        color_temperature_label, [this](int value) { emit color_temperature_changed(value); });
 }
 
 void ricoh_theta_color_temperature_selector::select_color_temperature(int hundreds_of_kelvin)

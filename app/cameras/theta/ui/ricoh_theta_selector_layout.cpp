@@ -28,7 +28,8 @@ slider* build_selector(QWidget* owner, int minimum, int maximum, int default_val
     layout->addSpacing(10);
     layout->addWidget(label, 1);
 
-    QObject::connect(value_slider, &QSlider::valueChanged, owner,
+    QObject::connect(
+        value_slider, &QSlider::valueChanged, owner,
         [label, label_for, changed](int value) {
             label->setText(label_for(value));
             changed(value);

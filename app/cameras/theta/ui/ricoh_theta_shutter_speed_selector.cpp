@@ -18,8 +18,7 @@ std::vector<std::pair<float, QString>> build_shutter_speed_values()
 } // namespace
 
 const std::vector<std::pair<float, QString>>
-    ricoh_theta_shutter_speed_selector::shutter_speed_values
-    = build_shutter_speed_values();
+    ricoh_theta_shutter_speed_selector::shutter_speed_values = build_shutter_speed_values();
 
 namespace {
 

@@ -13,8 +13,8 @@ Q_DECLARE_METATYPE(option_choice)
 
 namespace {
 
-option_choice choice(bool manual_exposure, int shutter, int ev, bool manual_wb, int kelvin,
-    const QString& model)
+option_choice choice(
+    bool manual_exposure, int shutter, int ev, bool manual_wb, int kelvin, const QString& model)
 {
     option_choice c;
     c.use_manual_exposure = manual_exposure;
@@ -121,20 +121,19 @@ private slots:
             << QJsonObject { { "exposureCompensation", double(0.3f) } };
         QTest::newRow("a number as text differs")
             << QJsonObject { { "iso", "64" } } << wanted << QJsonObject { { "iso", 64 } };
-        QTest::newRow("allowed-value lists are skipped")
-            << QJsonObject { { "isoSupport", QJsonArray { 64, 100 } }, { "iso", 100 },
-                   { "whiteBalanceSupport", "x" } }
-            << wanted << QJsonObject { { "iso", 64 } };
+        QTest::newRow("allowed-value lists are skipped") << QJsonObject {
+            { "isoSupport", QJsonArray { 64, 100 } }, { "iso", 100 }, { "whiteBalanceSupport", "x" }
+        } << wanted << QJsonObject { { "iso", 64 } };
         QTest::newRow("only a name ending in Support, case-sensitive")
-            << QJsonObject { { "isosupport", 1 } }
-            << QJsonObject { { "isosupport", 2 } } << QJsonObject { { "isosupport", 2 } };
+            << QJsonObject { { "isosupport", 1 } } << QJsonObject { { "isosupport", 2 } }
+            << QJsonObject { { "isosupport", 2 } };
         QTest::newRow("an option nobody asked for is left alone")
             << QJsonObject { { "captureMode", "image" }, { "iso", 0 } } << wanted
             << QJsonObject { { "iso", 64 } };
         QTest::newRow("an option the camera does not report is not sent")
             << QJsonObject { { "iso", 64 } } << wanted << QJsonObject();
-        QTest::newRow("null on the camera") << QJsonObject { { "iso", QJsonValue() } } << wanted
-                                            << QJsonObject { { "iso", 64 } };
+        QTest::newRow("null on the camera")
+            << QJsonObject { { "iso", QJsonValue() } } << wanted << QJsonObject { { "iso", 64 } };
     }
     void options_needing_update()
     {
@@ -150,8 +149,8 @@ private slots:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<float>("level");
         QTest::addColumn<QString>("state");
-        QTest::newRow("camera") << QByteArray(
-            j("{'fingerprint':'FIG_0003','state':{'batteryLevel':0.67,'_batteryState':'charging'}}"))
+        QTest::newRow("camera") << QByteArray(j(
+            "{'fingerprint':'FIG_0003','state':{'batteryLevel':0.67,'_batteryState':'charging'}}"))
                                 << true << 67.0f << "charging";
         QTest::newRow("another make: no battery state")
             << j("{'state':{'batteryLevel':1}}") << true << 100.0f << "";
@@ -185,7 +184,8 @@ private slots:
     {
         QString error;
         osc::info_reply info;
-        QVERIFY(osc::read_info(j("{'model':'RICOH THETA V','serialNumber':'1','firmwareVersion':'3'}"), info, error));
+        QVERIFY(osc::read_info(
+            j("{'model':'RICOH THETA V','serialNumber':'1','firmwareVersion':'3'}"), info, error));
         QCOMPARE(info.model, QStringLiteral("RICOH THETA V"));
         QVERIFY(osc::read_info("{}", info, error));
         QCOMPARE(info.model, QString());
@@ -215,25 +215,39 @@ private slots:
         QTest::addColumn<QString>("file_url");
         QTest::addColumn<QString>("camera_error");
         QTest::newRow("in progress")
-            << j("{'state':'inProgress','progress':{'completion':0.5}}") << true
-            << "inProgress" << "" << "";
-        QTest::newRow("done")
-            << j("{'state':'done','results':{'fileUrl':'http://h/files/a/R1.JPG'}}")
-            << true << "done" << "http://h/files/a/R1.JPG" << "";
-        QTest::newRow("error")
-            << j("{'state':'error','error':{'code':'unexpected','message':'busy'}}")
-            << true << "error" << "" << "unexpected busy";
-        QTest::newRow("error without details")
-            << j("{'state':'error'}") << true << "error" << "" << "";
-        QTest::newRow("an unknown state is still running")
-            << j("{'state':'pending'}") << true << "pending" << "" << "";
-        QTest::newRow("done without results")
-            << j("{'state':'done'}") << false << "" << "" << "";
-        QTest::newRow("done with an empty file URL")
-            << j("{'state':'done','results':{'fileUrl':''}}") << false << "" << ""
+            << j("{'state':'inProgress','progress':{'completion':0.5}}") << true << "inProgress"
+            << ""
             << "";
-        QTest::newRow("no state") << j("{'id':'1'}") << false << "" << "" << "";
-        QTest::newRow("truncated") << j("{'state':'do") << false << "" << "" << "";
+        QTest::newRow("done") << j(
+            "{'state':'done','results':{'fileUrl':'http://h/files/a/R1.JPG'}}")
+                              << true << "done"
+                              << "http://h/files/a/R1.JPG"
+                              << "";
+        QTest::newRow("error") << j(
+            "{'state':'error','error':{'code':'unexpected','message':'busy'}}")
+                               << true << "error"
+                               << ""
+                               << "unexpected busy";
+        QTest::newRow("error without details") << j("{'state':'error'}") << true << "error"
+                                               << ""
+                                               << "";
+        QTest::newRow("an unknown state is still running")
+            << j("{'state':'pending'}") << true << "pending"
+            << ""
+            << "";
+        QTest::newRow("done without results") << j("{'state':'done'}") << false << ""
+                                              << ""
+                                              << "";
+        QTest::newRow("done with an empty file URL")
+            << j("{'state':'done','results':{'fileUrl':''}}") << false << ""
+            << ""
+            << "";
+        QTest::newRow("no state") << j("{'id':'1'}") << false << ""
+                                  << ""
+                                  << "";
+        QTest::newRow("truncated") << j("{'state':'do") << false << ""
+                                   << ""
+                                   << "";
     }
     void read_command_status()
     {

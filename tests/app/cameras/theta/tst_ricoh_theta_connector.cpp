@@ -252,7 +252,8 @@ private slots:
         r.camera.set_model(model_text);
         log_capture log;
         QSignalSpy connected(&r.connector, &device_interface::connected);
-        QSignalSpy shown(&r.connector, QOverload<bool, QString, QString>::of(&device_interface::error));
+        QSignalSpy shown(
+            &r.connector, QOverload<bool, QString, QString>::of(&device_interface::error));
         int connected_when_box_shown = -1;
         ov::message_box::set_test_responder([&](ov::message_box& box) {
             r.boxes.append({ box.windowTitle(), box.text() });
@@ -276,9 +277,10 @@ private slots:
             if (model_text.startsWith(QLatin1String("RICOH THETA ")))
                 QVERIFY(log.contains(
                     QtInfoMsg, QStringLiteral("Ricoh Theta Model: '%1'").arg(model_text.mid(12))));
-            QVERIFY(log.contains(QtInfoMsg, QStringLiteral("Ricoh Theta Serial Number: '10010104'")));
-            QVERIFY(log.contains(
-                QtInfoMsg, QStringLiteral("Ricoh Theta Firmware Version: '2.10.3'")));
+            QVERIFY(
+                log.contains(QtInfoMsg, QStringLiteral("Ricoh Theta Serial Number: '10010104'")));
+            QVERIFY(
+                log.contains(QtInfoMsg, QStringLiteral("Ricoh Theta Firmware Version: '2.10.3'")));
         } else {
             // Refused again at every poll, but shown to the operator only once.
             QVERIFY(spin_until([&] { return shown.count() >= 3; }));
@@ -345,7 +347,8 @@ private slots:
         QVERIFY(offered);
         for (const auto& request : r.camera.requests())
             QVERIFY(!request.authorized);
-        QVERIFY(log.matches(QtDebugMsg, QStringLiteral("http://127\\.0\\.0\\.1:\\d+/osc/state: .* \\(204, HTTP 401\\)")));
+        QVERIFY(log.matches(QtDebugMsg,
+            QStringLiteral("http://127\\.0\\.0\\.1:\\d+/osc/state: .* \\(204, HTTP 401\\)")));
 
         // A camera whose password changes while connected: errors, but still connected.
         rig connected_rig;
@@ -367,7 +370,8 @@ private slots:
         QTest::addColumn<bool>("error_signal");
         QTest::addColumn<bool>("disconnects");
         using k = camera_sim::fault_kind;
-        QTest::newRow("stall: the time limit") << k::stall << 1 << 0 << QByteArray() << true << true;
+        QTest::newRow("stall: the time limit")
+            << k::stall << 1 << 0 << QByteArray() << true << true;
         // Qt sends a request again by itself when a kept-alive connection was closed under it;
         // closing every try reaches the connector.
         QTest::newRow("connection closed") << k::close << 4 << 0 << QByteArray() << true << true;
@@ -475,14 +479,16 @@ private slots:
                 const qint64 gap = polls[i].received_ms - polls[i - 1].answered_ms;
                 // Qt's coarse timers may fire up to 5 % early.
                 QVERIFY2(gap >= interval * 9 / 10,
-                    qPrintable(QStringLiteral("poll %1 came %2 ms after the answer").arg(i).arg(gap)));
+                    qPrintable(
+                        QStringLiteral("poll %1 came %2 ms after the answer").arg(i).arg(gap)));
             }
         };
         check_gaps(authorized_requests(r.camera, "state"), 200);
         const auto job_polls = authorized_requests(r.camera, "status");
         QCOMPARE(job_polls.size(), 4);
         check_gaps(job_polls, 150);
-        QCOMPARE(log.count(QtInfoMsg, QStringLiteral("Job 1 is not ready yet. Retrying in 150ms")), 3);
+        QCOMPARE(
+            log.count(QtInfoMsg, QStringLiteral("Job 1 is not ready yet. Retrying in 150ms")), 3);
         QVERIFY(log.contains(QtInfoMsg, QStringLiteral("Taking picture. Job id: 1")));
         QVERIFY(log.contains(QtInfoMsg, QStringLiteral("Job 1 is ready. Downloading picture.")));
     }
@@ -553,7 +559,8 @@ private slots:
         QVERIFY(expected.loadFromData(r.camera.result_file()));
         QCOMPARE(picture[0].at(1).value<QImage>(), expected);
         QVERIFY(r.camera.files().isEmpty());
-        QVERIFY(log.contains(QtInfoMsg, QStringLiteral("Downloaded R0010001.JPG from camera. Size is 256x128 px.")));
+        QVERIFY(log.contains(
+            QtInfoMsg, QStringLiteral("Downloaded R0010001.JPG from camera. Size is 256x128 px.")));
         QVERIFY(log.contains(QtInfoMsg, QStringLiteral("Removed captured image from camera.")));
         // The password shows in no log line.
         for (const log_capture::line& line : log.lines)
@@ -564,8 +571,8 @@ private slots:
         log.clear();
         QVERIFY(r.take_picture_and_wait());
         QCOMPARE(chain_trace(r.camera),
-            (QStringList { "camera.getOptions", "camera.getOptions", "camera.takePicture",
-                "status", "download", "camera.delete" }));
+            (QStringList { "camera.getOptions", "camera.getOptions", "camera.takePicture", "status",
+                "download", "camera.delete" }));
         QVERIFY(log.contains(QtInfoMsg, QStringLiteral("Camera settings up to date.")));
         QCOMPARE(picture.count(), 2);
         QCOMPARE(picture[1].at(0).toString(), QStringLiteral("R0010002.JPG"));
@@ -578,7 +585,8 @@ private slots:
         QStringList order;
         connect(&r.connector, &ricoh_theta_connector::picture_ready, this,
             [&] { order << QStringLiteral("picture_ready"); });
-        connect(&r.connector, &device_interface::ready, this, [&] { order << QStringLiteral("ready"); });
+        connect(&r.connector, &device_interface::ready, this,
+            [&] { order << QStringLiteral("ready"); });
         connect(&r.camera, &camera_sim::request_received, this, [&](int index) {
             if (r.camera.requests()[index].what() == QLatin1String("camera.delete"))
                 order << QStringLiteral("delete");
@@ -643,7 +651,8 @@ private slots:
         QVERIFY(r.connect_camera());
         QVERIFY(r.take_picture_and_wait());
         {
-            QSettings settings(r.folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+            QSettings settings(
+                r.folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
             keys::ricoh_theta_ev.set_value(settings, 3);
         }
         r.camera.clear_requests();
@@ -677,12 +686,14 @@ private slots:
         r.camera.set_capture_polls(2);
         r.camera.fail_next_job();
         QVERIFY(r.connect_camera());
-        QSignalSpy shown(&r.connector, QOverload<bool, QString, QString>::of(&device_interface::error));
+        QSignalSpy shown(
+            &r.connector, QOverload<bool, QString, QString>::of(&device_interface::error));
         QSignalSpy ready(&r.connector, &device_interface::ready);
         QVERIFY(r.connector.take_picture());
         QVERIFY(shown.wait(30000));
         QCOMPARE(shown[0].at(0).toBool(), true);
-        QCOMPARE(shown[0].at(1).toString(), QStringLiteral("Error communication with Ricoh Theta Z1 Camera."));
+        QCOMPARE(shown[0].at(1).toString(),
+            QStringLiteral("Error communication with Ricoh Theta Z1 Camera."));
         QCOMPARE(shown[0].at(2).toString(),
             QStringLiteral("Error communicating with Ricoh Theta Z1 Camera.\n\nPlease check that "
                            "the camera is on and the WiFi LED is not blinking and try again."));
@@ -718,8 +729,8 @@ private slots:
             << "camera.getOptions" << k::body << 200 << QByteArray("\x01\x02garbage") << comm
             << QString() << false << false << false;
         QTest::newRow("options reply without results")
-            << "camera.getOptions" << k::body << 200 << QByteArray("{\"state\":\"done\"}")
-            << comm << QString() << false << false << false;
+            << "camera.getOptions" << k::body << 200 << QByteArray("{\"state\":\"done\"}") << comm
+            << QString() << false << false << false;
         QTest::newRow("capture refused")
             << "camera.takePicture" << k::http_error << 503 << QByteArray() << comm << QString()
             << false << false << false;
@@ -727,9 +738,8 @@ private slots:
             << "camera.takePicture" << k::body << 200
             << QByteArray("{\"name\":\"camera.takePicture\",\"state\":\"inProgress\"}") << comm
             << QString() << false << false << false;
-        QTest::newRow("job poll stalls")
-            << "osc/commands/status" << k::stall << 0 << QByteArray() << comm << QString()
-            << true << false << false;
+        QTest::newRow("job poll stalls") << "osc/commands/status" << k::stall << 0 << QByteArray()
+                                         << comm << QString() << true << false << false;
         QTest::newRow("job done without a file")
             << "osc/commands/status" << k::body << 200
             << QByteArray("{\"name\":\"camera.takePicture\",\"state\":\"done\",\"results\":{}}")
@@ -739,8 +749,8 @@ private slots:
             << "Failed to download R0010001.JPG from camera." << false << false << true;
         QTest::newRow("download is no picture")
             << "files" << k::body << 200 << QByteArray("<html>busy</html>")
-            << "Failed to load image from camera" << "Failed to read downloaded image" << false
-            << false << true;
+            << "Failed to load image from camera"
+            << "Failed to read downloaded image" << false << false << true;
         QTest::newRow("delete refused")
             << "camera.delete" << k::http_error << 400 << QByteArray() << comm
             << "Failed to remove captured image from camera." << false << true << true;
@@ -763,7 +773,8 @@ private slots:
             r.connector.set_timing(quick(700));
         r.camera.add_fault(kind, target, 1, status, body);
         log_capture log;
-        QSignalSpy shown(&r.connector, QOverload<bool, QString, QString>::of(&device_interface::error));
+        QSignalSpy shown(
+            &r.connector, QOverload<bool, QString, QString>::of(&device_interface::error));
         QSignalSpy ready(&r.connector, &device_interface::ready);
         QSignalSpy disconnected(&r.connector, &device_interface::disconnected);
         QSignalSpy picture(&r.connector, &ricoh_theta_connector::picture_ready);
@@ -809,7 +820,8 @@ private slots:
                 .replace(QLatin1String("{other}"), QString::number(elsewhere.port()))
                 .replace(QLatin1String("{camera}"), QString::number(r.camera.port())));
         QVERIFY(r.connect_camera());
-        QSignalSpy shown(&r.connector, QOverload<bool, QString, QString>::of(&device_interface::error));
+        QSignalSpy shown(
+            &r.connector, QOverload<bool, QString, QString>::of(&device_interface::error));
         QSignalSpy picture(&r.connector, &ricoh_theta_connector::picture_ready);
         QVERIFY(r.connector.take_picture());
         QVERIFY(shown.wait(30000));
@@ -851,12 +863,14 @@ private slots:
         QVERIFY(r.connect_camera());
         r.connector.set_timing(quick(1500));
         log_capture log;
-        QSignalSpy shown(&r.connector, QOverload<bool, QString, QString>::of(&device_interface::error));
+        QSignalSpy shown(
+            &r.connector, QOverload<bool, QString, QString>::of(&device_interface::error));
         QSignalSpy disconnected(&r.connector, &device_interface::disconnected);
         QVERIFY(r.connector.take_picture());
         QVERIFY(shown.wait(30000));
         QVERIFY(disconnected.count() >= 1);
-        QVERIFY(log.contains(QtWarningMsg, QStringLiteral("Failed to download R0010001.JPG from camera.")));
+        QVERIFY(log.contains(
+            QtWarningMsg, QStringLiteral("Failed to download R0010001.JPG from camera.")));
         QCOMPARE(r.camera.files().size(), 1);
     }
 
@@ -865,8 +879,8 @@ private slots:
         rig r;
         QVERIFY(r.connect_camera());
         log_capture log;
-        QVERIFY(QMetaObject::invokeMethod(&r.connector, "debug_set_capture_mode",
-            Q_ARG(QString, QStringLiteral("video"))));
+        QVERIFY(QMetaObject::invokeMethod(
+            &r.connector, "debug_set_capture_mode", Q_ARG(QString, QStringLiteral("video"))));
         QVERIFY(spin_until([&] {
             const auto sets = authorized_requests(r.camera, "camera.setOptions");
             return !sets.isEmpty() && sets.last().answered_ms >= 0;
@@ -875,18 +889,26 @@ private slots:
             QByteArray("{\n    \"name\": \"camera.setOptions\",\n    \"parameters\": {\n"
                        "        \"options\": {\n            \"captureMode\": \"video\"\n"
                        "        }\n    }\n}\n"));
-        QVERIFY(spin_until([&] { return log.matches(QtInfoMsg, QStringLiteral("debug_set_capture_mode to \"video\" result: .*")); }));
+        QVERIFY(spin_until([&] {
+            return log.matches(
+                QtInfoMsg, QStringLiteral("debug_set_capture_mode to \"video\" result: .*"));
+        }));
         QCOMPARE(r.camera.options().value("captureMode").toString(), QStringLiteral("video"));
 
-        QVERIFY(QMetaObject::invokeMethod(&r.connector, "debug_set_capture_mode",
-            Q_ARG(QString, QStringLiteral("panorama"))));
-        QVERIFY(spin_until([&] { return log.matches(QtInfoMsg, QStringLiteral("debug_set_capture_mode failed: .*invalidParameterValue.* sent: .*")); }));
+        QVERIFY(QMetaObject::invokeMethod(
+            &r.connector, "debug_set_capture_mode", Q_ARG(QString, QStringLiteral("panorama"))));
+        QVERIFY(spin_until([&] {
+            return log.matches(QtInfoMsg,
+                QStringLiteral(
+                    "debug_set_capture_mode failed: .*invalidParameterValue.* sent: .*"));
+        }));
     }
 
     void unreadable_information_is_asked_again()
     {
         rig r;
-        r.camera.add_fault(camera_sim::fault_kind::body, QStringLiteral("osc/info"), 1, 200, "[\"RICOH THETA Z1\"]");
+        r.camera.add_fault(camera_sim::fault_kind::body, QStringLiteral("osc/info"), 1, 200,
+            "[\"RICOH THETA Z1\"]");
         QSignalSpy plain_error(&r.connector, QOverload<>::of(&device_interface::error));
         QVERIFY(r.connect_camera());
         QCOMPARE(plain_error.count(), 1);

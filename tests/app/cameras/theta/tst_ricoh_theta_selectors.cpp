@@ -36,8 +36,8 @@ private slots:
     {
         ricoh_theta_ev_selector selector;
         QCOMPARE(label_of(selector), QStringLiteral("0 EV"));
-        const QStringList expected { "-2 EV", "-1.7 EV", "-1.3 EV", "-1 EV", "-0.7 EV",
-            "-0.3 EV", "0 EV", "0.3 EV", "0.7 EV", "1 EV", "1.3 EV", "1.7 EV", "2 EV" };
+        const QStringList expected { "-2 EV", "-1.7 EV", "-1.3 EV", "-1 EV", "-0.7 EV", "-0.3 EV",
+            "0 EV", "0.3 EV", "0.7 EV", "1 EV", "1.3 EV", "1.7 EV", "2 EV" };
         QStringList shown;
         for (int index = -6; index <= 6; ++index) {
             selector.select_ev(index);
@@ -91,7 +91,8 @@ private slots:
     void shutter_speed_signal_and_seconds()
     {
         ricoh_theta_shutter_speed_selector selector;
-        QSignalSpy changed(&selector, &ricoh_theta_shutter_speed_selector::shutter_speed_index_changed);
+        QSignalSpy changed(
+            &selector, &ricoh_theta_shutter_speed_selector::shutter_speed_index_changed);
         QCOMPARE(selector.selected_shutter_speed(), 1.0f);
         selector.select_shutter_speed_index(44);
         QCOMPARE(changed.count(), 0);
