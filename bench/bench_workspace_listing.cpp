@@ -107,6 +107,18 @@ void camera_watch_tick(benchmark::State& state)
 }
 BENCHMARK(camera_watch_tick)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The listing behind the tick alone: names, sizes and times.
+void list_with_details(benchmark::State& state)
+{
+    const QString folder = pictures().folder.path();
+    file_operations files;
+    long long seen = 0;
+    for (auto _ : state)
+        seen = (long long)files.list_folder(folder, true).size();
+    expect_all(state, seen);
+}
+BENCHMARK(list_with_details)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void find_wc(benchmark::State& state)
 {
     const QString folder = pictures().folder.path();
