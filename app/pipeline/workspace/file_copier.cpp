@@ -91,6 +91,10 @@ file_copier::file_copier(ov::application_log& log, QObject* parent)
     row(path_type::cleanup, false, "Cleanup");
 
     scanner = new workspace_scanner;
+    // Answers come back here through the GUI thread's event loop; the destructor ends the scan
+    // thread before this object goes, and Qt drops answers still queued for it then.
+    connect(scanner, &workspace_scanner::work_done, this, &file_copier::deliver_scans,
+        Qt::QueuedConnection);
     scanner->moveToThread(&scan_thread);
     scan_thread.setObjectName(QStringLiteral("workspace scan"));
     scan_thread.start();
@@ -556,18 +560,17 @@ void file_copier::set_file_operations(std::shared_ptr<file_operations> operation
 void file_copier::on_scan_thread(
     std::function<int(workspace_scanner&, file_operations&)> work, std::function<void(int)> done)
 {
-    workspace_scanner* worker = scanner;
-    std::shared_ptr<file_operations> operations = file_ops;
-    // The reply goes to this object on the GUI thread; the destructor ends the scan thread
-    // before this object goes, and Qt drops replies still queued for it then.
-    QMetaObject::invokeMethod(
-        worker,
-        [this, worker, operations, work = std::move(work), done = std::move(done)] {
-            const int result = work(*worker, *operations);
-            QMetaObject::invokeMethod(
-                this, [done, result] { done(result); }, Qt::QueuedConnection);
-        },
-        Qt::QueuedConnection);
+    auto job = std::make_shared<workspace_scanner::job>();
+    job->work = std::move(work);
+    job->done = std::move(done);
+    job->files = file_ops;
+    scanner->post(std::move(job));
+}
+
+void file_copier::deliver_scans()
+{
+    for (const auto& job : scanner->take_done())
+        job->done(job->result);
 }
 
 void file_copier::start_signal_on_camera_image_count(unsigned n)

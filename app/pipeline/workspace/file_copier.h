@@ -184,6 +184,7 @@ private:
     // result, both in the order they were asked for.
     void on_scan_thread(std::function<int(workspace_scanner&, file_operations&)> work,
         std::function<void(int)> done);
+    void deliver_scans();
     void camera_tick();
     void details_tick();
 

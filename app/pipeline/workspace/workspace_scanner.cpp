@@ -1,5 +1,7 @@
 #include "pipeline/workspace/workspace_scanner.h"
 
+#include <utility>
+
 namespace {
 
 QString path_in(const QString& folder, const QString& name)
@@ -14,6 +16,47 @@ bool unchanged_since(const QHash<QString, folder_entry>& seen, const folder_entr
 }
 
 } // namespace
+
+workspace_scanner::workspace_scanner()
+{
+    connect(this, &workspace_scanner::work_waiting, this, &workspace_scanner::run_waiting,
+        Qt::QueuedConnection);
+}
+
+void workspace_scanner::post(std::shared_ptr<job> work)
+{
+    {
+        std::lock_guard<std::mutex> lock(queue_mutex);
+        waiting.push_back(std::move(work));
+    }
+    emit work_waiting();
+}
+
+void workspace_scanner::run_waiting()
+{
+    for (;;) {
+        std::shared_ptr<job> next;
+        {
+            std::lock_guard<std::mutex> lock(queue_mutex);
+            if (waiting.empty())
+                return;
+            next = std::move(waiting.front());
+            waiting.pop_front();
+        }
+        next->result = next->work(*this, *next->files);
+        {
+            std::lock_guard<std::mutex> lock(queue_mutex);
+            finished.push_back(std::move(next));
+        }
+        emit work_done();
+    }
+}
+
+std::deque<std::shared_ptr<workspace_scanner::job>> workspace_scanner::take_done()
+{
+    std::lock_guard<std::mutex> lock(queue_mutex);
+    return std::exchange(finished, {});
+}
 
 bool workspace_scanner::is_brush(const QString& name)
 {

@@ -8,6 +8,10 @@
 #include <QtCore/QString>
 
 #include <atomic>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
 
 // The file-system side of the camera-file watch and the details mode: it lists the folders,
 // decides which files are complete and moves detail pictures. It lives on file_copier's scan
@@ -21,7 +25,20 @@ class workspace_scanner : public QObject {
     Q_OBJECT
 
 public:
-    workspace_scanner() = default;
+    // One piece of work for the scan thread and the answer that goes back to the GUI thread.
+    struct job {
+        std::function<int(workspace_scanner&, file_operations&)> work;
+        std::function<void(int)> done;
+        std::shared_ptr<file_operations> files;
+        int result = 0;
+    };
+
+    workspace_scanner();
+
+    // From the GUI thread: queues the job; work_done() follows once it has run.
+    void post(std::shared_ptr<job> work);
+    // On the GUI thread after work_done(): the jobs that have run, in the order they were posted.
+    std::deque<std::shared_ptr<job>> take_done();
 
     // Whether a file is a masking tool's brush, and whether a name marks a file that is still
     // being written ("temp"/"tmp" anywhere in it).
@@ -46,7 +63,19 @@ public:
 
     QSet<QString> camera_name_snapshot() const { return snapshot; }
 
+signals:
+    void work_waiting();
+    void work_done();
+
 private:
+    // The jobs travel through these queues under the mutex rather than inside Qt's events, so
+    // that the thread sanitizer sees every hand-over.
+    void run_waiting();
+
+    std::mutex queue_mutex;
+    std::deque<std::shared_ptr<job>> waiting;
+    std::deque<std::shared_ptr<job>> finished;
+
     using seen_files = QHash<QString, folder_entry>;
 
     QSet<QString> snapshot;
