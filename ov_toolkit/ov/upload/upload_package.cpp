@@ -165,7 +165,9 @@ upload_package_state upload_package::get_state() const
     return state;
 }
 
-void upload_package::shutdown() { }
+void upload_package::shutdown()
+{
+}
 
 void upload_package::change_state(upload_package_state new_state)
 {

@@ -103,7 +103,8 @@ protected:
     static bool read_state_file(const QString& path, QJsonObject& object);
     // Writes the object as the package's state file in `folder` (through a temporary file and
     // a rename); logs the save, and a warning with the cause when it fails.
-    bool write_state_file(const QString& folder, std::size_t index, const QJsonObject& object) const;
+    bool write_state_file(
+        const QString& folder, std::size_t index, const QJsonObject& object) const;
 
     QString id;
     QStringList local_files;

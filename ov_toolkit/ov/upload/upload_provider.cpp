@@ -5,6 +5,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 
 #include <algorithm>
@@ -14,8 +15,7 @@ namespace ov {
 
 namespace {
 
-template <typename List>
-bool take_out(List& list, const upload_package* package)
+template <typename List> bool take_out(List& list, const upload_package* package)
 {
     const auto found = std::find_if(list.begin(), list.end(),
         [package](const std::shared_ptr<upload_package>& p) { return p.get() == package; });
@@ -25,8 +25,7 @@ bool take_out(List& list, const upload_package* package)
     return true;
 }
 
-template <typename List>
-bool holds(const List& list, const upload_package* package)
+template <typename List> bool holds(const List& list, const upload_package* package)
 {
     return std::any_of(list.begin(), list.end(),
         [package](const std::shared_ptr<upload_package>& p) { return p.get() == package; });
@@ -97,7 +96,8 @@ QVariant upload_provider::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() < 0 || index.row() >= static_cast<int>(packages.size()))
         return {};
-    const std::shared_ptr<upload_package>& package = packages[static_cast<std::size_t>(index.row())];
+    const std::shared_ptr<upload_package>& package
+        = packages[static_cast<std::size_t>(index.row())];
     if (!package)
         return {};
     const upload_package_state package_state = package->get_state();
@@ -161,7 +161,9 @@ QVariantMap upload_provider::save_settings(
     return map;
 }
 
-void upload_provider::set_parameters(const QSettings&) { }
+void upload_provider::set_parameters(const QSettings&)
+{
+}
 
 bool upload_provider::enqueue_package(std::shared_ptr<upload_package> package)
 {
@@ -227,8 +229,20 @@ void upload_provider::restore_state(const QString& folder)
     for (const state_file& file : qAsConst(state_files))
         own_files.insert(QFileInfo(file.path).fileName());
 
-    QStringList names = QDir(folder).entryList(
-        { QStringLiteral("*.item") }, QDir::Files | QDir::NoDotAndDotDot);
+    // A write cut short between the temporary file and its rename leaves the temporary file;
+    // the package's file beside it is whole, so the leftover goes.
+    static const QRegularExpression leftover(
+        QStringLiteral("^\\d+-[0-9a-f]+\\.item\\.[A-Za-z0-9]{6}$"));
+    const QStringList all_files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& name : all_files) {
+        if (leftover.match(name).hasMatch()) {
+            qInfo("Removing %s, left by an interrupted save", qUtf8Printable(name));
+            QFile::remove(folder + QLatin1Char('/') + name);
+        }
+    }
+
+    QStringList names
+        = QDir(folder).entryList({ QStringLiteral("*.item") }, QDir::Files | QDir::NoDotAndDotDot);
     // The number before "-" is the queue position; text order would put 1000 before 999.
     std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         const qint64 ia = upload_state_file::index_of(a);
@@ -398,8 +412,8 @@ void upload_provider::setup_connections(std::shared_ptr<upload_package> package)
 {
     connect(package.get(), &upload_package::changed, this, &upload_provider::on_package_changed,
         Qt::QueuedConnection);
-    connect(package.get(), &upload_package::progress, this,
-        &upload_provider::on_package_progress, Qt::QueuedConnection);
+    connect(package.get(), &upload_package::progress, this, &upload_provider::on_package_progress,
+        Qt::QueuedConnection);
     connect(
         package.get(), &upload_package::state_changed, this,
         [this, package](upload_package*, upload_package_state new_state) {
@@ -476,14 +490,18 @@ bool upload_provider::save_package_state(const std::shared_ptr<upload_package>& 
         fresh.index = next_state_file_index(row < 0 ? packages.size() : std::size_t(row) + 1);
         file = state_files.insert(package.get(), fresh);
     }
+    const QString path = state_folder + QLatin1Char('/')
+        + upload_state_file::file_name(file->index, package->get_id());
+    // A package that moves in the queue takes its file along first, so that there is never a
+    // moment with two files of one package (it would come back twice) or none.
+    if (!file->path.isEmpty() && file->path != path && QFile::rename(file->path, path))
+        file->path = path;
     if (!package->save(state_folder, file->index)) {
         qWarning("The upload package %s could not be saved in %s; it is lost if the program "
                  "ends before it is sent",
             qUtf8Printable(package->get_id()), qUtf8Printable(state_folder));
         return false;
     }
-    const QString path = state_folder + QLatin1Char('/')
-        + upload_state_file::file_name(file->index, package->get_id());
     if (!file->path.isEmpty() && file->path != path)
         QFile::remove(file->path);
     file->path = path;

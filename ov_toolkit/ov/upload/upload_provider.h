@@ -107,10 +107,7 @@ public:
     QString get_state_folder() const;
 
     const std::deque<std::shared_ptr<upload_package>>& get_pending() const { return pending; }
-    const std::vector<std::shared_ptr<upload_package>>& get_completed() const
-    {
-        return completed;
-    }
+    const std::vector<std::shared_ptr<upload_package>>& get_completed() const { return completed; }
     const std::vector<std::shared_ptr<upload_package>>& get_failed() const { return failed; }
     const std::vector<std::shared_ptr<upload_package>>& get_packages() const { return packages; }
 

@@ -39,7 +39,8 @@ public:
 
     // Reads the object of a state file; `error` holds the parser's text for a damaged file.
     static read_result read(const QString& path, QJsonObject& object, QString* error = nullptr);
-    static read_result parse(const QByteArray& bytes, QJsonObject& object, QString* error = nullptr);
+    static read_result parse(
+        const QByteArray& bytes, QJsonObject& object, QString* error = nullptr);
 };
 
 } // namespace ov

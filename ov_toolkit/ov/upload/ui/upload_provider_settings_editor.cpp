@@ -9,6 +9,8 @@ upload_provider_settings_editor::upload_provider_settings_editor(QWidget* parent
 
 upload_provider_settings_editor::~upload_provider_settings_editor() = default;
 
-void upload_provider_settings_editor::hide_branding(const QString&, bool) { }
+void upload_provider_settings_editor::hide_branding(const QString&, bool)
+{
+}
 
 } // namespace ov

@@ -21,27 +21,26 @@ namespace {
 const char* const window_style
     = "*{color: rgb(198,213,210);}#cloud-provider-ui{background-color: rgb(47,47,47);}";
 
-const char* const table_style
-    = "QTableView, QHeaderView {"
-      "    background-color: rgb(38, 38, 38);"
-      "    alternate-background-color: rgb(68, 68, 68);"
-      "}"
-      "QTableView {"
-      "    border: 1px solid black;"
-      "}"
-      "QHeaderView {"
-      "    background-color: rgb(47,47,47);"
-      "    border: none;"
-      "}"
-      "QHeaderView::section, QTableCornerButton::section {"
-      "    background-color: rgb(47,47,47);"
-      "    border: 3px solid;"
-      "    border-image: url(:/gui/panel/border.png) 3 stretch;"
-      "}"
-      "QTableView::item {"
-      "    border: none;"
-      "    padding-left: 10px;"
-      "}";
+const char* const table_style = "QTableView, QHeaderView {"
+                                "    background-color: rgb(38, 38, 38);"
+                                "    alternate-background-color: rgb(68, 68, 68);"
+                                "}"
+                                "QTableView {"
+                                "    border: 1px solid black;"
+                                "}"
+                                "QHeaderView {"
+                                "    background-color: rgb(47,47,47);"
+                                "    border: none;"
+                                "}"
+                                "QHeaderView::section, QTableCornerButton::section {"
+                                "    background-color: rgb(47,47,47);"
+                                "    border: 3px solid;"
+                                "    border-image: url(:/gui/panel/border.png) 3 stretch;"
+                                "}"
+                                "QTableView::item {"
+                                "    border: none;"
+                                "    padding-left: 10px;"
+                                "}";
 
 const char* const horizontal_header_style
     = "QHeaderView::section{ padding-left: 10px; padding-right: 10px; }";

@@ -15,8 +15,8 @@ QImage recoloured(const QImage& source, QRgb colour, bool halve_alpha)
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             const int alpha = qAlpha(line[x]);
-            line[x] = qRgba(qRed(colour), qGreen(colour), qBlue(colour),
-                halve_alpha ? alpha >> 1 : alpha);
+            line[x] = qRgba(
+                qRed(colour), qGreen(colour), qBlue(colour), halve_alpha ? alpha >> 1 : alpha);
         }
     }
     return image;
@@ -41,11 +41,12 @@ void upload_provider_ui_button_delegate::paint(
     QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const bool active = index.data(Qt::DisplayRole).toBool();
-    const QImage& image = !active ? disabled
+    const QImage& image = !active                  ? disabled
         : (option.state & QStyle::State_MouseOver) ? hover
-                                                     : normal;
+                                                   : normal;
     const QPoint centre = option.rect.center();
-    painter->drawImage(QPoint(centre.x() - image.width() / 2, centre.y() - image.height() / 2), image);
+    painter->drawImage(
+        QPoint(centre.x() - image.width() / 2, centre.y() - image.height() / 2), image);
 }
 
 } // namespace ov
