@@ -89,6 +89,9 @@ upload_provider_ui::upload_provider_ui(upload_provider* provider, QWidget* paren
     table->setMouseTracking(true);
 
     QHeaderView* header = table->horizontalHeader();
+    header->setStyleSheet(QString::fromLatin1(horizontal_header_style));
+    // The padding would otherwise widen the two button columns beyond their icons.
+    header->setMinimumSectionSize(16);
     header->setSectionResizeMode(0, QHeaderView::Stretch);
     for (int column : { 1, 2, 3, 4 })
         header->setSectionResizeMode(column, QHeaderView::Fixed);
@@ -96,7 +99,6 @@ upload_provider_ui::upload_provider_ui(upload_provider* provider, QWidget* paren
     header->resizeSection(2, 16);
     header->resizeSection(3, 80);
     header->resizeSection(4, 200);
-    header->setStyleSheet(QString::fromLatin1(horizontal_header_style));
     table->verticalHeader()->setStyleSheet(QString::fromLatin1(vertical_header_style));
     table->setStyleSheet(QString::fromLatin1(table_style));
     set_dark_scrollbar_style(table);

@@ -71,7 +71,11 @@ void upload_provider_ui_progress_bar_delegate::paint(
     const int end = static_cast<int>(left + inset + (right - left - 2 * inset) * fraction);
     pen.setColor(state_colour(state));
     painter->setPen(pen);
-    painter->drawLine(QPoint(left + inset, middle), QPoint(end, middle));
+    // A line of no length draws nothing with every paint engine; the dot is a point.
+    if (end > left + inset)
+        painter->drawLine(QPoint(left + inset, middle), QPoint(end, middle));
+    else
+        painter->drawPoint(QPoint(left + inset, middle));
     painter->restore();
 }
 
