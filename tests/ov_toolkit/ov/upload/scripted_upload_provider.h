@@ -49,6 +49,7 @@ public:
     {
         change_state(new_state, hint);
     }
+    bool front_started() const { return !pending.empty() && is_started(pending.front().get()); }
     bool saved(const std::shared_ptr<ov::upload_package>& package) const
     {
         return save_package_state(package);
