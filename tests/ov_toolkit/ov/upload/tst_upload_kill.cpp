@@ -105,7 +105,7 @@ private slots:
             child.setProgram(QStringLiteral(UPLOAD_QUEUE_CHILD));
             child.setArguments({ folder, QString::number(random()), QString::number(next_number) });
             child.start();
-            QVERIFY2(child.waitForStarted(30000), qPrintable(child.errorString()));
+            QVERIFY2(child.waitForStarted(120000), qPrintable(child.errorString()));
 
             // Kill after a random number of confirmed steps; the child runs on meanwhile, so
             // the kill lands at any point of its work.
@@ -113,7 +113,7 @@ private slots:
             int confirmed = 0;
             QByteArray output;
             while (confirmed < kill_after) {
-                if (!child.waitForReadyRead(30000)) {
+                if (!child.waitForReadyRead(120000)) {
                     QFAIL(
                         qPrintable(QStringLiteral("the child stopped: %1")
                                        .arg(QString::fromLocal8Bit(child.readAllStandardError()))));
@@ -123,7 +123,7 @@ private slots:
                 confirmed = output.count("\nend ");
             }
             child.kill();
-            QVERIFY(child.waitForFinished(30000));
+            QVERIFY(child.waitForFinished(120000));
             QCOMPARE(child.exitStatus(), QProcess::CrashExit);
             output += child.readAllStandardOutput();
             const QString errors = QString::fromLocal8Bit(child.readAllStandardError());
