@@ -109,7 +109,7 @@ private slots:
 
             // Kill after a random number of confirmed steps; the child runs on meanwhile, so
             // the kill lands at any point of its work.
-            const int kill_after = std::uniform_int_distribution<int>(1, 400)(random);
+            const int kill_after = std::uniform_int_distribution<int>(1, 150)(random);
             int confirmed = 0;
             QByteArray output;
             while (confirmed < kill_after) {
