@@ -26,8 +26,6 @@ ipc_frame_reader::ipc_frame_reader(bool with_id)
 
 void ipc_frame_reader::set_device(QIODevice* device)
 {
-    if (stream.device() && stream.device() != device)
-        stream.abortTransaction();
     stream.setDevice(device);
     stream.resetStatus();
 }

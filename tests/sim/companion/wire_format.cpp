@@ -55,7 +55,9 @@ QByteArray wire_format::variant(const QVariant& value)
     if (!value.isValid())
         return u32(0) + QByteArray(1, '\1');
     const int type = value.userType();
-    out = u32(quint32(type)) + QByteArray(1, value.isNull() ? '\1' : '\0');
+    // The flag marks a variant without a value; a value that is itself null (a null string)
+    // still travels with the flag clear.
+    out = u32(quint32(type)) + QByteArray(1, '\0');
     switch (type) {
     case QMetaType::Bool:
         out.append(value.toBool() ? '\1' : '\0');
