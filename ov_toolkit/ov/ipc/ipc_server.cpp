@@ -80,6 +80,10 @@ void ipc_server::on_server_connection_pending()
     bind_reader(peer);
     peer_data = connect(peer, &QLocalSocket::readyRead, this, &ipc_server::on_peer_received_data);
     peer_closed = connect(peer, &QLocalSocket::disconnected, this, &ipc_server::on_peer_closed);
+    // A client that waited in the queue may have written its calls long ago; their arrival was
+    // announced before anyone listened.
+    if (peer->bytesAvailable() > 0)
+        on_peer_received_data();
 }
 
 void ipc_server::on_peer_received_data()

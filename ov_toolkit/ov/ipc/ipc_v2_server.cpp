@@ -84,6 +84,9 @@ void ipc_v2_server::accept_peer()
     connect(next, &QTcpSocket::disconnected, this, [this, next] { peer_gone(next); });
     qInfo("Peer connected from %s:%d", qUtf8Printable(next->peerAddress().toString()),
         int(next->peerPort()));
+    // Data that came while the connection waited to be taken was announced to no one.
+    if (next->bytesAvailable() > 0)
+        on_ready_read(next);
 }
 
 void ipc_v2_server::peer_gone(QTcpSocket* socket)
