@@ -311,8 +311,10 @@ int main(int argc, char** argv)
         { QStringLiteral("arguments"), QVariant(arguments.mid(1)) } });
     print(QStringLiteral("%1 simulator started (pid %2)").arg(tool_name).arg(QCoreApplication::applicationPid()));
     if (!parser.isSet(remote_option)) {
-        print(QStringLiteral("remote control is off; start with --enable-remote to listen on %1")
-                  .arg(settings.endpoint));
+        // On standard error, as a real program reports what it cannot do.
+        std::fprintf(stderr, "remote control is off; start with --enable-remote to listen on %s\n",
+            qPrintable(settings.endpoint));
+        std::fflush(stderr);
     } else if (parser.isSet(no_listen_option)) {
         print(QStringLiteral("not listening (--no-listen)"));
     } else if (!tool.listen()) {
