@@ -39,7 +39,8 @@ ipc_wrapper::~ipc_wrapper()
     process.disconnect(this);
 }
 
-void ipc_wrapper::set_start_params(const QString& program_path, const QStringList& program_arguments)
+void ipc_wrapper::set_start_params(
+    const QString& program_path, const QStringList& program_arguments)
 {
     program = program_path;
     arguments = program_arguments;

@@ -44,7 +44,8 @@ ipc_v2_response* ipc_v2::call_async(const QString& command, const QVariantMap& a
 
     qDebug("%s: Sending command '%s' (%d)", qUtf8Printable(endpoint_name()),
         qUtf8Printable(command), id);
-    send_data(ipc_payload::frame(QStringLiteral(">"), id, ipc_payload::request(command, arguments)));
+    send_data(
+        ipc_payload::frame(QStringLiteral(">"), id, ipc_payload::request(command, arguments)));
 
     pending.insert(id, response);
     connect(response, &QObject::destroyed, this, [this, id] {

@@ -18,11 +18,10 @@ constexpr qint64 max_frame_size = 64 * 1024 * 1024;
 
 QString describe(const QString& command, const QVariantMap& arguments)
 {
-    return QString::fromUtf8(
-        QJsonDocument(QJsonObject::fromVariantMap(
-                          { { QStringLiteral("command"), command },
-                              { QStringLiteral("args"), arguments } }))
-            .toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(QJsonDocument(
+        QJsonObject::fromVariantMap({ { QStringLiteral("command"), command },
+            { QStringLiteral("args"),
+                arguments } })).toJson(QJsonDocument::Compact));
 }
 
 } // namespace
@@ -78,7 +77,8 @@ bool companion_tool::listen()
             file.rename(settings.port_file);
         }
     }
-    emit message(QStringLiteral("listening on 127.0.0.1:%1 for %2").arg(port()).arg(settings.endpoint));
+    emit message(
+        QStringLiteral("listening on 127.0.0.1:%1 for %2").arg(port()).arg(settings.endpoint));
     return true;
 }
 
@@ -94,8 +94,8 @@ void companion_tool::record(const QVariantMap& line) const
     QFile file(settings.record_file);
     if (!file.open(QIODevice::Append))
         return;
-    file.write(QJsonDocument(QJsonObject::fromVariantMap(line)).toJson(QJsonDocument::Compact)
-        + '\n');
+    file.write(
+        QJsonDocument(QJsonObject::fromVariantMap(line)).toJson(QJsonDocument::Compact) + '\n');
 }
 
 void companion_tool::accept()
@@ -135,7 +135,8 @@ void companion_tool::drop_peer()
 bool companion_tool::matches(
     const QStringList& patterns, const QString& command, const QVariantMap& arguments) const
 {
-    const QString with_name = command + QLatin1Char(':') + arguments.value(QStringLiteral("Name")).toString();
+    const QString with_name
+        = command + QLatin1Char(':') + arguments.value(QStringLiteral("Name")).toString();
     return patterns.contains(QStringLiteral("all")) || patterns.contains(command)
         || patterns.contains(with_name);
 }
@@ -153,7 +154,8 @@ void companion_tool::read_peer()
         QString command;
         QVariant arguments;
         QVariant value;
-        const bool is_request = got == wire_format::take_result::frame && frame.tag == QLatin1String(">");
+        const bool is_request
+            = got == wire_format::take_result::frame && frame.tag == QLatin1String(">");
         const bool decoded = got == wire_format::take_result::frame
             && (is_request ? wire_format::decode_request(frame.payload, command, arguments)
                            : wire_format::decode_value(frame.payload, value));
@@ -166,17 +168,18 @@ void companion_tool::read_peer()
         const QString payload_hex = QString::fromLatin1(frame.payload.toHex());
         if (!is_request) {
             record({ { QStringLiteral("dir"), QStringLiteral("in") },
-                { QStringLiteral("kind"), QStringLiteral("reply") }, { QStringLiteral("tag"), frame.tag },
-                { QStringLiteral("id"), frame.id }, { QStringLiteral("valid"), value.isValid() },
-                { QStringLiteral("value"), value }, { QStringLiteral("payload"), payload_hex } });
+                { QStringLiteral("kind"), QStringLiteral("reply") },
+                { QStringLiteral("tag"), frame.tag }, { QStringLiteral("id"), frame.id },
+                { QStringLiteral("valid"), value.isValid() }, { QStringLiteral("value"), value },
+                { QStringLiteral("payload"), payload_hex } });
             emit message(QStringLiteral("<- reply %1 %2").arg(frame.id).arg(value.toString()));
             continue;
         }
         const QVariantMap map = arguments.toMap();
         record({ { QStringLiteral("dir"), QStringLiteral("in") },
-            { QStringLiteral("kind"), QStringLiteral("request") }, { QStringLiteral("id"), frame.id },
-            { QStringLiteral("command"), command }, { QStringLiteral("args"), map },
-            { QStringLiteral("payload"), payload_hex } });
+            { QStringLiteral("kind"), QStringLiteral("request") },
+            { QStringLiteral("id"), frame.id }, { QStringLiteral("command"), command },
+            { QStringLiteral("args"), map }, { QStringLiteral("payload"), payload_hex } });
         emit message(QStringLiteral("<- %1 (%2)").arg(describe(command, map)).arg(frame.id));
         if (matches(settings.crash_on, command, map)) {
             record({ { QStringLiteral("event"), QStringLiteral("crash") } });

@@ -76,8 +76,8 @@ private:
     void accept();
     void read_peer();
     void answer_next();
-    bool matches(const QStringList& patterns, const QString& command,
-        const QVariantMap& arguments) const;
+    bool matches(
+        const QStringList& patterns, const QString& command, const QVariantMap& arguments) const;
     void write_frame(const QByteArray& frame);
 
     options settings;

@@ -97,7 +97,8 @@ bool crop_resize_tool::process(const QVariantMap& task)
     if (!QDir().mkpath(target_folder))
         return false;
     bool all = true;
-    for (const QFileInfo& source : images_in(task.value(QStringLiteral("source_path")).toString())) {
+    for (const QFileInfo& source :
+        images_in(task.value(QStringLiteral("source_path")).toString())) {
         QImage picture(source.absoluteFilePath());
         if (code == 5 || picture.isNull()) {
             const QString target = target_folder + QLatin1Char('/') + source.fileName();
@@ -128,7 +129,8 @@ bool crop_resize_tool::process(const QVariantMap& task)
             box = picture.rect();
         QImage result = picture.copy(box);
         if (result.width() > max_size || result.height() > max_size)
-            result = result.scaled(max_size, max_size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            result
+                = result.scaled(max_size, max_size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         const QString target = target_folder + QLatin1Char('/') + source.completeBaseName()
             + (transparent ? QStringLiteral(".png") : QStringLiteral(".jpg"));
         if (!(transparent ? result : result.convertToFormat(QImage::Format_RGB32)).save(target)) {

@@ -137,9 +137,11 @@ private:
         } else if (verb == QLatin1String("help")) {
             print(QString::fromLatin1(description));
         } else if (verb == QLatin1String("image-saved")) {
-            tool.send_request(QStringLiteral("ActionDone"), { { QStringLiteral("Name"), QStringLiteral("ImageSaved") } });
+            tool.send_request(QStringLiteral("ActionDone"),
+                { { QStringLiteral("Name"), QStringLiteral("ImageSaved") } });
         } else if (verb == QLatin1String("export-done")) {
-            tool.send_request(QStringLiteral("ActionDone"), { { QStringLiteral("Name"), QStringLiteral("Export") } });
+            tool.send_request(QStringLiteral("ActionDone"),
+                { { QStringLiteral("Name"), QStringLiteral("Export") } });
         } else if (verb == QLatin1String("notify") && words.size() >= 2) {
             const QString json = line.section(QLatin1Char(' '), 2);
             const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8());
@@ -179,8 +181,8 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
 
     QStringList arguments = app.arguments();
-    const QString extra = QProcessEnvironment::systemEnvironment().value(
-        QStringLiteral("COMPANION_SIM_OPTIONS"));
+    const QString extra
+        = QProcessEnvironment::systemEnvironment().value(QStringLiteral("COMPANION_SIM_OPTIONS"));
     if (!extra.isEmpty())
         arguments += QProcess::splitCommand(extra);
 
@@ -188,7 +190,8 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(QString::fromLatin1(description));
     parser.addHelpOption();
     const QCommandLineOption tool_option(QStringLiteral("tool"),
-        QStringLiteral("dolmarin, fendrake, korvelle or vasquill (default: from the program name)."),
+        QStringLiteral(
+            "dolmarin, fendrake, korvelle or vasquill (default: from the program name)."),
         QStringLiteral("name"));
     const QCommandLineOption endpoint_option(QStringLiteral("endpoint"),
         QStringLiteral("Endpoint name (default: the tool's)."), QStringLiteral("name"));
@@ -226,10 +229,9 @@ int main(int argc, char** argv)
     const QCommandLineOption size_option(QStringLiteral("max-size"),
         QStringLiteral("Crop-and-resize tool: longest side of a result (default 1200)."),
         QStringLiteral("pixels"), QStringLiteral("1200"));
-    parser.addOptions({ tool_option, endpoint_option, remote_option, port_option,
-        port_file_option, record_option, slow_option, no_reply_option, crash_option,
-        ignore_quit_option, ignore_term_option, no_listen_option, pairs_option, output_option,
-        size_option });
+    parser.addOptions({ tool_option, endpoint_option, remote_option, port_option, port_file_option,
+        record_option, slow_option, no_reply_option, crash_option, ignore_quit_option,
+        ignore_term_option, no_listen_option, pairs_option, output_option, size_option });
     parser.process(arguments);
 
     auto fail = [](const QString& text) {
@@ -251,8 +253,8 @@ int main(int argc, char** argv)
     };
 
     sim::companion_tool::options settings;
-    settings.endpoint = parser.isSet(endpoint_option) ? parser.value(endpoint_option)
-                                                      : endpoint_of(tool_name);
+    settings.endpoint
+        = parser.isSet(endpoint_option) ? parser.value(endpoint_option) : endpoint_of(tool_name);
     bool ok = true;
     if (parser.isSet(port_option)) {
         settings.port = parser.value(port_option).toInt(&ok);
@@ -286,7 +288,8 @@ int main(int argc, char** argv)
         behaviour = std::make_unique<sim::crop_resize_tool>(output, max_size);
     }
     sim::companion_tool tool(settings, std::move(behaviour));
-    QObject::connect(&tool, &sim::companion_tool::message, [](const QString& text) { print(text); });
+    QObject::connect(
+        &tool, &sim::companion_tool::message, [](const QString& text) { print(text); });
     QObject::connect(&tool, &sim::companion_tool::quit_requested, &app, &QCoreApplication::quit,
         Qt::QueuedConnection);
 
@@ -297,7 +300,8 @@ int main(int argc, char** argv)
             char number = 0;
             [[maybe_unused]] const ssize_t n = ::read(signal_pipe[1], &number, 1);
             const bool term = number == SIGTERM;
-            tool.record({ { QStringLiteral("event"), term ? QStringLiteral("sigterm") : QStringLiteral("sigint") } });
+            tool.record({ { QStringLiteral("event"),
+                term ? QStringLiteral("sigterm") : QStringLiteral("sigint") } });
             print(term ? QStringLiteral("SIGTERM") : QStringLiteral("SIGINT"));
             if (!(term && ignore_term))
                 app.quit();
@@ -307,9 +311,12 @@ int main(int argc, char** argv)
     }
 
     tool.record({ { QStringLiteral("event"), QStringLiteral("started") },
-        { QStringLiteral("tool"), tool_name }, { QStringLiteral("pid"), QVariant(QCoreApplication::applicationPid()) },
+        { QStringLiteral("tool"), tool_name },
+        { QStringLiteral("pid"), QVariant(QCoreApplication::applicationPid()) },
         { QStringLiteral("arguments"), QVariant(arguments.mid(1)) } });
-    print(QStringLiteral("%1 simulator started (pid %2)").arg(tool_name).arg(QCoreApplication::applicationPid()));
+    print(QStringLiteral("%1 simulator started (pid %2)")
+              .arg(tool_name)
+              .arg(QCoreApplication::applicationPid()));
     if (!parser.isSet(remote_option)) {
         // On standard error, as a real program reports what it cannot do.
         std::fprintf(stderr, "remote control is off; start with --enable-remote to listen on %s\n",
@@ -323,7 +330,8 @@ int main(int argc, char** argv)
 
     console commands(tool, app);
     const int code = app.exec();
-    tool.record({ { QStringLiteral("event"), QStringLiteral("exit") }, { QStringLiteral("code"), code } });
+    tool.record(
+        { { QStringLiteral("event"), QStringLiteral("exit") }, { QStringLiteral("code"), code } });
     print(QStringLiteral("exiting"));
     return code;
 }

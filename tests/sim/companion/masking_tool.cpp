@@ -190,7 +190,8 @@ void masking_tool::process_next()
     const QString next_mask = pairs ? waiting.takeFirst() : QString();
     QTimer::singleShot(work_ms, this, [this, next_photo, next_mask] {
         if (write_result(next_photo, next_mask))
-            emit notify(QStringLiteral("ActionDone"), { { QStringLiteral("Name"), QStringLiteral("ImageSaved") } });
+            emit notify(QStringLiteral("ActionDone"),
+                { { QStringLiteral("Name"), QStringLiteral("ImageSaved") } });
         process_next();
     });
 }
@@ -238,8 +239,8 @@ bool masking_tool::write_result(const QString& photo_path, const QString& mask_p
             line[x] = qRgba(qRed(pixel), qGreen(pixel), qBlue(pixel), alpha);
         }
     }
-    const QString target = export_location + QLatin1Char('/') + source.completeBaseName()
-        + QStringLiteral(".png");
+    const QString target
+        = export_location + QLatin1Char('/') + source.completeBaseName() + QStringLiteral(".png");
     if (!picture.save(target, "PNG"))
         return false;
     emit output_written(target);

@@ -45,7 +45,10 @@ public:
     {
         QStringList result;
         for (const QVariantMap& line : requests_in()) {
-            const QString name = line.value(QStringLiteral("args")).toMap().value(QStringLiteral("Name")).toString();
+            const QString name = line.value(QStringLiteral("args"))
+                                     .toMap()
+                                     .value(QStringLiteral("Name"))
+                                     .toString();
             result << line.value(QStringLiteral("command")).toString()
                     + (name.isEmpty() ? QString() : QLatin1Char(':') + name);
         }

@@ -100,7 +100,8 @@ bool web_spin_tool::start_export(int vertical_layers)
         const bool ok = write_export(images, vertical_layers);
         exporting = false;
         if (ok)
-            emit notify(QStringLiteral("ActionDone"), { { QStringLiteral("Name"), QStringLiteral("Export") } });
+            emit notify(QStringLiteral("ActionDone"),
+                { { QStringLiteral("Name"), QStringLiteral("Export") } });
     });
     return true;
 }
@@ -123,14 +124,16 @@ bool web_spin_tool::write_export(const QStringList& images, int vertical_layers)
     QJsonArray frames;
     for (int i = 0; i < images.size(); ++i) {
         const QFileInfo source(images[i]);
-        const QString name
-            = QStringLiteral("img_%1.%2").arg(i + 1, 3, 10, QLatin1Char('0')).arg(source.suffix().toLower());
+        const QString name = QStringLiteral("img_%1.%2")
+                                 .arg(i + 1, 3, 10, QLatin1Char('0'))
+                                 .arg(source.suffix().toLower());
         const QString target = root + QStringLiteral("/images/") + name;
         QFile::remove(target);
         QImage picture(images[i]);
         bool written = false;
         if (!picture.isNull() && output.isValid() && !output.isEmpty())
-            written = picture.scaled(output, Qt::KeepAspectRatio, Qt::SmoothTransformation).save(target);
+            written = picture.scaled(output, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                          .save(target);
         else
             written = QFile::copy(images[i], target);
         if (!written)
@@ -153,7 +156,8 @@ bool web_spin_tool::write_export(const QStringList& images, int vertical_layers)
             config.insert(QLatin1String(key), packet.value(QLatin1String(key)));
     }
     if (!interior_panorama.isEmpty()) {
-        const QString name = QStringLiteral("panorama.") + QFileInfo(interior_panorama).suffix().toLower();
+        const QString name
+            = QStringLiteral("panorama.") + QFileInfo(interior_panorama).suffix().toLower();
         QFile::remove(root + QLatin1Char('/') + name);
         if (QFile::copy(interior_panorama, root + QLatin1Char('/') + name))
             config.insert(QStringLiteral("panorama"), name);

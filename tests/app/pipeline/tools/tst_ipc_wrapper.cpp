@@ -87,8 +87,9 @@ struct sim_run {
 
     QStringList arguments(const QStringList& extra = {}) const
     {
-        return QStringList { QStringLiteral("--enable-remote"), QStringLiteral("--port"), QStringLiteral("0"),
-                   QStringLiteral("--port-file"), port_file, QStringLiteral("--record"), record.path() }
+        return QStringList { QStringLiteral("--enable-remote"), QStringLiteral("--port"),
+            QStringLiteral("0"), QStringLiteral("--port-file"), port_file,
+            QStringLiteral("--record"), record.path() }
         + extra;
     }
     // The wrapper finds the endpoint at the port the simulator wrote down; before it has, at
@@ -98,10 +99,16 @@ struct sim_run {
         const QString file = port_file;
         wrapper.set_port_lookup([file](const QString&) {
             QFile in(file);
-            return in.open(QIODevice::ReadOnly) ? quint16(in.readAll().trimmed().toUInt()) : quint16(0);
+            return in.open(QIODevice::ReadOnly) ? quint16(in.readAll().trimmed().toUInt())
+                                                : quint16(0);
         });
     }
-    qint64 pid() const { return record.first_event(QStringLiteral("started")).value(QStringLiteral("pid")).toLongLong(); }
+    qint64 pid() const
+    {
+        return record.first_event(QStringLiteral("started"))
+            .value(QStringLiteral("pid"))
+            .toLongLong();
+    }
 };
 
 bool process_gone(qint64 pid)
@@ -110,9 +117,14 @@ bool process_gone(qint64 pid)
 }
 
 const QList<ipc_command> start_commands {
-    { QStringLiteral("SetPath"), { { QStringLiteral("Name"), QStringLiteral("ExportLocation") }, { QStringLiteral("Value"), QStringLiteral("/tmp/TempExtracted") } } },
-    { QStringLiteral("LoadFiles"), { { QStringLiteral("Photo"), QStringLiteral("/tmp/TempCamera/no_image.jpg") }, { QStringLiteral("Mask"), QStringLiteral("/tmp/TempCamera/no_mask.jpg") } } },
-    { QStringLiteral("DoAction"), { { QStringLiteral("Name"), QStringLiteral("ActivateWindow") } } },
+    { QStringLiteral("SetPath"),
+        { { QStringLiteral("Name"), QStringLiteral("ExportLocation") },
+            { QStringLiteral("Value"), QStringLiteral("/tmp/TempExtracted") } } },
+    { QStringLiteral("LoadFiles"),
+        { { QStringLiteral("Photo"), QStringLiteral("/tmp/TempCamera/no_image.jpg") },
+            { QStringLiteral("Mask"), QStringLiteral("/tmp/TempCamera/no_mask.jpg") } } },
+    { QStringLiteral("DoAction"),
+        { { QStringLiteral("Name"), QStringLiteral("ActivateWindow") } } },
 };
 
 } // namespace
@@ -158,7 +170,8 @@ void tst_ipc_wrapper::starts_the_program_and_sends_queued_items_data()
     QTest::newRow("bundle folder") << dolmarin_bundle() << QStringList();
     QTest::newRow("bundle with a space in its name")
         << bundles() + QStringLiteral("/360 Korvelle.app/Contents/MacOS/360_Korvelle")
-        << QStringList { QStringLiteral("--endpoint"), endpoint, QStringLiteral("--tool"), QStringLiteral("dolmarin") };
+        << QStringList { QStringLiteral("--endpoint"), endpoint, QStringLiteral("--tool"),
+               QStringLiteral("dolmarin") };
     // The settings name the program itself; the bundle path is built from it.
     QTest::newRow("executable named as the bundle")
         << QStringLiteral(COMPANION_SIM_PROGRAM "/Contents/MacOS/Dolmarin")
@@ -182,7 +195,8 @@ void tst_ipc_wrapper::starts_the_program_and_sends_queued_items()
     tool->start_and_call(start_commands);
     tool->start_and_run([&] {
         order << QStringLiteral("function");
-        busy = tool->call_sync(QStringLiteral("Query"), { { QStringLiteral("Value"), QStringLiteral("IsBusy") } }, wait_ms);
+        busy = tool->call_sync(QStringLiteral("Query"),
+            { { QStringLiteral("Value"), QStringLiteral("IsBusy") } }, wait_ms);
     });
     QVERIFY(ready.wait(wait_ms));
     QCOMPARE(ready.count(), 1);
@@ -192,13 +206,20 @@ void tst_ipc_wrapper::starts_the_program_and_sends_queued_items()
 
     // Commands first, in their order, then what the function sent.
     QTRY_COMPARE_WITH_TIMEOUT(run.record.commands_in().size(), 4, wait_ms);
-    QCOMPARE(run.record.commands_in(), QStringList({ QStringLiteral("SetPath:ExportLocation"), QStringLiteral("LoadFiles"),
-                                           QStringLiteral("DoAction:ActivateWindow"), QStringLiteral("Query") }));
-    QCOMPARE(run.record.requests_in().at(1).value(QStringLiteral("args")).toMap(), start_commands.at(1).arguments);
+    QCOMPARE(run.record.commands_in(),
+        QStringList({ QStringLiteral("SetPath:ExportLocation"), QStringLiteral("LoadFiles"),
+            QStringLiteral("DoAction:ActivateWindow"), QStringLiteral("Query") }));
+    QCOMPARE(run.record.requests_in().at(1).value(QStringLiteral("args")).toMap(),
+        start_commands.at(1).arguments);
     const QVariantMap started = run.record.first_event(QStringLiteral("started"));
     QCOMPARE(started.value(QStringLiteral("tool")).toString(), QStringLiteral("dolmarin"));
-    QVERIFY(started.value(QStringLiteral("arguments")).toStringList().contains(QStringLiteral("--enable-remote")));
-    QCOMPARE(run.record.first_event(QStringLiteral("listening")).value(QStringLiteral("endpoint")).toString(), endpoint);
+    QVERIFY(started.value(QStringLiteral("arguments"))
+                .toStringList()
+                .contains(QStringLiteral("--enable-remote")));
+    QCOMPARE(run.record.first_event(QStringLiteral("listening"))
+                 .value(QStringLiteral("endpoint"))
+                 .toString(),
+        endpoint);
 
     // Nothing stays queued: another ready() sends nothing twice.
     tool->start();
@@ -206,7 +227,8 @@ void tst_ipc_wrapper::starts_the_program_and_sends_queued_items()
     QCOMPARE(order.size(), 1);
 
     const qint64 pid = run.pid();
-    tool->call_sync(QStringLiteral("DoAction"), { { QStringLiteral("Name"), QStringLiteral("Quit") } }, wait_ms);
+    tool->call_sync(QStringLiteral("DoAction"),
+        { { QStringLiteral("Name"), QStringLiteral("Quit") } }, wait_ms);
     tool.reset();
     QVERIFY(process_gone(pid));
 }
@@ -224,15 +246,18 @@ void tst_ipc_wrapper::polls_every_tick_until_ready()
     QVERIFY(ready.wait(wait_ms));
     // At least the first tick finds no connection and makes an attempt; the tick after the
     // attempt that connected reports ready.
-    const int first = messages.index_of(QStringLiteral("Waiting for IPC endpoint ov.dolmarin.ipc to become ready. (0/60)"));
+    const int first = messages.index_of(
+        QStringLiteral("Waiting for IPC endpoint ov.dolmarin.ipc to become ready. (0/60)"));
     const int done = messages.index_of(QStringLiteral("IPC endpoint ov.dolmarin.ipc ready."));
     QVERIFY(first >= 0);
     QVERIFY(done > first);
-    const int attempts = messages.count(QStringLiteral("Waiting for IPC endpoint ov.dolmarin.ipc to become ready."));
+    const int attempts = messages.count(
+        QStringLiteral("Waiting for IPC endpoint ov.dolmarin.ipc to become ready."));
     QVERIFY(messages.count(QStringLiteral("(%1/60)").arg(attempts - 1)) == 1);
     QCOMPARE(tool.tries(), attempts - 1);
     QVERIFY(!tool.is_polling());
-    tool.call_sync(QStringLiteral("DoAction"), { { QStringLiteral("Name"), QStringLiteral("Quit") } }, wait_ms);
+    tool.call_sync(QStringLiteral("DoAction"),
+        { { QStringLiteral("Name"), QStringLiteral("Quit") } }, wait_ms);
 }
 
 void tst_ipc_wrapper::failed_after_the_tries_data()
@@ -262,8 +287,11 @@ void tst_ipc_wrapper::failed_after_the_tries()
     QCOMPARE(ready.count(), 0);
     QCOMPARE(tool.tries(), attempts);
     QVERIFY(!tool.is_polling());
-    QCOMPARE(messages.count(QStringLiteral("Waiting for IPC endpoint ov.dolmarin.ipc to become ready.")), attempts);
-    QCOMPARE(messages.count(QStringLiteral("IPC connection tries for ov.dolmarin.ipc exceeded.")), 1);
+    QCOMPARE(
+        messages.count(QStringLiteral("Waiting for IPC endpoint ov.dolmarin.ipc to become ready.")),
+        attempts);
+    QCOMPARE(
+        messages.count(QStringLiteral("IPC connection tries for ov.dolmarin.ipc exceeded.")), 1);
 
     // The program still runs; an endpoint appears (here one of the test's own) and the next
     // start() polls again from 0 and delivers what was queued before the failure.
@@ -291,7 +319,8 @@ void tst_ipc_wrapper::failed_after_the_tries()
         QVERIFY(ready.wait(wait_ms));
     }
     QTRY_COMPARE_WITH_TIMEOUT(received, QStringList { QStringLiteral("ExportLocation") }, wait_ms);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("QProcess: Destroyed while process")));
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QStringLiteral("QProcess: Destroyed while process")));
 }
 
 void tst_ipc_wrapper::last_attempt_connecting_still_fails_and_next_start_is_ready()
@@ -318,7 +347,8 @@ void tst_ipc_wrapper::last_attempt_connecting_still_fails_and_next_start_is_read
     tool.start();
     QCOMPARE(ready.count(), 1);
     QVERIFY(ran);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("QProcess: Destroyed while process")));
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QStringLiteral("QProcess: Destroyed while process")));
 }
 
 void tst_ipc_wrapper::ready_at_once_while_connected()
@@ -338,8 +368,10 @@ void tst_ipc_wrapper::ready_at_once_while_connected()
     tool.start_and_run([&order] { order << QStringLiteral("ran"); });
     QCOMPARE(order, QStringList { QStringLiteral("ran") });
     QCOMPARE(ready.count(), 3);
-    QTRY_VERIFY_WITH_TIMEOUT(run.record.commands_in().contains(QStringLiteral("DoAction:ActivateWindow")), wait_ms);
-    tool.call_sync(QStringLiteral("DoAction"), { { QStringLiteral("Name"), QStringLiteral("Quit") } }, wait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        run.record.commands_in().contains(QStringLiteral("DoAction:ActivateWindow")), wait_ms);
+    tool.call_sync(QStringLiteral("DoAction"),
+        { { QStringLiteral("Name"), QStringLiteral("Quit") } }, wait_ms);
 }
 
 void tst_ipc_wrapper::program_ending_gives_failed()
@@ -353,16 +385,20 @@ void tst_ipc_wrapper::program_ending_gives_failed()
     QSignalSpy failed(&tool, &ipc_wrapper::failed);
     tool.start();
     QVERIFY(ready.wait(wait_ms));
-    QCOMPARE(tool.call_sync(QStringLiteral("DoAction"), { { QStringLiteral("Name"), QStringLiteral("Quit") } }, wait_ms), QVariant(true));
+    QCOMPARE(tool.call_sync(QStringLiteral("DoAction"),
+                 { { QStringLiteral("Name"), QStringLiteral("Quit") } }, wait_ms),
+        QVariant(true));
     QVERIFY(failed.wait(wait_ms));
-    QCOMPARE(messages.count(QStringLiteral("Process %1 exited with code 0").arg(dolmarin_program())), 1);
+    QCOMPARE(
+        messages.count(QStringLiteral("Process %1 exited with code 0").arg(dolmarin_program())), 1);
     QTRY_VERIFY_WITH_TIMEOUT(!tool.is_connected(), wait_ms);
 
     // The next start launches the program again.
     tool.start();
     QVERIFY(ready.wait(wait_ms));
     QCOMPARE(run.record.count_event(QStringLiteral("started")), 2);
-    tool.call_sync(QStringLiteral("DoAction"), { { QStringLiteral("Name"), QStringLiteral("Quit") } }, wait_ms);
+    tool.call_sync(QStringLiteral("DoAction"),
+        { { QStringLiteral("Name"), QStringLiteral("Quit") } }, wait_ms);
 }
 
 void tst_ipc_wrapper::program_crash_gives_failed()
@@ -371,15 +407,19 @@ void tst_ipc_wrapper::program_crash_gives_failed()
     message_capture messages;
     ipc_wrapper tool(endpoint, QStringLiteral("Dolmarin"), true, 30000);
     run.point(tool);
-    tool.set_start_params(dolmarin_program(), run.arguments({ QStringLiteral("--crash-on"), QStringLiteral("DoAction:Export") }));
+    tool.set_start_params(dolmarin_program(),
+        run.arguments({ QStringLiteral("--crash-on"), QStringLiteral("DoAction:Export") }));
     QSignalSpy ready(&tool, &ipc_wrapper::ready);
     QSignalSpy failed(&tool, &ipc_wrapper::failed);
     tool.start();
     QVERIFY(ready.wait(wait_ms));
-    tool.call_async_void(QStringLiteral("DoAction"), { { QStringLiteral("Name"), QStringLiteral("Export") } });
+    tool.call_async_void(
+        QStringLiteral("DoAction"), { { QStringLiteral("Name"), QStringLiteral("Export") } });
     QVERIFY(failed.wait(wait_ms));
     QCOMPARE(messages.count(QStringLiteral("Process %1 crashed").arg(dolmarin_program())), 1);
-    QCOMPARE(messages.count(QStringLiteral("Process %1 raised error 1: The process crashed").arg(dolmarin_program())), 1);
+    QCOMPARE(messages.count(QStringLiteral("Process %1 raised error 1: The process crashed")
+                                .arg(dolmarin_program())),
+        1);
     QCOMPARE(run.record.count_event(QStringLiteral("crash")), 1);
 }
 
@@ -402,7 +442,9 @@ void tst_ipc_wrapper::program_that_fails_to_start()
     QSignalSpy error(&tool.child(), &QProcess::errorOccurred);
     tool.start_and_call({ start_commands.last() });
     QVERIFY(error.wait(wait_ms));
-    QCOMPARE(messages.count(QStringLiteral("Process %1 raised error 0: The process failed to start").arg(not_a_program)), 1);
+    QCOMPARE(messages.count(QStringLiteral("Process %1 raised error 0: The process failed to start")
+                                .arg(not_a_program)),
+        1);
     QCoreApplication::processEvents();
     QCOMPARE(failed.count(), 0);
     QVERIFY(!tool.is_polling());
@@ -411,8 +453,10 @@ void tst_ipc_wrapper::program_that_fails_to_start()
     tool.set_start_params(dolmarin_program(), run.arguments());
     tool.start();
     QVERIFY(ready.wait(wait_ms));
-    QTRY_COMPARE_WITH_TIMEOUT(run.record.commands_in(), QStringList { QStringLiteral("DoAction:ActivateWindow") }, wait_ms);
-    tool.call_sync(QStringLiteral("DoAction"), { { QStringLiteral("Name"), QStringLiteral("Quit") } }, wait_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(run.record.commands_in(),
+        QStringList { QStringLiteral("DoAction:ActivateWindow") }, wait_ms);
+    tool.call_sync(QStringLiteral("DoAction"),
+        { { QStringLiteral("Name"), QStringLiteral("Quit") } }, wait_ms);
 }
 
 void tst_ipc_wrapper::start_while_starting_launches_once()
@@ -430,7 +474,8 @@ void tst_ipc_wrapper::start_while_starting_launches_once()
     QCOMPARE(ready.count(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(run.record.commands_in().size(), 1, wait_ms);
     QCOMPARE(run.record.count_event(QStringLiteral("started")), 1);
-    tool.call_sync(QStringLiteral("DoAction"), { { QStringLiteral("Name"), QStringLiteral("Quit") } }, wait_ms);
+    tool.call_sync(QStringLiteral("DoAction"),
+        { { QStringLiteral("Name"), QStringLiteral("Quit") } }, wait_ms);
 }
 
 void tst_ipc_wrapper::output_goes_to_the_log_under_the_display_name()
@@ -445,9 +490,13 @@ void tst_ipc_wrapper::output_goes_to_the_log_under_the_display_name()
     tool.start();
     QVERIFY(ready.wait(wait_ms));
     // Standard output: the simulator's start and listening lines.
-    QTRY_VERIFY_WITH_TIMEOUT(log.tab_for(QStringLiteral("Dolmarin")).text.contains(QStringLiteral("listening on 127.0.0.1:")), wait_ms);
-    QVERIFY(log.tab_for(QStringLiteral("Dolmarin")).text.contains(QStringLiteral("dolmarin simulator started")));
-    tool.call_sync(QStringLiteral("DoAction"), { { QStringLiteral("Name"), QStringLiteral("Quit") } }, wait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(log.tab_for(QStringLiteral("Dolmarin"))
+                                 .text.contains(QStringLiteral("listening on 127.0.0.1:")),
+        wait_ms);
+    QVERIFY(log.tab_for(QStringLiteral("Dolmarin"))
+                .text.contains(QStringLiteral("dolmarin simulator started")));
+    tool.call_sync(QStringLiteral("DoAction"),
+        { { QStringLiteral("Name"), QStringLiteral("Quit") } }, wait_ms);
 
     // Standard error: started without remote control, the program says so there.
     ipc_wrapper quiet(endpoint, QStringLiteral("Fendrake"), true, 30000);
@@ -455,8 +504,11 @@ void tst_ipc_wrapper::output_goes_to_the_log_under_the_display_name()
     quiet.set_log_sink(&log);
     quiet.set_start_params(dolmarin_program(), {});
     quiet.start();
-    QTRY_VERIFY_WITH_TIMEOUT(log.tab_for(QStringLiteral("Fendrake")).text.contains(QStringLiteral("remote control is off")), wait_ms);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("QProcess: Destroyed while process")));
+    QTRY_VERIFY_WITH_TIMEOUT(log.tab_for(QStringLiteral("Fendrake"))
+                                 .text.contains(QStringLiteral("remote control is off")),
+        wait_ms);
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QStringLiteral("QProcess: Destroyed while process")));
 }
 
 void tst_ipc_wrapper::check_program_exists_data()
@@ -464,10 +516,12 @@ void tst_ipc_wrapper::check_program_exists_data()
     QTest::addColumn<QString>("program");
     QTest::addColumn<bool>("exists");
     QTest::newRow("empty") << QString() << false;
-    QTest::newRow("missing") << QStringLiteral("/nonexistent/Dolmarin.app/Contents/MacOS/Dolmarin") << false;
+    QTest::newRow("missing") << QStringLiteral("/nonexistent/Dolmarin.app/Contents/MacOS/Dolmarin")
+                             << false;
     QTest::newRow("program in the bundle") << dolmarin_program() << true;
     QTest::newRow("bundle folder") << dolmarin_bundle() << true;
-    QTest::newRow("executable named as the bundle") << QStringLiteral(COMPANION_SIM_PROGRAM "/Contents/MacOS/Dolmarin") << true;
+    QTest::newRow("executable named as the bundle")
+        << QStringLiteral(COMPANION_SIM_PROGRAM "/Contents/MacOS/Dolmarin") << true;
 }
 
 void tst_ipc_wrapper::check_program_exists()
@@ -487,10 +541,12 @@ void tst_ipc_wrapper::check_program_exists()
     if (exists) {
         QVERIFY(boxes.isEmpty());
     } else {
-        QCOMPARE(boxes, QStringList({ QStringLiteral("Dolmarin not found"),
-                            QStringLiteral("The Dolmarin executable could not be found.\nPlease check the path in the "
-                                           "settings dialog.\n\nCurrent path: ")
-                                + program }));
+        QCOMPARE(boxes,
+            QStringList({ QStringLiteral("Dolmarin not found"),
+                QStringLiteral(
+                    "The Dolmarin executable could not be found.\nPlease check the path in the "
+                    "settings dialog.\n\nCurrent path: ")
+                    + program }));
     }
 }
 
@@ -514,7 +570,9 @@ void tst_ipc_wrapper::process_error_texts()
     ipc_wrapper tool(endpoint, QStringLiteral("Dolmarin"), true, 30000);
     tool.set_start_params(QStringLiteral("/opt/Dolmarin"), {});
     QSignalSpy failed(&tool, &ipc_wrapper::failed);
-    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Process /opt/Dolmarin raised error %1: %2").arg(error).arg(text)));
+    QTest::ignoreMessage(QtWarningMsg,
+        qPrintable(
+            QStringLiteral("Process /opt/Dolmarin raised error %1: %2").arg(error).arg(text)));
     tool.proc_error(QProcess::ProcessError(error));
     QCOMPARE(failed.count(), 0);
 }
@@ -524,8 +582,10 @@ void tst_ipc_wrapper::destruction_data()
     QTest::addColumn<bool>("wait_on_exit");
     QTest::addColumn<bool>("program_quits");
     QTest::addColumn<QString>("shutdown_message");
-    QTest::newRow("program quits during the wait") << true << true << QStringLiteral("Dolmarin shutdown ok: 1");
-    QTest::newRow("program stays: terminated, then killed") << true << false << QStringLiteral("Dolmarin shutdown ok: 0");
+    QTest::newRow("program quits during the wait")
+        << true << true << QStringLiteral("Dolmarin shutdown ok: 1");
+    QTest::newRow("program stays: terminated, then killed")
+        << true << false << QStringLiteral("Dolmarin shutdown ok: 0");
     QTest::newRow("not waited for: killed") << false << false << QString();
 }
 
@@ -536,12 +596,15 @@ void tst_ipc_wrapper::destruction()
     QFETCH(QString, shutdown_message);
     sim_run run;
     message_capture messages;
-    auto tool = std::make_unique<ipc_wrapper>(endpoint, QStringLiteral("Dolmarin"), wait_on_exit, 30000);
+    auto tool
+        = std::make_unique<ipc_wrapper>(endpoint, QStringLiteral("Dolmarin"), wait_on_exit, 30000);
     // A program that stays is waited for this long instead of ten seconds.
     tool->set_exit_wait(program_quits ? wait_ms : 200);
     run.point(*tool);
     tool->set_start_params(dolmarin_program(),
-        run.arguments(program_quits ? QStringList() : QStringList { QStringLiteral("--ignore-quit"), QStringLiteral("--ignore-term") }));
+        run.arguments(program_quits ? QStringList()
+                                    : QStringList { QStringLiteral("--ignore-quit"),
+                                        QStringLiteral("--ignore-term") }));
     QSignalSpy ready(tool.get(), &ipc_wrapper::ready);
     tool->start();
     QVERIFY(ready.wait(wait_ms));
@@ -550,13 +613,16 @@ void tst_ipc_wrapper::destruction()
     QVERIFY(!process_gone(pid));
 
     // Asked to quit, as the application does before it closes; the reply is not awaited.
-    tool->call_async_void(QStringLiteral("DoAction"), { { QStringLiteral("Name"), QStringLiteral("Quit") } });
+    tool->call_async_void(
+        QStringLiteral("DoAction"), { { QStringLiteral("Name"), QStringLiteral("Quit") } });
     // Destruction runs no event loop: the request must have left before it.
     tool->socket()->flush();
     if (!program_quits || !wait_on_exit)
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("QProcess: Destroyed while process")));
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QStringLiteral("QProcess: Destroyed while process")));
     if (!program_quits)
-        QTRY_COMPARE_WITH_TIMEOUT(run.record.count_event(QStringLiteral("quit_ignored")), 1, wait_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            run.record.count_event(QStringLiteral("quit_ignored")), 1, wait_ms);
     tool.reset();
 
     QCOMPARE(messages.count(QStringLiteral("virtual ipc_wrapper::~ipc_wrapper() Dolmarin")), 1);

@@ -84,8 +84,10 @@ void tst_ipc_local::calls_run_callbacks_in_both_directions()
     QVERIFY(wait_for_peer(server));
 
     QVariantMap at_server;
-    server.register_callback(QStringLiteral("Open"), [&at_server](const QVariantMap& arguments) { at_server = arguments; });
-    const QVariantMap sent { { QStringLiteral("Files"), QStringList { QStringLiteral("/a b/\u00e9.jpg") } },
+    server.register_callback(QStringLiteral("Open"),
+        [&at_server](const QVariantMap& arguments) { at_server = arguments; });
+    const QVariantMap sent { { QStringLiteral("Files"),
+                                 QStringList { QStringLiteral("/a b/\u00e9.jpg") } },
         { QStringLiteral("Count"), 3 } };
     client.call(QStringLiteral("Open"), sent);
     QTRY_COMPARE_WITH_TIMEOUT(at_server, sent, wait_ms);
@@ -96,14 +98,16 @@ void tst_ipc_local::calls_run_callbacks_in_both_directions()
         at_client = arguments;
         ran = true;
     });
-    server.call(QStringLiteral("Done"), { { QStringLiteral("Name"), QStringLiteral("ImageSaved") } });
+    server.call(
+        QStringLiteral("Done"), { { QStringLiteral("Name"), QStringLiteral("ImageSaved") } });
     QTRY_VERIFY_WITH_TIMEOUT(ran, wait_ms);
     QCOMPARE(at_client.value(QStringLiteral("Name")).toString(), QStringLiteral("ImageSaved"));
 
     // An unknown command is reported and dropped.
     QTest::ignoreMessage(QtWarningMsg, "No callback found for command \"Nothing\"");
     bool after = false;
-    server.register_callback(QStringLiteral("After"), [&after](const QVariantMap&) { after = true; });
+    server.register_callback(
+        QStringLiteral("After"), [&after](const QVariantMap&) { after = true; });
     client.call(QStringLiteral("Nothing"), {});
     client.call(QStringLiteral("After"), {});
     QTRY_VERIFY_WITH_TIMEOUT(after, wait_ms);
@@ -124,7 +128,8 @@ void tst_ipc_local::frames_in_one_write_run_in_order()
     });
     QByteArray bytes;
     for (const char* n : { "1", "2", "3" })
-        bytes += raw_frame(QStringLiteral("Step"), variant_payload(QVariantMap { { QStringLiteral("n"), QLatin1String(n) } }));
+        bytes += raw_frame(QStringLiteral("Step"),
+            variant_payload(QVariantMap { { QStringLiteral("n"), QLatin1String(n) } }));
     // The last frame arrives in two pieces.
     raw.write(bytes.left(bytes.size() - 3));
     raw.flush();
@@ -145,13 +150,18 @@ void tst_ipc_local::payload_that_is_no_variant_runs_with_empty_map()
     QVERIFY(raw.waitForConnected(wait_ms));
     QVERIFY(wait_for_peer(server));
     QList<QVariantMap> calls;
-    server.register_callback(QStringLiteral("Go"), [&calls](const QVariantMap& arguments) { calls << arguments; });
+    server.register_callback(
+        QStringLiteral("Go"), [&calls](const QVariantMap& arguments) { calls << arguments; });
 
-    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^Deserialized variant is not valid!")));
-    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^Deserialized variant is not valid!")));
+    QTest::ignoreMessage(
+        QtCriticalMsg, QRegularExpression(QStringLiteral("^Deserialized variant is not valid!")));
+    QTest::ignoreMessage(
+        QtCriticalMsg, QRegularExpression(QStringLiteral("^Deserialized variant is not valid!")));
     raw.write(raw_frame(QStringLiteral("Go"), QByteArray("garbage")));
     // A list that claims two billion entries: never handed to the loader.
-    raw.write(raw_frame(QStringLiteral("Go"), QByteArray::fromHex("0000000900" "7fffffff")));
+    raw.write(raw_frame(QStringLiteral("Go"),
+        QByteArray::fromHex("0000000900"
+                            "7fffffff")));
     // A value that is not a map.
     raw.write(raw_frame(QStringLiteral("Go"), variant_payload(QStringLiteral("text"))));
     raw.flush();
@@ -193,7 +203,8 @@ void tst_ipc_local::second_client_waits_for_the_next_connection_notice()
     QLocalSocket third;
     third.connectToServer(name);
     QVERIFY(third.waitForConnected(wait_ms));
-    QTRY_COMPARE_WITH_TIMEOUT(who, QStringList({ QStringLiteral("first"), QStringLiteral("second") }), wait_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        who, QStringList({ QStringLiteral("first"), QStringLiteral("second") }), wait_ms);
 }
 
 void tst_ipc_local::use_keeps_the_first_endpoint()
@@ -209,7 +220,8 @@ void tst_ipc_local::use_keeps_the_first_endpoint()
     QVERIFY(wait_for_peer(server_one));
     QVERIFY(!server_two.is_connected());
 
-    QTest::ignoreMessage(QtCriticalMsg, "ipc_client::use called with empty endpoint. Returning now.");
+    QTest::ignoreMessage(
+        QtCriticalMsg, "ipc_client::use called with empty endpoint. Returning now.");
     ov::ipc_client unnamed;
     unnamed.use(QString());
     QVERIFY(!unnamed.is_connected());
@@ -246,7 +258,8 @@ void tst_ipc_local::calls_without_connection_are_refused()
     const QString name = unique_name();
     ov::ipc_client gone;
     gone.use(name);
-    QTest::ignoreMessage(QtCriticalMsg, qPrintable(QStringLiteral("IPC connection %1 not open!").arg(name)));
+    QTest::ignoreMessage(
+        QtCriticalMsg, qPrintable(QStringLiteral("IPC connection %1 not open!").arg(name)));
     gone.call(QStringLiteral("Ping"), {});
 
     QTest::ignoreMessage(QtCriticalMsg, "Trying to call a function without peer connected");
@@ -282,7 +295,7 @@ void tst_ipc_local::socket_is_for_the_current_user_only()
 {
     ov::ipc_server server;
     QVERIFY(server.listen(unique_name()));
-    struct stat info {};
+    struct stat info { };
     QCOMPARE(::stat(QFile::encodeName(server.full_server_name()).constData(), &info), 0);
     QVERIFY(S_ISSOCK(info.st_mode));
     QCOMPARE(int(info.st_mode & (S_IRWXG | S_IRWXO)), 0);
@@ -302,13 +315,16 @@ void tst_ipc_local::oversized_frame_closes_the_connection()
     int runs = 0;
     server.register_callback(QStringLiteral("Big"), [&runs](const QVariantMap&) { ++runs; });
 
-    raw.write(raw_frame(QStringLiteral("Big"), variant_payload(QVariantMap { { QStringLiteral("b"), QByteArray(100, 'x') } })));
+    raw.write(raw_frame(QStringLiteral("Big"),
+        variant_payload(QVariantMap { { QStringLiteral("b"), QByteArray(100, 'x') } })));
     QTRY_COMPARE_WITH_TIMEOUT(runs, 1, wait_ms);
 
-    QTest::ignoreMessage(QtWarningMsg, "Malformed or oversized frame from the peer, closing the connection");
+    QTest::ignoreMessage(
+        QtWarningMsg, "Malformed or oversized frame from the peer, closing the connection");
     QSignalSpy closed(&raw, &QLocalSocket::disconnected);
     // Only the announcement of a large payload: the server does not wait for it.
-    raw.write(raw_frame(QStringLiteral("Big"), QByteArray()).left(4 + 6) + QByteArray::fromHex("00100000"));
+    raw.write(raw_frame(QStringLiteral("Big"), QByteArray()).left(4 + 6)
+        + QByteArray::fromHex("00100000"));
     raw.flush();
     QVERIFY(closed.wait(wait_ms));
     QTRY_VERIFY_WITH_TIMEOUT(!server.is_connected(), wait_ms);

@@ -36,7 +36,8 @@ struct pair_fixture {
         point_at(c, server.port());
         c.start(QStringLiteral("test.endpoint"));
         QDeadlineTimer deadline(wait_ms);
-        while (!(server.is_connected() && server.peer_socket()->peerPort() == c.socket()->localPort())
+        while (
+            !(server.is_connected() && server.peer_socket()->peerPort() == c.socket()->localPort())
             && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         return c.is_connected() && server.is_connected();
@@ -69,17 +70,20 @@ void tst_ipc_v2_calls::call_sync_returns_the_reply()
 {
     pair_fixture pair;
     QVERIFY(pair.start());
-    pair.server.register_command(QStringLiteral("Echo"), [](QVariantMap arguments) {
-        return arguments.value(QStringLiteral("v"));
-    });
-    QCOMPARE(pair.client.call_sync(QStringLiteral("Echo"), { { QStringLiteral("v"), 41 } }, wait_ms), QVariant(41));
-    QCOMPARE(pair.client.call_sync(QStringLiteral("Echo"), { { QStringLiteral("v"), QStringLiteral("x") } }, wait_ms),
+    pair.server.register_command(QStringLiteral("Echo"),
+        [](QVariantMap arguments) { return arguments.value(QStringLiteral("v")); });
+    QCOMPARE(
+        pair.client.call_sync(QStringLiteral("Echo"), { { QStringLiteral("v"), 41 } }, wait_ms),
+        QVariant(41));
+    QCOMPARE(pair.client.call_sync(
+                 QStringLiteral("Echo"), { { QStringLiteral("v"), QStringLiteral("x") } }, wait_ms),
         QVariant(QStringLiteral("x")));
     QCOMPARE(pair.client.next_call_id(), 3);
     QCOMPARE(pair.client.pending_count(), 0);
 
     // The ends are peers: the server calls the client the same way.
-    pair.client.register_command(QStringLiteral("Back"), [](QVariantMap) { return QVariant(true); });
+    pair.client.register_command(
+        QStringLiteral("Back"), [](QVariantMap) { return QVariant(true); });
     QCOMPARE(pair.server.call_sync(QStringLiteral("Back"), {}, wait_ms), QVariant(true));
 }
 
@@ -119,7 +123,8 @@ void tst_ipc_v2_calls::unregistered_command_times_out()
     QVERIFY(!response->is_ready());
     response->deleteLater();
 
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("Command 'Nope' \\(2\\) timed out after 300ms")));
+    QTest::ignoreMessage(QtDebugMsg,
+        QRegularExpression(QStringLiteral("Command 'Nope' \\(2\\) timed out after 300ms")));
     QCOMPARE(pair.client.call_sync(QStringLiteral("Nope"), {}, 300), QVariant());
     QCOMPARE(pair.client.pending_count(), 1); // the async one above is still the caller's
 }
@@ -155,12 +160,14 @@ void tst_ipc_v2_calls::late_reply_is_ignored()
     wire_format::frame request;
     QVERIFY(tool.frame(request));
     QCOMPARE(client.pending_count(), 0);
-    tool.send(wire_format::frame_bytes(QStringLiteral("<"), request.id, wire_format::reply_payload(true)));
+    tool.send(wire_format::frame_bytes(
+        QStringLiteral("<"), request.id, wire_format::reply_payload(true)));
 
     // The next call gets its own reply, not the stale one.
     ov::ipc_v2_response* next = client.call_async(QStringLiteral("Next"), {});
     QVERIFY(tool.frame(request));
-    tool.send(wire_format::frame_bytes(QStringLiteral("<"), request.id, wire_format::reply_payload(7)));
+    tool.send(
+        wire_format::frame_bytes(QStringLiteral("<"), request.id, wire_format::reply_payload(7)));
     QVERIFY(next->await(wait_ms));
     QCOMPARE(next->get_data(), QVariant(7));
     delete next;
@@ -171,8 +178,10 @@ void tst_ipc_v2_calls::void_command_is_answered_with_invalid()
     pair_fixture pair;
     QVERIFY(pair.start());
     QVariantMap seen;
-    pair.server.register_void_command(QStringLiteral("Do"), [&seen](QVariantMap arguments) { seen = arguments; });
-    ov::ipc_v2_response* response = pair.client.call_async(QStringLiteral("Do"), { { QStringLiteral("Name"), QStringLiteral("Reset") } });
+    pair.server.register_void_command(
+        QStringLiteral("Do"), [&seen](QVariantMap arguments) { seen = arguments; });
+    ov::ipc_v2_response* response = pair.client.call_async(
+        QStringLiteral("Do"), { { QStringLiteral("Name"), QStringLiteral("Reset") } });
     QSignalSpy ready(response, &ov::ipc_v2_response::ready);
     QVERIFY(response->await(wait_ms));
     QCOMPARE(ready.count(), 1);
@@ -182,7 +191,9 @@ void tst_ipc_v2_calls::void_command_is_answered_with_invalid()
     response->deleteLater();
 
     seen.clear();
-    QCOMPARE(pair.client.call_sync(QStringLiteral("Do"), { { QStringLiteral("Name"), 2 } }, wait_ms), QVariant());
+    QCOMPARE(
+        pair.client.call_sync(QStringLiteral("Do"), { { QStringLiteral("Name"), 2 } }, wait_ms),
+        QVariant());
     QCOMPARE(seen.value(QStringLiteral("Name")), QVariant(2));
 }
 
@@ -213,8 +224,9 @@ void tst_ipc_v2_calls::requests_are_handled_one_at_a_time_in_order()
     pair.client.call_async_void(QStringLiteral("Second"), {});
     pair.client.call_async_void(QStringLiteral("Third"), {});
     QTRY_COMPARE_WITH_TIMEOUT(order.size(), 5, wait_ms);
-    QCOMPARE(order, QStringList({ QStringLiteral("First:begin"), QStringLiteral("Inner"),
-                        QStringLiteral("First:end 1"), QStringLiteral("Second"), QStringLiteral("Third") }));
+    QCOMPARE(order,
+        QStringList({ QStringLiteral("First:begin"), QStringLiteral("Inner"),
+            QStringLiteral("First:end 1"), QStringLiteral("Second"), QStringLiteral("Third") }));
     QTRY_COMPARE_WITH_TIMEOUT(pair.client.pending_count(), 0, wait_ms);
 }
 
@@ -265,15 +277,18 @@ void tst_ipc_v2_calls::second_connection_replaces_the_first_peer()
 {
     pair_fixture pair;
     QVERIFY(pair.start());
-    pair.server.register_command(QStringLiteral("Who"), [](QVariantMap arguments) { return arguments.value(QStringLiteral("me")); });
-    QCOMPARE(pair.client.call_sync(QStringLiteral("Who"), { { QStringLiteral("me"), 1 } }, wait_ms), QVariant(1));
+    pair.server.register_command(QStringLiteral("Who"),
+        [](QVariantMap arguments) { return arguments.value(QStringLiteral("me")); });
+    QCOMPARE(pair.client.call_sync(QStringLiteral("Who"), { { QStringLiteral("me"), 1 } }, wait_ms),
+        QVariant(1));
 
     ov::ipc_v2_client second;
     QSignalSpy first_gone(pair.client.socket(), &QTcpSocket::disconnected);
     QVERIFY(pair.connect_client(second));
     QVERIFY(first_gone.count() == 1 || first_gone.wait(wait_ms));
     QVERIFY(!pair.client.is_connected());
-    QCOMPARE(second.call_sync(QStringLiteral("Who"), { { QStringLiteral("me"), 2 } }, wait_ms), QVariant(2));
+    QCOMPARE(second.call_sync(QStringLiteral("Who"), { { QStringLiteral("me"), 2 } }, wait_ms),
+        QVariant(2));
 }
 
 void tst_ipc_v2_calls::call_while_unconnected()
@@ -282,7 +297,8 @@ void tst_ipc_v2_calls::call_while_unconnected()
     point_at(client, 0);
     client.start(QStringLiteral("gone.endpoint"));
     QTest::ignoreMessage(QtWarningMsg,
-        QRegularExpression(QStringLiteral("^gone.endpoint: Failed to write all data to socket. \\(-1/\\d+\\)$")));
+        QRegularExpression(
+            QStringLiteral("^gone.endpoint: Failed to write all data to socket. \\(-1/\\d+\\)$")));
     QCOMPARE(client.call_sync(QStringLiteral("Query"), {}, 50), QVariant());
     QCOMPARE(client.pending_count(), 0);
 }
@@ -300,10 +316,12 @@ void tst_ipc_v2_calls::disposed_response_is_not_touched_by_its_reply()
     delete response.data();
     QCOMPARE(client.pending_count(), 0);
     // The reply to the disposed call arrives; then a live call must still work.
-    tool.send(wire_format::frame_bytes(QStringLiteral("<"), frame.id, wire_format::reply_payload(true)));
+    tool.send(
+        wire_format::frame_bytes(QStringLiteral("<"), frame.id, wire_format::reply_payload(true)));
     ov::ipc_v2_response* next = client.call_async(QStringLiteral("Ask"), {});
     QVERIFY(tool.frame(frame));
-    tool.send(wire_format::frame_bytes(QStringLiteral("<"), frame.id, wire_format::reply_payload(5)));
+    tool.send(
+        wire_format::frame_bytes(QStringLiteral("<"), frame.id, wire_format::reply_payload(5)));
     QVERIFY(next->await(wait_ms));
     QCOMPARE(next->get_data(), QVariant(5));
     delete next;
@@ -343,7 +361,8 @@ void tst_ipc_v2_calls::reply_without_peer_is_dropped()
         pair.server.peer_socket()->abort();
         return QVariant(true);
     });
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^<server>: No peer connected")));
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QStringLiteral("^<server>: No peer connected")));
     pair.client.call_async_void(QStringLiteral("Leave"), {});
     QTRY_VERIFY_WITH_TIMEOUT(!pair.server.is_connected(), wait_ms);
     QTRY_VERIFY_WITH_TIMEOUT(!pair.client.is_connected(), wait_ms);

@@ -79,7 +79,9 @@ QVariantMap nested_map()
     return { { QStringLiteral("metadata"), QVariantMap() },
         { QStringLiteral("source_path"), QStringLiteral("/ws/Acme/X1/Originals") },
         { QStringLiteral("image_source"), 1 },
-        { QStringLiteral("inner"), QVariantMap { { QStringLiteral("b"), true }, { QStringLiteral("a"), QStringList { QStringLiteral("x") } } } } };
+        { QStringLiteral("inner"),
+            QVariantMap { { QStringLiteral("b"), true },
+                { QStringLiteral("a"), QStringList { QStringLiteral("x") } } } } };
 }
 
 } // namespace
@@ -115,7 +117,8 @@ void tst_ipc_v2_wire::worked_example_request_frame()
 
     for (int i = 0; i < 6; ++i)
         client.call_async_void(QStringLiteral("DoAction"), { { QStringLiteral("Name"), i } });
-    client.call_async_void(QStringLiteral("Query"), { { QStringLiteral("Value"), QStringLiteral("IsBusy") } });
+    client.call_async_void(
+        QStringLiteral("Query"), { { QStringLiteral("Value"), QStringLiteral("IsBusy") } });
 
     wire_format::frame frame;
     for (int i = 0; i < 7; ++i)
@@ -133,7 +136,8 @@ void tst_ipc_v2_wire::worked_example_reply_frames()
         return QVariant(arguments.value(QStringLiteral("Value")) == QLatin1String("IsBusy"));
     });
     int void_calls = 0;
-    end.server.register_void_command(QStringLiteral("DoAction"), [&void_calls](QVariantMap) { ++void_calls; });
+    end.server.register_void_command(
+        QStringLiteral("DoAction"), [&void_calls](QVariantMap) { ++void_calls; });
 
     end.send(hex(example_request));
     wire_format::frame frame;
@@ -142,7 +146,8 @@ void tst_ipc_v2_wire::worked_example_reply_frames()
         hex("00000002 003C 00000007 00000006 00000001 0001").toHex());
 
     end.send(wire_format::frame_bytes(QStringLiteral(">"), 8,
-        wire_format::request_payload(QStringLiteral("DoAction"), { { QStringLiteral("Name"), QStringLiteral("Reset") } })));
+        wire_format::request_payload(
+            QStringLiteral("DoAction"), { { QStringLiteral("Name"), QStringLiteral("Reset") } })));
     QVERIFY(end.reply(frame));
     QCOMPARE(frame.id, 8);
     QCOMPARE(frame.payload.toHex(), hex("00000000 01").toHex());
@@ -184,12 +189,16 @@ void tst_ipc_v2_wire::independent_decoder_reads_our_requests_data()
         << QVariantMap { { QStringLiteral("Name"), QStringLiteral("ExportLocation") },
                { QStringLiteral("Value"), QStringLiteral("/ws/TempHtml360") },
                { QStringLiteral("A"), QString() } };
-    QTest::newRow("non-latin text") << QVariantMap { { QStringLiteral("Filename"), QStringLiteral("/tmp/K\u00f6ln \u6771\u4eac/\U0001F600.brush") } };
-    QTest::newRow("string list") << QVariantMap { { QStringLiteral("Files"), QStringList { QStringLiteral("/a"), QString(), QStringLiteral("") } } };
+    QTest::newRow("non-latin text") << QVariantMap { { QStringLiteral("Filename"),
+        QStringLiteral("/tmp/K\u00f6ln \u6771\u4eac/\U0001F600.brush") } };
+    QTest::newRow("string list") << QVariantMap { { QStringLiteral("Files"),
+        QStringList { QStringLiteral("/a"), QString(), QStringLiteral("") } } };
     QTest::newRow("nested maps") << nested_map();
     QTest::newRow("invalid value") << QVariantMap { { QStringLiteral("x"), QVariant() } };
-    QTest::newRow("double and bytes") << QVariantMap { { QStringLiteral("d"), 2.5 }, { QStringLiteral("b"), QByteArray("\0\1", 2) } };
-    QTest::newRow("list") << QVariantMap { { QStringLiteral("l"), QVariantList { 1, QStringLiteral("two"), true } } };
+    QTest::newRow("double and bytes") << QVariantMap { { QStringLiteral("d"), 2.5 },
+        { QStringLiteral("b"), QByteArray("\0\1", 2) } };
+    QTest::newRow("list") << QVariantMap { { QStringLiteral("l"),
+        QVariantList { 1, QStringLiteral("two"), true } } };
 }
 
 void tst_ipc_v2_wire::independent_decoder_reads_our_requests()
@@ -224,9 +233,11 @@ void tst_ipc_v2_wire::our_end_reads_independent_frames_data()
     QTest::newRow("true") << QVariant(true);
     QTest::newRow("int") << QVariant(123456);
     QTest::newRow("text") << QVariant(QStringLiteral("Success \u00e9"));
-    QTest::newRow("string list") << QVariant(QStringList { QStringLiteral("a"), QStringLiteral("b") });
+    QTest::newRow("string list") << QVariant(
+        QStringList { QStringLiteral("a"), QStringLiteral("b") });
     QTest::newRow("map") << QVariant(nested_map());
-    QTest::newRow("unsigned and 64-bit") << QVariant(QVariantList { QVariant(7u), QVariant(qint64(-5) * (qint64(1) << 40)), QVariant(quint64(1) << 63) });
+    QTest::newRow("unsigned and 64-bit") << QVariant(QVariantList {
+        QVariant(7u), QVariant(qint64(-5) * (qint64(1) << 40)), QVariant(quint64(1) << 63) });
 }
 
 void tst_ipc_v2_wire::our_end_reads_independent_frames()
@@ -241,8 +252,8 @@ void tst_ipc_v2_wire::our_end_reads_independent_frames()
         return arguments.value(QStringLiteral("v"));
     });
     const QVariantMap arguments { { QStringLiteral("v"), value } };
-    end.send(wire_format::frame_bytes(QStringLiteral(">"), 42,
-        wire_format::request_payload(QStringLiteral("Take"), arguments)));
+    end.send(wire_format::frame_bytes(
+        QStringLiteral(">"), 42, wire_format::request_payload(QStringLiteral("Take"), arguments)));
     wire_format::frame frame;
     QVERIFY(end.reply(frame));
     QCOMPARE(received, arguments);
@@ -256,7 +267,8 @@ void tst_ipc_v2_wire::our_end_reads_independent_frames()
     QVERIFY(tool.accept());
     ov::ipc_v2_response* response = client.call_async(QStringLiteral("Ask"), {});
     QVERIFY(tool.frame(frame));
-    tool.send(wire_format::frame_bytes(QStringLiteral("<"), frame.id, wire_format::reply_payload(value)));
+    tool.send(
+        wire_format::frame_bytes(QStringLiteral("<"), frame.id, wire_format::reply_payload(value)));
     QVERIFY(response->await(wait_ms));
     QCOMPARE(response->get_data(), value);
     response->deleteLater();
@@ -265,7 +277,8 @@ void tst_ipc_v2_wire::our_end_reads_independent_frames()
 void tst_ipc_v2_wire::reader_keeps_incomplete_frames()
 {
     const QByteArray one = hex(example_request);
-    const QByteArray two = wire_format::frame_bytes(QStringLiteral("<"), 9, wire_format::reply_payload(true));
+    const QByteArray two
+        = wire_format::frame_bytes(QStringLiteral("<"), 9, wire_format::reply_payload(true));
     QBuffer device;
     device.open(QIODevice::ReadWrite);
     ov::ipc_frame_reader reader(true);
@@ -303,7 +316,8 @@ void tst_ipc_v2_wire::joined_and_split_frames_over_a_socket()
     });
     auto request = [](qint32 id, const char* n) {
         return wire_format::frame_bytes(QStringLiteral(">"), id,
-            wire_format::request_payload(QStringLiteral("Note"), { { QStringLiteral("n"), QLatin1String(n) } }));
+            wire_format::request_payload(
+                QStringLiteral("Note"), { { QStringLiteral("n"), QLatin1String(n) } }));
     };
 
     // Two frames in one write are both handled.
@@ -333,7 +347,9 @@ void tst_ipc_v2_wire::joined_and_split_frames_over_a_socket()
             QTRY_COMPARE_WITH_TIMEOUT(seen.size(), i == 2 ? 3 : 4, wait_ms);
         }
     }
-    QCOMPARE(seen, QStringList({ QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d") }));
+    QCOMPARE(seen,
+        QStringList({ QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+            QStringLiteral("d") }));
 }
 
 void tst_ipc_v2_wire::other_tags_are_replies()
@@ -363,20 +379,29 @@ void tst_ipc_v2_wire::malformed_frames_close_the_connection_data()
         return tag + wire_format::u32(1) + wire_format::bytes(payload);
     };
     QTest::newRow("odd tag length") << QByteArray(hex("00000003 003E00"));
-    QTest::newRow("tag longer than any word") << QByteArray(wire_format::u32(1u << 20) + QByteArray(64, 'x'));
+    QTest::newRow("tag longer than any word")
+        << QByteArray(wire_format::u32(1u << 20) + QByteArray(64, 'x'));
     // Only the header has arrived; the connection must not wait for two gigabytes.
-    QTest::newRow("payload of 2 GiB announced") << QByteArray(tag + wire_format::u32(1) + wire_format::u32(0x7FFFFFF0u));
+    QTest::newRow("payload of 2 GiB announced")
+        << QByteArray(tag + wire_format::u32(1) + wire_format::u32(0x7FFFFFF0u));
     QTest::newRow("request payload without arguments") << request_with(command);
-    QTest::newRow("unknown value kind") << request_with(command + wire_format::u32(13) + QByteArray(1, '\0') + wire_format::u32(8) + QByteArray(1, '\xff'));
-    QTest::newRow("named user type") << request_with(command + wire_format::u32(1024) + QByteArray(1, '\0') + wire_format::bytes("QPoint") + QByteArray(8, '\0'));
-    QTest::newRow("list count without elements") << request_with(command + wire_format::u32(9) + QByteArray(1, '\0') + wire_format::u32(0x7FFFFFFFu));
-    QTest::newRow("string list count without strings") << request_with(command + wire_format::u32(11) + QByteArray(1, '\0') + wire_format::u32(0x10000000u));
+    QTest::newRow("unknown value kind") << request_with(command + wire_format::u32(13)
+        + QByteArray(1, '\0') + wire_format::u32(8) + QByteArray(1, '\xff'));
+    QTest::newRow("named user type") << request_with(command + wire_format::u32(1024)
+        + QByteArray(1, '\0') + wire_format::bytes("QPoint") + QByteArray(8, '\0'));
+    QTest::newRow("list count without elements") << request_with(
+        command + wire_format::u32(9) + QByteArray(1, '\0') + wire_format::u32(0x7FFFFFFFu));
+    QTest::newRow("string list count without strings") << request_with(
+        command + wire_format::u32(11) + QByteArray(1, '\0') + wire_format::u32(0x10000000u));
     QByteArray deep = wire_format::variant(QVariant());
     for (int i = 0; i < 40; ++i)
-        deep = wire_format::u32(8) + QByteArray(1, '\0') + wire_format::u32(1) + wire_format::string(QStringLiteral("k")) + deep;
+        deep = wire_format::u32(8) + QByteArray(1, '\0') + wire_format::u32(1)
+            + wire_format::string(QStringLiteral("k")) + deep;
     QTest::newRow("maps nested 40 deep") << request_with(command + deep);
-    QTest::newRow("odd string inside the arguments") << request_with(command + wire_format::u32(10) + QByteArray(1, '\0') + wire_format::u32(3) + QByteArray(3, 'a'));
-    QTest::newRow("reply without a value") << QByteArray(wire_format::string(QStringLiteral("<")) + wire_format::u32(1) + wire_format::bytes(QByteArray("")));
+    QTest::newRow("odd string inside the arguments") << request_with(command + wire_format::u32(10)
+        + QByteArray(1, '\0') + wire_format::u32(3) + QByteArray(3, 'a'));
+    QTest::newRow("reply without a value") << QByteArray(wire_format::string(QStringLiteral("<"))
+        + wire_format::u32(1) + wire_format::bytes(QByteArray("")));
 }
 
 void tst_ipc_v2_wire::malformed_frames_close_the_connection()
@@ -389,7 +414,8 @@ void tst_ipc_v2_wire::malformed_frames_close_the_connection()
         ++handled;
         return QVariant(true);
     });
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Malformed or oversized frame")));
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QStringLiteral("Malformed or oversized frame")));
     QSignalSpy closed(&end.raw, &QTcpSocket::disconnected);
     end.send(bytes);
     QVERIFY(closed.wait(wait_ms));
@@ -401,7 +427,8 @@ void tst_ipc_v2_wire::malformed_frames_close_the_connection()
     QTcpSocket next;
     next.connectToHost(QHostAddress(QHostAddress::LocalHost), end.server.port());
     QVERIFY(next.waitForConnected(wait_ms));
-    next.write(wire_format::frame_bytes(QStringLiteral(">"), 1, wire_format::request_payload(QStringLiteral("Note"), {})));
+    next.write(wire_format::frame_bytes(
+        QStringLiteral(">"), 1, wire_format::request_payload(QStringLiteral("Note"), {})));
     QTRY_COMPARE_WITH_TIMEOUT(handled, 1, wait_ms);
 }
 
@@ -413,9 +440,11 @@ void tst_ipc_v2_wire::malformed_reply_closes_the_client()
     client.start(QStringLiteral("x"));
     QVERIFY(tool.accept());
     QTRY_VERIFY_WITH_TIMEOUT(client.is_connected(), wait_ms);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^x: Malformed or oversized frame")));
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QStringLiteral("^x: Malformed or oversized frame")));
     QSignalSpy closed(tool.peer.get(), &QTcpSocket::disconnected);
-    tool.send(wire_format::string(QStringLiteral("<")) + wire_format::u32(1) + wire_format::u32(0x7FFFFFF0u));
+    tool.send(wire_format::string(QStringLiteral("<")) + wire_format::u32(1)
+        + wire_format::u32(0x7FFFFFF0u));
     QVERIFY(closed.wait(wait_ms));
     QVERIFY(!client.is_connected());
 }
@@ -432,13 +461,15 @@ void tst_ipc_v2_wire::frame_size_limit()
     });
     auto sized = [](int bytes) {
         return wire_format::frame_bytes(QStringLiteral(">"), 1,
-            wire_format::request_payload(QStringLiteral("Note"), { { QStringLiteral("b"), QByteArray(bytes, 'x') } }));
+            wire_format::request_payload(
+                QStringLiteral("Note"), { { QStringLiteral("b"), QByteArray(bytes, 'x') } }));
     };
     QVERIFY(sized(900).size() <= 1024);
     end.send(sized(900));
     QTRY_COMPARE_WITH_TIMEOUT(handled, 1, wait_ms);
     QVERIFY(sized(1100).size() > 1024);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Malformed or oversized frame")));
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QStringLiteral("Malformed or oversized frame")));
     QSignalSpy closed(&end.raw, &QTcpSocket::disconnected);
     end.send(sized(1100));
     QVERIFY(closed.wait(wait_ms));
