@@ -21,18 +21,16 @@ quint32 length_at(const QByteArray& bytes, qint64 offset)
 ipc_frame_reader::ipc_frame_reader(bool with_id)
     : with_id(with_id)
 {
-    stream.setVersion(ipc_payload::stream_version);
 }
 
 void ipc_frame_reader::set_device(QIODevice* device)
 {
-    stream.setDevice(device);
-    stream.resetStatus();
+    source = device;
 }
 
 ipc_frame_reader::result ipc_frame_reader::read(frame& out)
 {
-    QIODevice* dev = stream.device();
+    QIODevice* dev = source;
     if (!dev)
         return result::incomplete;
     const qint64 available = dev->bytesAvailable();
@@ -68,15 +66,31 @@ ipc_frame_reader::result ipc_frame_reader::read(frame& out)
     if (available < total)
         return result::incomplete;
 
-    stream.resetStatus();
-    stream.startTransaction();
-    frame next;
-    stream >> next.text;
-    if (with_id)
-        stream >> next.id;
-    stream >> next.payload;
-    if (!stream.commitTransaction())
+    // Capacity kept from earlier frames: a large frame does not cost a fresh buffer each time.
+    if (taken.capacity() < total)
+        taken.reserve(int(total));
+    taken.resize(int(total));
+    if (dev->read(taken.data(), total) != total)
         return result::malformed;
+
+    frame next;
+    qint64 at = 4;
+    if (text_bytes != null_length) {
+        next.text
+            = QString(reinterpret_cast<const QChar*>(taken.constData() + at), int(text_bytes / 2));
+        // Big-endian UTF-16 on the wire.
+        ushort* units = reinterpret_cast<ushort*>(next.text.data());
+        for (int i = 0; i < next.text.size(); ++i)
+            units[i] = qFromBigEndian(units[i]);
+        at += text_bytes;
+    }
+    if (with_id) {
+        next.id = qFromBigEndian<qint32>(taken.constData() + at);
+        at += 4;
+    }
+    at += 4;
+    if (payload_bytes != null_length)
+        next.payload = QByteArray::fromRawData(taken.constData() + at, int(payload_bytes));
     out = std::move(next);
     return result::frame;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QtCore/QByteArray>
-#include <QtCore/QDataStream>
 #include <QtCore/QString>
 
 class QIODevice;
@@ -16,7 +15,9 @@ namespace ov {
 class ipc_frame_reader {
 public:
     // A frame as it travels: a string (the tag of a v2 frame, the command of a first-generation
-    // frame), the id (v2 only) and the payload.
+    // frame), the id (v2 only) and the payload. The payload's bytes belong to the reader: they
+    // stay valid until its next read(), long enough to decode them, and saving the copy keeps
+    // large frames from costing a fresh allocation each.
     struct frame {
         QString text;
         qint32 id = 0;
@@ -37,7 +38,7 @@ public:
 
     // The device to read from; nullptr unbinds (read() then reports incomplete).
     void set_device(QIODevice* device);
-    QIODevice* device() const { return stream.device(); }
+    QIODevice* device() const { return source; }
 
     void set_max_frame_size(qint64 bytes) { max_frame = bytes; }
     qint64 max_frame_size() const { return max_frame; }
@@ -47,7 +48,9 @@ public:
     result read(frame& out);
 
 private:
-    QDataStream stream;
+    QIODevice* source = nullptr;
+    // The bytes of the last frame taken, reused from frame to frame.
+    QByteArray taken;
     bool with_id;
     qint64 max_frame = default_max_frame_size;
 };

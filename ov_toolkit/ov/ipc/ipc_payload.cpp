@@ -1,5 +1,6 @@
 #include "ov/ipc/ipc_payload.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QtEndian>
 
 namespace ov {
@@ -117,6 +118,52 @@ QByteArray ipc_payload::plain_frame(const QString& command, const QByteArray& pa
     out.setVersion(stream_version);
     out << command << payload;
     return bytes;
+}
+
+namespace {
+
+// Opens a data stream on `out`, emptied but keeping its capacity, and writes tag, id and a
+// placeholder for the payload length; returns where the payload starts.
+qint64 begin_frame(
+    QByteArray& out, QBuffer& buffer, QDataStream& stream, const QString& tag, qint32 id)
+{
+    if (out.capacity() > 16 * 1024 * 1024)
+        out = QByteArray(); // one huge frame need not hold its memory for ever
+    if (!out.isDetached() || out.capacity() < 4096)
+        out.reserve(4096);
+    out.resize(0);
+    buffer.setBuffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    stream.setDevice(&buffer);
+    stream.setVersion(ipc_payload::stream_version);
+    stream << tag << id << quint32(0);
+    return buffer.pos();
+}
+
+void end_frame(QByteArray& out, QBuffer& buffer, qint64 payload_start)
+{
+    qToBigEndian(quint32(buffer.pos() - payload_start), out.data() + payload_start - 4);
+}
+
+} // namespace
+
+void ipc_payload::write_request_frame(
+    QByteArray& out, qint32 id, const QString& command, const QVariantMap& arguments)
+{
+    QBuffer buffer;
+    QDataStream stream;
+    const qint64 start = begin_frame(out, buffer, stream, QStringLiteral(">"), id);
+    stream << command << QVariant(arguments);
+    end_frame(out, buffer, start);
+}
+
+void ipc_payload::write_reply_frame(QByteArray& out, qint32 id, const QVariant& value)
+{
+    QBuffer buffer;
+    QDataStream stream;
+    const qint64 start = begin_frame(out, buffer, stream, QStringLiteral("<"), id);
+    stream << value;
+    end_frame(out, buffer, start);
 }
 
 QByteArray ipc_payload::request(const QString& command, const QVariantMap& arguments)

@@ -25,6 +25,12 @@ public:
     // A first-generation frame: command, payload.
     static QByteArray plain_frame(const QString& command, const QByteArray& payload);
 
+    // A whole v2 request or reply frame written into `out` in one pass; the buffer's capacity is
+    // reused, so a connection that sends large frames does not allocate one per call.
+    static void write_request_frame(
+        QByteArray& out, qint32 id, const QString& command, const QVariantMap& arguments);
+    static void write_reply_frame(QByteArray& out, qint32 id, const QVariant& value);
+
     // Request payload: the command name and the arguments as one variant holding a map.
     static QByteArray request(const QString& command, const QVariantMap& arguments);
     // Reply payload, and the payload of a first-generation call: one variant.

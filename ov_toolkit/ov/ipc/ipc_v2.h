@@ -112,6 +112,8 @@ private:
     QSet<qint32> void_calls;
     int void_reply_limit_ms = default_void_reply_limit_ms;
     port_lookup lookup;
+    // Outgoing frames are built here, its capacity reused from call to call.
+    QByteArray outgoing;
 };
 
 } // namespace ov

@@ -43,6 +43,9 @@ bool ipc_v2_client::is_connected() const
 void ipc_v2_client::send_data(const QByteArray& data)
 {
     const qint64 written = tcp->isOpen() ? tcp->write(data) : -1;
+    // Out at once rather than at the next turn of the event loop: a call is usually waited for.
+    if (written > 0 && tcp->state() == QAbstractSocket::ConnectedState)
+        tcp->flush();
     if (written != data.size()) {
         qWarning("%s: Failed to write all data to socket. (%lld/%lld)",
             qUtf8Printable(endpoint_name()), written, qint64(data.size()));

@@ -49,6 +49,8 @@ void ipc_v2_server::send_data(const QByteArray& data)
         return;
     }
     const qint64 written = peer->write(data);
+    if (written > 0)
+        peer->flush();
     if (written != data.size()) {
         qWarning("%s: Failed to write all data to peer. (%lld/%lld)",
             "virtual void ov::ipc_v2_server::send_data(const QByteArray &)", written,
