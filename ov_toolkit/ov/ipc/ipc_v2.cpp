@@ -17,7 +17,14 @@ ipc_v2::ipc_v2(QObject* parent)
 {
 }
 
-ipc_v2::~ipc_v2() = default;
+ipc_v2::~ipc_v2()
+{
+    // Void calls dispose of themselves when answered; those still waiting belong to no one else
+    // and go with their connection object.
+    const QList<qint32> ids = void_calls.values();
+    for (const qint32 id : ids)
+        delete pending.value(id).data();
+}
 
 void ipc_v2::register_command(const QString& name, handler command)
 {

@@ -134,7 +134,8 @@ void tst_ipc_v2_calls::time_out_of_zero_processes_nothing()
     pair_fixture pair;
     QVERIFY(pair.start());
     bool timer_ran = false;
-    QTimer::singleShot(0, this, [&timer_ran] { timer_ran = true; });
+    QObject timer_context;
+    QTimer::singleShot(0, &timer_context, [&timer_ran] { timer_ran = true; });
     for (int timeout : { 0, -5 }) {
         ov::ipc_v2_response* response = pair.client.call_async(QStringLiteral("Nope"), {});
         QSignalSpy error(response, &ov::ipc_v2_response::error);
