@@ -82,6 +82,23 @@ Die gefundenen Dateinamen sind:
     </message>
 </context>
 <context>
+    <name>ipc_wrapper</name>
+    <message>
+        <source>%1 not found</source>
+        <translation>%1 nicht gefunden</translation>
+    </message>
+    <message>
+        <source>The %1 executable could not be found.
+Please check the path in the settings dialog.
+
+Current path: </source>
+        <translation>Das Programm %1 wurde nicht gefunden.
+Bitte prüfen Sie den Pfad im Einstellungsdialog.
+
+Aktueller Pfad: </translation>
+    </message>
+</context>
+<context>
     <name>light_scene_editor_dmx</name>
     <message>
         <source>Lighting</source>

@@ -82,6 +82,23 @@ Les noms de fichiers détectés sont :
     </message>
 </context>
 <context>
+    <name>ipc_wrapper</name>
+    <message>
+        <source>%1 not found</source>
+        <translation>%1 introuvable</translation>
+    </message>
+    <message>
+        <source>The %1 executable could not be found.
+Please check the path in the settings dialog.
+
+Current path: </source>
+        <translation>Le programme %1 est introuvable.
+Veuillez vérifier le chemin dans la boîte de dialogue des paramètres.
+
+Chemin actuel : </translation>
+    </message>
+</context>
+<context>
     <name>light_scene_editor_dmx</name>
     <message>
         <source>Lighting</source>
