@@ -133,7 +133,8 @@ void image_threaded_process(image_unified<Impl>& img, QRect region,
 // The pixel-range form: cuts the image into one strip of whole rows per worker and calls
 // `function` exactly once per strip, on threads started for this call, with iterators at the
 // strip's first pixel and one past its last row, and the strip's distance in bytes from the
-// first pixel. The iterators step over the padding at the end of FreeImage rows. Returns after joining the threads; a strip's exception is rethrown here.
+// first pixel. The iterators step over the padding at the end of FreeImage rows. Returns after
+// joining the threads; a strip's exception is rethrown here.
 template <class Impl>
 void image_threaded_process(image_unified<Impl>& img,
     std::function<void(image_unified<Impl>&, unified_pixel_iterator<Impl>,

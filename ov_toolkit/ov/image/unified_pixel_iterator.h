@@ -109,10 +109,7 @@ public:
     // Bytes from one row to the next.
     std::ptrdiff_t pitch() const { return pitch_; }
     // Column and row of this pixel; one past the last row gives column 0 of row height.
-    int x() const
-    {
-        return pitch_ > 0 ? int(((position_ - data_start_) % pitch_) / step()) : 0;
-    }
+    int x() const { return pitch_ > 0 ? int(((position_ - data_start_) % pitch_) / step()) : 0; }
     int y() const { return pitch_ > 0 ? int((position_ - data_start_) / pitch_) : 0; }
     // Pixels between the start of the pixel data and this one, padding not counted:
     // y() * row_length() + x().

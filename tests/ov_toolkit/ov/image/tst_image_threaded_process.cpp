@@ -355,7 +355,8 @@ void tst_image_threaded_process::pixel_ranges_step_over_row_padding()
     QStringList misplaced;
     std::vector<int> visits(std::size_t(width * height), 0);
     ov::image_threaded_process<ov::image_freeimage>(img,
-        [&](ov::image_unified<ov::image_freeimage>&, ov::unified_pixel_iterator<ov::image_freeimage> b,
+        [&](ov::image_unified<ov::image_freeimage>&,
+            ov::unified_pixel_iterator<ov::image_freeimage> b,
             ov::unified_pixel_iterator<ov::image_freeimage> e, unsigned int) {
             // A walk that stepped onto the padding would miss `e` and run on past the strip.
             int guard = width * height;
@@ -373,7 +374,8 @@ void tst_image_threaded_process::pixel_ranges_step_over_row_padding()
             }
             std::lock_guard<std::mutex> g(lock);
             if (e - b != std::ptrdiff_t(e.y() - b.y()) * width)
-                misplaced << QString("distance %1 for rows %2..%3").arg(e - b).arg(b.y()).arg(e.y());
+                misplaced
+                    << QString("distance %1 for rows %2..%3").arg(e - b).arg(b.y()).arg(e.y());
         });
     QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced.join("; ")));
     QCOMPARE(std::count(visits.begin(), visits.end(), 1), std::ptrdiff_t(width * height));
