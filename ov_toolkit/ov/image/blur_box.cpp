@@ -20,14 +20,15 @@ namespace detail {
 
 namespace {
 
-void rows_scalar(
-    const pixel_view& in, const pixel_view& out, int y1, int y2, int radius, float scale)
+void rows_scalar(const pixel_view& img, int y1, int y2, int radius, float scale)
 {
-    const int w = in.width;
-    const int n = in.bpp;
+    const int w = img.width;
+    const int n = img.bpp;
+    std::vector<unsigned char> line(std::size_t(w) * std::size_t(n));
     for (int y = y1; y <= y2; ++y) {
-        const unsigned char* p = in.row(y);
-        unsigned char* o = out.row(y);
+        std::memcpy(line.data(), img.row(y), line.size());
+        const unsigned char* p = line.data();
+        unsigned char* o = img.row(y);
         for (int c = 0; c < n; ++c) {
             std::int32_t sum = blur_initial_sum(p + c, n, w, radius);
             for (int x = 0; x < w; ++x) {
@@ -39,18 +40,17 @@ void rows_scalar(
     }
 }
 
-void columns_scalar(
-    const pixel_view& in, const pixel_view& out, int x1, int x2, int radius, float scale)
+void columns_scalar(const pixel_view& img, int x1, int x2, int radius, float scale)
 {
-    const std::ptrdiff_t first = std::ptrdiff_t(x1) * in.bpp;
-    const int count = (x2 - x1 + 1) * in.bpp;
+    const std::ptrdiff_t first = std::ptrdiff_t(x1) * img.bpp;
+    const int count = (x2 - x1 + 1) * img.bpp;
+    blur_column_rows rows(img, first, count, radius);
     std::vector<std::int32_t> sums(static_cast<std::size_t>(count));
-    blur_initial_column_sums(in, first, count, radius, sums.data());
-    const int h = in.height;
-    for (int y = 0; y < h; ++y) {
-        const unsigned char* a = in.row(std::min(y + radius, h - 1)) + first;
-        const unsigned char* d = in.row(std::max(y - radius - 1, 0)) + first;
-        unsigned char* o = out.row(y) + first;
+    blur_initial_column_sums(rows, img.height, count, radius, sums.data());
+    for (int y = 0; y < img.height; ++y) {
+        const unsigned char* a = rows.entering(y);
+        const unsigned char* d = rows.leaving(y);
+        unsigned char* o = img.row(y) + first;
         for (int i = 0; i < count; ++i) {
             sums[std::size_t(i)] += a[i] - d[i];
             o[i] = blur_byte(sums[std::size_t(i)], scale);
@@ -58,80 +58,40 @@ void columns_scalar(
     }
 }
 
-// The working image: packed rows, not initialised.
-struct working_image {
-    struct release {
-        void operator()(unsigned char* p) const { std::free(p); }
-    };
-    std::unique_ptr<unsigned char, release> block;
-    pixel_view view;
-
-    working_image(int width, int height, int bpp)
-    {
-        const std::size_t pitch = std::size_t(width) * std::size_t(bpp);
-        // 32 spare bytes, like image_simple, so that no vector load at the end can fault.
-        block.reset(static_cast<unsigned char*>(std::malloc(pitch * std::size_t(height) + 32)));
-        if (!block)
-            throw std::bad_alloc();
-        view = { block.get(), std::ptrdiff_t(pitch), width, height, bpp };
-    }
-};
-
-template <class Impl>
-void copy_view(image_unified<Impl>& img, const pixel_view& from, const pixel_view& to)
-{
-    const std::size_t bytes = std::size_t(from.width) * std::size_t(from.bpp);
-    image_threaded_process<Impl>(
-        img, QRect(0, 0, from.width, from.height),
-        [from, to, bytes](image_unified<Impl>&, QRect strip) {
-            for (int y = strip.top(); y <= strip.bottom(); ++y)
-                std::memcpy(to.row(y), from.row(y), bytes);
-        },
-        false);
-}
-
-// Both passes on the image type's workers: rows into the working image, columns back.
+// Both passes on the image type's workers, each in place: strips of rows, then strips of
+// columns.
 template <class Impl>
 void blur_box_with(
     image_unified<Impl>& img, int radius, bool rows, bool columns, const blur_kernels& kernels)
 {
-    if (!rows && !columns)
-        return;
-    if (radius <= 0)
+    if ((!rows && !columns) || radius <= 0)
         return;
     const pixel_view view = view_of(img.image);
     if (view.empty())
         return;
     radius = std::min(radius, max_blur_radius);
     const float scale = 1.0f / float(2 * radius + 1);
-    const working_image working(view.width, view.height, view.bpp);
-    const pixel_view w = working.view;
     const QRect whole(0, 0, view.width, view.height);
-
+    // A one-direction blur changes the pixels only, like a blur in both: the image keeps its
+    // metadata and flags either way.
     if (rows) {
         const blur_strip_kernel pass = kernels.rows;
         image_threaded_process<Impl>(
             img, whole,
-            [pass, view, w, radius, scale](image_unified<Impl>&, QRect strip) {
-                pass(view, w, strip.top(), strip.bottom(), radius, scale);
+            [pass, view, radius, scale](image_unified<Impl>&, QRect strip) {
+                pass(view, strip.top(), strip.bottom(), radius, scale);
                 store_fence();
             },
             false);
-    } else {
-        copy_view(img, view, w);
     }
-    // A one-direction blur changes the pixels only, like a blur in both: the image keeps its
-    // metadata and flags either way.
     if (columns) {
         const blur_strip_kernel pass = kernels.columns;
         image_threaded_process<Impl>(
             img, whole,
-            [pass, view, w, radius, scale](image_unified<Impl>&, QRect strip) {
-                pass(w, view, strip.left(), strip.right(), radius, scale);
+            [pass, view, radius, scale](image_unified<Impl>&, QRect strip) {
+                pass(view, strip.left(), strip.right(), radius, scale);
             },
             true);
-    } else {
-        copy_view(img, w, view);
     }
 }
 

@@ -46,14 +46,15 @@ OV_AVX2 inline __m256i last_lane(__m256i v)
 }
 
 // One-byte rows: where the window lies wholly inside the row, 32 positions at a time.
-OV_AVX2 void rows_bpp1(
-    const pixel_view& in, const pixel_view& out, int y1, int y2, int radius, float scale)
+OV_AVX2 void rows_bpp1(const pixel_view& img, int y1, int y2, int radius, float scale)
 {
-    const int w = in.width;
+    const int w = img.width;
+    std::vector<unsigned char> line(std::size_t(w) * 1);
     const __m256 vscale = _mm256_set1_ps(scale);
     for (int y = y1; y <= y2; ++y) {
-        const unsigned char* p = in.row(y);
-        unsigned char* o = out.row(y);
+        std::memcpy(line.data(), img.row(y), line.size());
+        const unsigned char* p = line.data();
+        unsigned char* o = img.row(y);
         std::int32_t sum = blur_initial_sum(p, 1, w, radius);
         const int head = std::min(radius + 1, w);
         blur_row_bytes_clamped(p, o, w, radius, scale, 0, head, sum);
@@ -104,17 +105,19 @@ OV_AVX2 inline __m128i load_pixel(const unsigned char* p)
 
 // Four-byte rows, two rows at once (one per 128-bit half); each output pixel is written past
 // the cache.
-OV_AVX2 void rows_bpp4(
-    const pixel_view& in, const pixel_view& out, int y1, int y2, int radius, float scale)
+OV_AVX2 void rows_bpp4(const pixel_view& img, int y1, int y2, int radius, float scale)
 {
-    const int w = in.width;
+    const int w = img.width;
+    std::vector<unsigned char> line(std::size_t(w) * 8);
     const __m256 vscale = _mm256_set1_ps(scale);
     int y = y1;
     for (; y + 1 <= y2; y += 2) {
-        const unsigned char* pa = in.row(y);
-        const unsigned char* pb = in.row(y + 1);
-        unsigned char* oa = out.row(y);
-        unsigned char* ob = out.row(y + 1);
+        unsigned char* oa = img.row(y);
+        unsigned char* ob = img.row(y + 1);
+        std::memcpy(line.data(), oa, std::size_t(w) * 4);
+        std::memcpy(line.data() + std::size_t(w) * 4, ob, std::size_t(w) * 4);
+        const unsigned char* pa = line.data();
+        const unsigned char* pb = pa + std::size_t(w) * 4;
         __m256i sum = _mm256_setr_epi32(blur_initial_sum(pa, 4, w, radius),
             blur_initial_sum(pa + 1, 4, w, radius), blur_initial_sum(pa + 2, 4, w, radius),
             blur_initial_sum(pa + 3, 4, w, radius), blur_initial_sum(pb, 4, w, radius),
@@ -136,8 +139,9 @@ OV_AVX2 void rows_bpp4(
     }
     const __m128 scale4 = _mm_set1_ps(scale);
     for (; y <= y2; ++y) {
-        const unsigned char* p = in.row(y);
-        unsigned char* o = out.row(y);
+        std::memcpy(line.data(), img.row(y), std::size_t(w) * 4);
+        const unsigned char* p = line.data();
+        unsigned char* o = img.row(y);
         __m128i sum = _mm_setr_epi32(blur_initial_sum(p, 4, w, radius),
             blur_initial_sum(p + 1, 4, w, radius), blur_initial_sum(p + 2, 4, w, radius),
             blur_initial_sum(p + 3, 4, w, radius));
@@ -154,22 +158,21 @@ OV_AVX2 void rows_bpp4(
 }
 
 // Columns, row by row across the strip: 32 bytes at a time, the rest one by one.
-OV_AVX2 void columns_any(
-    const pixel_view& in, const pixel_view& out, int x1, int x2, int radius, float scale)
+OV_AVX2 void columns_any(const pixel_view& img, int x1, int x2, int radius, float scale)
 {
-    const std::ptrdiff_t first = std::ptrdiff_t(x1) * in.bpp;
-    const int count = (x2 - x1 + 1) * in.bpp;
+    const std::ptrdiff_t first = std::ptrdiff_t(x1) * img.bpp;
+    const int count = (x2 - x1 + 1) * img.bpp;
+    blur_column_rows rows(img, first, count, radius);
     std::vector<std::int32_t> buffer(std::size_t(count) + 8);
     std::int32_t* sums = buffer.data();
     while (reinterpret_cast<std::uintptr_t>(sums) & 31)
         ++sums;
-    blur_initial_column_sums(in, first, count, radius, sums);
+    blur_initial_column_sums(rows, img.height, count, radius, sums);
     const __m256 vscale = _mm256_set1_ps(scale);
-    const int h = in.height;
-    for (int y = 0; y < h; ++y) {
-        const unsigned char* a = in.row(std::min(y + radius, h - 1)) + first;
-        const unsigned char* d = in.row(std::max(y - radius - 1, 0)) + first;
-        unsigned char* o = out.row(y) + first;
+    for (int y = 0; y < img.height; ++y) {
+        const unsigned char* a = rows.entering(y);
+        const unsigned char* d = rows.leaving(y);
+        unsigned char* o = img.row(y) + first;
         int i = 0;
         for (; i + 32 <= count; i += 32) {
             const __m256i low = _mm256_sub_epi16(

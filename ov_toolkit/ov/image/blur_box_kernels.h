@@ -8,14 +8,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace ov {
 namespace detail {
 
-// One pass over a strip: rows y1 .. y2 (horizontal) or columns x1 .. x2 (vertical) of `in`
-// into the same positions of `out`, which is another buffer of the same size.
-using blur_strip_kernel = void (*)(
-    const pixel_view& in, const pixel_view& out, int first, int last, int radius, float scale);
+// One pass over a strip of the image, in place: rows y1 .. y2 (horizontal) or columns x1 .. x2
+// (vertical). Strips never share a row (horizontal) or a column (vertical), so the passes need
+// no image-sized working copy: a row pass keeps a copy of the row it works on, a column pass
+// the original rows its windows still need (blur_column_rows).
+using blur_strip_kernel
+    = void (*)(const pixel_view& img, int first, int last, int radius, float scale);
 
 struct blur_kernels {
     blur_strip_kernel rows;
@@ -59,21 +63,72 @@ inline void blur_row_bytes_clamped(const unsigned char* p, unsigned char* o, int
     }
 }
 
-// The column sums of a strip before row 0, for `count` bytes from byte `first` of each row.
+// The original bytes of a column strip's rows while the strip is overwritten row by row from
+// the top: the window of output row y reaches from row y - r - 1 (leaving) to row y + r
+// (entering), so 2r + 2 rows (or every row of a shorter image) are kept, each saved when it
+// first enters.
+class blur_column_rows {
+public:
+    blur_column_rows(const pixel_view& img, std::ptrdiff_t first, int count, int radius)
+        : img_(img)
+        , first_(first)
+        , count_(count)
+        , radius_(radius)
+        , slots_(int(std::min<std::int64_t>(2 * std::int64_t(radius) + 2, img.height)))
+        , stride_((std::ptrdiff_t(count) + 31) & ~std::ptrdiff_t(31))
+        , buffer_(std::size_t(slots_) * std::size_t(stride_))
+    {
+        for (int i = 0; i < std::min(radius, img.height); ++i)
+            save(i);
+    }
+
+    // The rows entering and leaving the window of output row y, as they were before the pass.
+    // Call entering(y) before row y is written.
+    const unsigned char* entering(int y)
+    {
+        const std::int64_t i = std::int64_t(y) + radius_;
+        return i <= img_.height - 1 ? save(int(i)) : slot(img_.height - 1);
+    }
+    const unsigned char* leaving(int y) const { return slot(std::max(y - radius_ - 1, 0)); }
+    // The saved rows 0 .. min(r, height) - 1, which the first window sums read.
+    const unsigned char* saved(int i) const { return slot(i); }
+
+private:
+    const unsigned char* save(int i)
+    {
+        unsigned char* s = slot(i);
+        std::memcpy(s, img_.row(i) + first_, std::size_t(count_));
+        return s;
+    }
+    unsigned char* slot(int i) const
+    {
+        return const_cast<unsigned char*>(buffer_.data()) + std::ptrdiff_t(i % slots_) * stride_;
+    }
+
+    pixel_view img_;
+    std::ptrdiff_t first_;
+    int count_;
+    int radius_;
+    int slots_;
+    std::ptrdiff_t stride_;
+    std::vector<unsigned char> buffer_;
+};
+
+// The column sums of a strip before row 0, for its `count` bytes, from the saved rows.
 inline void blur_initial_column_sums(
-    const pixel_view& in, std::ptrdiff_t first, int count, int radius, std::int32_t* sums)
+    const blur_column_rows& rows, int height, int count, int radius, std::int32_t* sums)
 {
-    const int inside = std::min(radius, in.height);
-    const unsigned char* top = in.row(0) + first;
+    const int inside = std::min(radius, height);
+    const unsigned char* top = rows.saved(0);
     for (int i = 0; i < count; ++i)
         sums[i] = (radius + 1) * std::int32_t(top[i]);
     for (int y = 0; y < inside; ++y) {
-        const unsigned char* p = in.row(y) + first;
+        const unsigned char* p = rows.saved(y);
         for (int i = 0; i < count; ++i)
             sums[i] += p[i];
     }
     if (radius > inside) {
-        const unsigned char* bottom = in.row(in.height - 1) + first;
+        const unsigned char* bottom = rows.saved(height - 1);
         const std::int32_t repeats = radius - inside;
         for (int i = 0; i < count; ++i)
             sums[i] += repeats * std::int32_t(bottom[i]);

@@ -52,14 +52,16 @@ inline __m128i prefix_sum_16(__m128i v)
 
 // One-byte rows: where the window lies wholly inside the row, sixteen positions at a time:
 // the differences of the bytes entering and leaving the window, summed up along the row.
-void rows_bpp1(const pixel_view& in, const pixel_view& out, int y1, int y2, int radius, float scale)
+void rows_bpp1(const pixel_view& img, int y1, int y2, int radius, float scale)
 {
-    const int w = in.width;
+    const int w = img.width;
+    std::vector<unsigned char> line(std::size_t(w) * 1);
     const __m128 vscale = _mm_set1_ps(scale);
     const __m128i zero = _mm_setzero_si128();
     for (int y = y1; y <= y2; ++y) {
-        const unsigned char* p = in.row(y);
-        unsigned char* o = out.row(y);
+        std::memcpy(line.data(), img.row(y), line.size());
+        const unsigned char* p = line.data();
+        unsigned char* o = img.row(y);
         std::int32_t sum = blur_initial_sum(p, 1, w, radius);
         const int head = std::min(radius + 1, w);
         blur_row_bytes_clamped(p, o, w, radius, scale, 0, head, sum);
@@ -98,13 +100,15 @@ inline __m128i load_pixel(const unsigned char* p)
 
 // Four-byte rows: each pixel's four channels together, each output pixel written past the
 // cache.
-void rows_bpp4(const pixel_view& in, const pixel_view& out, int y1, int y2, int radius, float scale)
+void rows_bpp4(const pixel_view& img, int y1, int y2, int radius, float scale)
 {
-    const int w = in.width;
+    const int w = img.width;
+    std::vector<unsigned char> line(std::size_t(w) * 4);
     const __m128 vscale = _mm_set1_ps(scale);
     for (int y = y1; y <= y2; ++y) {
-        const unsigned char* p = in.row(y);
-        unsigned char* o = out.row(y);
+        std::memcpy(line.data(), img.row(y), line.size());
+        const unsigned char* p = line.data();
+        unsigned char* o = img.row(y);
         __m128i sum = _mm_setr_epi32(blur_initial_sum(p, 4, w, radius),
             blur_initial_sum(p + 1, 4, w, radius), blur_initial_sum(p + 2, 4, w, radius),
             blur_initial_sum(p + 3, 4, w, radius));
@@ -120,24 +124,23 @@ void rows_bpp4(const pixel_view& in, const pixel_view& out, int y1, int y2, int 
 }
 
 // Columns, row by row across the strip: sixteen bytes at a time, the rest one by one.
-void columns_any(
-    const pixel_view& in, const pixel_view& out, int x1, int x2, int radius, float scale)
+void columns_any(const pixel_view& img, int x1, int x2, int radius, float scale)
 {
-    const std::ptrdiff_t first = std::ptrdiff_t(x1) * in.bpp;
-    const int count = (x2 - x1 + 1) * in.bpp;
+    const std::ptrdiff_t first = std::ptrdiff_t(x1) * img.bpp;
+    const int count = (x2 - x1 + 1) * img.bpp;
+    blur_column_rows rows(img, first, count, radius);
     std::vector<std::int32_t> buffer(std::size_t(count) + 4);
     // 16-byte aligned sums.
     std::int32_t* sums = buffer.data();
     while (reinterpret_cast<std::uintptr_t>(sums) & 15)
         ++sums;
-    blur_initial_column_sums(in, first, count, radius, sums);
+    blur_initial_column_sums(rows, img.height, count, radius, sums);
     const __m128 vscale = _mm_set1_ps(scale);
     const __m128i zero = _mm_setzero_si128();
-    const int h = in.height;
-    for (int y = 0; y < h; ++y) {
-        const unsigned char* a = in.row(std::min(y + radius, h - 1)) + first;
-        const unsigned char* d = in.row(std::max(y - radius - 1, 0)) + first;
-        unsigned char* o = out.row(y) + first;
+    for (int y = 0; y < img.height; ++y) {
+        const unsigned char* a = rows.entering(y);
+        const unsigned char* d = rows.leaving(y);
+        unsigned char* o = img.row(y) + first;
         int i = 0;
         for (; i + 16 <= count; i += 16) {
             const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));

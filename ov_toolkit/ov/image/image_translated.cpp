@@ -1,8 +1,11 @@
 #include "ov/image/exception.h"
 #include "ov/image/image_threaded_process.h"
 #include "ov/image/image_unified.h"
+#include "ov/image/pixel_rows.h"
 #include "ov/image/pixel_view.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -25,7 +28,6 @@ image_unified<Impl> image_unified<Impl>::translated(int dx, int dy, pixel_type c
             throw exception("ERROR: only 4 BPP supported");
     }
     image_unified result(source.width, source.height, false);
-    result.fill(colour);
     const detail::pixel_view target = detail::view_of(result.image);
     if (target.empty())
         return result;
@@ -33,23 +35,35 @@ image_unified<Impl> image_unified<Impl>::translated(int dx, int dy, pixel_type c
     // 64 bits: |dx| of the most negative int does not fit an int.
     const std::int64_t shift_x = dx;
     const std::int64_t shift_y = dy;
-    const std::int64_t overlap = std::int64_t(source.width) - std::llabs(shift_x);
-    if (overlap <= 0 || std::llabs(shift_y) >= source.height)
-        return result;
-    const int source_column = shift_x > 0 ? int(shift_x) : 0;
-    const int target_column = shift_x < 0 ? int(-shift_x) : 0;
-    const std::size_t bytes = std::size_t(overlap) * std::size_t(source.bpp);
+    const std::int64_t overlap
+        = std::max<std::int64_t>(0, std::int64_t(source.width) - std::llabs(shift_x));
+    const int source_column = overlap > 0 && shift_x > 0 ? int(shift_x) : 0;
+    const int target_column = overlap > 0 && shift_x < 0 ? int(-shift_x) : 0;
+    const int copied = int(overlap);
+    const std::array<unsigned char, 4> bytes = detail::colour_bytes(colour);
+    // One pass, each row written once: the colour where nothing of the source lands and the
+    // overlap as one block copy. The same pixels as filling the whole image first and copying
+    // over it, without writing the overlap twice.
     image_threaded_process<Impl>(
         result, QRect(0, 0, target.width, target.height),
-        [source, target, shift_y, source_column, target_column, bytes](
+        [source, target, shift_y, source_column, target_column, copied, bytes](
             image_unified&, QRect strip) {
+            const int bpp = target.bpp;
             for (int y = strip.top(); y <= strip.bottom(); ++y) {
+                unsigned char* row = target.row(y);
                 const std::int64_t from = y - shift_y;
-                if (from < 0 || from >= source.height)
+                if (copied == 0 || from < 0 || from >= source.height) {
+                    detail::fill_row(row, target.width, bpp, bytes);
                     continue;
-                std::memcpy(
-                    target.at(target_column, y), source.at(source_column, int(from)), bytes);
+                }
+                detail::fill_row(row, target_column, bpp, bytes);
+                std::memcpy(row + std::ptrdiff_t(target_column) * bpp,
+                    source.at(source_column, int(from)), std::size_t(copied) * std::size_t(bpp));
+                const int right = target_column + copied;
+                detail::fill_row(
+                    row + std::ptrdiff_t(right) * bpp, target.width - right, bpp, bytes);
             }
+            detail::store_fence();
         },
         false);
     return result;
