@@ -76,7 +76,7 @@ ov::image_unified<simple1>& picture1()
     static ov::image_unified<simple1> img = picture<simple1>(big_width, big_height);
     return img;
 }
-// A quarter of the pixels, the source of the enlargements.
+// A quarter of the pixels, the source of the enlargements (to 24 megapixels at x2).
 ov::image_unified<simple4>& small_picture4()
 {
     static ov::image_unified<simple4> img = picture<simple4>(big_width / 2, big_height / 2);
@@ -125,6 +125,21 @@ void add_ours()
                 [r] { picture1().blur_box(r, true, true); });
             add("blur_4byte_r" + std::to_string(r), t, "ours", threads,
                 [r] { picture4().blur_box(r, true, true); });
+        }
+        add("reduce_4byte_x0.5", t, "ours", threads, [] {
+            benchmark::DoNotOptimize(picture4().scaled_bilinear(big_width / 2, big_height / 2));
+        });
+        add("reduce_4byte_x0.32", t, "ours", threads,
+            [] { benchmark::DoNotOptimize(picture4().scaled_bilinear(1920, 1280)); });
+        add("enlarge_4byte_x2", t, "ours", threads, [] {
+            benchmark::DoNotOptimize(small_picture4().scaled_bilinear(big_width, big_height));
+        });
+        add("enlarge_4byte_x1.7", t, "ours", threads,
+            [] { benchmark::DoNotOptimize(small_picture4().scaled_bilinear(5100, 3400)); });
+        for (const bool bilinear : { false, true }) {
+            add(std::string("rotate_4byte_30deg_") + (bilinear ? "bilinear" : "nearest"), t, "ours",
+                threads,
+                [bilinear] { benchmark::DoNotOptimize(picture4().rotated(30.0f, bilinear)); });
         }
         add("fill_4byte", t, "ours", threads, [] {
             picture4().fill(ov::pixel<4> { { 1, 2, 3, 4 } });
@@ -206,6 +221,32 @@ void add_opencv()
                     cv::BORDER_REPLICATE);
             });
         }
+        add("reduce_4byte_x0.5", t, "opencv", threads, [] {
+            cv::resize(as_mat(picture4()), mat_buffer("reduce"),
+                cv::Size(big_width / 2, big_height / 2), 0, 0, cv::INTER_AREA);
+        });
+        add("reduce_4byte_x0.32", t, "opencv", threads, [] {
+            cv::resize(as_mat(picture4()), mat_buffer("reduce"), cv::Size(1920, 1280), 0, 0,
+                cv::INTER_AREA);
+        });
+        add("enlarge_4byte_x2", t, "opencv", threads, [] {
+            cv::resize(as_mat(small_picture4()), mat_buffer("enlarge"),
+                cv::Size(big_width, big_height), 0, 0, cv::INTER_LINEAR);
+        });
+        add("enlarge_4byte_x1.7", t, "opencv", threads, [] {
+            cv::resize(as_mat(small_picture4()), mat_buffer("enlarge"), cv::Size(5100, 3400), 0, 0,
+                cv::INTER_LINEAR);
+        });
+        for (const bool bilinear : { false, true }) {
+            add(std::string("rotate_4byte_30deg_") + (bilinear ? "bilinear" : "nearest"), t,
+                "opencv", threads, [bilinear] {
+                    const cv::Mat turn = cv::getRotationMatrix2D(
+                        cv::Point2f(big_width / 2.0f, big_height / 2.0f), -30.0, 1.0);
+                    cv::warpAffine(as_mat(picture4()), mat_buffer("rotate"), turn,
+                        cv::Size(big_width, big_height),
+                        bilinear ? cv::INTER_LINEAR : cv::INTER_NEAREST, cv::BORDER_REPLICATE);
+                });
+        }
         add("fill_4byte", t, "opencv", threads,
             [] { as_mat(picture4()).setTo(cv::Scalar(1, 2, 3, 4)); });
     }
@@ -268,6 +309,47 @@ void add_vips()
 {
     for (const int t : { 1, all_cores() }) {
         const auto threads = [t] { vips_concurrency_set(t); };
+        // vips_resize: a box shrink by the integer part, then a linear kernel for the rest.
+        const auto resize = [](double scale) {
+            return [scale](VipsImage* in, VipsImage** out) {
+                return vips_resize(in, out, scale, "kernel", VIPS_KERNEL_LINEAR, nullptr);
+            };
+        };
+        add("reduce_4byte_x0.5", t, "vips", threads,
+            [resize] { vips_run(vips_view(picture4()), resize(0.5), "vips_out"); });
+        add("reduce_4byte_x0.32", t, "vips", threads,
+            [resize] { vips_run(vips_view(picture4()), resize(0.32), "vips_out"); });
+        add("enlarge_4byte_x2", t, "vips", threads,
+            [resize] { vips_run(vips_view(small_picture4()), resize(2.0), "vips_out"); });
+        add("enlarge_4byte_x1.7", t, "vips", threads,
+            [resize] { vips_run(vips_view(small_picture4()), resize(1.7), "vips_out"); });
+        // vips_rotate turned about the centre into a canvas of the source's size (vips_affine
+        // with that output area), as ours does; vips_rotate itself grows the canvas.
+        for (const bool bilinear : { false, true }) {
+            add(std::string("rotate_4byte_30deg_") + (bilinear ? "bilinear" : "nearest"), t, "vips",
+                threads, [bilinear] {
+                    vips_run(
+                        vips_view(picture4()),
+                        [bilinear](VipsImage* in, VipsImage** out) {
+                            const double a = 30.0 * M_PI / 180.0;
+                            const double c = std::cos(a);
+                            const double s = std::sin(a);
+                            const double cx = big_width / 2.0;
+                            const double cy = big_height / 2.0;
+                            VipsInterpolate* sampling
+                                = vips_interpolate_new(bilinear ? "bilinear" : "nearest");
+                            VipsArrayInt* area
+                                = vips_array_int_newv(4, 0, 0, big_width, big_height);
+                            const int rc = vips_affine(in, out, c, -s, s, c, "interpolate",
+                                sampling, "oarea", area, "odx", cx - (c * cx - s * cy), "ody",
+                                cy - (s * cx + c * cy), "extend", VIPS_EXTEND_COPY, nullptr);
+                            vips_area_unref(VIPS_AREA(area));
+                            g_object_unref(sampling);
+                            return rc;
+                        },
+                        "vips_out");
+                });
+        }
         for (const int r : { 1, 5, 20, 100 }) {
             for (const int bpp : { 1, 4 }) {
                 add("blur_" + std::to_string(bpp) + "byte_r" + std::to_string(r), t, "vips",

@@ -6,6 +6,7 @@
 #include "ov/image/scoped_timer.h"
 #include "ov/image/simd_path.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
@@ -16,10 +17,10 @@ namespace detail {
 
 namespace {
 
-void rotate_row_scalar(
-    const pixel_view& source, unsigned char* out, int width, int y, const rotation& turn)
+void rotate_row_scalar(const pixel_view& source, unsigned char* out, int, int y, int from, int to,
+    const rotation& turn)
 {
-    rotate_pixels_any(source, out, 0, width, y, turn);
+    rotate_pixels_any(source, out, from, to, y, turn);
 }
 
 } // namespace
@@ -80,8 +81,19 @@ image_unified<Impl> image_unified<Impl>::rotated(float angle, bool bilinear) con
     image_threaded_process<Impl>(
         result, QRect(0, 0, target.width, target.height),
         [source, target, turn, kernel](image_unified&, QRect strip) {
-            for (int y = strip.top(); y <= strip.bottom(); ++y)
-                kernel(source, target.row(y), target.width, y, turn);
+            // Tiles of 32 rows and 256 columns: a row of a turned picture crosses thousands of
+            // source rows, each on a page of its own; a tile keeps to a compact patch of the
+            // source, which the caches and the address translation can hold.
+            constexpr int tile_rows = 32;
+            constexpr int tile_columns = 256;
+            for (int top = strip.top(); top <= strip.bottom(); top += tile_rows) {
+                const int bottom = std::min(top + tile_rows - 1, strip.bottom());
+                for (int left = 0; left < target.width; left += tile_columns) {
+                    const int right = std::min(left + tile_columns, target.width);
+                    for (int y = top; y <= bottom; ++y)
+                        kernel(source, target.row(y), target.width, y, left, right, turn);
+                }
+            }
         },
         false);
     return result;

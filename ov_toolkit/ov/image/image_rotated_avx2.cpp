@@ -36,8 +36,8 @@ OV_AVX2 inline __m256 channel_value(__m256i q, int c, __m256i byte_mask)
 }
 
 template <int N>
-OV_AVX2 void rotate_row(
-    const pixel_view& source, unsigned char* out, int width, int y, const rotation& turn)
+OV_AVX2 void rotate_row(const pixel_view& source, unsigned char* out, int width, int y, int from,
+    int to, const rotation& turn)
 {
     const float dy = float(y) - turn.cy;
     const float row_sin = turn.sin * dy;
@@ -57,8 +57,8 @@ OV_AVX2 void rotate_row(
     const __m256i ones = _mm256_set1_epi32(1);
     const __m256i stride = _mm256_set1_epi32(int(N == 4 ? source.pitch / 4 : source.pitch));
     const int* base = reinterpret_cast<const int*>(source.data);
-    const int limit = vector_columns(width, 8);
-    int x = 0;
+    const int limit = std::min(vector_columns(width, 8), to);
+    int x = from;
     for (; x + 8 <= limit; x += 8) {
         const __m256 dx
             = _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x), lanes)), cx);
@@ -122,13 +122,13 @@ OV_AVX2 void rotate_row(
             std::memcpy(out + x + 4, &high, 4);
         }
     }
-    rotate_pixels<N>(source, out, x, width, y, turn);
+    rotate_pixels<N>(source, out, x, to, y, turn);
 }
 
-void rotate_row_3(
-    const pixel_view& source, unsigned char* out, int width, int y, const rotation& turn)
+void rotate_row_3(const pixel_view& source, unsigned char* out, int, int y, int from, int to,
+    const rotation& turn)
 {
-    rotate_pixels<3>(source, out, 0, width, y, turn);
+    rotate_pixels<3>(source, out, from, to, y, turn);
 }
 
 } // namespace

@@ -20,8 +20,8 @@ inline std::uint32_t load_word(const unsigned char* p, int n)
 }
 
 template <int N>
-void rotate_row(
-    const pixel_view& source, unsigned char* out, int width, int y, const rotation& turn)
+void rotate_row(const pixel_view& source, unsigned char* out, int width, int y, int from, int to,
+    const rotation& turn)
 {
     const float dy = float(y) - turn.cy;
     const float row_sin = turn.sin * dy;
@@ -35,14 +35,14 @@ void rotate_row(
     const __m128 one = _mm_set1_ps(1.0f);
     const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
     const __m128i byte_mask = _mm_set1_epi32(0xFF);
-    const int limit = vector_columns(width, 4);
+    const int limit = std::min(vector_columns(width, 4), to);
     alignas(16) std::int32_t ix[4];
     alignas(16) std::int32_t iy[4];
     alignas(16) std::uint32_t p00[4];
     alignas(16) std::uint32_t p10[4];
     alignas(16) std::uint32_t p01[4];
     alignas(16) std::uint32_t p11[4];
-    int x = 0;
+    int x = from;
     for (; x + 4 <= limit; x += 4) {
         const __m128 dx = _mm_sub_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x), lanes)), cx);
         const __m128 sx = _mm_add_ps(_mm_add_ps(cx, _mm_mul_ps(vcos, dx)), rsin);
@@ -102,13 +102,13 @@ void rotate_row(
             std::memcpy(out + x, &bytes, 4);
         }
     }
-    rotate_pixels<N>(source, out, x, width, y, turn);
+    rotate_pixels<N>(source, out, x, to, y, turn);
 }
 
-void rotate_row_3(
-    const pixel_view& source, unsigned char* out, int width, int y, const rotation& turn)
+void rotate_row_3(const pixel_view& source, unsigned char* out, int, int y, int from, int to,
+    const rotation& turn)
 {
-    rotate_pixels<3>(source, out, 0, width, y, turn);
+    rotate_pixels<3>(source, out, from, to, y, turn);
 }
 
 } // namespace

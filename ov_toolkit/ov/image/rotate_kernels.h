@@ -25,9 +25,10 @@ struct rotation {
     bool bilinear;
 };
 
-// Writes result pixels x = 0 .. width - 1 of result row y.
-using rotate_row_kernel = void (*)(
-    const pixel_view& source, unsigned char* out, int width, int y, const rotation& turn);
+// Writes result pixels from .. to - 1 of result row y (`out` is the row's first pixel; the
+// result is `width` pixels wide).
+using rotate_row_kernel = void (*)(const pixel_view& source, unsigned char* out, int width, int y,
+    int from, int to, const rotation& turn);
 
 rotate_row_kernel rotate_kernel_scalar(int bpp);
 rotate_row_kernel rotate_kernel_sse2(int bpp);
