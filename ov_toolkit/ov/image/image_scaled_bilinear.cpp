@@ -4,6 +4,7 @@
 #include "ov/image/pixel_view.h"
 #include "ov/image/scaling_kernels.h"
 #include "ov/image/scoped_timer.h"
+#include "ov/image/simd_path.h"
 
 #include <cmath>
 #include <cstdint>
@@ -85,6 +86,10 @@ image_unified<Impl> image_unified<Impl>::scaled_bilinear(int width, int height) 
         return result;
     // As created, a crossbreed result is opaque white; every pixel is written below.
 
+    const detail::scaling_kernels kernels = image_simd_path() == simd_path::avx2
+        ? detail::scaling_kernels_avx2()
+        : image_simd_path() == simd_path::sse2 ? detail::scaling_kernels_sse2()
+                                               : detail::scaling_kernels_scalar();
     if (source.width >= width && source.height >= height) {
         // Reduction: rows into an intermediate of target width and source height, then its
         // columns into the result.
@@ -92,14 +97,14 @@ image_unified<Impl> image_unified<Impl>::scaled_bilinear(int width, int height) 
         const detail::pixel_view m = middle.view;
         image_threaded_process<Impl>(
             result, QRect(0, 0, width, source.height),
-            [source, m](image_unified&, QRect strip) {
-                detail::reduce_rows(source, m, strip.top(), strip.bottom());
+            [source, m, kernels](image_unified&, QRect strip) {
+                kernels.reduce_rows(source, m, strip.top(), strip.bottom());
             },
             false);
         image_threaded_process<Impl>(
             result, QRect(0, 0, width, height),
-            [m, target](image_unified&, QRect strip) {
-                detail::reduce_columns(m, target, strip.left(), strip.right());
+            [m, target, kernels](image_unified&, QRect strip) {
+                kernels.reduce_columns(m, target, strip.left(), strip.right());
             },
             true);
         return result;
@@ -107,22 +112,20 @@ image_unified<Impl> image_unified<Impl>::scaled_bilinear(int width, int height) 
 
     const scoped_timer timer(
         "upscaling", true, std::int64_t(width) * std::int64_t(height) * target.bpp);
-    const std::vector<detail::enlargement_step> columns
-        = detail::enlargement_steps(source.width, width);
-    const std::vector<detail::enlargement_step> rows
-        = detail::enlargement_steps(source.height, height);
+    const detail::enlargement_plan plan
+        = detail::plan_enlargement(source.width, source.height, width, height);
     if (grey) {
         image_threaded_process<Impl>(result,
-            [source, target, &columns, &rows](image_unified&, unified_pixel_iterator<Impl> begin,
+            [source, target, &plan, kernels](image_unified&, unified_pixel_iterator<Impl> begin,
                 unified_pixel_iterator<Impl> end, unsigned int) {
                 if (begin != end)
-                    detail::enlarge_rows(source, target, columns, rows, begin.y(), end.y() - 1);
+                    kernels.enlarge_rows(source, target, plan, begin.y(), end.y() - 1);
             });
     } else {
         image_threaded_process<Impl>(
             result, QRect(0, 0, width, height),
-            [source, target, &columns, &rows](image_unified&, QRect strip) {
-                detail::enlarge_rows(source, target, columns, rows, strip.top(), strip.bottom());
+            [source, target, &plan, kernels](image_unified&, QRect strip) {
+                kernels.enlarge_rows(source, target, plan, strip.top(), strip.bottom());
             },
             false);
     }

@@ -86,7 +86,30 @@ std::vector<enlargement_step> enlargement_steps(int source_length, int target_le
     return steps;
 }
 
-void reduce_rows(const pixel_view& source, const pixel_view& target, int y1, int y2)
+enlargement_plan plan_enlargement(
+    int source_width, int source_height, int target_width, int target_height)
+{
+    enlargement_plan plan;
+    plan.columns = enlargement_steps(source_width, target_width);
+    plan.rows = enlargement_steps(source_height, target_height);
+    plan.left.reserve(plan.columns.size());
+    plan.right.reserve(plan.columns.size());
+    plan.left_weights.reserve(4 * plan.columns.size());
+    plan.right_weights.reserve(4 * plan.columns.size());
+    for (const enlargement_step& c : plan.columns) {
+        plan.left.push_back(c.index);
+        plan.right.push_back(c.next);
+        for (int channel = 0; channel < 4; ++channel) {
+            plan.left_weights.push_back(std::uint16_t(256 - c.weight));
+            plan.right_weights.push_back(c.weight);
+        }
+    }
+    return plan;
+}
+
+namespace {
+
+void reduce_rows_scalar(const pixel_view& source, const pixel_view& target, int y1, int y2)
 {
     for (int y = y1; y <= y2; ++y) {
         if (source.bpp == 4)
@@ -96,7 +119,7 @@ void reduce_rows(const pixel_view& source, const pixel_view& target, int y1, int
     }
 }
 
-void reduce_columns(const pixel_view& source, const pixel_view& target, int x1, int x2)
+void reduce_columns_scalar(const pixel_view& source, const pixel_view& target, int x1, int x2)
 {
     // Every column of the strip follows the same steps, so each step is done for all of them
     // along the rows: the same additions per column as one line at a time.
@@ -141,10 +164,11 @@ void reduce_columns(const pixel_view& source, const pixel_view& target, int x1, 
     }
 }
 
-void enlarge_rows(const pixel_view& source, const pixel_view& target,
-    const std::vector<enlargement_step>& columns, const std::vector<enlargement_step>& rows, int y1,
-    int y2)
+void enlarge_rows_scalar(const pixel_view& source, const pixel_view& target,
+    const enlargement_plan& plan, int y1, int y2)
 {
+    const std::vector<enlargement_step>& columns = plan.columns;
+    const std::vector<enlargement_step>& rows = plan.rows;
     const int bpp = source.bpp;
     const int row_bytes = source.width * bpp;
     std::vector<unsigned char> mixed(static_cast<std::size_t>(row_bytes));
@@ -173,6 +197,24 @@ void enlarge_rows(const pixel_view& source, const pixel_view& target,
         }
     }
 }
+
+} // namespace
+
+scaling_kernels scaling_kernels_scalar()
+{
+    return { &reduce_rows_scalar, &reduce_columns_scalar, &enlarge_rows_scalar };
+}
+
+#if !defined(__x86_64__)
+scaling_kernels scaling_kernels_sse2()
+{
+    return scaling_kernels_scalar();
+}
+scaling_kernels scaling_kernels_avx2()
+{
+    return scaling_kernels_scalar();
+}
+#endif
 
 } // namespace detail
 } // namespace ov

@@ -108,6 +108,8 @@ private slots:
     void examples();
     void to_its_own_size_is_unchanged();
     void the_result_does_not_depend_on_the_workers();
+    void every_path_gives_the_same_pixels_data();
+    void every_path_gives_the_same_pixels();
     void sizes_and_empty_sources();
     void only_an_enlargement_writes_its_timing();
     void the_result_has_pixels_only();
@@ -117,6 +119,7 @@ private slots:
 
 void tst_image_scaled_bilinear::cleanup()
 {
+    ov::reset_image_simd_path();
     clear_workers();
 }
 
@@ -214,6 +217,65 @@ void tst_image_scaled_bilinear::the_result_does_not_depend_on_the_workers()
         QCOMPARE(bytes_of(img.scaled_bilinear(s.w, s.h)), one);
         QCOMPARE(bytes_of(grey.scaled_bilinear(s.w, s.h)), one_grey);
     }
+}
+
+void tst_image_scaled_bilinear::every_path_gives_the_same_pixels_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("h");
+    QTest::addColumn<int>("to_w");
+    QTest::addColumn<int>("to_h");
+    struct sizes {
+        const char* name;
+        int w, h, to_w, to_h;
+    };
+    const sizes cases[] = { { "reduced by an odd ratio", 97, 61, 37, 23 },
+        { "halved", 66, 42, 33, 21 }, { "one column", 9, 77, 1, 5 }, { "rows only", 131, 7, 45, 7 },
+        { "enlarged by an odd ratio", 13, 9, 71, 33 }, { "doubled", 17, 11, 34, 22 },
+        { "wider but less tall", 11, 40, 59, 13 }, { "single pixel to many", 1, 1, 19, 3 } };
+    for (int kind = 0; kind < 5; ++kind)
+        for (const sizes& c : cases)
+            QTest::newRow(qPrintable(QString("%1 %2").arg(kind_names[kind], c.name)))
+                << kind << c.w << c.h << c.to_w << c.to_h;
+}
+
+void tst_image_scaled_bilinear::every_path_gives_the_same_pixels()
+{
+    QFETCH(int, kind);
+    QFETCH(int, w);
+    QFETCH(int, h);
+    QFETCH(int, to_w);
+    QFETCH(int, to_h);
+    set_workers(3);
+    image_test::capture out(std::cout);
+    with_kind(kind, [&](auto t) {
+        using Impl = typename decltype(t)::type;
+        const auto values = random_bytes(std::size_t(w * h), std::uint32_t(w * 7 + h));
+        // Channels that differ, so that a mixed-up channel shows.
+        auto img = grey_pattern<Impl>(kind, w, h, std::vector<int>(values.begin(), values.end()));
+        if (!grey_kind(kind)) {
+            const auto all = random_bytes(std::size_t(w * h * 4), std::uint32_t(w + h * 5));
+            img = image_of<Impl>(w, h, all);
+        }
+        std::vector<unsigned char> scalar;
+        for (const ov::simd_path path :
+            { ov::simd_path::scalar, ov::simd_path::sse2, ov::simd_path::avx2 }) {
+            forced_path forced(path);
+            if (!forced.ok())
+                continue;
+            const std::vector<unsigned char> scaled = bytes_of(img.scaled_bilinear(to_w, to_h));
+            if (path == ov::simd_path::scalar) {
+                scalar = scaled;
+                continue;
+            }
+            const QString difference
+                = first_difference(scaled, scalar, to_w, grey_kind(kind) ? 1 : 4);
+            QVERIFY2(difference.isEmpty(),
+                qPrintable(QString("%1 path against the scalar one: %2")
+                               .arg(ov::simd_path_name(path), difference)));
+        }
+    });
 }
 
 void tst_image_scaled_bilinear::sizes_and_empty_sources()
