@@ -20,7 +20,7 @@ namespace detail {
 
 namespace {
 
-void rows_scalar(const pixel_view& img, int y1, int y2, int radius, float scale)
+void rows_scalar(const pixel_view& img, const pixel_view&, int y1, int y2, int radius, float scale)
 {
     const int w = img.width;
     const int n = img.bpp;
@@ -40,11 +40,12 @@ void rows_scalar(const pixel_view& img, int y1, int y2, int radius, float scale)
     }
 }
 
-void columns_scalar(const pixel_view& img, int x1, int x2, int radius, float scale)
+void columns_scalar(
+    const pixel_view& img, const pixel_view& saved, int x1, int x2, int radius, float scale)
 {
     const std::ptrdiff_t first = std::ptrdiff_t(x1) * img.bpp;
     const int count = (x2 - x1 + 1) * img.bpp;
-    blur_column_rows rows(img, first, count, radius);
+    blur_column_rows rows(img, saved, first, count, radius);
     std::vector<std::int32_t> sums(static_cast<std::size_t>(count));
     blur_initial_column_sums(rows, img.height, count, radius, sums.data());
     for (int y = 0; y < img.height; ++y) {
@@ -72,6 +73,17 @@ void blur_box_with(
     radius = std::min(radius, max_blur_radius);
     const float scale = 1.0f / float(2 * radius + 1);
     const QRect whole(0, 0, view.width, view.height);
+    // The rows the column pass keeps, allocated before any pixel changes: when memory runs
+    // out the image stays as it was.
+    std::unique_ptr<unsigned char[]> saved_rows;
+    pixel_view saved;
+    if (columns) {
+        const int kept = blur_saved_rows(radius, view.height);
+        const std::ptrdiff_t pitch = std::ptrdiff_t(view.width) * view.bpp;
+        // Not initialised: each row is written before it is read.
+        saved_rows.reset(new unsigned char[std::size_t(kept) * std::size_t(pitch)]);
+        saved = { saved_rows.get(), pitch, view.width, kept, view.bpp };
+    }
     // A one-direction blur changes the pixels only, like a blur in both: the image keeps its
     // metadata and flags either way.
     if (rows) {
@@ -79,7 +91,7 @@ void blur_box_with(
         image_threaded_process<Impl>(
             img, whole,
             [pass, view, radius, scale](image_unified<Impl>&, QRect strip) {
-                pass(view, strip.top(), strip.bottom(), radius, scale);
+                pass(view, pixel_view(), strip.top(), strip.bottom(), radius, scale);
                 store_fence();
             },
             false);
@@ -88,8 +100,8 @@ void blur_box_with(
         const blur_strip_kernel pass = kernels.columns;
         image_threaded_process<Impl>(
             img, whole,
-            [pass, view, radius, scale](image_unified<Impl>&, QRect strip) {
-                pass(view, strip.left(), strip.right(), radius, scale);
+            [pass, view, saved, radius, scale](image_unified<Impl>&, QRect strip) {
+                pass(view, saved, strip.left(), strip.right(), radius, scale);
             },
             true);
     }

@@ -46,7 +46,8 @@ OV_AVX2 inline __m256i last_lane(__m256i v)
 }
 
 // One-byte rows: where the window lies wholly inside the row, 32 positions at a time.
-OV_AVX2 void rows_bpp1(const pixel_view& img, int y1, int y2, int radius, float scale)
+OV_AVX2 void rows_bpp1(
+    const pixel_view& img, const pixel_view&, int y1, int y2, int radius, float scale)
 {
     const int w = img.width;
     std::vector<unsigned char> line(std::size_t(w) * 1);
@@ -105,7 +106,8 @@ OV_AVX2 inline __m128i load_pixel(const unsigned char* p)
 
 // Four-byte rows, two rows at once (one per 128-bit half); each output pixel is written past
 // the cache.
-OV_AVX2 void rows_bpp4(const pixel_view& img, int y1, int y2, int radius, float scale)
+OV_AVX2 void rows_bpp4(
+    const pixel_view& img, const pixel_view&, int y1, int y2, int radius, float scale)
 {
     const int w = img.width;
     std::vector<unsigned char> line(std::size_t(w) * 8);
@@ -158,11 +160,12 @@ OV_AVX2 void rows_bpp4(const pixel_view& img, int y1, int y2, int radius, float 
 }
 
 // Columns, row by row across the strip: 32 bytes at a time, the rest one by one.
-OV_AVX2 void columns_any(const pixel_view& img, int x1, int x2, int radius, float scale)
+OV_AVX2 void columns_any(
+    const pixel_view& img, const pixel_view& saved, int x1, int x2, int radius, float scale)
 {
     const std::ptrdiff_t first = std::ptrdiff_t(x1) * img.bpp;
     const int count = (x2 - x1 + 1) * img.bpp;
-    blur_column_rows rows(img, first, count, radius);
+    blur_column_rows rows(img, saved, first, count, radius);
     std::vector<std::int32_t> buffer(std::size_t(count) + 8);
     std::int32_t* sums = buffer.data();
     while (reinterpret_cast<std::uintptr_t>(sums) & 31)

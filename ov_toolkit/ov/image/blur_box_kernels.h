@@ -17,9 +17,16 @@ namespace detail {
 // One pass over a strip of the image, in place: rows y1 .. y2 (horizontal) or columns x1 .. x2
 // (vertical). Strips never share a row (horizontal) or a column (vertical), so the passes need
 // no image-sized working copy: a row pass keeps a copy of the row it works on, a column pass
-// the original rows its windows still need (blur_column_rows).
-using blur_strip_kernel
-    = void (*)(const pixel_view& img, int first, int last, int radius, float scale);
+// the original rows its windows still need (blur_column_rows) in its columns of `saved`, an
+// image as wide as this one of blur_saved_rows() rows, made before the passes start.
+using blur_strip_kernel = void (*)(
+    const pixel_view& img, const pixel_view& saved, int first, int last, int radius, float scale);
+
+// Rows a column pass keeps: 2r + 2, or every row of a shorter image.
+inline int blur_saved_rows(int radius, int height)
+{
+    return int(std::min<std::int64_t>(2 * std::int64_t(radius) + 2, height));
+}
 
 struct blur_kernels {
     blur_strip_kernel rows;
@@ -69,14 +76,14 @@ inline void blur_row_bytes_clamped(const unsigned char* p, unsigned char* o, int
 // first enters.
 class blur_column_rows {
 public:
-    blur_column_rows(const pixel_view& img, std::ptrdiff_t first, int count, int radius)
+    blur_column_rows(
+        const pixel_view& img, const pixel_view& saved, std::ptrdiff_t first, int count, int radius)
         : img_(img)
+        , saved_(saved)
         , first_(first)
         , count_(count)
         , radius_(radius)
-        , slots_(int(std::min<std::int64_t>(2 * std::int64_t(radius) + 2, img.height)))
-        , stride_((std::ptrdiff_t(count) + 31) & ~std::ptrdiff_t(31))
-        , buffer_(std::size_t(slots_) * std::size_t(stride_))
+        , slots_(saved.height)
     {
         for (int i = 0; i < std::min(radius, img.height); ++i)
             save(i);
@@ -100,18 +107,14 @@ private:
         std::memcpy(s, img_.row(i) + first_, std::size_t(count_));
         return s;
     }
-    unsigned char* slot(int i) const
-    {
-        return const_cast<unsigned char*>(buffer_.data()) + std::ptrdiff_t(i % slots_) * stride_;
-    }
+    unsigned char* slot(int i) const { return saved_.row(i % slots_) + first_; }
 
     pixel_view img_;
+    pixel_view saved_;
     std::ptrdiff_t first_;
     int count_;
     int radius_;
     int slots_;
-    std::ptrdiff_t stride_;
-    std::vector<unsigned char> buffer_;
 };
 
 // The column sums of a strip before row 0, for its `count` bytes, from the saved rows.

@@ -52,7 +52,7 @@ inline __m128i prefix_sum_16(__m128i v)
 
 // One-byte rows: where the window lies wholly inside the row, sixteen positions at a time:
 // the differences of the bytes entering and leaving the window, summed up along the row.
-void rows_bpp1(const pixel_view& img, int y1, int y2, int radius, float scale)
+void rows_bpp1(const pixel_view& img, const pixel_view&, int y1, int y2, int radius, float scale)
 {
     const int w = img.width;
     std::vector<unsigned char> line(std::size_t(w) * 1);
@@ -100,7 +100,7 @@ inline __m128i load_pixel(const unsigned char* p)
 
 // Four-byte rows: each pixel's four channels together, each output pixel written past the
 // cache.
-void rows_bpp4(const pixel_view& img, int y1, int y2, int radius, float scale)
+void rows_bpp4(const pixel_view& img, const pixel_view&, int y1, int y2, int radius, float scale)
 {
     const int w = img.width;
     std::vector<unsigned char> line(std::size_t(w) * 4);
@@ -124,11 +124,12 @@ void rows_bpp4(const pixel_view& img, int y1, int y2, int radius, float scale)
 }
 
 // Columns, row by row across the strip: sixteen bytes at a time, the rest one by one.
-void columns_any(const pixel_view& img, int x1, int x2, int radius, float scale)
+void columns_any(
+    const pixel_view& img, const pixel_view& saved, int x1, int x2, int radius, float scale)
 {
     const std::ptrdiff_t first = std::ptrdiff_t(x1) * img.bpp;
     const int count = (x2 - x1 + 1) * img.bpp;
-    blur_column_rows rows(img, first, count, radius);
+    blur_column_rows rows(img, saved, first, count, radius);
     std::vector<std::int32_t> buffer(std::size_t(count) + 4);
     // 16-byte aligned sums.
     std::int32_t* sums = buffer.data();
