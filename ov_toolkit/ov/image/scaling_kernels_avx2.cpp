@@ -48,9 +48,62 @@ inline unsigned char reduced_byte(float sum, float q)
     return static_cast<unsigned char>(int(std::roundf(sum * q)) & 0xFF);
 }
 
+// Halving: every target sample covers exactly two whole source samples, whose sum times 0.5
+// is exact, so rounding it half up is the byte average that rounds up (pavgb).
+OV_AVX2 void halve_row(const unsigned char* in, unsigned char* out, int n, int bpp)
+{
+    int i = 0;
+    if (bpp == 4) {
+        for (; i + 8 <= n; i += 8) {
+            const __m256 a = _mm256_loadu_ps(reinterpret_cast<const float*>(in + 8 * i));
+            const __m256 b = _mm256_loadu_ps(reinterpret_cast<const float*>(in + 8 * i + 32));
+            // Within each half: pixels 0 2 of a, 0 2 of b (even) and 1 3 of each (odd).
+            const __m256i even
+                = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+            const __m256i odd
+                = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i),
+                _mm256_permute4x64_epi64(_mm256_avg_epu8(even, odd), 0xD8));
+        }
+    } else {
+        const __m256i low_bytes = _mm256_set1_epi16(0x00FF);
+        for (; i + 32 <= n; i += 32) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2 * i));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2 * i + 32));
+            const __m256i even = _mm256_packus_epi16(
+                _mm256_and_si256(a, low_bytes), _mm256_and_si256(b, low_bytes));
+            const __m256i odd
+                = _mm256_packus_epi16(_mm256_srli_epi16(a, 8), _mm256_srli_epi16(b, 8));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                _mm256_permute4x64_epi64(_mm256_avg_epu8(even, odd), 0xD8));
+        }
+    }
+    for (; i < n; ++i)
+        for (int c = 0; c < bpp; ++c)
+            out[i * bpp + c] = static_cast<unsigned char>(
+                (in[2 * i * bpp + c] + in[(2 * i + 1) * bpp + c] + 1) >> 1);
+}
+
+OV_AVX2 void average_rows(
+    const unsigned char* a, const unsigned char* b, unsigned char* out, int count)
+{
+    int i = 0;
+    for (; i + 32 <= count; i += 32)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+            _mm256_avg_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i)),
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i))));
+    for (; i < count; ++i)
+        out[i] = static_cast<unsigned char>((a[i] + b[i] + 1) >> 1);
+}
+
 // Four-byte rows two at a time, one per 128-bit half: both follow the same steps.
 OV_AVX2 void reduce_rows_avx2(const pixel_view& source, const pixel_view& target, int y1, int y2)
 {
+    if (source.width == 2 * target.width) {
+        for (int y = y1; y <= y2; ++y)
+            halve_row(source.row(y), target.row(y), target.width, source.bpp);
+        return;
+    }
     if (source.bpp != 4) {
         scaling_kernels_scalar().reduce_rows(source, target, y1, y2);
         return;
@@ -130,6 +183,12 @@ OV_AVX2 void reduce_columns_avx2(const pixel_view& source, const pixel_view& tar
     const int N = target.height;
     const std::ptrdiff_t first = std::ptrdiff_t(x1) * source.bpp;
     const int count = (x2 - x1 + 1) * source.bpp;
+    if (S == 2 * N) {
+        for (int j = 0; j < N; ++j)
+            average_rows(source.row(2 * j) + first, source.row(2 * j + 1) + first,
+                target.row(j) + first, count);
+        return;
+    }
     const float q = float(N) / float(S);
     const __m256 vq = _mm256_set1_ps(q);
     std::vector<float> buffer(static_cast<std::size_t>(count), 0.0f);

@@ -41,11 +41,57 @@ inline unsigned char reduced_byte(float sum, float q)
     return static_cast<unsigned char>(int(std::roundf(sum * q)) & 0xFF);
 }
 
+// Halving: every target sample covers exactly two whole source samples, whose sum times 0.5
+// is exact, so rounding it half up is the byte average that rounds up (pavgb).
+void halve_row(const unsigned char* in, unsigned char* out, int n, int bpp)
+{
+    int i = 0;
+    if (bpp == 4) {
+        for (; i + 4 <= n; i += 4) {
+            const __m128 a = _mm_loadu_ps(reinterpret_cast<const float*>(in + 8 * i));
+            const __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(in + 8 * i + 16));
+            const __m128i even = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+            const __m128i odd = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), _mm_avg_epu8(even, odd));
+        }
+    } else {
+        const __m128i low_bytes = _mm_set1_epi16(0x00FF);
+        for (; i + 16 <= n; i += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * i + 16));
+            const __m128i even
+                = _mm_packus_epi16(_mm_and_si128(a, low_bytes), _mm_and_si128(b, low_bytes));
+            const __m128i odd = _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_avg_epu8(even, odd));
+        }
+    }
+    for (; i < n; ++i)
+        for (int c = 0; c < bpp; ++c)
+            out[i * bpp + c] = static_cast<unsigned char>(
+                (in[2 * i * bpp + c] + in[(2 * i + 1) * bpp + c] + 1) >> 1);
+}
+
+void average_rows(const unsigned char* a, const unsigned char* b, unsigned char* out, int count)
+{
+    int i = 0;
+    for (; i + 16 <= count; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+            _mm_avg_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i))));
+    for (; i < count; ++i)
+        out[i] = static_cast<unsigned char>((a[i] + b[i] + 1) >> 1);
+}
+
 void reduce_rows_sse2(const pixel_view& source, const pixel_view& target, int y1, int y2)
 {
     const int S = source.width;
     const int N = target.width;
     const float q = float(N) / float(S);
+    if (S == 2 * N) {
+        for (int y = y1; y <= y2; ++y)
+            halve_row(source.row(y), target.row(y), N, source.bpp);
+        return;
+    }
     if (source.bpp != 4) {
         scaling_kernels_scalar().reduce_rows(source, target, y1, y2);
         return;
@@ -116,6 +162,12 @@ void reduce_columns_sse2(const pixel_view& source, const pixel_view& target, int
     const int N = target.height;
     const std::ptrdiff_t first = std::ptrdiff_t(x1) * source.bpp;
     const int count = (x2 - x1 + 1) * source.bpp;
+    if (S == 2 * N) {
+        for (int j = 0; j < N; ++j)
+            average_rows(source.row(2 * j) + first, source.row(2 * j + 1) + first,
+                target.row(j) + first, count);
+        return;
+    }
     const float q = float(N) / float(S);
     const __m128 vq = _mm_set1_ps(q);
     std::vector<float> buffer(static_cast<std::size_t>(count), 0.0f);
