@@ -28,8 +28,10 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
+#include <streambuf>
 #include <string>
 #include <thread>
 #include <vector>
@@ -370,9 +372,17 @@ void add_vips()
 
 #endif
 
+// Swallows whatever is written to it.
+class null_buffer : public std::streambuf {
+protected:
+    int overflow(int c) override { return c == EOF ? 0 : c; }
+};
+
 // The usual console listing, then the ratio table.
 class ratio_reporter : public benchmark::ConsoleReporter {
 public:
+    using ConsoleReporter::ConsoleReporter;
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
@@ -399,8 +409,11 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\n%-28s %9s %9s %9s %9s %8s %8s %8s\n", "operation", "ours ms", "opencv",
-            "vips", "floor", "/opencv", "/vips", "/floor");
+        std::ostream& out = GetOutputStream();
+        char line[256];
+        std::snprintf(line, sizeof line, "\n%-34s %9s %9s %9s %9s %8s %8s %8s\n", "operation",
+            "ours ms", "opencv", "vips", "floor", "/opencv", "/vips", "/floor");
+        out << line;
         for (const auto& entry : times_) {
             const std::string& group = entry.first;
             const auto& t = entry.second;
@@ -409,24 +422,27 @@ public:
                 return it == t.end() ? -1.0 : it->second.ms;
             };
             const double ours = cell("ours");
-            std::printf("%-28s", group.c_str());
+            std::snprintf(line, sizeof line, "%-34s", group.c_str());
+            out << line;
             for (const char* library : { "ours", "opencv", "vips", "floor" }) {
                 const double v = cell(library);
                 if (v < 0)
-                    std::printf(" %9s", "-");
+                    std::snprintf(line, sizeof line, " %9s", "-");
                 else
-                    std::printf(" %9.2f", v);
+                    std::snprintf(line, sizeof line, " %9.2f", v);
+                out << line;
             }
             for (const char* library : { "opencv", "vips", "floor" }) {
                 const double v = cell(library);
                 if (v <= 0 || ours < 0)
-                    std::printf(" %8s", "-");
+                    std::snprintf(line, sizeof line, " %8s", "-");
                 else
-                    std::printf(" %8.2f", ours / v);
+                    std::snprintf(line, sizeof line, " %8.2f", ours / v);
+                out << line;
             }
-            std::printf("\n");
+            out << "\n";
         }
-        std::fflush(stdout);
+        out.flush();
     }
 
 private:
@@ -497,8 +513,16 @@ int main(int argc, char** argv)
     args.insert(args.end(), argv + 1, argv + argc);
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
-    ratio_reporter reporter;
+    // Our operations print their own timing lines to standard output; those would bury the
+    // listing, so they go nowhere and the listing keeps the terminal.
+    std::ostream listing(std::cout.rdbuf());
+    null_buffer nowhere;
+    std::cout.rdbuf(&nowhere);
+    ratio_reporter reporter(benchmark::ConsoleReporter::OO_Tabular);
+    reporter.SetOutputStream(&listing);
+    reporter.SetErrorStream(&listing);
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::cout.rdbuf(listing.rdbuf());
     benchmark::Shutdown();
 #ifdef TESSALINE_HAVE_VIPS
     vips_shutdown();

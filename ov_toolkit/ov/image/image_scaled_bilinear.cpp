@@ -90,6 +90,15 @@ image_unified<Impl> image_unified<Impl>::scaled_bilinear(int width, int height) 
         ? detail::scaling_kernels_avx2()
         : image_simd_path() == simd_path::sse2 ? detail::scaling_kernels_sse2()
                                                : detail::scaling_kernels_scalar();
+    if (kernels.halve_rows && source.width == 2 * width && source.height == 2 * height) {
+        image_threaded_process<Impl>(
+            result, QRect(0, 0, width, height),
+            [source, target, kernels](image_unified&, QRect strip) {
+                kernels.halve_rows(source, target, strip.top(), strip.bottom());
+            },
+            false);
+        return result;
+    }
     if (source.width >= width && source.height >= height) {
         // Reduction: rows into an intermediate of target width and source height, then its
         // columns into the result.

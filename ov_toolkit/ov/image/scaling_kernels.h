@@ -47,6 +47,9 @@ struct scaling_kernels {
     // a byte.
     void (*enlarge_rows)(const pixel_view& source, const pixel_view& target,
         const enlargement_plan& plan, int y1, int y2);
+    // Target rows y1 .. y2 of a reduction to half the width and half the height in one go:
+    // the two passes' bytes without the intermediate image. Null where a path has none.
+    void (*halve_rows)(const pixel_view& source, const pixel_view& target, int y1, int y2);
 };
 
 scaling_kernels scaling_kernels_scalar();

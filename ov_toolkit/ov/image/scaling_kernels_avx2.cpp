@@ -303,11 +303,24 @@ OV_AVX2 void enlarge_rows_avx2(const pixel_view& source, const pixel_view& targe
     }
 }
 
+// Both halvings at once: two source rows halved into rows kept in the cache, then averaged.
+OV_AVX2 void halve_rows_avx2(const pixel_view& source, const pixel_view& target, int y1, int y2)
+{
+    const std::size_t bytes = std::size_t(target.width) * std::size_t(target.bpp);
+    std::vector<unsigned char> upper(bytes);
+    std::vector<unsigned char> lower(bytes);
+    for (int y = y1; y <= y2; ++y) {
+        halve_row(source.row(2 * y), upper.data(), target.width, source.bpp);
+        halve_row(source.row(2 * y + 1), lower.data(), target.width, source.bpp);
+        average_rows(upper.data(), lower.data(), target.row(y), int(bytes));
+    }
+}
+
 } // namespace
 
 scaling_kernels scaling_kernels_avx2()
 {
-    return { &reduce_rows_avx2, &reduce_columns_avx2, &enlarge_rows_avx2 };
+    return { &reduce_rows_avx2, &reduce_columns_avx2, &enlarge_rows_avx2, &halve_rows_avx2 };
 }
 
 } // namespace detail
