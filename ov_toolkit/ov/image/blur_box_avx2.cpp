@@ -87,16 +87,6 @@ OV_AVX2 void rows_bpp1(
     }
 }
 
-// The pixels at `a` and `b` side by side: their channels as 32-bit lanes, a's in the low half.
-OV_AVX2 inline __m256i load_pixel_pair(const unsigned char* a, const unsigned char* b)
-{
-    std::int32_t wa;
-    std::int32_t wb;
-    std::memcpy(&wa, a, 4);
-    std::memcpy(&wb, b, 4);
-    return _mm256_cvtepu8_epi32(_mm_unpacklo_epi32(_mm_cvtsi32_si128(wa), _mm_cvtsi32_si128(wb)));
-}
-
 OV_AVX2 inline __m128i load_pixel(const unsigned char* p)
 {
     std::int32_t word;
@@ -104,58 +94,84 @@ OV_AVX2 inline __m128i load_pixel(const unsigned char* p)
     return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(word));
 }
 
-// Four-byte rows, two rows at once (one per 128-bit half); each output pixel is written past
-// the cache.
+// Positions from .. to - 1 of a four-byte row, each window clamped at the edges, one pixel
+// (four channels) at a time; `sum` is the window of from - 1 and becomes that of to - 1.
+OV_AVX2 inline void rows_bpp4_clamped(const unsigned char* p, unsigned char* o, int w, int radius,
+    __m128 scale, int from, int to, __m128i& sum)
+{
+    for (int x = from; x < to; ++x) {
+        const std::ptrdiff_t e = 4 * std::ptrdiff_t(std::min(x + radius, w - 1));
+        const std::ptrdiff_t l = 4 * std::ptrdiff_t(std::max(x - radius - 1, 0));
+        sum = _mm_add_epi32(sum, _mm_sub_epi32(load_pixel(p + e), load_pixel(p + l)));
+        const __m128i v = _mm_cvtps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(sum), scale));
+        const __m128i words = _mm_packs_epi32(v, v);
+        _mm_stream_si32(reinterpret_cast<int*>(o + 4 * std::ptrdiff_t(x)),
+            _mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+    }
+}
+
+// The high 128-bit half in both halves.
+OV_AVX2 inline __m256i high_half(__m256i v)
+{
+    return _mm256_permute2x128_si256(v, v, 0x11);
+}
+
+// Four-byte rows. Where the window lies wholly inside the row, eight pixels at a time: the
+// differences of the pixels entering and leaving the window, summed up along the row.
 OV_AVX2 void rows_bpp4(
     const pixel_view& img, const pixel_view&, int y1, int y2, int radius, float scale)
 {
     const int w = img.width;
-    std::vector<unsigned char> line(std::size_t(w) * 8);
+    std::vector<unsigned char> line(std::size_t(w) * 4);
     const __m256 vscale = _mm256_set1_ps(scale);
-    int y = y1;
-    for (; y + 1 <= y2; y += 2) {
-        unsigned char* oa = img.row(y);
-        unsigned char* ob = img.row(y + 1);
-        std::memcpy(line.data(), oa, std::size_t(w) * 4);
-        std::memcpy(line.data() + std::size_t(w) * 4, ob, std::size_t(w) * 4);
-        const unsigned char* pa = line.data();
-        const unsigned char* pb = pa + std::size_t(w) * 4;
-        __m256i sum = _mm256_setr_epi32(blur_initial_sum(pa, 4, w, radius),
-            blur_initial_sum(pa + 1, 4, w, radius), blur_initial_sum(pa + 2, 4, w, radius),
-            blur_initial_sum(pa + 3, 4, w, radius), blur_initial_sum(pb, 4, w, radius),
-            blur_initial_sum(pb + 1, 4, w, radius), blur_initial_sum(pb + 2, 4, w, radius),
-            blur_initial_sum(pb + 3, 4, w, radius));
-        for (int x = 0; x < w; ++x) {
-            const std::ptrdiff_t e = 4 * std::ptrdiff_t(std::min(x + radius, w - 1));
-            const std::ptrdiff_t l = 4 * std::ptrdiff_t(std::max(x - radius - 1, 0));
-            sum = _mm256_add_epi32(sum,
-                _mm256_sub_epi32(load_pixel_pair(pa + e, pb + e), load_pixel_pair(pa + l, pb + l)));
-            const __m256i v = _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(sum), vscale));
-            const __m256i words = _mm256_packs_epi32(v, v);
-            const __m256i bytes = _mm256_packus_epi16(words, words);
-            _mm_stream_si32(
-                reinterpret_cast<int*>(oa + 4 * std::ptrdiff_t(x)), _mm256_cvtsi256_si32(bytes));
-            _mm_stream_si32(reinterpret_cast<int*>(ob + 4 * std::ptrdiff_t(x)),
-                _mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1)));
-        }
-    }
     const __m128 scale4 = _mm_set1_ps(scale);
-    for (; y <= y2; ++y) {
-        std::memcpy(line.data(), img.row(y), std::size_t(w) * 4);
+    for (int y = y1; y <= y2; ++y) {
+        std::memcpy(line.data(), img.row(y), line.size());
         const unsigned char* p = line.data();
         unsigned char* o = img.row(y);
         __m128i sum = _mm_setr_epi32(blur_initial_sum(p, 4, w, radius),
             blur_initial_sum(p + 1, 4, w, radius), blur_initial_sum(p + 2, 4, w, radius),
             blur_initial_sum(p + 3, 4, w, radius));
-        for (int x = 0; x < w; ++x) {
-            const std::ptrdiff_t e = 4 * std::ptrdiff_t(std::min(x + radius, w - 1));
-            const std::ptrdiff_t l = 4 * std::ptrdiff_t(std::max(x - radius - 1, 0));
-            sum = _mm_add_epi32(sum, _mm_sub_epi32(load_pixel(p + e), load_pixel(p + l)));
-            const __m128i v = _mm_cvtps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(sum), scale4));
-            const __m128i words = _mm_packs_epi32(v, v);
-            _mm_stream_si32(reinterpret_cast<int*>(o + 4 * std::ptrdiff_t(x)),
-                _mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+        const int head = std::min(radius + 1, w);
+        rows_bpp4_clamped(p, o, w, radius, scale4, 0, head, sum);
+        int x = head;
+        // Both halves hold the sum of the pixel before the group.
+        __m256i carry = _mm256_broadcastsi128_si256(sum);
+        for (; x + 8 <= w - radius; x += 8) {
+            const unsigned char* e = p + 4 * std::ptrdiff_t(x + radius);
+            const unsigned char* l = p + 4 * std::ptrdiff_t(x - radius - 1);
+            // Differences of two pixels per 128-bit half, the second plus the first.
+            __m256i a = _mm256_sub_epi16(
+                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(e))),
+                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(l))));
+            __m256i b = _mm256_sub_epi16(
+                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(e + 16))),
+                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(l + 16))));
+            a = _mm256_add_epi16(a, _mm256_slli_si256(a, 8));
+            b = _mm256_add_epi16(b, _mm256_slli_si256(b, 8));
+            const __m256i s0
+                = _mm256_add_epi32(carry, _mm256_cvtepi16_epi32(_mm256_castsi256_si128(a)));
+            carry = high_half(s0);
+            const __m256i s1
+                = _mm256_add_epi32(carry, _mm256_cvtepi16_epi32(_mm256_extracti128_si256(a, 1)));
+            carry = high_half(s1);
+            const __m256i s2
+                = _mm256_add_epi32(carry, _mm256_cvtepi16_epi32(_mm256_castsi256_si128(b)));
+            carry = high_half(s2);
+            const __m256i s3
+                = _mm256_add_epi32(carry, _mm256_cvtepi16_epi32(_mm256_extracti128_si256(b, 1)));
+            carry = high_half(s3);
+            const auto bytes = [vscale](__m256i s) OV_AVX2 {
+                return _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(s), vscale));
+            };
+            // Pixels 0 2 4 6 in the low half, 1 3 5 7 in the high one, back into order.
+            const __m256i packed = _mm256_packus_epi16(
+                _mm256_packs_epi32(bytes(s0), bytes(s1)), _mm256_packs_epi32(bytes(s2), bytes(s3)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 4 * std::ptrdiff_t(x)),
+                _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
         }
+        sum = _mm256_castsi256_si128(carry);
+        rows_bpp4_clamped(p, o, w, radius, scale4, x, w, sum);
     }
 }
 
