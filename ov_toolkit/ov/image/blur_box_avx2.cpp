@@ -74,11 +74,17 @@ OV_AVX2 void rows_bpp1(
             __m256i s1 = _mm256_cvtepi16_epi32(_mm256_extracti128_si256(low, 1));
             __m256i s2 = _mm256_cvtepi16_epi32(_mm256_castsi256_si128(high));
             __m256i s3 = _mm256_cvtepi16_epi32(_mm256_extracti128_si256(high, 1));
-            s0 = _mm256_add_epi32(s0, carry);
+            // Totals within the group first, so that only one addition carries over from one
+            // group to the next.
             s1 = _mm256_add_epi32(s1, last_lane(s0));
             s2 = _mm256_add_epi32(s2, last_lane(s1));
             s3 = _mm256_add_epi32(s3, last_lane(s2));
-            carry = last_lane(s3);
+            const __m256i group = last_lane(s3);
+            s0 = _mm256_add_epi32(s0, carry);
+            s1 = _mm256_add_epi32(s1, carry);
+            s2 = _mm256_add_epi32(s2, carry);
+            s3 = _mm256_add_epi32(s3, carry);
+            carry = _mm256_add_epi32(carry, group);
             _mm256_storeu_si256(
                 reinterpret_cast<__m256i*>(o + x), sums_to_32_bytes(s0, s1, s2, s3, vscale));
         }
@@ -108,6 +114,12 @@ OV_AVX2 inline void rows_bpp4_clamped(const unsigned char* p, unsigned char* o, 
         _mm_stream_si32(reinterpret_cast<int*>(o + 4 * std::ptrdiff_t(x)),
             _mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
     }
+}
+
+// Window sums times the reciprocal, rounded.
+OV_AVX2 inline __m256i scaled(__m256i sums, __m256 scale)
+{
+    return _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(sums), scale));
 }
 
 // The high 128-bit half in both halves.
@@ -149,24 +161,24 @@ OV_AVX2 void rows_bpp4(
                 _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(l + 16))));
             a = _mm256_add_epi16(a, _mm256_slli_si256(a, 8));
             b = _mm256_add_epi16(b, _mm256_slli_si256(b, 8));
-            const __m256i s0
-                = _mm256_add_epi32(carry, _mm256_cvtepi16_epi32(_mm256_castsi256_si128(a)));
-            carry = high_half(s0);
-            const __m256i s1
-                = _mm256_add_epi32(carry, _mm256_cvtepi16_epi32(_mm256_extracti128_si256(a, 1)));
-            carry = high_half(s1);
-            const __m256i s2
-                = _mm256_add_epi32(carry, _mm256_cvtepi16_epi32(_mm256_castsi256_si128(b)));
-            carry = high_half(s2);
-            const __m256i s3
-                = _mm256_add_epi32(carry, _mm256_cvtepi16_epi32(_mm256_extracti128_si256(b, 1)));
-            carry = high_half(s3);
-            const auto bytes = [vscale](__m256i s) OV_AVX2 {
-                return _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(s), vscale));
-            };
+            // Totals within the group first, so that only one addition carries over from one
+            // group to the next.
+            const __m256i t0 = _mm256_cvtepi16_epi32(_mm256_castsi256_si128(a));
+            const __m256i t1 = _mm256_add_epi32(
+                _mm256_cvtepi16_epi32(_mm256_extracti128_si256(a, 1)), high_half(t0));
+            const __m256i t2
+                = _mm256_add_epi32(_mm256_cvtepi16_epi32(_mm256_castsi256_si128(b)), high_half(t1));
+            const __m256i t3 = _mm256_add_epi32(
+                _mm256_cvtepi16_epi32(_mm256_extracti128_si256(b, 1)), high_half(t2));
+            const __m256i s0 = _mm256_add_epi32(carry, t0);
+            const __m256i s1 = _mm256_add_epi32(carry, t1);
+            const __m256i s2 = _mm256_add_epi32(carry, t2);
+            const __m256i s3 = _mm256_add_epi32(carry, t3);
+            carry = _mm256_add_epi32(carry, high_half(t3));
             // Pixels 0 2 4 6 in the low half, 1 3 5 7 in the high one, back into order.
-            const __m256i packed = _mm256_packus_epi16(
-                _mm256_packs_epi32(bytes(s0), bytes(s1)), _mm256_packs_epi32(bytes(s2), bytes(s3)));
+            const __m256i packed
+                = _mm256_packus_epi16(_mm256_packs_epi32(scaled(s0, vscale), scaled(s1, vscale)),
+                    _mm256_packs_epi32(scaled(s2, vscale), scaled(s3, vscale)));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 4 * std::ptrdiff_t(x)),
                 _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
         }

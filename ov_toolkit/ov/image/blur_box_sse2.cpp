@@ -76,12 +76,15 @@ void rows_bpp1(const pixel_view& img, const pixel_view&, int y1, int y2, int rad
                 _mm_sub_epi16(_mm_unpacklo_epi8(entering, zero), _mm_unpacklo_epi8(leaving, zero)));
             const __m128i high = prefix_sum_16(
                 _mm_sub_epi16(_mm_unpackhi_epi8(entering, zero), _mm_unpackhi_epi8(leaving, zero)));
+            // Totals within the group first, so that only one addition carries over from one
+            // group to the next.
+            const __m128i middle = _mm_shuffle_epi32(widen_high(low), 0xFF);
+            const __m128i t3 = _mm_add_epi32(widen_high(high), middle);
             const __m128i s0 = _mm_add_epi32(widen_low(low), carry);
             const __m128i s1 = _mm_add_epi32(widen_high(low), carry);
-            const __m128i middle = _mm_shuffle_epi32(s1, 0xFF);
-            const __m128i s2 = _mm_add_epi32(widen_low(high), middle);
-            const __m128i s3 = _mm_add_epi32(widen_high(high), middle);
-            carry = _mm_shuffle_epi32(s3, 0xFF);
+            const __m128i s2 = _mm_add_epi32(_mm_add_epi32(widen_low(high), middle), carry);
+            const __m128i s3 = _mm_add_epi32(t3, carry);
+            carry = _mm_add_epi32(carry, _mm_shuffle_epi32(t3, 0xFF));
             _mm_storeu_si128(
                 reinterpret_cast<__m128i*>(o + x), sums_to_16_bytes(s0, s1, s2, s3, vscale));
         }
