@@ -60,6 +60,10 @@ public:
     static constexpr int bytes_per_pixel() { return 4; }
     int bytes_per_line() const { return QImage::bytesPerLine(); }
 
+    // Writes the QImage through Qt's image writer; see image_simple::save.
+    bool save(
+        const QString& path, std::string format, int quality, bool, int width, int height) const;
+
     QImage& qimage() { return *this; }
     const QImage& qimage() const { return *this; }
 
