@@ -95,6 +95,18 @@ FIBITMAP* replace(FIBITMAP* bitmap, FIBITMAP* converted)
     return converted;
 }
 
+bool can_convert_to_srgb(cmsHPROFILE profile, cmsColorSpaceSignature space)
+{
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM probe = cmsCreateTransform(profile,
+        space == cmsSigGrayData ? TYPE_GRAY_8 : TYPE_RGB_8, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+    cmsCloseProfile(srgb);
+    if (!probe)
+        return false;
+    cmsDeleteTransform(probe);
+    return true;
+}
+
 // Float pictures to 16 bits per channel. Values outside 0 ... 1 (HDR pictures) are clipped
 // rather than wrapped around, so that over-exposed parts stay white.
 FIBITMAP* float_to_rgba16(FIBITMAP* bitmap)
@@ -274,6 +286,13 @@ void image_freeimage::load_from_memory(const QByteArray& bytes, const QString& n
             static_cast<const unsigned char*>(record->data) + record->size);
         cmsHPROFILE embedded = cmsOpenProfileFromMem(copy.data(), cmsUInt32Number(copy.size()));
         const cmsColorSpaceSignature space = embedded ? cmsGetColorSpace(embedded) : cmsSigRgbData;
+        // Little CMS reads the tags only when a transform needs them: a profile with damaged
+        // tags opens, but no transform can be built from it.
+        if (embedded && (space == cmsSigRgbData || space == cmsSigGrayData)
+            && !can_convert_to_srgb(embedded, space)) {
+            cmsCloseProfile(embedded);
+            embedded = nullptr;
+        }
         if (!embedded) {
             std::cout << path << " has a damaged embedded ICC profile. Trying EXIF... ";
         } else if (space != cmsSigRgbData && space != cmsSigGrayData) {
@@ -432,7 +451,7 @@ bool image_unified<Impl>::load(const QString& path, bool direct, bool flag, bool
         metadata = exiftool::instance()->read_exif_data(path, false, false);
         const std::string orientation = metadata["Orientation"];
         image = Impl(path, flag, metadata);
-        // Qt turns TIFF pictures itself as it reads them.
+        // TIFF pictures read through Qt stay as Qt delivers them.
         const bool turn
             = fix_orientation && (std::is_same<Impl, image_freeimage>::value || !is_tiff);
         if (turn && has_picture(image)) {
