@@ -159,9 +159,16 @@ template <class Impl> int height_of(const Impl& image)
 
 bool save_qimage(const QImage& img, const QString& path, const std::string& format, int quality)
 {
-    if (img.isNull())
+    if (img.isNull()) {
+        std::cerr << "Can't save " << path.toStdString() << ": no pixels to write" << std::endl;
         return false;
-    return img.save(path, format.empty() ? nullptr : format.c_str(), quality);
+    }
+    if (!img.save(path, format.empty() ? nullptr : format.c_str(), quality)) {
+        std::cerr << "Can't save " << path.toStdString() << ": Qt could not write it"
+                  << (format.empty() ? std::string() : " as " + format) << std::endl;
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -272,6 +279,9 @@ bool image_unified<Impl>::save(const QString& path, std::string format, int qual
         return false;
 
     bool ok = image.save(temporary, format, quality, flag, w, h);
+    // The writer named the temporary file; the operator knows the picture by its own name.
+    if (!ok)
+        std::cerr << "Can't save " << name << ": its pixels could not be written" << std::endl;
     if (ok && !no_metadata) {
         exiftool::tag_map tags;
         if (copy_metadata)
