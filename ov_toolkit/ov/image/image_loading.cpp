@@ -5,6 +5,7 @@
 #include "ov/image/image_threaded_process.h"
 #include "ov/image/image_unified.h"
 #include "ov/image/monitor_profile_helper.h"
+#include "ov/image/picture_bytes.h"
 #include "ov/image/raw_file_patterns.h"
 
 #include <QtCore/QFile>
@@ -212,16 +213,17 @@ void image_freeimage::load(const QString& path, const std::map<std::string, std:
     load_from_memory(bytes, path, metadata);
 }
 
-void image_freeimage::load_from_memory(const QByteArray& bytes, const QString& name,
+void image_freeimage::load_from_memory(const QByteArray& file_bytes, const QString& name,
     const std::map<std::string, std::string>& metadata)
 {
     init();
     release();
     const std::string path = name.toStdString();
-    if (bytes.isEmpty()) {
+    if (file_bytes.isEmpty()) {
         std::cerr << "Can't load " << path << ": the file is empty" << std::endl;
         return;
     }
+    const QByteArray bytes = detail::without_embedded_metadata(file_bytes);
 
     // FreeImage only reads from a stream opened on existing bytes.
     FIMEMORY* stream = FreeImage_OpenMemory(

@@ -7,6 +7,7 @@
 #include "ov/image/icc_profile_helpers.h"
 #include "ov/image/image_unified.h"
 #include "ov/image/monitor_profile_helper.h"
+#include "ov/image/picture_bytes.h"
 #include "ov/image/raw_file_patterns.h"
 #include "ov_resources.h"
 
@@ -799,6 +800,38 @@ private slots:
         simple.load(path, false, false, true);
         ov::image_unified<ov::image_crossbreed> cross;
         cross.load(path, false, false, true);
+    }
+
+    void damaged_metadata_blocks_do_not_reach_the_decoder()
+    {
+        // A JPEG whose EXIF block is damaged in a way that makes FreeImage's own EXIF reader
+        // crash; the pixels are readable.
+        const QString path = QFINDTESTDATA("data/damaged_exif_block.jpg");
+        QVERIFY(!path.isEmpty());
+        ov::image_freeimage img;
+        {
+            capture out(std::cout);
+            capture err(std::cerr);
+            img.load_from_memory(picture_files::read_file(path), path, {});
+        }
+        QVERIFY(bool(img));
+        QCOMPARE(img.bytes_per_pixel(), 4);
+
+        // The ICC profile (APP2) stays while the EXIF block (APP1) goes, and the scan too.
+        const QString tagged = file(QStringLiteral("tagged_wide.jpg"));
+        QVERIFY(QFile::copy(file(QStringLiteral("wide.jpg")), tagged));
+        QVERIFY(picture_files::exiftool({ QStringLiteral("-Artist=Tessa"), tagged }));
+        const QByteArray bytes = picture_files::read_file(tagged);
+        const QByteArray stripped = ov::detail::without_embedded_metadata(bytes);
+        QVERIFY(bytes.contains("Exif") && !stripped.contains("Exif"));
+        QVERIFY(stripped.contains("ICC_PROFILE"));
+        const int scan = bytes.indexOf(QByteArray("\xFF\xDA"));
+        QVERIFY(scan > 0);
+        QVERIFY(stripped.endsWith(bytes.mid(scan)));
+        // Bytes that are no JPEG or PNG stay as they are; cut-off ones are copied as far as
+        // they go.
+        QCOMPARE(ov::detail::without_embedded_metadata(QByteArray("GIF89a")), QByteArray("GIF89a"));
+        QCOMPARE(ov::detail::without_embedded_metadata(bytes.left(30)), bytes.left(30));
     }
 
     void reloading_after_a_failure_keeps_nothing_of_the_old_picture()

@@ -229,9 +229,8 @@ private slots:
         QTest::newRow("turned, nothing copied") << true << false << false << "1"
                                                 << ""
                                                 << "30 40";
-        // FreeImage writes the EXIF block it read along with the unturned pixels.
-        QTest::newRow("nothing copied, nothing turned") << false << false << false << "6"
-                                                        << "Tessa"
+        QTest::newRow("nothing copied, nothing turned") << false << false << false << ""
+                                                        << ""
                                                         << "40 30";
     }
 

@@ -1,0 +1,102 @@
+// Picture loading from memory over arbitrary bytes, and what callers do with a loaded picture
+// next: the conversion to sRGB, the orientation correction, the tone operations of camera-raw
+// pictures and the copy for display. The first byte picks the EXIF colour hints, so that every
+// way of choosing a profile is reached. Nothing may crash, leak or read out of bounds; a
+// picture that loads must have the layout the image operations expect.
+#include "ov/image/image_unified.h"
+#include "ov/image/picture_bytes.h"
+#include "ov_resources.h"
+
+#include "zbk/global_storage.h"
+
+#include <QtCore/QByteArray>
+
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// The loader explains every picture on the console; the fuzzer needs none of it.
+std::stringstream quiet;
+
+// Pictures larger than this are skipped before decoding: the decoders would ask for gigabytes,
+// which the fuzzer reports as a fault of its own.
+constexpr unsigned long long largest_picture = 4096ull * 4096ull;
+
+bool small_enough(const QByteArray& file_bytes)
+{
+    // What the loader hands to FreeImage.
+    const QByteArray bytes = ov::detail::without_embedded_metadata(file_bytes);
+    FIMEMORY* stream = FreeImage_OpenMemory(
+        reinterpret_cast<BYTE*>(const_cast<char*>(bytes.constData())), DWORD(bytes.size()));
+    const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(stream, 0);
+    bool ok = true;
+    if (format != FIF_UNKNOWN && FreeImage_FIFSupportsNoPixels(format)) {
+        FIBITMAP* header = FreeImage_LoadFromMemory(format, stream, FIF_LOAD_NOPIXELS);
+        if (header) {
+            ok = 1ull * FreeImage_GetWidth(header) * FreeImage_GetHeight(header) <= largest_picture;
+            FreeImage_Unload(header);
+        }
+    }
+    FreeImage_CloseMemory(stream);
+    return ok;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    ov::image_freeimage::init();
+    ov::init_toolkit_resources();
+    zbk::global_storage<std::string, int>::set("custom_core_count", 2);
+    std::cout.rdbuf(quiet.rdbuf());
+    std::cerr.rdbuf(quiet.rdbuf());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    std::map<std::string, std::string> metadata;
+    switch (data[0] % 4) {
+    case 1:
+        metadata["ColorSpace"] = "sRGB";
+        break;
+    case 2:
+        metadata["ColorSpace"] = "Uncalibrated";
+        metadata["InteropIndex"] = "R03 - DCF option file (Adobe RGB)";
+        break;
+    case 3:
+        metadata["ColorSpace"] = "Uncalibrated";
+        break;
+    default:
+        break;
+    }
+    const QByteArray bytes(reinterpret_cast<const char*>(data) + 1, int(size - 1));
+    if (!small_enough(bytes))
+        return 0;
+
+    ov::image_unified<ov::image_freeimage> img;
+    img.image.load_from_memory(bytes, QStringLiteral("fuzz.jpg"), metadata);
+    if (img.image) {
+        const int bpp = img.image.bytes_per_pixel();
+        if (bpp != 4 && bpp != 8)
+            std::abort();
+        if (!img.image.get_icc_profile_transform() || !img.image.profile_is_d50())
+            std::abort();
+        img.image.transform_pixels(img.image.get_icc_profile_transform());
+        img.correct_orientation(2 + data[0] % 7);
+        img.gamma(0.45454544f);
+        img.adjust_black_white(0.1f);
+        const ov::image_unified<ov::image_crossbreed> shown(img.image);
+        if (shown.image.QImage::width() != img.image.width())
+            std::abort();
+    }
+    quiet.str(std::string());
+    return 0;
+}
