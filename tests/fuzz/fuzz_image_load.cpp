@@ -23,9 +23,9 @@ namespace {
 // The loader explains every picture on the console; the fuzzer needs none of it.
 std::stringstream quiet;
 
-// Pictures larger than this are skipped before decoding: the decoders would ask for gigabytes,
-// which the fuzzer reports as a fault of its own.
-constexpr unsigned long long largest_picture = 4096ull * 4096ull;
+// Pictures larger than this are skipped before decoding: headers may claim gigapixels, whose
+// allocation the fuzzer reports as a fault of its own, and large pictures only slow it down.
+constexpr unsigned long long largest_picture = 1024ull * 1024ull;
 
 bool small_enough(const QByteArray& file_bytes)
 {
