@@ -96,6 +96,34 @@ FIBITMAP* replace(FIBITMAP* bitmap, FIBITMAP* converted)
     return converted;
 }
 
+// A 24-bit bitmap (blue, green, red) as a 32-bit one with opaque alpha, rows in the opposite
+// order.
+FIBITMAP* widened_and_flipped(FIBITMAP* source)
+{
+    const int w = int(FreeImage_GetWidth(source));
+    const int h = int(FreeImage_GetHeight(source));
+    FIBITMAP* out
+        = FreeImage_Allocate(w, h, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
+    if (!out)
+        return nullptr;
+    FreeImage_SetDotsPerMeterX(out, FreeImage_GetDotsPerMeterX(source));
+    FreeImage_SetDotsPerMeterY(out, FreeImage_GetDotsPerMeterY(source));
+    detail::for_each_row_strip<image_freeimage>(
+        h, std::size_t(w) * h * 4, [source, out, w, h](int first, int last) {
+            for (int y = first; y <= last; ++y) {
+                const BYTE* in = FreeImage_GetScanLine(source, h - 1 - y);
+                BYTE* o = FreeImage_GetScanLine(out, y);
+                for (int x = 0; x < w; ++x, in += 3, o += 4) {
+                    o[0] = in[0];
+                    o[1] = in[1];
+                    o[2] = in[2];
+                    o[3] = 0xFF;
+                }
+            }
+        });
+    return out;
+}
+
 bool can_convert_to_srgb(cmsHPROFILE profile, cmsColorSpaceSignature space)
 {
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
@@ -259,7 +287,16 @@ void image_freeimage::load_from_memory(const QByteArray& file_bytes, const QStri
         return;
     }
     bitmap_ = decoded;
-    FreeImage_FlipVertical(bitmap_);
+    if (FreeImage_GetImageType(bitmap_) == FIT_BITMAP && FreeImage_GetBPP(bitmap_) == 24) {
+        // Every JPEG: turned top-down while it widens to 32 bits, in one pass on the workers.
+        bitmap_ = replace(bitmap_, widened_and_flipped(bitmap_));
+        if (!bitmap_) {
+            std::cerr << "Can't load " << path << ": out of memory" << std::endl;
+            return;
+        }
+    } else {
+        FreeImage_FlipVertical(bitmap_);
+    }
 
     // Palette and greyscale pictures (1, 4 or 8 bits) become 32-bit colour before the depth
     // check: they are ordinary pictures and must load as such.

@@ -1,5 +1,6 @@
 #include "ov/exiftool/exiftool.h"
 #include "ov/exiftool/exiftool_data.h"
+#include "ov/image/image_threaded_process.h"
 #include "ov/image/image_unified.h"
 #include "ov/image/shared_qimage.h"
 #include "ov/image/show_out_of_memory.h"
@@ -57,6 +58,33 @@ bool stores_as_is(FREE_IMAGE_FORMAT format, FIBITMAP* bitmap)
     if (type != FIT_BITMAP)
         return FreeImage_FIFSupportsExportType(format, type);
     return FreeImage_FIFSupportsExportBPP(format, int(FreeImage_GetBPP(bitmap)));
+}
+
+// A 32-bit bitmap as a 24-bit one (alpha dropped), rows in the opposite order, in one pass on
+// the workers.
+FIBITMAP* narrowed_and_flipped(FIBITMAP* source)
+{
+    const int w = int(FreeImage_GetWidth(source));
+    const int h = int(FreeImage_GetHeight(source));
+    FIBITMAP* out
+        = FreeImage_Allocate(w, h, 24, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
+    if (!out)
+        return nullptr;
+    FreeImage_SetDotsPerMeterX(out, FreeImage_GetDotsPerMeterX(source));
+    FreeImage_SetDotsPerMeterY(out, FreeImage_GetDotsPerMeterY(source));
+    detail::for_each_row_strip<image_freeimage>(
+        h, std::size_t(w) * h * 3, [source, out, w, h](int first, int last) {
+            for (int y = first; y <= last; ++y) {
+                const BYTE* in = FreeImage_GetScanLine(source, y);
+                BYTE* o = FreeImage_GetScanLine(out, h - 1 - y);
+                for (int x = 0; x < w; ++x, in += 4, o += 3) {
+                    o[0] = in[0];
+                    o[1] = in[1];
+                    o[2] = in[2];
+                }
+            }
+        });
+    return out;
 }
 
 // A new empty file in the folder of `path`, named after it and with its suffix (writers and
@@ -183,19 +211,25 @@ bool image_freeimage::save(const QString& path, int quality) const
         std::cerr << "Can't save " << name << ": no picture format for that file name" << std::endl;
         return false;
     }
+    // Our rows run top-down, FreeImage's writers take them bottom-up: the bitmap is turned
+    // over for the write, or its 24-bit copy is made the other way up.
     FIBITMAP* written = bitmap_;
     if (!stores_as_is(format, bitmap_)) {
-        written = FreeImage_ConvertTo24Bits(bitmap_);
+        const bool plain_32
+            = FreeImage_GetImageType(bitmap_) == FIT_BITMAP && FreeImage_GetBPP(bitmap_) == 32;
+        written = plain_32 ? narrowed_and_flipped(bitmap_) : FreeImage_ConvertTo24Bits(bitmap_);
         if (!written) {
             std::cerr << "Can't save " << name << ": out of memory" << std::endl;
             return false;
         }
+        if (!plain_32)
+            FreeImage_FlipVertical(written);
         const FIICCPROFILE* record = FreeImage_GetICCProfile(bitmap_);
         if (record && record->data && record->size > 0)
             FreeImage_CreateICCProfile(written, record->data, record->size);
+    } else {
+        FreeImage_FlipVertical(written);
     }
-    // Our rows run top-down, FreeImage's writers take them bottom-up.
-    FreeImage_FlipVertical(written);
     bool ok = FreeImage_Save(format, written, name.c_str(), freeimage_save_flags(format, quality));
     const FIICCPROFILE* record = FreeImage_GetICCProfile(written);
     const bool has_profile = record && record->data && record->size > 0;
