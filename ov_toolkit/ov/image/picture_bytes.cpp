@@ -77,6 +77,50 @@ QByteArray png_without_metadata(const QByteArray& bytes)
     return without(bytes, dropped);
 }
 
+// TIFF: the pointers of the first directory to the EXIF and GPS directories get tag numbers that
+// nothing knows, so the decoder does not follow them. (FreeImage reads the ICC profile, then the
+// EXIF directory, which frees the profile's bytes, and then copies them.) The entry keeps its
+// place; the new number stays below the next entry's, as TIFF wants them sorted.
+QByteArray tiff_without_metadata(const QByteArray& bytes)
+{
+    const bool little = bytes.startsWith("II*\0");
+    if (!little && !bytes.startsWith("MM\0*"))
+        return bytes;
+    const auto read16 = [&](int at) -> std::uint32_t {
+        return little ? byte_at(bytes, at) | (byte_at(bytes, at + 1) << 8)
+                      : (byte_at(bytes, at) << 8) | byte_at(bytes, at + 1);
+    };
+    const auto read32 = [&](int at) -> std::uint32_t {
+        return little ? read16(at) | (read16(at + 2) << 16) : (read16(at) << 16) | read16(at + 2);
+    };
+    const std::uint32_t directory = read32(4);
+    const int size = bytes.size();
+    if (directory < 8 || directory > std::uint32_t(size - 2))
+        return bytes;
+    const int first = int(directory) + 2;
+    const int entries = int(read16(int(directory)));
+    if (entries == 0 || first + 12 * entries > size)
+        return bytes;
+
+    QByteArray out = bytes;
+    bool changed = false;
+    for (int i = 0; i < entries; ++i) {
+        const int at = first + 12 * i;
+        const std::uint32_t tag = read16(at);
+        // 34665 EXIF directory, 34853 GPS directory.
+        if (tag != 34665 && tag != 34853)
+            continue;
+        const std::uint32_t next = i + 1 < entries ? read16(at + 12) : 0x10000;
+        const std::uint32_t renamed = tag + 1;
+        if (renamed >= next)
+            continue;
+        out[at + (little ? 0 : 1)] = char(renamed & 0xFF);
+        out[at + (little ? 1 : 0)] = char(renamed >> 8);
+        changed = true;
+    }
+    return changed ? out : bytes;
+}
+
 } // namespace
 
 QByteArray without_embedded_metadata(const QByteArray& bytes)
@@ -85,6 +129,8 @@ QByteArray without_embedded_metadata(const QByteArray& bytes)
         return jpeg_without_metadata(bytes);
     if (bytes.size() >= 8 && bytes.startsWith("\x89PNG\r\n\x1a\n"))
         return png_without_metadata(bytes);
+    if (bytes.size() >= 8)
+        return tiff_without_metadata(bytes);
     return bytes;
 }
 

@@ -9,6 +9,8 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include "ov/image/picture_bytes.h"
+
 #include <FreeImage.h>
 #include <lcms2.h>
 
@@ -118,13 +120,18 @@ struct pixels {
     }
 };
 
+// FreeImage decodes the file as it is but for its EXIF blocks, which it cannot read safely
+// (ov::detail::without_embedded_metadata).
 inline pixels decode(const QString& path)
 {
     pixels result;
-    const QByteArray name = QFile::encodeName(path);
-    const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(name.constData(), 0);
+    const QByteArray bytes = ov::detail::without_embedded_metadata(read_file(path));
+    FIMEMORY* stream = FreeImage_OpenMemory(
+        reinterpret_cast<BYTE*>(const_cast<char*>(bytes.constData())), DWORD(bytes.size()));
+    const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(stream, 0);
     FIBITMAP* bitmap
-        = FreeImage_Load(format, name.constData(), format == FIF_JPEG ? JPEG_ACCURATE : 0);
+        = FreeImage_LoadFromMemory(format, stream, format == FIF_JPEG ? JPEG_ACCURATE : 0);
+    FreeImage_CloseMemory(stream);
     if (!bitmap)
         return result;
     const FREE_IMAGE_TYPE type = FreeImage_GetImageType(bitmap);

@@ -834,6 +834,34 @@ private slots:
         QCOMPARE(ov::detail::without_embedded_metadata(bytes.left(30)), bytes.left(30));
     }
 
+    void tiff_with_exif_and_profile_keeps_the_profile()
+    {
+        // FreeImage would read the EXIF directory after taking the profile's bytes, which
+        // frees them (an address-sanitizer build shows it).
+        cmsHPROFILE wide = picture_files::wide_gamut_profile();
+        const QString path = file(QStringLiteral("exif_and_profile.tif"));
+        QVERIFY(write_with_icc(path, FIF_TIFF, 24, picture_files::profile_bytes(wide)));
+        cmsCloseProfile(wide);
+        QVERIFY(picture_files::exiftool({ QStringLiteral("-Artist=Tessa"),
+            QStringLiteral("-GPSLatitude=52.5"), QStringLiteral("-ExifImageWidth=32"), path }));
+        QCOMPARE(
+            picture_files::exif_value(path, QStringLiteral("Artist")), QStringLiteral("Tessa"));
+
+        ov::image_unified<ov::image_freeimage> loaded(path, false, false, true);
+        QVERIFY(bool(loaded.image));
+        QCOMPARE(description_of(loaded.image), QStringLiteral("Test wide gamut"));
+        QCOMPARE(loaded.metadata.at("Artist"), std::string("Tessa"));
+        QVERIFY(largest_difference(pixels_of(loaded.image), picture_files::decode(path)) == 0.0);
+        // Only the two links changed; the file is otherwise the same.
+        const QByteArray bytes = picture_files::read_file(path);
+        const QByteArray neutral = ov::detail::without_embedded_metadata(bytes);
+        QCOMPARE(neutral.size(), bytes.size());
+        int differing = 0;
+        for (int i = 0; i < bytes.size(); ++i)
+            differing += bytes[i] != neutral[i];
+        QCOMPARE(differing, 2);
+    }
+
     void reloading_after_a_failure_keeps_nothing_of_the_old_picture()
     {
         ov::image_freeimage img(file(QStringLiteral("wide.jpg")).toStdString());
