@@ -27,8 +27,38 @@ std::stringstream quiet;
 // allocation the fuzzer reports as a fault of its own, and large pictures only slow it down.
 constexpr unsigned long long largest_picture = 1024ull * 1024ull;
 
+unsigned read16le(const QByteArray& b, int at)
+{
+    return unsigned(std::uint8_t(b[at])) | (unsigned(std::uint8_t(b[at + 1])) << 8);
+}
+
+// A GIF's header gives the size of its canvas; the frames may claim far more. The first frame's
+// size, or 0 when the blocks cannot be followed.
+unsigned long long gif_frame_pixels(const QByteArray& b)
+{
+    int at = 13;
+    if (b.size() < at)
+        return 0;
+    if (std::uint8_t(b[10]) & 0x80)
+        at += 3 << ((std::uint8_t(b[10]) & 7) + 1);
+    while (at < b.size()) {
+        const std::uint8_t block = std::uint8_t(b[at]);
+        if (block == 0x2C)
+            return at + 9 <= b.size() ? 1ull * read16le(b, at + 5) * read16le(b, at + 7) : 0;
+        if (block != 0x21 || at + 2 >= b.size())
+            return 0;
+        at += 2;
+        while (at < b.size() && b[at] != 0)
+            at += 1 + std::uint8_t(b[at]);
+        ++at;
+    }
+    return 0;
+}
+
 bool small_enough(const QByteArray& file_bytes)
 {
+    if (file_bytes.startsWith("GIF") && gif_frame_pixels(file_bytes) > largest_picture)
+        return false;
     // What the loader hands to FreeImage.
     const QByteArray bytes = ov::detail::without_embedded_metadata(file_bytes);
     FIMEMORY* stream = FreeImage_OpenMemory(

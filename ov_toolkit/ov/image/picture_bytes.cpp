@@ -1,5 +1,6 @@
 #include "ov/image/picture_bytes.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -34,27 +35,37 @@ QByteArray without(const QByteArray& bytes, const std::vector<range>& dropped)
     return out;
 }
 
+// Walks the markers as libjpeg reads them up to the scan: bytes between markers are skipped to
+// the next 0xFF, fill bytes are passed over, and a length below 2 ends the segment right after
+// its length field. So every APP1 and APP13 segment that the decoder would hand to FreeImage is
+// one that goes.
 QByteArray jpeg_without_metadata(const QByteArray& bytes)
 {
     std::vector<range> dropped;
     int at = 2;
     const int size = bytes.size();
-    while (at + 4 <= size && byte_at(bytes, at) == 0xFF) {
-        const std::uint32_t marker = byte_at(bytes, at + 1);
-        if (marker == 0xFF) {
-            // Fill byte before a marker.
+    for (;;) {
+        while (at < size && byte_at(bytes, at) != 0xFF)
             ++at;
+        while (at < size && byte_at(bytes, at) == 0xFF)
+            ++at;
+        if (at >= size)
+            break;
+        const int start = at - 1;
+        const std::uint32_t marker = byte_at(bytes, at++);
+        // The scan (and what follows it) stays as it is.
+        if (marker == 0xDA || marker == 0xD9)
+            break;
+        // Markers without a length.
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))
             continue;
-        }
-        // The scan (and what follows it) and the markers without a length stay as they are.
-        if (marker == 0xDA || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD9))
+        if (at + 2 > size)
             break;
-        const int length = int((byte_at(bytes, at + 2) << 8) | byte_at(bytes, at + 3));
-        if (length < 2 || at + 2 + length > size)
-            break;
+        const int length = int((byte_at(bytes, at) << 8) | byte_at(bytes, at + 1));
+        const int end = std::min(size, at + std::max(length, 2));
         if (marker == 0xE1 || marker == 0xED)
-            dropped.push_back({ at, 2 + length });
-        at += 2 + length;
+            dropped.push_back({ start, end - start });
+        at = end;
     }
     return without(bytes, dropped);
 }

@@ -828,10 +828,11 @@ private slots:
         const int scan = bytes.indexOf(QByteArray("\xFF\xDA"));
         QVERIFY(scan > 0);
         QVERIFY(stripped.endsWith(bytes.mid(scan)));
-        // Bytes that are no JPEG or PNG stay as they are; cut-off ones are copied as far as
-        // they go.
+        // Bytes that are no picture stay as they are; of cut-off ones the EXIF block goes as
+        // far as it reaches (here: all but the JFIF header, 20 bytes).
         QCOMPARE(ov::detail::without_embedded_metadata(QByteArray("GIF89a")), QByteArray("GIF89a"));
-        QCOMPARE(ov::detail::without_embedded_metadata(bytes.left(30)), bytes.left(30));
+        QVERIFY(bytes.mid(20, 4) == QByteArray("\xFF\xE1", 2) + bytes.mid(22, 2));
+        QCOMPARE(ov::detail::without_embedded_metadata(bytes.left(30)), bytes.left(20));
     }
 
     void tiff_with_exif_and_profile_keeps_the_profile()
