@@ -35,10 +35,20 @@ QByteArray without(const QByteArray& bytes, const std::vector<range>& dropped)
     return out;
 }
 
-// Walks the markers as libjpeg reads them up to the scan: bytes between markers are skipped to
-// the next 0xFF, fill bytes are passed over, and a length below 2 ends the segment right after
-// its length field. So every APP1 and APP13 segment that the decoder would hand to FreeImage is
-// one that goes.
+// Whether libjpeg reads a length after the marker. FreeImage lets libjpeg go on after a marker
+// it does not know, which it then takes for one without a length.
+bool has_length(std::uint32_t marker)
+{
+    return (marker >= 0xC0 && marker <= 0xCF) || (marker >= 0xDB && marker <= 0xDD)
+        || (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE;
+}
+
+// Walks the markers as libjpeg reads them for FreeImage, up to the scan: bytes between markers
+// are skipped to the next 0xFF, fill bytes are passed over, and a length below 2 ends the
+// segment right after its length field. Every APP1 and APP13 segment it meets goes. Should a
+// damaged file still hide one from this walk, its EXIF or IPTC signature is spoiled, so that
+// FreeImage takes it for an unknown block: within a JPEG, 0xFF followed by a marker byte
+// appears only where a marker stands.
 QByteArray jpeg_without_metadata(const QByteArray& bytes)
 {
     std::vector<range> dropped;
@@ -56,8 +66,7 @@ QByteArray jpeg_without_metadata(const QByteArray& bytes)
         // The scan (and what follows it) stays as it is.
         if (marker == 0xDA || marker == 0xD9)
             break;
-        // Markers without a length.
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))
+        if (!has_length(marker))
             continue;
         if (at + 2 > size)
             break;
@@ -67,7 +76,19 @@ QByteArray jpeg_without_metadata(const QByteArray& bytes)
             dropped.push_back({ start, end - start });
         at = end;
     }
-    return without(bytes, dropped);
+    QByteArray out = without(bytes, dropped);
+
+    static const QByteArray exif = QByteArrayLiteral("Exif");
+    static const QByteArray iptc = QByteArrayLiteral("Photoshop 3.0");
+    for (int i = 0; i + 4 < out.size(); ++i) {
+        if (byte_at(out, i) != 0xFF)
+            continue;
+        const std::uint32_t marker = byte_at(out, i + 1);
+        const QByteArray& signature = marker == 0xE1 ? exif : iptc;
+        if ((marker == 0xE1 || marker == 0xED) && out.mid(i + 4, signature.size()) == signature)
+            out[i + 4] = char(out[i + 4] | 0x20);
+    }
+    return out;
 }
 
 QByteArray png_without_metadata(const QByteArray& bytes)
