@@ -111,7 +111,12 @@ void BM_image_library(benchmark::State& state)
     std::cout.rdbuf(console);
     report_size(state);
 }
-BENCHMARK(BM_image_library)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_image_library)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 #ifdef TESSALINE_BENCH_VIPS
 void BM_libvips(benchmark::State& state)
@@ -133,7 +138,12 @@ void BM_libvips(benchmark::State& state)
     }
     report_size(state);
 }
-BENCHMARK(BM_libvips)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_libvips)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 #endif
 
 #ifdef TESSALINE_BENCH_OPENCV
@@ -150,18 +160,22 @@ void BM_opencv_no_colour_management(benchmark::State& state)
 BENCHMARK(BM_opencv_no_colour_management)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->MinTime(3.0);
+    ->MinTime(2.0)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 #endif
 
-// The console report plus one line per peer: how many times the image library's time theirs is.
+// The console report plus one line per peer: the image library's median time over theirs.
 class ratio_reporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
+        // The median of the repetitions: the machine may be busy with other work.
         for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (!run.error_occurred && run.run_type == Run::RT_Aggregate
+                && run.aggregate_name == "median")
+                seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
     }
 
     void Finalize() override

@@ -51,8 +51,11 @@ int freeimage_save_flags(FREE_IMAGE_FORMAT format, int quality)
 bool stores_as_is(FREE_IMAGE_FORMAT format, FIBITMAP* bitmap)
 {
     const FREE_IMAGE_TYPE type = FreeImage_GetImageType(bitmap);
-    if (format == FIF_JPEG && FreeImage_GetBPP(bitmap) == 32
-        && FreeImage_GetColorType(bitmap) != FIC_CMYK)
+    // FreeImage marks CMYK bitmaps in their ICC record; asking for the colour type would look
+    // at the alpha of every pixel first.
+    const FIICCPROFILE* record = FreeImage_GetICCProfile(bitmap);
+    const bool cmyk = record && (record->flags & FIICC_COLOR_IS_CMYK);
+    if (format == FIF_JPEG && FreeImage_GetBPP(bitmap) == 32 && !cmyk)
         return false;
     // Pictures of 16 bits per channel keep them where the format can hold them (PNG, TIFF).
     if (type != FIT_BITMAP)
