@@ -31,6 +31,74 @@
     </message>
 </context>
 <context>
+    <name>file_copier</name>
+    <message>
+        <source>The %1 cannot be used as a folder name: it contains a control character.</source>
+        <translation>Der Name (%1) kann nicht als Ordnername verwendet werden: er enthält ein Steuerzeichen.</translation>
+    </message>
+    <message>
+        <source>The %1 "%2" cannot be used as a folder name: it contains "%3".</source>
+        <translation>Der Name "%2" (%1) kann nicht als Ordnername verwendet werden: er enthält "%3".</translation>
+    </message>
+    <message>
+        <source>The %1 "%2" cannot be used as a folder name: it begins with ".".</source>
+        <translation>Der Name "%2" (%1) kann nicht als Ordnername verwendet werden: er beginnt mit ".".</translation>
+    </message>
+    <message>
+        <source>project</source>
+        <translation>Projekt</translation>
+    </message>
+    <message>
+        <source>product id</source>
+        <translation>Produkt-ID</translation>
+    </message>
+    <message>
+        <source>label</source>
+        <translation>Bezeichnung</translation>
+    </message>
+    <message>
+        <source>Possible filename overflow detected</source>
+        <translation>Möglicher Überlauf der Dateinamen erkannt</translation>
+    </message>
+    <message>
+        <source>A filename containing "0000" and a filename contining "9999" were detected.
+This could be an indication that some files might not be in the correct order.
+The detected filenames are:
+%1
+%2</source>
+        <translation>Ein Dateiname mit "0000" und ein Dateiname mit "9999" wurden gefunden.
+Das kann ein Hinweis darauf sein, dass einige Dateien nicht in der richtigen Reihenfolge sind.
+Die gefundenen Dateinamen sind:
+%1
+%2</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Fortfahren</translation>
+    </message>
+    <message>
+        <source>Abort</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>ipc_wrapper</name>
+    <message>
+        <source>%1 not found</source>
+        <translation>%1 nicht gefunden</translation>
+    </message>
+    <message>
+        <source>The %1 executable could not be found.
+Please check the path in the settings dialog.
+
+Current path: </source>
+        <translation>Das Programm %1 wurde nicht gefunden.
+Bitte prüfen Sie den Pfad im Einstellungsdialog.
+
+Aktueller Pfad: </translation>
+    </message>
+</context>
+<context>
     <name>light_scene_editor_dmx</name>
     <message>
         <source>Lighting</source>
@@ -292,6 +360,51 @@ Gegenlicht Detail</translation>
     <message>
         <source>Check None</source>
         <translation>Keine auswählen</translation>
+    </message>
+</context>
+<context>
+    <name>ricoh_theta_connector</name>
+    <message>
+        <source>Error communication with Ricoh Theta %1 Camera.</source>
+        <translation>Fehler bei der Kommunikation mit der Ricoh Theta %1 Kamera.</translation>
+    </message>
+    <message>
+        <source>Error communicating with Ricoh Theta %1 Camera.
+
+Please check that the camera is on and the WiFi LED is not blinking and try again.</source>
+        <translation>Fehler bei der Kommunikation mit der Ricoh Theta %1 Kamera.
+
+Bitte prüfen Sie, dass die Kamera eingeschaltet ist und die WLAN-LED nicht blinkt, und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>Unsupported Ricoh Theta Model</source>
+        <translation>Nicht unterstütztes Ricoh Theta Modell</translation>
+    </message>
+    <message>
+        <source>You're using a Ricoh Theta %1 which does not work with Tessaline.</source>
+        <translation>Sie verwenden eine Ricoh Theta %1, die nicht mit Tessaline funktioniert.</translation>
+    </message>
+    <message>
+        <source>Untested Ricoh Theta Model</source>
+        <translation>Nicht getestetes Ricoh Theta Modell</translation>
+    </message>
+    <message>
+        <source>You're using a Ricoh Theta %1 for which compatibility with Tessaline was not tested.
+It might not work (correctly).</source>
+        <translation>Sie verwenden eine Ricoh Theta %1, deren Kompatibilität mit Tessaline nicht getestet wurde.
+Sie funktioniert möglicherweise nicht (richtig).</translation>
+    </message>
+    <message>
+        <source>Failed to load image from camera</source>
+        <translation>Bild konnte nicht von der Kamera geladen werden</translation>
+    </message>
+    <message>
+        <source>Failed to load image from camera.
+
+Please try again.</source>
+        <translation>Bild konnte nicht von der Kamera geladen werden.
+
+Bitte versuchen Sie es erneut.</translation>
     </message>
 </context>
 <context>

@@ -5,6 +5,7 @@
 #include "cameras/gphoto/gphoto_exception.h"
 #include "cameras/gphoto/tether_thread.h"
 #include "config/application_config.h"
+#include "ov/video/ffmpeg.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
@@ -19,17 +20,6 @@
 namespace gphoto {
 
 namespace {
-
-// The video file suffixes of the toolkit's video wrapper, lower case, without dots.
-QStringList video_suffixes()
-{
-    return { QStringLiteral("wmv"), QStringLiteral("avi"), QStringLiteral("h264"),
-        QStringLiteral("264"), QStringLiteral("hvec"), QStringLiteral("h265"),
-        QStringLiteral("265"), QStringLiteral("mkv"), QStringLiteral("m4v"), QStringLiteral("mp4"),
-        QStringLiteral("mpg"), QStringLiteral("mpeg"), QStringLiteral("ts"), QStringLiteral("m2t"),
-        QStringLiteral("m2ts"), QStringLiteral("mts"), QStringLiteral("rm"), QStringLiteral("ra"),
-        QStringLiteral("vc1") };
-}
 
 QString suffix_of(const QString& camera_name)
 {
@@ -72,7 +62,7 @@ constexpr int max_name_attempts = 100000;
 bool camera::counts_as_video(const QString& camera_name)
 {
     return application_config::instance()->enable_video_support
-        && video_suffixes().contains(suffix_of(camera_name), Qt::CaseInsensitive);
+        && ov::ffmpeg::supported_extensions().contains(suffix_of(camera_name), Qt::CaseInsensitive);
 }
 
 void camera::start_tethered_shooting(const QString& image_folder, const QString& image_prefix_text,

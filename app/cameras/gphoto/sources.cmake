@@ -18,4 +18,4 @@ list(APPEND cameras_sources
     gphoto/tether_thread.cpp gphoto/tether_thread.h
     gphoto/download_thread.cpp gphoto/download_thread.h
     gphoto/software_liveview_thread.cpp gphoto/software_liveview_thread.h)
-list(APPEND cameras_libs PkgConfig::LIBGPHOTO2)
+list(APPEND cameras_libs PkgConfig::LIBGPHOTO2 ov_video)
