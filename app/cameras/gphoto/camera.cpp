@@ -21,6 +21,9 @@ camera::camera(QObject* parent)
     connect(
         tether_worker, &QThread::finished, tether_worker, [this] { on_tether_thread_finished(); },
         Qt::DirectConnection);
+    connect(
+        download_worker, &QThread::finished, download_worker,
+        [this] { on_download_thread_finished(); }, Qt::DirectConnection);
 }
 
 camera::~camera()
@@ -186,15 +189,13 @@ void camera::on_tether_thread_finished()
     // Tethering that ended for good on an error is told to the operator, or a shot would wait
     // for pictures that never come.
     if (tether_ended_on_write_failure.load()) {
-        tell_tether_failure(tr("Tethering of %1 has ended: a picture could not be written.")
-                                .arg(format_description(true)));
+        tell_tether_failure(tether_trouble::write_failed);
         return;
     }
     if (!tether_worker->died_on_error || stop_tethering.load())
         return;
     if (tether_worker->fatal_error) {
-        tell_tether_failure(tr("Tethering of %1 has ended: the camera is no longer reachable.")
-                                .arg(format_description(true)));
+        tell_tether_failure(tether_trouble::unreachable);
         return;
     }
 
@@ -205,8 +206,7 @@ void camera::on_tether_thread_finished()
     qWarning("Detected tether thread crash for %s. Scheduling restart in %dms.",
         qUtf8Printable(format_description(true)), delay);
     if (failures >= failures_before_telling) {
-        tell_tether_failure(tr("Tethering of %1 keeps failing; it is restarted again and again.")
-                                .arg(format_description(true)));
+        tell_tether_failure(tether_trouble::keeps_failing);
     }
     {
         std::lock_guard<std::mutex> guard(notice_lock);
@@ -215,13 +215,23 @@ void camera::on_tether_thread_finished()
     post_notices();
 }
 
-void camera::tell_tether_failure(const QString& message)
+void camera::tell_tether_failure(tether_trouble trouble)
 {
     if (tether_failure_told.exchange(true))
         return;
     {
         std::lock_guard<std::mutex> guard(notice_lock);
-        tether_failure_notices << message;
+        tether_failure_notices.push_back(trouble);
+    }
+    post_notices();
+}
+
+void camera::on_download_thread_finished()
+{
+    {
+        std::lock_guard<std::mutex> guard(notice_lock);
+        download_notices.emplace_back(files_downloaded.load(), std::move(download_error));
+        download_error.clear();
     }
     post_notices();
 }
@@ -234,8 +244,8 @@ void camera::post_notices()
 void camera::deliver_notices()
 {
     int delay;
-    QStringList failures;
-    QList<QPair<int, QString>> downloads;
+    std::vector<tether_trouble> failures;
+    std::vector<std::pair<int, std::string>> downloads;
     {
         std::lock_guard<std::mutex> guard(notice_lock);
         delay = std::exchange(restart_delay_ms, 0);
@@ -245,10 +255,25 @@ void camera::deliver_notices()
     // The camera is the timer's context: a restart whose camera is gone does not run.
     if (delay > 0)
         QTimer::singleShot(delay, this, &camera::restart_tether_thread);
-    for (const QString& message : failures)
-        emit tether_failed(message);
+    for (const tether_trouble trouble : failures) {
+        const QString who = format_description(true);
+        switch (trouble) {
+        case tether_trouble::write_failed:
+            emit tether_failed(
+                tr("Tethering of %1 has ended: a picture could not be written.").arg(who));
+            break;
+        case tether_trouble::unreachable:
+            emit tether_failed(
+                tr("Tethering of %1 has ended: the camera is no longer reachable.").arg(who));
+            break;
+        case tether_trouble::keeps_failing:
+            emit tether_failed(
+                tr("Tethering of %1 keeps failing; it is restarted again and again.").arg(who));
+            break;
+        }
+    }
     for (const auto& download : downloads)
-        emit download_finished(download.first, download.second);
+        emit download_finished(download.first, QString::fromStdString(download.second));
 }
 
 void camera::restart_tether_thread()

@@ -13,6 +13,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace gphoto {
 
@@ -127,8 +130,8 @@ signals:
 
 private:
     // What the worker threads hand to the GUI thread: kept under notice_lock and announced by an
-    // argument-less queued call, so that no text or functor built on a worker is read on the GUI
-    // thread without a lock that the thread sanitizer can see.
+    // argument-less queued call. Only plain values cross: the texts are made on the GUI thread, so
+    // no implicitly shared Qt data is released on one thread and freed on another.
     Q_INVOKABLE void deliver_notices();
     void post_notices();
 
@@ -139,7 +142,11 @@ private:
         const QString& target_dir, QString& path);
     void join_workers();
     void move_to_thread_with_workers(QThread* target);
-    void tell_tether_failure(const QString& message);
+    enum class tether_trouble { write_failed, unreachable, keeps_failing };
+    void tell_tether_failure(tether_trouble trouble);
+    // Runs on the ending download thread, once isRunning() is false, so that a receiver of
+    // download_finished may start the next download at once.
+    void on_download_thread_finished();
     GPContext* context() const;
 
     QString name;
@@ -179,8 +186,9 @@ private:
 
     std::mutex notice_lock;
     int restart_delay_ms = 0; // guarded by notice_lock; 0: no restart to schedule
-    QStringList tether_failure_notices; // guarded by notice_lock
-    QList<QPair<int, QString>> download_notices; // guarded by notice_lock
+    std::vector<tether_trouble> tether_failure_notices; // guarded by notice_lock
+    std::vector<std::pair<int, std::string>> download_notices; // guarded by notice_lock
+    std::string download_error; // the download thread's own, until it has finished
 };
 
 } // namespace gphoto

@@ -11,19 +11,15 @@ void download_thread::run()
     fatal_error = false;
     qInfo("Starting %s", qUtf8Printable(objectName()));
     owner->files_downloaded = 0;
-    QString error_text;
+    owner->download_error.clear();
     try {
         owner->download_all_images_helper(QStringLiteral("/"), 0, owner->download_dir);
     } catch (const gphoto_exception& error) {
         record_error(error);
-        error_text = QString::fromUtf8(error.what());
+        owner->download_error = error.what();
     }
     qInfo("Stopping %s", qUtf8Printable(objectName()));
-    {
-        std::lock_guard<std::mutex> guard(owner->notice_lock);
-        owner->download_notices.append({ owner->files_downloaded.load(), error_text });
-    }
-    owner->post_notices();
+    // The camera announces the result once the thread has finished.
 }
 
 } // namespace gphoto
