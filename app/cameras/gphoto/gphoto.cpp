@@ -17,11 +17,13 @@ namespace gphoto {
 namespace {
 
 // Library domains that report routine conditions as errors, and debug domains that would flood
-// the log; dropped from it.
+// the log; dropped from it. The event read that times out on every idle tether pass (about twelve
+// times a second per camera) carries the line number of the library's source: 587 in the
+// library the program was first built with, 589 in the one Debian 12 ships.
 const std::set<std::string>& ignored_error_domains()
 {
     static const std::set<std::string> domains { "ptp_usb_event [usb.c:587]",
-        "gp_libusb1_match_device_by_class [libusb1.c:1405]" };
+        "gp_libusb1_match_device_by_class [libusb1.c:1405]", "ptp_usb_event [usb.c:589]" };
     return domains;
 }
 

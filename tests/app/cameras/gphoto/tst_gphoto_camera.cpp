@@ -131,6 +131,7 @@ private slots:
 
     void tethered_picture_lands_in_the_role_folder_and_leaves_the_camera()
     {
+        log_capture log;
         const auto cam = open_virtual();
         QVERIFY(cam);
         QTemporaryDir role;
@@ -158,6 +159,10 @@ private slots:
 
         cam->stop_tethered_shooting();
         QVERIFY(!cam->is_tethered_shooting());
+        // The idle passes' event time-outs stay out of the operator's log.
+        QVERIFY2(
+            log.matching(QtWarningMsg, QStringLiteral("libgphoto2\\[ptp_usb_event.*")).isEmpty(),
+            qPrintable(log.dump()));
         // Only the picture that was there before is left on the camera.
         QTemporaryDir rest;
         QCOMPARE(remaining_on(*cam, rest.path()), QStringList { QStringLiteral("IMG_0001.JPG") });

@@ -432,9 +432,13 @@ private slots:
         QTest::addColumn<int>("level");
         QTest::addColumn<QString>("domain");
         QTest::addColumn<int>("type"); // -1: dropped
-        QTest::newRow("error") << int(GP_LOG_ERROR) << "ptp_usb_event [usb.c:589]"
+        QTest::newRow("error") << int(GP_LOG_ERROR) << "ptp_usb_getresp [usb.c:516]"
                                << int(QtWarningMsg);
+        QTest::newRow("event error, other line")
+            << int(GP_LOG_ERROR) << "ptp_usb_event [usb.c:590]" << int(QtWarningMsg);
         QTest::newRow("noisy error") << int(GP_LOG_ERROR) << "ptp_usb_event [usb.c:587]" << -1;
+        QTest::newRow("noisy error, Debian's library")
+            << int(GP_LOG_ERROR) << "ptp_usb_event [usb.c:589]" << -1;
         QTest::newRow("noisy libusb error")
             << int(GP_LOG_ERROR) << "gp_libusb1_match_device_by_class [libusb1.c:1405]" << -1;
         QTest::newRow("domain compared whole")
