@@ -1,10 +1,11 @@
 pkg_check_modules(LIBGPHOTO2 REQUIRED IMPORTED_TARGET libgphoto2)
 
-# Ending the processes that claim a camera is a matter of the operating system.
-if(APPLE)
-    set(gphoto_claiming_processes gphoto/claiming_processes_macos.cpp)
-else()
+# Ending the processes that claim a camera is a matter of the operating system; another system's
+# layer goes beside the Linux one as claiming_processes_<system>.cpp.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     set(gphoto_claiming_processes gphoto/claiming_processes_linux.cpp)
+else()
+    message(FATAL_ERROR "tessaline_cameras: no layer that frees claimed cameras on ${CMAKE_SYSTEM_NAME}")
 endif()
 
 list(APPEND cameras_sources
