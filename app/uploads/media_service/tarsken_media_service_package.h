@@ -67,7 +67,7 @@ public:
     // Lets the provider's next tick call process() again.
     void mark_not_started() { processing = false; }
     const QVariantMap& get_upload_params() const { return upload_params; }
-    const QStringList& get_presigned_urls() const { return presigned_urls; }
+    const QStringList& presigned_url_list() const { return presigned_urls; }
     const QStringList& get_done_files() const { return done_files; }
     const QStringList& get_failed_files() const { return failed_files; }
     int get_current_file_index() const { return current_file_index; }

@@ -138,6 +138,7 @@ public:
     void clear_requests() { requests_.clear(); }
     const QMap<QString, stored_object>& objects() const { return objects_; }
     int connections_accepted() const { return connections_accepted_; }
+    int connections_open() const { return connections_.size(); }
 
     // Called with every request as it arrives (for printing).
     void set_request_printer(std::function<void(const request_record&)> printer)
