@@ -527,6 +527,11 @@ private slots:
         QCOMPARE(package->get_state(), upload_package_state::done);
         QCOMPARE(service->requests_to("upload").size(), 3);
         QCOMPARE(service->requests_to("360").size(), 1);
+        for (const QString name : { "a.jpg", "b.jpg", "c.jpg" }) {
+            QCOMPARE(service->objects().value(vin + "/EXTERIOR/1/" + name).puts, 1);
+            QCOMPARE(stored(vin + "/EXTERIOR/1/" + name), media_test::content_of(name));
+        }
+        QCOMPARE(package->get_done_files().size(), 3);
     }
 
     // A package paused before it was started waits for its start; a resume alone does not
