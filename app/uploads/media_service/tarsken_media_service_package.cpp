@@ -385,6 +385,9 @@ void tarsken_media_service_package::on_presigned_urls_answer(
     qWarning("We sent: %s", sent.constData());
     if (reply->error() == QNetworkReply::AuthenticationRequiredError) {
         error_string = tr("Media Service API username/password invalid.");
+        // Whatever code came with it, corrected credentials cure it: the operator may send
+        // the package again.
+        restartable = true;
     } else if (error_string.isEmpty()) {
         error_string = tr("Media Service API call unexpectedly failed with code %1.").arg(status);
     }

@@ -294,6 +294,11 @@ private slots:
                                  << ""
                                  << "Media Service API call unexpectedly failed with code 503."
                                  << true;
+        // An authentication failure wins over the code that came with it, and may be retried
+        // with corrected credentials.
+        QTest::newRow("authentication") << 401 << "DealerBlocked"
+                                        << "no"
+                                        << "Media Service API username/password invalid." << true;
         // The service names the revision it refused, but not the current one.
         QTest::newRow("revision of another request")
             << 409 << "InvalidRevision"
