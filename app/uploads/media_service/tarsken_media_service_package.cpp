@@ -380,8 +380,10 @@ void tarsken_media_service_package::on_presigned_urls_answer(
         }
     }
 
-    qWarning("Request to %s failed with code %d: %s", qUtf8Printable(reply->url().toString()),
-        status, qUtf8Printable(answer.text));
+    // An address override may carry an account in its user part; that stays out of the log.
+    qWarning("Request to %s failed with code %d: %s",
+        qUtf8Printable(reply->url().toDisplayString(QUrl::RemovePassword)), status,
+        qUtf8Printable(answer.text));
     qWarning("We sent: %s", sent.constData());
     if (reply->error() == QNetworkReply::AuthenticationRequiredError) {
         error_string = tr("Media Service API username/password invalid.");

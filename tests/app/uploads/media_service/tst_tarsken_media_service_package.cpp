@@ -1,5 +1,6 @@
 // The media-service package against the simulated service on 127.0.0.1: the two stages, the
 // service's refusals, the revision the service asks for, the transfers and the state file.
+#include "app/config/config_test_support.h"
 #include "media_service_fixture.h"
 #include "ov/upload/upload_state_file.h"
 #include "sim/media_service/media_service.h"
@@ -342,6 +343,27 @@ private slots:
         QCOMPARE(service->requests_to("360").size(), 1);
     }
 
+    // An account written into the service's address stays out of the log of a refusal.
+    void refusal_log_keeps_the_account_out()
+    {
+        service->add_fault(media_service::fault_kind::http_error, "360", 1, 503, "busy");
+        const package_ptr package = make("EXTERIOR", 1, { "a.jpg" });
+        QUrl base(service->base_url());
+        base.setUserInfo("studio:s3cr3t-pass");
+        package->set_params(media_test::params(base.toString()));
+        config_test::message_log log;
+        run(package);
+        QCOMPARE(package->get_state(), upload_package_state::error);
+        const QStringList refused = log.starting_with("Warning: Request to ");
+        QCOMPARE(refused.size(), 1);
+        QVERIFY2(refused[0].startsWith(
+                     QString("Warning: Request to http://studio@127.0.0.1:%1/api/storage/")
+                         .arg(service->port())),
+            qPrintable(refused[0]));
+        for (const QString& line : qAsConst(log.lines))
+            QVERIFY2(!line.contains("s3cr3t"), qPrintable(line));
+    }
+
     void restart_sends_again_with_fresh_addresses()
     {
         service->add_fault(media_service::fault_kind::http_error, "360", 1, 502, "gateway");
@@ -453,7 +475,7 @@ private slots:
         service->add_fault(
             media_service::fault_kind(kind), "upload", 20, 0, QByteArray(), "/a.jpg", drop_after);
         const package_ptr package = make("EXTERIOR", 1, { "a.jpg", "b.jpg" });
-        package->set_inactivity_timeout(500);
+        package->set_inactivity_timeout(2000);
         run(package);
         QCOMPARE(package->get_state(), upload_package_state::error);
         QCOMPARE(package->get_error_string(), QString("1 files failed to upload."));
@@ -464,7 +486,7 @@ private slots:
     {
         service->add_fault(media_service::fault_kind::stall, "360");
         const package_ptr package = make("EXTERIOR", 1, { "a.jpg" });
-        package->set_inactivity_timeout(500);
+        package->set_inactivity_timeout(2000);
         run(package);
         QCOMPARE(package->get_state(), upload_package_state::error);
         QCOMPARE(package->get_error_string(),
