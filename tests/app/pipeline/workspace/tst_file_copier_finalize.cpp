@@ -128,6 +128,7 @@ class tst_file_copier_finalize : public QObject {
     std::unique_ptr<ov::application_log> log;
     int workspace_number = 0;
     QString workspace;
+    QStringList unexpected_boxes;
 
     // A fresh workspace with a copier on project P and product V.
     std::unique_ptr<file_copier> make_copier(const QString& label = QString())
@@ -184,8 +185,15 @@ private slots:
     {
         config_test::fresh_config();
         QSettings().clear();
-        ov::message_box::set_test_responder({});
+        // A box that no test expects is answered at once and reported, never left waiting.
+        unexpected_boxes.clear();
+        ov::message_box::set_test_responder([this](ov::message_box& box) {
+            unexpected_boxes << box.windowTitle();
+            return int(QMessageBox::Cancel);
+        });
     }
+
+    void cleanup() { QCOMPARE(unexpected_boxes, QStringList()); }
 
     void naming_data()
     {
