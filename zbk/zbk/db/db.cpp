@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 
 namespace zbk::db {
 
@@ -65,8 +66,12 @@ int get_int(const QSqlRecord& record, int column)
 {
     const QVariant value = record.value(column);
     bool ok = false;
-    const int number = value.toInt(&ok);
-    return ok ? number : 0;
+    // Through 64 bits, so that a number beyond 32 bits counts as not convertible instead of
+    // being cut to its low half.
+    const qlonglong number = value.toLongLong(&ok);
+    if (!ok || number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+        return 0;
+    return int(number);
 }
 
 db::db() = default;
