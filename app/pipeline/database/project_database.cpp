@@ -41,7 +41,12 @@ QString project_database::file_name() const
 bool project_database::setup_sqlite_database(QWidget* parent, const QString& folder)
 {
     const QString location = folder.isEmpty() ? get_appdata_location(false) : folder;
-    db.database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    // The handle knows its connection, but never re-establishes it: a file does not drop like a
+    // server connection, and a fresh connection would give up the lock taken below.
+    db.driver_name = QStringLiteral("QSQLITE");
+    db.connection_name = QLatin1String(QSqlDatabase::defaultConnection);
+    db.reconnect_attempts = 0;
+    db.database = QSqlDatabase::addDatabase(db.driver_name, db.connection_name);
     db.database.setDatabaseName(location + QStringLiteral("/projects.db"));
     // A program that held the file and is just ending gets a moment to let go of it.
     db.database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));

@@ -160,6 +160,9 @@ bool file_copier::move_folder(
                 out_of_the_way = false;
             }
         }
+        if (!out_of_the_way)
+            qWarning("Target path still/already exists before trying to move %s data",
+                qUtf8Printable(display_name));
         if (out_of_the_way && file_ops->move_folder(source, target)) {
             for (const QString& old : stranded + QStringList { aside }) {
                 if (!old.isEmpty() && !file_ops->remove_folder(old, workspace_dir))

@@ -517,6 +517,16 @@ private slots:
             QCOMPARE(entries(workspace + "/P/V"),
                 finalized ? (QStringList { "HTML 360", "Originals" }) : QStringList { "HTML 360" });
         }
+        QCOMPARE(messages
+                     .starting_with("Warning: Failed to move 360Korvelle data from '" + workspace
+                         + "/TempHtml360' to '" + workspace + "/P/V/HTML 360'")
+                     .size(),
+            questions);
+        QCOMPARE(messages
+                     .starting_with("Warning: Target path still/already exists before trying to "
+                                    "move 360Korvelle data")
+                     .size(),
+            failing == "aside" ? failures : 0);
         // A move that was given up moves nothing else.
         QCOMPARE(QFileInfo::exists(workspace + "/TempCamera/a.jpg"), !finalized);
         if (in_project == "new" && failing != "removal")
