@@ -1,6 +1,7 @@
 #include "config/settings_preset.h"
 
 #include "config/application_config.h"
+#include "config/preset_body_check.h"
 #include "config/settings_keys.h"
 #include "ov/upload/upload_provider.h"
 
@@ -422,6 +423,27 @@ QDataStream& operator>>(QDataStream& stream, settings_preset& preset)
         && static_cast<quint8>(version) < 3;
     if (!preset.valid)
         return stream;
+
+    // Qt's readers trust the types, counts and depths they find; a body they could not read
+    // safely is refused before they see it. peek() leaves the bytes where they are for them.
+    QIODevice* device = stream.device();
+    preset_body_check::result body;
+    if (!device) {
+        body.fault = QStringLiteral("there is no data to read");
+    } else {
+        const qint64 available = device->bytesAvailable();
+        if (available > preset_body_check::max_size)
+            body.fault = QStringLiteral("%1 bytes follow the header, more than a preset holds")
+                             .arg(available);
+        else
+            body = preset_body_check::check(device->peek(available), quint8(version));
+    }
+    if (!body.ok) {
+        qWarning("settings_preset: the preset data is refused: %s", qUtf8Printable(body.fault));
+        preset.valid = false;
+        stream.setStatus(QDataStream::ReadCorruptData);
+        return stream;
+    }
 
     // Read aside and taken over only when the whole body is there: a truncated or damaged file
     // is refused as a whole instead of being applied in part.
