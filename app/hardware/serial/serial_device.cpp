@@ -373,7 +373,12 @@ void serial_device::on_data_written(qint64)
 
 void serial_device::on_data_ready()
 {
-    receive_buffer += port.readAll();
+    feed_received(port.readAll());
+}
+
+void serial_device::feed_received(const QByteArray& bytes)
+{
+    receive_buffer += bytes;
     process_receive_buffer();
 }
 

@@ -88,6 +88,10 @@ public:
         const QString& path, unsigned short vendor_id, unsigned short product_id);
     static void clear_injected_ports();
 
+    // Bytes as if they had just arrived on the port: the reply handling of on_data_ready for
+    // tests and fuzzing that have no line.
+    void feed_received(const QByteArray& bytes);
+
     static QString hex_id(unsigned short id);
     static QString timestamp();
 
