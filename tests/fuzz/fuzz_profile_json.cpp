@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // The main window decodes the resource as UTF-8 up to the first zero byte.
-    const QString text = QString::fromUtf8(
-        QByteArray(reinterpret_cast<const char*>(data), int(size)).constData());
+    const QString text
+        = QString::fromUtf8(QByteArray(reinterpret_cast<const char*>(data), int(size)).constData());
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
     application_config config;
     if (document.isNull() || usable_type_id(document.object().value("preset_type_id"))) {

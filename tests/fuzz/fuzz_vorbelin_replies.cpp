@@ -127,7 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             table.set_camera_params(in.u8(), in.u8(), in.u8(), in.u8());
             break;
         case 14:
-            QMetaObject::invokeMethod(&table, "on_get_status_reply", Q_ARG(QByteArray, in.bytes(9)));
+            QMetaObject::invokeMethod(
+                &table, "on_get_status_reply", Q_ARG(QByteArray, in.bytes(9)));
             break;
         case 15:
             QMetaObject::invokeMethod(

@@ -56,6 +56,11 @@ public:
     // How long `set_current_position_to` waits for position 0 once the table is at rest, and in
     // all.
     static constexpr int zero_wait_at_rest_ms = 5000;
+    // A commanded move that no poll saw under way has ended once a poll finds the table at rest
+    // where the move put it, or, for a move that ends where it began (a full turn, a move to where
+    // the table stands), once this long has passed since its start pulse: by then any move the
+    // controller started would have been seen.
+    static constexpr int unseen_move_wait_ms = 1500;
     static constexpr int zero_wait_total_ms = 120000;
     // For tests: how long the zero wait lasts once the table rests, and at the most.
     void set_zero_wait_limits(int at_rest_ms, int total_ms);
@@ -122,6 +127,11 @@ private slots:
 private:
     void pulse(unsigned short coil, std::function<void()> closing);
     void finish_move_pulse(unsigned short coil);
+    // A move is about to be commanded; `displaces` when it ends elsewhere than it begins.
+    void begin_move(bool displaces);
+    // The poll of a commanded move whose start it never saw.
+    void check_unseen_move();
+    void end_awaited_motion();
     bool connect_to(const QString& address);
     std::optional<bool> read_coil(unsigned short coil, bool log = false);
     void watch_coils();
@@ -142,6 +152,12 @@ private:
     bool clear_camera_busy_ = false;
     bool awaiting_motion_end_ = false;
     bool awaiting_zero_ = false;
+    // The commanded move awaiting its end has not been seen under way by any poll; where it
+    // began, whether it goes elsewhere, and the time since its start pulse ended.
+    bool move_unseen_ = false;
+    bool move_displaces_ = false;
+    float move_start_position_ = 0;
+    QElapsedTimer move_pulse_clock_;
     unsigned int debug_delay_ = 0;
     bool coil_monitoring_ = false;
     bool coil_monitoring_was_on_ = false;

@@ -25,7 +25,10 @@
 //
 // Motion. A move lasts min_motion_ms plus its angle at degrees_per_second x speed / 100 (speed
 // 1..100 from the move's speed register), so a poll every 500 ms always sees it start and end
-// when min_motion_ms is above that. The position register follows the move in real time.
+// when min_motion_ms is above that. Moves can also be shorter than a poll: with min_motion_ms 0
+// and a high speed a move is over before the controller answers its next request, so no poll
+// ever sees coil 18 set, as with a real controller whose move falls between two polls. The
+// position register follows the move in real time.
 //
 // Faults: replies delayed, exception replies instead of answers, a motion that does not end
 // while held, a controller that ignores the zero command, the connection dropped.

@@ -227,6 +227,62 @@ private slots:
         QVERIFY(log.has(QString::asprintf("Rotating by %f deg with 50%% speed", double(degrees))));
     }
 
+    // Moves that start and end between two polls: no poll sees coil 18 set, yet each commanded
+    // move ends once, where the table came to rest.
+    void a_move_shorter_than_a_poll_ends_once_data()
+    {
+        QTest::addColumn<QString>("move");
+        QTest::addColumn<float>("end");
+        QTest::newRow("absolute move") << "rotate_to 90" << 90.0f;
+        QTest::newRow("relative move backwards") << "rotate_by -30" << 90.0f;
+        QTest::newRow("full relative turn") << "rotate_by 360" << 120.0f;
+        QTest::newRow("absolute move to where it stands") << "rotate_to 120" << 120.0f;
+        QTest::newRow("continuous shooting") << "shoot 4" << 120.0f;
+    }
+
+    void a_move_shorter_than_a_poll_ends_once()
+    {
+        QFETCH(QString, move);
+        QFETCH(float, end);
+        fixture f;
+        f.model.set_holding_register(400, 1200);
+        f.settle();
+        QCOMPARE(f.driver.get_current_position(0), 120.0f);
+        f.model.set_min_motion_ms(0);
+        f.model.set_degrees_per_second(1e7);
+
+        QSignalSpy finished(&f.driver, &turntable_interface::motion_finished);
+        QSignalSpy started(&f.driver, &turntable_interface::motion_started);
+        const QStringList words = move.split(' ');
+        const float amount = words[1].toFloat();
+        QCOMPARE(driver_conformance::check_turntable_step(
+                     f.driver,
+                     [&] {
+                         if (words[0] == "rotate_to")
+                             f.driver.rotate_to(amount, 2, 0);
+                         else if (words[0] == "rotate_by")
+                             f.driver.rotate_by(amount, 1, 0);
+                         else
+                             f.driver.start_continuous_shooting(int(amount));
+                     },
+                     "motion_finished"),
+            QString());
+        QCOMPARE(started.count(), 0); // no poll saw it under way
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(1).toFloat(), end);
+        QCOMPARE(f.driver.get_current_position(0), end);
+        if (words[0] == "shoot")
+            QCOMPARE(int(f.model.fired_angles().size()), 4);
+
+        // The next move after it is reported as usual.
+        f.model.set_min_motion_ms(800);
+        QCOMPARE(driver_conformance::check_turntable_step(
+                     f.driver, [&] { f.driver.rotate_to(200, 2, 0); }, "motion_finished"),
+            QString());
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(finished.count(), 2);
+    }
+
     void speed_zero_is_written_as_1_for_moves_and_0_for_continuous_motion()
     {
         fixture f;
