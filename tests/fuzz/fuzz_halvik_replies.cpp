@@ -17,7 +17,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace {
+
+void run_input(const uint8_t* data, size_t size)
 {
     fuzz_support::input in(data, size);
     light_controller_halvik::network_setup setup;
@@ -49,5 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
     }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    run_input(data, size);
+    fuzz_support::settle_events();
     return 0;
 }

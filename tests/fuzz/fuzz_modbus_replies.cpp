@@ -138,7 +138,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace {
+
+void run_input(const uint8_t* data, size_t size)
 {
     fuzz_support::input in(data, size);
     QVector<segment> segments;
@@ -151,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         segments.append(s);
     }
     if (segments.isEmpty())
-        return 0;
+        return;
 
     the_peer->serve(segments, [&] {
         modbus_connection connection;
@@ -182,5 +184,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         connection.disconnect();
     });
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    run_input(data, size);
+    fuzz_support::settle_events();
     return 0;
 }

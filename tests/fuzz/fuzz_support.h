@@ -6,6 +6,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
 
 #include <cstddef>
 #include <cstdint>
@@ -47,6 +48,14 @@ inline QCoreApplication& application()
         return created;
     }();
     return *app;
+}
+
+// What the objects of one input left behind for the event loop (deferred deletes of timers and
+// sockets, queued calls) is done before the next input, so that nothing piles up over a run.
+inline void settle_events()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Takes a fuzz input apart from the front; once it is used up every read gives zeros.

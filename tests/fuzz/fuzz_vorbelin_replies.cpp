@@ -59,7 +59,9 @@ QByteArray reply_to_in_flight(const vorbelin::device& dev, quint8 status, const 
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace {
+
+void run_input(const uint8_t* data, size_t size)
 {
     fuzz_support::input in(data, size);
     auto dev = std::make_shared<vorbelin::device>();
@@ -137,5 +139,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         port->writes.clear();
     }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    run_input(data, size);
+    fuzz_support::settle_events();
     return 0;
 }
