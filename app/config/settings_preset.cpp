@@ -6,7 +6,11 @@
 #include "ov/upload/upload_provider.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QSaveFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -215,23 +219,48 @@ settings_preset settings_preset::from_bytes(const QByteArray& bytes)
 
 bool settings_preset::write_to_file(const QString& path) const
 {
-    // Written beside the old file and swapped in at the end, so a failed write never leaves a
-    // half-written preset behind.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning("settings_preset: can't open '%s' for writing: %s", qUtf8Printable(path),
+    // Written beside the preset and renamed over it at the end, so a failed write never leaves a
+    // half-written preset behind. The temporary name is fixed: a save that was cut short (the
+    // program ended during it) leaves at most this one file, which the next save of the preset
+    // takes over, instead of a new randomly named one each time.
+    const QString temporary = temporary_path(path);
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        qWarning("settings_preset: can't open '%s' for writing: %s", qUtf8Printable(temporary),
             qUtf8Printable(file.errorString()));
         return false;
     }
-    QDataStream stream(&file);
-    stream.setVersion(stream_version);
-    stream << *this;
-    if (stream.status() != QDataStream::Ok || !file.commit()) {
-        qWarning("settings_preset: can't write '%s': %s", qUtf8Printable(path),
-            qUtf8Printable(file.errorString()));
+    // A disk that fills up takes part of a write without an error; only the next write reports
+    // the cause, so the rest is written until all is there or the system names the cause.
+    const QByteArray bytes = to_bytes();
+    QString failure;
+    for (qint64 done = 0; failure.isEmpty() && done < bytes.size();) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            failure = file.errorString();
+        else
+            done += written;
+    }
+    if (failure.isEmpty() && ::fsync(file.handle()) != 0)
+        failure = QString::fromLocal8Bit(std::strerror(errno));
+    file.close();
+    if (failure.isEmpty()
+        && std::rename(
+               QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData())
+            != 0)
+        failure = QString::fromLocal8Bit(std::strerror(errno));
+    if (!failure.isEmpty()) {
+        QFile::remove(temporary);
+        qWarning(
+            "settings_preset: can't write '%s': %s", qUtf8Printable(path), qUtf8Printable(failure));
         return false;
     }
     return true;
+}
+
+QString settings_preset::temporary_path(const QString& path)
+{
+    return path + QStringLiteral(".saving");
 }
 
 settings_preset settings_preset::read_from_file(const QString& path)

@@ -8,7 +8,12 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
+
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <set>
@@ -451,6 +456,57 @@ private slots:
         QVERIFY(!settings_preset::read_from_file(path + ".missing").valid);
         QVERIFY(!sample_preset().write_to_file(QDir::tempPath() + "/no/such/folder/x.dat"));
         QCOMPARE(log.starting_with("Warning: settings_preset: can't").size(), 2);
+    }
+
+    // A save cut short (the program ended during it) leaves its temporary file; the next save
+    // takes it over, so nothing of it stays.
+    void an_interrupted_save_leaves_nothing_behind()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("studio.dat"));
+        QFile leftover(settings_preset::temporary_path(path));
+        QVERIFY(leftover.open(QIODevice::WriteOnly));
+        leftover.write(sample_preset().to_bytes().left(20));
+        leftover.close();
+
+        QVERIFY(sample_preset().write_to_file(path));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList { "studio.dat" });
+        const settings_preset back = settings_preset::read_from_file(path);
+        QVERIFY(back.valid);
+        QCOMPARE(back.settings, sample_preset().settings);
+    }
+
+    // A write that fails (here: the file size limit, as a full disk would) keeps the preset that
+    // was there, leaves no temporary file and names the cause.
+    void a_failed_save_keeps_the_old_preset_and_names_the_cause()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("studio.dat"));
+        QVERIFY(settings_preset().write_to_file(path));
+        const QByteArray before = settings_preset().to_bytes();
+        QVERIFY(sample_preset().to_bytes().size() > 64);
+
+        message_log log;
+        bool saved = true;
+        {
+            struct rlimit original { };
+            QCOMPARE(::getrlimit(RLIMIT_FSIZE, &original), 0);
+            struct rlimit small = original;
+            small.rlim_cur = 64;
+            const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+            saved = sample_preset().write_to_file(path);
+            ::setrlimit(RLIMIT_FSIZE, &original);
+            std::signal(SIGXFSZ, previous);
+        }
+        QVERIFY(!saved);
+        QCOMPARE(log.lines,
+            QStringList { "Warning: settings_preset: can't write '" + path
+                + "': " + QString::fromLocal8Bit(std::strerror(EFBIG)) });
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList { "studio.dat" });
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
     }
 
     void preset_keys_fixed_part()
