@@ -211,6 +211,7 @@ void turntable_carousel::begin_move(bool displaces)
     move_displaces_ = displaces;
     move_start_position_ = position_;
     move_pulse_clock_.invalidate();
+    move_rest_position_.reset();
 }
 
 void turntable_carousel::finish_move_pulse(unsigned short coil)
@@ -236,6 +237,12 @@ void turntable_carousel::check_unseen_move()
     // A move shorter than a poll starts and ends between two of them: coil 18 never shows it,
     // and without this the move would never be reported as ended.
     if (!move_unseen_ || !awaiting_motion_end_ || in_motion_ || !move_pulse_clock_.isValid())
+        return;
+    // The position is read before coil 18: only a position that a second poll at rest confirms
+    // is where the table came to rest.
+    const bool at_rest_here = move_rest_position_ && *move_rest_position_ == position_;
+    move_rest_position_ = position_;
+    if (!at_rest_here)
         return;
     const bool moved = move_displaces_ && position_ != move_start_position_;
     if (!moved && move_pulse_clock_.elapsed() < unseen_move_wait_ms)
@@ -589,6 +596,7 @@ void turntable_carousel::update_values()
             if (in_motion_) {
                 qDebug("Motion started");
                 move_unseen_ = false;
+                move_rest_position_.reset();
                 emit motion_started(get_default_axis());
             } else {
                 qDebug("Motion stopped");

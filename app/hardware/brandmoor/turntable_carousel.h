@@ -56,10 +56,12 @@ public:
     // How long `set_current_position_to` waits for position 0 once the table is at rest, and in
     // all.
     static constexpr int zero_wait_at_rest_ms = 5000;
-    // A commanded move that no poll saw under way has ended once a poll finds the table at rest
-    // where the move put it, or, for a move that ends where it began (a full turn, a move to where
-    // the table stands), once this long has passed since its start pulse: by then any move the
-    // controller started would have been seen.
+    // A commanded move that no poll saw under way has ended once two polls in a row find the
+    // table at rest at the same position (a position read while the table still turned, just
+    // before it stopped, is never taken as its end) and that position is not where the move
+    // began; for a move that ends where it began (a full turn, a move to where the table stands),
+    // once this long has also passed since its start pulse: by then any move the controller
+    // started would have been seen.
     static constexpr int unseen_move_wait_ms = 1500;
     static constexpr int zero_wait_total_ms = 120000;
     // For tests: how long the zero wait lasts once the table rests, and at the most.
@@ -158,6 +160,8 @@ private:
     bool move_displaces_ = false;
     float move_start_position_ = 0;
     QElapsedTimer move_pulse_clock_;
+    // The position the last poll read, when it found the table at rest after the start pulse.
+    std::optional<float> move_rest_position_;
     unsigned int debug_delay_ = 0;
     bool coil_monitoring_ = false;
     bool coil_monitoring_was_on_ = false;

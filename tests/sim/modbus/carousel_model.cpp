@@ -152,6 +152,12 @@ void carousel_model::hold_motion(bool on)
     hold_ = on;
 }
 
+void carousel_model::end_motion_after_position_read()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    end_after_position_read_ = true;
+}
+
 void carousel_model::ignore_zeroing(bool on)
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -368,6 +374,13 @@ void carousel_model::serve_request(const std::uint8_t* query, int length)
     modbus_reply(context_, query, length, mapping_);
     if (delayed)
         ++delayed_replies_sent_;
+    if (end_after_position_read_ && motion_.active && !motion_.endless
+        && r.function == MODBUS_FC_READ_HOLDING_REGISTERS && r.address <= register_position
+        && register_position < r.address + r.value) {
+        end_after_position_read_ = false;
+        motion_.duration_ms = 0;
+        advance(now);
+    }
     for (int coil = 0; coil < coil_count; ++coil) {
         if (!before[coil] && mapping_->tab_bits[coil])
             on_coil_rise(coil, now);

@@ -84,6 +84,10 @@ public:
     // A held motion keeps the table turning (coil 18 set) past its end until released.
     void hold_motion(bool on);
     void ignore_zeroing(bool on);
+    // The motion under way ends right after the controller has answered the next read of the
+    // position register: that read still shows the table turning, the next read of coil 18
+    // already shows it at rest.
+    void end_motion_after_position_read();
     // Closes the client's connection; the next client is accepted as usual.
     void drop_connection();
 
@@ -155,6 +159,7 @@ private:
     std::vector<fault> exceptions_;
     bool hold_ = false;
     bool ignore_zeroing_ = false;
+    bool end_after_position_read_ = false;
     bool zero_pending_ = false;
     motion motion_;
 

@@ -124,6 +124,17 @@ class tst_turntable_carousel : public QObject {
                 qFatal("the driver did not connect to the model");
             model.clear_requests();
         }
+        // Keeps the next motion going past its end until a poll has seen it under way, so that
+        // on a loaded machine a late poll cannot miss it.
+        void hold_until_seen()
+        {
+            model.hold_motion(true);
+            auto* once = new QObject(&driver);
+            QObject::connect(&driver, &turntable_interface::motion_started, once, [this, once] {
+                model.hold_motion(false);
+                once->deleteLater();
+            });
+        }
         // Until a poll has taken in the model's present state.
         void settle()
         {
@@ -181,6 +192,7 @@ private slots:
         QFETCH(QList<write>, expected);
         fixture f;
         f.model.set_holding_register(400, 1200);
+        f.hold_until_seen();
         QSignalSpy finished(&f.driver, &turntable_interface::motion_finished);
         QSignalSpy started(&f.driver, &turntable_interface::motion_started);
         QCOMPARE(driver_conformance::check_turntable_step(
@@ -276,11 +288,30 @@ private slots:
 
         // The next move after it is reported as usual.
         f.model.set_min_motion_ms(800);
+        f.hold_until_seen();
         QCOMPARE(driver_conformance::check_turntable_step(
                      f.driver, [&] { f.driver.rotate_to(200, 2, 0); }, "motion_finished"),
             QString());
         QCOMPARE(started.count(), 1);
         QCOMPARE(finished.count(), 2);
+    }
+
+    // A move that stops right after a poll read its position, before that poll reads coil 18:
+    // the poll sees the table at rest with a position from while it turned. The move ends where
+    // the table came to rest, not there.
+    void a_position_read_just_before_the_table_stops_is_not_its_end()
+    {
+        fixture f;
+        f.model.set_holding_register(400, 1200);
+        f.settle();
+        f.model.end_motion_after_position_read();
+        QSignalSpy finished(&f.driver, &turntable_interface::motion_finished);
+        QCOMPARE(driver_conformance::check_turntable_step(
+                     f.driver, [&] { f.driver.rotate_to(210, 2, 0); }, "motion_finished"),
+            QString());
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(1).toFloat(), 210.0f);
+        QCOMPARE(f.driver.get_current_position(0), 210.0f);
     }
 
     void speed_zero_is_written_as_1_for_moves_and_0_for_continuous_motion()
