@@ -157,7 +157,7 @@ void run_input(const uint8_t* data, size_t size)
 
     the_peer->serve(segments, [&] {
         modbus_connection connection;
-        connection.set_reply_wait_ms(20);
+        connection.set_reply_wait_ms(5);
         // Loopback connects at once; the wait of connect() is for a real network.
         if (!connection.connect(QStringLiteral("127.0.0.1"), the_peer->port())) {
             for (int i = 0; i < 100 && !connection.is_connected(); ++i)

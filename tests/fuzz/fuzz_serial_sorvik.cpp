@@ -15,6 +15,9 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz_support::application();
+    // An adapter of ids no device has, on a path that exists: the drivers made for each input
+    // then learn that a port is there without asking the system for its list every time.
+    serial_device::inject_port(QStringLiteral("/dev/null"), 0xFFFF, 0xFFFF);
     return 0;
 }
 

@@ -142,7 +142,7 @@ protected:
     QMap<char, command> common_commands;
 
 private:
-    static int listed_port_count();
+    static bool any_port_listed();
     void process_receive_buffer();
     void drop_to_frame_mark();
 
