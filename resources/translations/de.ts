@@ -295,6 +295,51 @@ Gegenlicht Detail</translation>
     </message>
 </context>
 <context>
+    <name>ricoh_theta_connector</name>
+    <message>
+        <source>Error communication with Ricoh Theta %1 Camera.</source>
+        <translation>Fehler bei der Kommunikation mit der Ricoh Theta %1 Kamera.</translation>
+    </message>
+    <message>
+        <source>Error communicating with Ricoh Theta %1 Camera.
+
+Please check that the camera is on and the WiFi LED is not blinking and try again.</source>
+        <translation>Fehler bei der Kommunikation mit der Ricoh Theta %1 Kamera.
+
+Bitte prüfen Sie, dass die Kamera eingeschaltet ist und die WLAN-LED nicht blinkt, und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>Unsupported Ricoh Theta Model</source>
+        <translation>Nicht unterstütztes Ricoh Theta Modell</translation>
+    </message>
+    <message>
+        <source>You're using a Ricoh Theta %1 which does not work with Tessaline.</source>
+        <translation>Sie verwenden eine Ricoh Theta %1, die nicht mit Tessaline funktioniert.</translation>
+    </message>
+    <message>
+        <source>Untested Ricoh Theta Model</source>
+        <translation>Nicht getestetes Ricoh Theta Modell</translation>
+    </message>
+    <message>
+        <source>You're using a Ricoh Theta %1 for which compatibility with Tessaline was not tested.
+It might not work (correctly).</source>
+        <translation>Sie verwenden eine Ricoh Theta %1, deren Kompatibilität mit Tessaline nicht getestet wurde.
+Sie funktioniert möglicherweise nicht (richtig).</translation>
+    </message>
+    <message>
+        <source>Failed to load image from camera</source>
+        <translation>Bild konnte nicht von der Kamera geladen werden</translation>
+    </message>
+    <message>
+        <source>Failed to load image from camera.
+
+Please try again.</source>
+        <translation>Bild konnte nicht von der Kamera geladen werden.
+
+Bitte versuchen Sie es erneut.</translation>
+    </message>
+</context>
+<context>
     <name>turntable_carousel</name>
     <message>
         <source>The turntable is not connected, so its position could not be set to 0 degrees.</source>

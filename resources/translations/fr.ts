@@ -295,6 +295,51 @@ Rétroéclairage détail</translation>
     </message>
 </context>
 <context>
+    <name>ricoh_theta_connector</name>
+    <message>
+        <source>Error communication with Ricoh Theta %1 Camera.</source>
+        <translation>Erreur de communication avec la caméra Ricoh Theta %1.</translation>
+    </message>
+    <message>
+        <source>Error communicating with Ricoh Theta %1 Camera.
+
+Please check that the camera is on and the WiFi LED is not blinking and try again.</source>
+        <translation>Erreur lors de la communication avec la caméra Ricoh Theta %1.
+
+Veuillez vérifier que la caméra est allumée et que la LED WiFi ne clignote pas, puis réessayez.</translation>
+    </message>
+    <message>
+        <source>Unsupported Ricoh Theta Model</source>
+        <translation>Modèle Ricoh Theta non pris en charge</translation>
+    </message>
+    <message>
+        <source>You're using a Ricoh Theta %1 which does not work with Tessaline.</source>
+        <translation>Vous utilisez une Ricoh Theta %1 qui ne fonctionne pas avec Tessaline.</translation>
+    </message>
+    <message>
+        <source>Untested Ricoh Theta Model</source>
+        <translation>Modèle Ricoh Theta non testé</translation>
+    </message>
+    <message>
+        <source>You're using a Ricoh Theta %1 for which compatibility with Tessaline was not tested.
+It might not work (correctly).</source>
+        <translation>Vous utilisez une Ricoh Theta %1 dont la compatibilité avec Tessaline n'a pas été testée.
+Elle pourrait ne pas fonctionner (correctement).</translation>
+    </message>
+    <message>
+        <source>Failed to load image from camera</source>
+        <translation>Impossible de charger l'image depuis la caméra</translation>
+    </message>
+    <message>
+        <source>Failed to load image from camera.
+
+Please try again.</source>
+        <translation>Impossible de charger l'image depuis la caméra.
+
+Veuillez réessayer.</translation>
+    </message>
+</context>
+<context>
     <name>turntable_carousel</name>
     <message>
         <source>The turntable is not connected, so its position could not be set to 0 degrees.</source>

@@ -242,4 +242,99 @@ Einzelheiten und Quellcode unter https://libmodbus.org.</translation>
         <translation>Hier klicken für Informationen zu Bibliotheken von Drittanbietern</translation>
     </message>
 </context>
+<context>
+    <name>ov::upload_package</name>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/upload_package.cpp" line="73" />
+        <source>Waiting</source>
+        <translation>Wartend</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/upload_package.cpp" line="75" />
+        <source>Uploading</source>
+        <translation>Wird hochgeladen</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/upload_package.cpp" line="77" />
+        <source>Paused</source>
+        <translation>Angehalten</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/upload_package.cpp" line="79" />
+        <source>Done</source>
+        <translation>Fertig</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/upload_package.cpp" line="81" />
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+</context>
+<context>
+    <name>ov::upload_provider</name>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="55" />
+        <source>Ready</source>
+        <translation>Bereit</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="57" />
+        <source>Uploading</source>
+        <translation>Wird hochgeladen</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="59" />
+        <source>Paused</source>
+        <translation>Angehalten</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="61" />
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="63" />
+        <source>Disabled</source>
+        <translation>Deaktiviert</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="110" />
+        <source>Error: </source>
+        <translation>Fehler: </translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="140" />
+        <source>Identifier</source>
+        <translation>Kennung</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="145" />
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="147" />
+        <source>Progress</source>
+        <translation>Fortschritt</translation>
+    </message>
+</context>
+<context>
+    <name>upload_provider_ui</name>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/ui/upload_provider_ui.cpp" line="69" />
+        <source>Status:</source>
+        <translation>Status:</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/ui/upload_provider_ui.cpp" line="122" />
+        <location filename="../../ov_toolkit/ov/upload/ui/upload_provider_ui.cpp" line="136" />
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/ui/upload_provider_ui.cpp" line="134" />
+        <source>Resume</source>
+        <translation>Fortsetzen</translation>
+    </message>
+</context>
 </TS>

@@ -242,4 +242,99 @@ Voir https://libmodbus.org pour plus de détails et son code source.</translatio
         <translation>Cliquez ici pour les informations sur les bibliothèques tierces</translation>
     </message>
 </context>
+<context>
+    <name>ov::upload_package</name>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/upload_package.cpp" line="73" />
+        <source>Waiting</source>
+        <translation>En attente</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/upload_package.cpp" line="75" />
+        <source>Uploading</source>
+        <translation>Envoi en cours</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/upload_package.cpp" line="77" />
+        <source>Paused</source>
+        <translation>En pause</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/upload_package.cpp" line="79" />
+        <source>Done</source>
+        <translation>Terminé</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/upload_package.cpp" line="81" />
+        <source>Error</source>
+        <translation>Erreur</translation>
+    </message>
+</context>
+<context>
+    <name>ov::upload_provider</name>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="55" />
+        <source>Ready</source>
+        <translation>Prêt</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="57" />
+        <source>Uploading</source>
+        <translation>Envoi en cours</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="59" />
+        <source>Paused</source>
+        <translation>En pause</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="61" />
+        <source>Error</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="63" />
+        <source>Disabled</source>
+        <translation>Désactivé</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="110" />
+        <source>Error: </source>
+        <translation>Erreur : </translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="140" />
+        <source>Identifier</source>
+        <translation>Identifiant</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="145" />
+        <source>Status</source>
+        <translation>Statut</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="147" />
+        <source>Progress</source>
+        <translation>Progression</translation>
+    </message>
+</context>
+<context>
+    <name>upload_provider_ui</name>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/ui/upload_provider_ui.cpp" line="69" />
+        <source>Status:</source>
+        <translation>Statut :</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/ui/upload_provider_ui.cpp" line="122" />
+        <location filename="../../ov_toolkit/ov/upload/ui/upload_provider_ui.cpp" line="136" />
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/ui/upload_provider_ui.cpp" line="134" />
+        <source>Resume</source>
+        <translation>Reprendre</translation>
+    </message>
+</context>
 </TS>

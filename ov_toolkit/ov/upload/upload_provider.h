@@ -1,23 +1,69 @@
 #pragma once
 
 #include "ov/core/settings_key.h"
+#include "ov/upload/upload_package.h"
 #include "ov/upload/upload_provider_settings.h"
 
-#include <QtCore/QObject>
+#include <QtCore/QAbstractTableModel>
+#include <QtCore/QHash>
+#include <QtCore/QMetaType>
+#include <QtCore/QTimer>
 #include <QtCore/QVariantMap>
 
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
 #include <vector>
+
+class QSettings;
+class QWidget;
 
 namespace ov {
 
-// The service that uploads finished shots. This is the part that settings and presets use:
-// turning a provider's settings record into a tagged map and back, and the keys of the record.
-class upload_provider : public QObject {
+class upload_provider_settings_editor;
+
+enum class upload_provider_state : int {
+    ready = 0,
+    uploading = 1,
+    paused = 2,
+    error = 3,
+    disabled = 4,
+};
+
+// The upload service: keeps every package of the program run in a queue, drives them one at a
+// time, reports its own state and progress, is the table model of the upload window and keeps
+// the unfinished packages in state files across restarts. A concrete provider adds the
+// transfer: its settings, its package kind and the start of the front package on the tick.
+//
+// Everything here runs on the GUI thread. The provider reacts to its packages' signals through
+// queued connections, after the package's own code has returned.
+//
+// State files: once a folder is known (set_state_folder, or restore_state), every package that
+// is queued, changes state or reports progress is written to its ".item" file at once, each
+// file replaced whole through a temporary file, and the file of a package that is done or
+// removed is deleted; so a crash or a kill loses no package and leaves no torn file.
+class upload_provider : public QAbstractTableModel {
     Q_OBJECT
 
 public:
+    // Role of column 3 that gives the package's state as an int.
+    static constexpr int state_role = Qt::UserRole + 1;
+    static constexpr int column_count = 5;
+    static constexpr int tick_interval_ms = 500;
+
     explicit upload_provider(QObject* parent = nullptr);
     ~upload_provider() override;
+
+    static QString state_to_name(upload_provider_state state);
+    static QString state_to_printable(upload_provider_state state);
+
+    // A table has no children: a valid parent has no rows and no columns.
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(
+        int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     virtual QString get_name() const = 0;
     // A new record of this provider's kind, owned by the caller. A map of another kind (or
@@ -29,6 +75,108 @@ public:
     virtual QString get_settings_identifier() const = 0;
     // Every settings key of the provider's record, with its default.
     virtual std::vector<settings_key::entry> get_settings_keys() const = 0;
+    // The provider's editor for the settings dialog, parented to `parent`.
+    virtual upload_provider_settings_editor* create_settings_editor(QWidget* parent) const = 0;
+    virtual void set_parameters(const QSettings& settings);
+    // Appends the package to the queue (and writes its state file); the tick starts it.
+    virtual bool enqueue_package(std::shared_ptr<upload_package> package);
+    virtual void enable();
+    virtual void disable();
+    virtual bool is_enabled() const;
+    virtual void pause() = 0;
+    virtual void resume() = 0;
+    // Writes the state file of every package that is not done: into the state folder under
+    // each package's own file, into any other folder under its position, counted from 1.
+    // False when a file could not be written (each cause is logged).
+    virtual bool save_state(const QString& folder) const;
+    // Takes the unfinished packages of the state files in `folder` back into the queue, in the
+    // order they were queued, and keeps `folder` as the state folder. A file that cannot be
+    // read is set aside as "<name>.damaged" with a warning; the rest are restored.
+    virtual void restore_state(const QString& folder);
+    virtual upload_provider_state get_state() const;
+    virtual QString get_state_hint() const;
+    // The front package's progress; 0 with nothing pending.
+    virtual float get_progress() const;
+    virtual bool set_credentials(const QVariantMap& credentials) = 0;
+
+    void apply_to_packages(
+        const std::function<void(std::shared_ptr<upload_package>)>& function) const;
+
+    // The folder the queue keeps its state files in; empty keeps them nowhere.
+    void set_state_folder(const QString& folder);
+    QString get_state_folder() const;
+
+    const std::deque<std::shared_ptr<upload_package>>& get_pending() const { return pending; }
+    const std::vector<std::shared_ptr<upload_package>>& get_completed() const { return completed; }
+    const std::vector<std::shared_ptr<upload_package>>& get_failed() const { return failed; }
+    const std::vector<std::shared_ptr<upload_package>>& get_packages() const { return packages; }
+
+public slots:
+    virtual void remove_package(std::size_t index);
+    virtual void restart_package(std::size_t index);
+
+signals:
+    void state_changed(ov::upload_provider_state state);
+    void package_errors_changed(QString text);
+    void changed();
+
+protected:
+    virtual void setup_connections(std::shared_ptr<upload_package> package);
+    // Stores state and hint; while the provider is not enabled every state but error is
+    // reported as disabled. Signals even when nothing changed.
+    virtual void change_state(upload_provider_state new_state, const QString& hint);
+    // Reads a state file of this provider's package kind; empty when it cannot.
+    virtual std::shared_ptr<upload_package> load_package(const QString& path) const = 0;
+
+    void update_error_string();
+
+    // The tick: upload_timer runs every 500 ms; concrete providers start it when enabled and
+    // not paused, and stop it otherwise (disable stops it too).
+    QTimer upload_timer;
+    // Default tick: start_front_package().
+    virtual void on_upload_timer_tick();
+    // When enabled and something is pending, starts the front package unless this provider has
+    // started it already: reports uploading, then calls the package's process().
+    void start_front_package();
+    // Lets the next tick start the package again (a resume that the package cannot do itself).
+    void forget_started(const upload_package* package);
+    bool is_started(const upload_package* package) const;
+
+    // Writes the package's state file now (deletes it for a package that is done). True when
+    // there is no state folder.
+    // Concrete providers call it again after handing a newly queued package its parameters.
+    bool save_package_state(const std::shared_ptr<upload_package>& package) const;
+
+    std::deque<std::shared_ptr<upload_package>> pending;
+    std::vector<std::shared_ptr<upload_package>> completed;
+    std::vector<std::shared_ptr<upload_package>> failed;
+    std::vector<std::shared_ptr<upload_package>> packages;
+    bool enabled = false;
+    upload_provider_state state = upload_provider_state::disabled;
+    QString state_hint;
+
+private:
+    struct state_file {
+        std::size_t index = 0;
+        QString path; // empty until written
+    };
+
+    void on_package_changed(upload_package* package);
+    void on_package_progress(upload_package* package, int done, int total, int failed_count);
+    void on_package_state_changed(
+        const std::shared_ptr<upload_package>& package, upload_package_state new_state);
+    int row_of(const upload_package* package) const;
+    std::size_t next_state_file_index(std::size_t position) const;
+    void forget_state_file(const upload_package* package) const;
+    void save_untracked_packages() const;
+    void set_aside(const QString& path) const;
+
+    QString state_folder;
+    // Bookkeeping of the files on disk, kept up to date by const saves too.
+    mutable QHash<const upload_package*, state_file> state_files;
+    const upload_package* started = nullptr;
 };
 
 } // namespace ov
+
+Q_DECLARE_METATYPE(ov::upload_provider_state)

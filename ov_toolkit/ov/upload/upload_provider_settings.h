@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QMetaType>
 #include <QtCore/QString>
 #include <QtCore/QVariantMap>
 
@@ -23,3 +24,6 @@ public:
 };
 
 } // namespace ov
+
+// Travels in the editors' settings_changed signal.
+Q_DECLARE_METATYPE(ov::upload_provider_settings*)

@@ -63,6 +63,17 @@ public:
     {
         return { k::amazon_s3_secret_key, k::amazon_s3_region };
     }
+    // Presets use only the settings side of the provider; the queue side stays idle.
+    ov::upload_provider_settings_editor* create_settings_editor(QWidget*) const override
+    {
+        return nullptr;
+    }
+    void pause() override { }
+    void resume() override { }
+    bool set_credentials(const QVariantMap&) override { return true; }
+
+protected:
+    std::shared_ptr<ov::upload_package> load_package(const QString&) const override { return {}; }
 };
 
 settings_preset sample_preset()

@@ -1,0 +1,36 @@
+#include "ov/network/reply_timeout.h"
+
+#include <QtCore/QTimerEvent>
+#include <QtNetwork/QNetworkReply>
+
+ReplyTimeout::ReplyTimeout(QNetworkReply* reply, int timeout_ms, method how, limit kind)
+    : QObject(reply)
+    , how(how)
+{
+    if (!reply || !reply->isRunning())
+        return;
+    timer.start(timeout_ms, this);
+    connect(reply, &QNetworkReply::finished, this, &QObject::deleteLater);
+    if (kind == inactivity) {
+        auto restart = [this, timeout_ms] {
+            if (timer.isActive())
+                timer.start(timeout_ms, this);
+        };
+        connect(reply, &QNetworkReply::downloadProgress, this, restart);
+        connect(reply, &QNetworkReply::uploadProgress, this, restart);
+    }
+}
+
+void ReplyTimeout::timerEvent(QTimerEvent* event)
+{
+    if (!timer.isActive() || event->timerId() != timer.timerId())
+        return;
+    auto* reply = static_cast<QNetworkReply*>(parent());
+    if (reply->isRunning()) {
+        if (how == close)
+            reply->close();
+        else
+            reply->abort();
+    }
+    timer.stop();
+}

@@ -1,0 +1,97 @@
+#include "ov/upload/upload_state_file.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QFile>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonParseError>
+#include <QtCore/QSaveFile>
+
+namespace ov {
+
+quint32 upload_state_file::fnv1a32(const QByteArray& bytes)
+{
+    quint32 hash = 0x811c9dc5u;
+    for (const char c : bytes) {
+        hash ^= static_cast<quint8>(c);
+        hash *= 0x01000193u;
+    }
+    return hash;
+}
+
+QString upload_state_file::file_name(std::size_t index, const QString& id)
+{
+    return QStringLiteral("%1-%2.item")
+        .arg(static_cast<qulonglong>(index), 3, 10, QLatin1Char('0'))
+        .arg(fnv1a32(id.toUtf8()), 0, 16);
+}
+
+qint64 upload_state_file::index_of(const QString& file_name)
+{
+    const int dash = file_name.indexOf(QLatin1Char('-'));
+    // More than 18 digits cannot be a position in a queue, and would overflow.
+    if (dash <= 0 || dash > 18 || !file_name.endsWith(QLatin1String(".item")))
+        return -1;
+    qint64 index = 0;
+    for (int i = 0; i < dash; ++i) {
+        const QChar c = file_name.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        index = index * 10 + (c.unicode() - '0');
+    }
+    return index;
+}
+
+bool upload_state_file::write(const QString& path, const QJsonObject& object, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    const QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    if (file.write(text) != text.size()) {
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+upload_state_file::read_result upload_state_file::read(
+    const QString& path, QJsonObject& object, QString* error)
+{
+    QFile file(path);
+    if (!file.exists())
+        return read_result::missing;
+    if (!file.open(QIODevice::ReadOnly))
+        return read_result::unreadable;
+    return parse(file.readAll(), object, error);
+}
+
+upload_state_file::read_result upload_state_file::parse(
+    const QByteArray& bytes, QJsonObject& object, QString* error)
+{
+    QJsonParseError parse_error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parse_error);
+    if (parse_error.error != QJsonParseError::NoError) {
+        if (error)
+            *error = parse_error.errorString();
+        return read_result::damaged;
+    }
+    if (!document.isObject()) {
+        if (error)
+            *error = QStringLiteral("the content is not a JSON object");
+        return read_result::damaged;
+    }
+    object = document.object();
+    return read_result::ok;
+}
+
+} // namespace ov

@@ -1,0 +1,931 @@
+// The 360-degree camera connector against the simulated Open Spherical Camera on 127.0.0.1.
+#include "cameras/theta/ricoh_theta_connector.h"
+
+#include "app/hardware/vorbelin/log_capture.h"
+#include "config/settings_keys.h"
+#include "ov/widgets/message_box.h"
+#include "sim/osc_camera/osc_camera.h"
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QSettings>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+
+#include <functional>
+
+namespace keys = settings_keys;
+using camera_sim = sim::osc_camera;
+
+Q_DECLARE_METATYPE(camera_sim::fault_kind)
+
+namespace {
+
+const QString user = QStringLiteral("THETAYL00105377");
+const QString password = QStringLiteral("a3c9-Pw!x");
+
+// Polls as often as the machine allows; a request is given up only when a test wants it.
+ricoh_theta_connector::timing quick(int reply_timeout_ms = 20000)
+{
+    ricoh_theta_connector::timing t;
+    t.status_interval_ms = 60;
+    t.job_interval_ms = 40;
+    t.reply_timeout_ms = reply_timeout_ms;
+    return t;
+}
+
+// Spins the event loop until `done` holds; false after the limit.
+bool spin_until(const std::function<bool()>& done, int limit_ms = 30000)
+{
+    QDeadlineTimer deadline(limit_ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QTest::qSleep(1);
+    }
+    return true;
+}
+
+int count_of(const camera_sim& camera, const QString& what)
+{
+    return camera.trace().count(what);
+}
+
+// The requests of the picture chain, without the status polls that run beside it.
+QStringList chain_trace(const camera_sim& camera)
+{
+    QStringList trace;
+    for (const camera_sim::request_record& r : camera.requests()) {
+        if (r.authorized && r.what() != QLatin1String("state") && r.what() != QLatin1String("info"))
+            trace << r.what();
+    }
+    return trace;
+}
+
+QList<camera_sim::request_record> authorized_requests(const camera_sim& camera, const QString& what)
+{
+    QList<camera_sim::request_record> found;
+    for (const camera_sim::request_record& r : camera.requests()) {
+        if (r.authorized && r.what() == what)
+            found << r;
+    }
+    return found;
+}
+
+struct box_seen {
+    QString title;
+    QString text;
+};
+
+struct rig {
+    camera_sim camera;
+    ricoh_theta_connector connector;
+    QTemporaryDir folder;
+    QList<box_seen> boxes;
+
+    explicit rig(camera_sim::auth_scheme scheme = camera_sim::auth_scheme::digest)
+    {
+        camera.set_auth(scheme, user, password);
+        camera.set_capture_polls(0);
+        camera.set_result_width(256);
+        if (!camera.listen())
+            qFatal("the simulated camera cannot listen");
+        connector.set_timing(quick());
+        ov::message_box::set_test_responder([this](ov::message_box& box) {
+            boxes.append({ box.windowTitle(), box.text() });
+            return int(QMessageBox::Ok);
+        });
+    }
+    ~rig() { ov::message_box::set_test_responder({}); }
+
+    void configure(const QString& ip, const QString& name, const QString& secret,
+        const std::function<void(QSettings&)>& more = {})
+    {
+        QSettings settings(folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+        settings.clear();
+        keys::ricoh_theta_ip.set_value(settings, ip);
+        keys::ricoh_theta_username.set_value(settings, name);
+        keys::ricoh_theta_password.set_value(settings, secret);
+        if (more)
+            more(settings);
+        connector.set_parameters(settings);
+    }
+
+    bool connect_camera(const std::function<void(QSettings&)>& more = {})
+    {
+        QSignalSpy connected(&connector, &device_interface::connected);
+        configure(camera.address(), user, password, more);
+        return connected.wait(30000) && connector.is_connected();
+    }
+
+    // Runs one picture chain to its end: ready(), or the error it ended with.
+    bool take_picture_and_wait()
+    {
+        QSignalSpy ready(&connector, &device_interface::ready);
+        if (!connector.take_picture())
+            return false;
+        return ready.wait(60000);
+    }
+};
+
+} // namespace
+
+class tst_ricoh_theta_connector : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QCoreApplication::setOrganizationName(QStringLiteral("Orvantis"));
+        QCoreApplication::setApplicationName(QStringLiteral("tst_ricoh_theta_connector"));
+        qRegisterMetaType<camera_sim::fault_kind>();
+    }
+
+    void device_operations()
+    {
+        ricoh_theta_connector connector;
+        QVERIFY(connector.can_auto_connect());
+        QVERIFY(!connector.can_discover());
+        QVERIFY(!connector.is_connected());
+        QVERIFY(!connector.has_commands_pending());
+        QSignalSpy busy(&connector, &device_interface::busy);
+        QVERIFY(!connector.take_picture());
+        QCOMPARE(busy.count(), 0);
+    }
+
+    void nothing_is_sent_without_address_and_credentials_data()
+    {
+        QTest::addColumn<bool>("with_ip");
+        QTest::addColumn<bool>("with_user");
+        QTest::addColumn<bool>("with_password");
+        QTest::newRow("no password") << true << true << false;
+        QTest::newRow("no user name") << true << false << true;
+        QTest::newRow("no address") << false << true << true;
+    }
+    void nothing_is_sent_without_address_and_credentials()
+    {
+        QFETCH(bool, with_ip);
+        QFETCH(bool, with_user);
+        QFETCH(bool, with_password);
+        rig r;
+        r.configure(with_ip ? r.camera.address() : QString(), with_user ? user : QString(),
+            with_password ? password : QString());
+        // Long enough for a dozen polls; none of them may reach the camera.
+        QTest::qWait(800);
+        QCOMPARE(r.camera.connections_accepted(), 0);
+        QVERIFY(!r.connector.is_connected());
+        // Completing the settings lets the next poll through.
+        QVERIFY(r.connect_camera());
+    }
+
+    void connects_and_reports_the_battery_data()
+    {
+        QTest::addColumn<int>("scheme");
+        QTest::newRow("digest") << int(camera_sim::auth_scheme::digest);
+        QTest::newRow("basic") << int(camera_sim::auth_scheme::basic);
+        QTest::newRow("none") << int(camera_sim::auth_scheme::none);
+    }
+    void connects_and_reports_the_battery()
+    {
+        QFETCH(int, scheme);
+        rig r { camera_sim::auth_scheme(scheme) };
+        r.camera.set_battery(0.67, QStringLiteral("charging"));
+        QSignalSpy status(&r.connector, &ricoh_theta_connector::status_update);
+        QSignalSpy connected(&r.connector, &device_interface::connected);
+        QVERIFY(r.connect_camera());
+        QCOMPARE(connected.count(), 1);
+        QVERIFY(!status.isEmpty());
+        QCOMPARE(status.first().at(0).toFloat(), 67.0f);
+        QCOMPARE(status.first().at(1).toString(), QStringLiteral("charging"));
+        // The information request follows the first answered poll, without waiting for a second.
+        const QStringList trace = authorized_trace(r.camera);
+        QCOMPARE(trace.mid(0, 2), (QStringList { "state", "info" }));
+        QVERIFY(r.boxes.isEmpty());
+        // Connected, the polls ask no more about the model.
+        QVERIFY(spin_until([&] { return count_of(r.camera, "state") >= 8; }));
+        QCOMPARE(authorized_requests(r.camera, "info").size(), 1);
+    }
+
+    void every_request_is_json_typed()
+    {
+        rig r;
+        QVERIFY(r.connect_camera());
+        const auto state = authorized_requests(r.camera, "state").first();
+        QCOMPARE(state.method, QByteArray("POST"));
+        QCOMPARE(state.body, QByteArray());
+        QCOMPARE(state.header("content-length"), QByteArray("0"));
+        QCOMPARE(state.header("content-type"), QByteArray("application/json"));
+        const auto info = authorized_requests(r.camera, "info").first();
+        QCOMPARE(info.method, QByteArray("GET"));
+        QCOMPARE(info.header("content-type"), QByteArray("application/json"));
+    }
+
+    void models_data()
+    {
+        QTest::addColumn<QString>("model_text");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("box_text");
+        QTest::newRow("Z1") << "RICOH THETA Z1" << true << QString();
+        QTest::newRow("V") << "RICOH THETA V" << true << QString();
+        QTest::newRow("SC, untested")
+            << "RICOH THETA SC" << true
+            << "You're using a Ricoh Theta SC for which compatibility with Tessaline was not "
+               "tested.\nIt might not work (correctly).";
+        QTest::newRow("without the prefix, untested and unnamed")
+            << "THETA X" << true
+            << "You're using a Ricoh Theta  for which compatibility with Tessaline was not "
+               "tested.\nIt might not work (correctly).";
+        QTest::newRow("lower case is not the prefix")
+            << "ricoh theta Z1" << true
+            << "You're using a Ricoh Theta  for which compatibility with Tessaline was not "
+               "tested.\nIt might not work (correctly).";
+        QTest::newRow("S, refused") << "RICOH THETA S" << false << QString();
+    }
+    void models()
+    {
+        QFETCH(QString, model_text);
+        QFETCH(bool, accepted);
+        QFETCH(QString, box_text);
+        rig r;
+        r.camera.set_model(model_text);
+        log_capture log;
+        QSignalSpy connected(&r.connector, &device_interface::connected);
+        QSignalSpy shown(
+            &r.connector, QOverload<bool, QString, QString>::of(&device_interface::error));
+        int connected_when_box_shown = -1;
+        ov::message_box::set_test_responder([&](ov::message_box& box) {
+            r.boxes.append({ box.windowTitle(), box.text() });
+            connected_when_box_shown = connected.count();
+            return int(QMessageBox::Ok);
+        });
+        r.configure(r.camera.address(), user, password);
+        if (accepted) {
+            QVERIFY(connected.wait(30000));
+            QVERIFY(r.connector.is_connected());
+            QVERIFY(shown.isEmpty());
+            if (box_text.isEmpty()) {
+                QVERIFY(r.boxes.isEmpty());
+            } else {
+                QCOMPARE(r.boxes.size(), 1);
+                QCOMPARE(r.boxes[0].title, QStringLiteral("Untested Ricoh Theta Model"));
+                QCOMPARE(r.boxes[0].text, box_text);
+                // connected() waits for the operator to close the box.
+                QCOMPARE(connected_when_box_shown, 0);
+            }
+            if (model_text.startsWith(QLatin1String("RICOH THETA ")))
+                QVERIFY(log.contains(
+                    QtInfoMsg, QStringLiteral("Ricoh Theta Model: '%1'").arg(model_text.mid(12))));
+            QVERIFY(
+                log.contains(QtInfoMsg, QStringLiteral("Ricoh Theta Serial Number: '10010104'")));
+            QVERIFY(
+                log.contains(QtInfoMsg, QStringLiteral("Ricoh Theta Firmware Version: '2.10.3'")));
+        } else {
+            // Refused again at every poll, but shown to the operator only once.
+            QVERIFY(spin_until([&] { return shown.count() >= 3; }));
+            QCOMPARE(connected.count(), 0);
+            QVERIFY(!r.connector.is_connected());
+            QCOMPARE(shown[0].at(0).toBool(), true);
+            QCOMPARE(shown[0].at(1).toString(), QStringLiteral("Unsupported Ricoh Theta Model"));
+            QCOMPARE(shown[0].at(2).toString(),
+                QStringLiteral("You're using a Ricoh Theta S which does not work with Tessaline."));
+            QCOMPARE(shown[1].at(0).toBool(), false);
+            QCOMPARE(shown[2].at(0).toBool(), false);
+            QCOMPARE(shown[2].at(1).toString(), QStringLiteral("Unsupported Ricoh Theta Model"));
+            QVERIFY(authorized_requests(r.camera, "info").size() >= 3);
+        }
+    }
+
+    // While the operator reads the box about an untested model, polls go on; they must neither
+    // ask for the model again nor stack up boxes. After a later reconnection the model is known.
+    void untested_model_box_once()
+    {
+        rig r;
+        r.camera.set_model(QStringLiteral("RICOH THETA X"));
+        int polls_while_open = 0;
+        ov::message_box::set_test_responder([&](ov::message_box& box) {
+            r.boxes.append({ box.windowTitle(), box.text() });
+            // The box's own event loop: the status timer and replies keep being handled.
+            const int before = count_of(r.camera, "state");
+            spin_until([&] { return count_of(r.camera, "state") >= before + 5; });
+            polls_while_open = count_of(r.camera, "state") - before;
+            return int(QMessageBox::Ok);
+        });
+        QSignalSpy connected(&r.connector, &device_interface::connected);
+        r.configure(r.camera.address(), user, password);
+        QVERIFY(connected.wait(30000));
+        QVERIFY(polls_while_open >= 5);
+        QCOMPARE(r.boxes.size(), 1);
+        QCOMPARE(authorized_requests(r.camera, "info").size(), 1);
+        QCOMPARE(connected.count(), 1);
+
+        // The main window does this after an error; the next poll connects again, silently.
+        r.connector.disconnect_from_device();
+        QVERIFY(!r.connector.is_connected());
+        QVERIFY(connected.wait(30000));
+        QCOMPARE(r.boxes.size(), 1);
+        QCOMPARE(authorized_requests(r.camera, "info").size(), 2);
+    }
+
+    void wrong_credentials_give_an_error_and_keep_the_state()
+    {
+        rig r;
+        QSignalSpy plain_error(&r.connector, QOverload<>::of(&device_interface::error));
+        QSignalSpy connected(&r.connector, &device_interface::connected);
+        QSignalSpy disconnected(&r.connector, &device_interface::disconnected);
+        log_capture log;
+        r.configure(r.camera.address(), user, QStringLiteral("not the password"));
+        QVERIFY(spin_until([&] { return plain_error.count() >= 2; }));
+        QCOMPARE(connected.count(), 0);
+        QCOMPARE(disconnected.count(), 0);
+        QVERIFY(!r.connector.is_connected());
+        // Credentials were offered (and refused), not left out.
+        bool offered = false;
+        for (const auto& request : r.camera.requests())
+            offered = offered || !request.header("authorization").isEmpty();
+        QVERIFY(offered);
+        for (const auto& request : r.camera.requests())
+            QVERIFY(!request.authorized);
+        QVERIFY(log.matches(QtDebugMsg,
+            QStringLiteral("http://127\\.0\\.0\\.1:\\d+/osc/state: .* \\(204, HTTP 401\\)")));
+
+        // A camera whose password changes while connected: errors, but still connected.
+        rig connected_rig;
+        QVERIFY(connected_rig.connect_camera());
+        QSignalSpy later_error(&connected_rig.connector, QOverload<>::of(&device_interface::error));
+        QSignalSpy later_disconnected(&connected_rig.connector, &device_interface::disconnected);
+        connected_rig.camera.set_auth(camera_sim::auth_scheme::digest, user, QStringLiteral("new"));
+        QVERIFY(spin_until([&] { return later_error.count() >= 2; }));
+        QVERIFY(connected_rig.connector.is_connected());
+        QCOMPARE(later_disconnected.count(), 0);
+    }
+
+    void status_poll_failures_data()
+    {
+        QTest::addColumn<camera_sim::fault_kind>("kind");
+        QTest::addColumn<int>("times");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("error_signal");
+        QTest::addColumn<bool>("disconnects");
+        using k = camera_sim::fault_kind;
+        QTest::newRow("stall: the time limit")
+            << k::stall << 1 << 0 << QByteArray() << true << true;
+        // Qt sends a request again by itself when a kept-alive connection was closed under it;
+        // closing every try reaches the connector.
+        QTest::newRow("connection closed") << k::close << 4 << 0 << QByteArray() << true << true;
+        QTest::newRow("HTTP 503") << k::http_error << 1 << 503 << QByteArray() << true << false;
+        QTest::newRow("not JSON") << k::body << 1 << 200 << QByteArray("<html>router login</html>")
+                                  << true << false;
+        QTest::newRow("JSON of the wrong shape")
+            << k::body << 1 << 200 << QByteArray("{\"state\": [1, 2]}") << true << false;
+        QTest::newRow("battery level as text")
+            << k::body << 1 << 200 << QByteArray("{\"state\": {\"batteryLevel\": \"full\"}}")
+            << true << false;
+        QTest::newRow("success other than 200")
+            << k::body << 1 << 202 << QByteArray("{}") << false << true;
+    }
+    void status_poll_failures()
+    {
+        QFETCH(camera_sim::fault_kind, kind);
+        QFETCH(int, times);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, error_signal);
+        QFETCH(bool, disconnects);
+        rig r;
+        QVERIFY(r.connect_camera());
+        if (kind == camera_sim::fault_kind::stall)
+            r.connector.set_timing(quick(500));
+        QSignalSpy plain_error(&r.connector, QOverload<>::of(&device_interface::error));
+        QSignalSpy disconnected(&r.connector, &device_interface::disconnected);
+        QSignalSpy connected(&r.connector, &device_interface::connected);
+        QSignalSpy battery(&r.connector, &ricoh_theta_connector::status_update);
+        const int polls_before = authorized_requests(r.camera, "state").size();
+        r.camera.add_fault(kind, QStringLiteral("osc/state"), times, status, body);
+        // The poll after the faulty one.
+        QVERIFY(spin_until([&] {
+            const auto polls = authorized_requests(r.camera, "state");
+            return polls.size() >= polls_before + times + 1 && polls.last().answered_ms >= 0;
+        }));
+        QVERIFY2(spin_until([&] {
+            return battery.count() >= 1 && (!disconnects || connected.count() >= 1);
+        }),
+            qPrintable(QStringLiteral("%1 battery updates, %2 connected, %3 disconnected; %4")
+                           .arg(battery.count())
+                           .arg(connected.count())
+                           .arg(disconnected.count())
+                           .arg(authorized_trace(r.camera).join(QLatin1Char(' ')))));
+        QCOMPARE(plain_error.count() > 0, error_signal);
+        QCOMPARE(disconnected.count() > 0, disconnects);
+        if (!disconnects)
+            QCOMPARE(plain_error.count(), times);
+        // Reconnected by the polls alone, or never disconnected.
+        QVERIFY(r.connector.is_connected());
+        // No battery figure from a reply that holds none.
+        for (const QList<QVariant>& update : battery)
+            QCOMPARE(update.at(0).toFloat(), 67.0f);
+    }
+
+    void camera_switched_off_and_on()
+    {
+        rig r;
+        QVERIFY(r.connect_camera());
+        const QString address = r.camera.address();
+        QSignalSpy disconnected(&r.connector, &device_interface::disconnected);
+        QSignalSpy connected(&r.connector, &device_interface::connected);
+        // A camera at an address where nothing listens: connection refused at every poll.
+        r.configure(QStringLiteral("127.0.0.1:1"), user, password);
+        QVERIFY(spin_until([&] { return disconnected.count() >= 2; }));
+        QVERIFY(!r.connector.is_connected());
+        r.configure(address, user, password);
+        QVERIFY(connected.wait(30000));
+    }
+
+    void new_address_takes_effect_at_the_next_poll()
+    {
+        rig r;
+        QVERIFY(r.connect_camera());
+        camera_sim other;
+        other.set_auth(camera_sim::auth_scheme::digest, user, password);
+        QVERIFY(other.listen());
+        r.configure(other.address(), user, password);
+        QVERIFY(spin_until([&] { return authorized_requests(other, "state").size() >= 2; }));
+        const int old_polls = count_of(r.camera, "state");
+        QVERIFY(spin_until([&] { return authorized_requests(other, "state").size() >= 5; }));
+        QCOMPARE(count_of(r.camera, "state"), old_polls);
+        QVERIFY(r.connector.is_connected());
+    }
+
+    // The polls and the capture job are single-shot timers armed after each answer: one request
+    // at a time, and the next one no sooner than an interval after the answer.
+    void polling_rhythm()
+    {
+        rig r;
+        ricoh_theta_connector::timing t = quick();
+        t.status_interval_ms = 200;
+        t.job_interval_ms = 150;
+        r.connector.set_timing(t);
+        r.camera.set_capture_polls(3);
+        log_capture log;
+        QVERIFY(r.connect_camera());
+        QVERIFY(r.take_picture_and_wait());
+        QVERIFY(spin_until([&] { return authorized_requests(r.camera, "state").size() >= 6; }));
+
+        auto check_gaps = [](const QList<camera_sim::request_record>& polls, int interval) {
+            for (int i = 1; i < polls.size(); ++i) {
+                QVERIFY(polls[i - 1].answered_ms >= 0);
+                const qint64 gap = polls[i].received_ms - polls[i - 1].answered_ms;
+                // Qt's coarse timers may fire up to 5 % early.
+                QVERIFY2(gap >= interval * 9 / 10,
+                    qPrintable(
+                        QStringLiteral("poll %1 came %2 ms after the answer").arg(i).arg(gap)));
+            }
+        };
+        check_gaps(authorized_requests(r.camera, "state"), 200);
+        const auto job_polls = authorized_requests(r.camera, "status");
+        QCOMPARE(job_polls.size(), 4);
+        check_gaps(job_polls, 150);
+        QCOMPARE(
+            log.count(QtInfoMsg, QStringLiteral("Job 1 is not ready yet. Retrying in 150ms")), 3);
+        QVERIFY(log.contains(QtInfoMsg, QStringLiteral("Taking picture. Job id: 1")));
+        QVERIFY(log.contains(QtInfoMsg, QStringLiteral("Job 1 is ready. Downloading picture.")));
+    }
+
+    void picture_chain_sends_exactly_these_requests()
+    {
+        rig r;
+        r.camera.set_option(QStringLiteral("captureMode"), QStringLiteral("video"));
+        log_capture log;
+        QVERIFY(r.connect_camera());
+        QSignalSpy busy(&r.connector, &device_interface::busy);
+        QSignalSpy picture(&r.connector, &ricoh_theta_connector::picture_ready);
+        QVERIFY(r.take_picture_and_wait());
+        QCOMPARE(busy.count(), 1);
+        QCOMPARE(chain_trace(r.camera),
+            (QStringList { "camera.getOptions", "camera.setOptions", "camera.getOptions",
+                "camera.setOptions", "camera.takePicture", "status", "download",
+                "camera.delete" }));
+
+        const auto gets = authorized_requests(r.camera, "camera.getOptions");
+        QCOMPARE(gets[0].body,
+            QByteArray("{\n    \"name\": \"camera.getOptions\",\n    \"parameters\": {\n"
+                       "        \"optionNames\": [\n            \"captureMode\"\n        ]\n"
+                       "    }\n}\n"));
+        QCOMPARE(gets[1].body,
+            QByteArray("{\n    \"name\": \"camera.getOptions\",\n    \"parameters\": {\n"
+                       "        \"optionNames\": [\n            \"exposureCompensation\",\n"
+                       "            \"exposureProgram\",\n            \"iso\",\n"
+                       "            \"offDelay\",\n            \"sleepDelay\",\n"
+                       "            \"whiteBalance\"\n        ]\n    }\n}\n"));
+        const auto sets = authorized_requests(r.camera, "camera.setOptions");
+        QCOMPARE(sets[0].body,
+            QByteArray("{\n    \"name\": \"camera.setOptions\",\n    \"parameters\": {\n"
+                       "        \"options\": {\n            \"captureMode\": \"image\"\n"
+                       "        }\n    }\n}\n"));
+        // The camera started with iso 0, offDelay 600, sleepDelay 180 and program 2; its
+        // compensation (0) and white balance (auto) already matched.
+        QCOMPARE(sets[1].body,
+            QByteArray("{\n    \"name\": \"camera.setOptions\",\n    \"parameters\": {\n"
+                       "        \"options\": {\n            \"exposureProgram\": 9,\n"
+                       "            \"iso\": 64,\n            \"offDelay\": 0,\n"
+                       "            \"sleepDelay\": 65535\n        }\n    }\n}\n"));
+        QCOMPARE(authorized_requests(r.camera, "camera.takePicture")[0].body,
+            QByteArray("{\n    \"name\": \"camera.takePicture\"\n}\n"));
+        QCOMPARE(authorized_requests(r.camera, "status")[0].body,
+            QByteArray("{\n    \"id\": \"1\"\n}\n"));
+        const QString file_url
+            = QStringLiteral("http://%1/files/744a605553201c0b/100RICOH/R0010001.JPG")
+                  .arg(r.camera.address());
+        QCOMPARE(authorized_requests(r.camera, "camera.delete")[0].body,
+            QByteArray("{\n    \"name\": \"camera.delete\",\n    \"parameters\": {\n"
+                       "        \"fileUrls\": [\n            \"")
+                + file_url.toUtf8() + QByteArray("\"\n        ]\n    }\n}\n"));
+        for (const auto& request : r.camera.requests()) {
+            if (!request.authorized)
+                continue;
+            if (request.what() == QLatin1String("download")) {
+                QCOMPARE(request.method, QByteArray("GET"));
+                QCOMPARE(request.header("content-type"), QByteArray());
+            } else if (request.method == "POST") {
+                QCOMPARE(request.header("content-type"), QByteArray("application/json"));
+            }
+        }
+
+        QCOMPARE(picture.count(), 1);
+        QCOMPARE(picture[0].at(0).toString(), QStringLiteral("R0010001.JPG"));
+        QImage expected;
+        QVERIFY(expected.loadFromData(r.camera.result_file()));
+        QCOMPARE(picture[0].at(1).value<QImage>(), expected);
+        QVERIFY(r.camera.files().isEmpty());
+        QVERIFY(log.contains(
+            QtInfoMsg, QStringLiteral("Downloaded R0010001.JPG from camera. Size is 256x128 px.")));
+        QVERIFY(log.contains(QtInfoMsg, QStringLiteral("Removed captured image from camera.")));
+        // The password shows in no log line.
+        for (const log_capture::line& line : log.lines)
+            QVERIFY2(!line.text.contains(password), qPrintable(line.text));
+
+        // The camera now matches: the next picture sets nothing.
+        r.camera.clear_requests();
+        log.clear();
+        QVERIFY(r.take_picture_and_wait());
+        QCOMPARE(chain_trace(r.camera),
+            (QStringList { "camera.getOptions", "camera.getOptions", "camera.takePicture", "status",
+                "download", "camera.delete" }));
+        QVERIFY(log.contains(QtInfoMsg, QStringLiteral("Camera settings up to date.")));
+        QCOMPARE(picture.count(), 2);
+        QCOMPARE(picture[1].at(0).toString(), QStringLiteral("R0010002.JPG"));
+    }
+
+    void picture_ready_comes_before_the_delete_and_ready_after_it()
+    {
+        rig r;
+        QVERIFY(r.connect_camera());
+        QStringList order;
+        connect(&r.connector, &ricoh_theta_connector::picture_ready, this,
+            [&] { order << QStringLiteral("picture_ready"); });
+        connect(&r.connector, &device_interface::ready, this,
+            [&] { order << QStringLiteral("ready"); });
+        connect(&r.camera, &camera_sim::request_received, this, [&](int index) {
+            if (r.camera.requests()[index].what() == QLatin1String("camera.delete"))
+                order << QStringLiteral("delete");
+        });
+        QVERIFY(r.take_picture_and_wait());
+        QCOMPARE(order, (QStringList { "picture_ready", "delete", "ready" }));
+    }
+
+    void chosen_options_reach_the_camera_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<bool>("manual_exposure");
+        QTest::addColumn<bool>("manual_white_balance");
+        QTest::addColumn<QJsonObject>("expected");
+        QTest::newRow("Z1, manual exposure and white balance")
+            << "RICOH THETA Z1" << true << true
+            << QJsonObject { { "_colorTemperature", 3200 }, { "aperture", 3.5 },
+                   { "exposureProgram", 1 }, { "iso", 64 }, { "offDelay", 0 },
+                   { "shutterSpeed", double(0.0125f) }, { "sleepDelay", 65535 },
+                   { "whiteBalance", "_colorTemperature" } };
+        QTest::newRow("V, manual exposure: no aperture")
+            << "RICOH THETA V" << true << false
+            << QJsonObject { { "exposureProgram", 1 }, { "iso", 64 }, { "offDelay", 0 },
+                   { "shutterSpeed", double(0.0125f) }, { "sleepDelay", 65535 } };
+        QTest::newRow("automatic, -1.7 EV")
+            << "RICOH THETA V" << false << false
+            << QJsonObject { { "exposureCompensation", double(-1.7f) }, { "exposureProgram", 9 },
+                   { "iso", 64 }, { "offDelay", 0 }, { "sleepDelay", 65535 } };
+    }
+    void chosen_options_reach_the_camera()
+    {
+        QFETCH(QString, model);
+        QFETCH(bool, manual_exposure);
+        QFETCH(bool, manual_white_balance);
+        QFETCH(QJsonObject, expected);
+        rig r;
+        r.camera.set_model(model);
+        QVERIFY(r.connect_camera([&](QSettings& s) {
+            keys::ricoh_theta_use_manual_exposure.set_value(s, manual_exposure);
+            keys::ricoh_theta_use_manual_white_balance.set_value(s, manual_white_balance);
+            keys::ricoh_theta_shutter_speed.set_value(s, 25);
+            keys::ricoh_theta_color_temperature.set_value(s, 32);
+            keys::ricoh_theta_ev.set_value(s, -5);
+        }));
+        QVERIFY(r.take_picture_and_wait());
+        const auto sets = authorized_requests(r.camera, "camera.setOptions");
+        QCOMPARE(sets.size(), 1);
+        const QJsonObject sent = QJsonDocument::fromJson(sets[0].body)
+                                     .object()
+                                     .value("parameters")
+                                     .toObject()
+                                     .value("options")
+                                     .toObject();
+        QCOMPARE(sent, expected);
+        for (auto it = expected.begin(); it != expected.end(); ++it)
+            QCOMPARE(r.camera.options().value(it.key()), it.value());
+    }
+
+    void settings_change_only_with_set_parameters()
+    {
+        rig r;
+        QVERIFY(r.connect_camera());
+        QVERIFY(r.take_picture_and_wait());
+        {
+            QSettings settings(
+                r.folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+            keys::ricoh_theta_ev.set_value(settings, 3);
+        }
+        r.camera.clear_requests();
+        QVERIFY(r.take_picture_and_wait());
+        QCOMPARE(authorized_requests(r.camera, "camera.setOptions").size(), 0);
+        r.configure(r.camera.address(), user, password,
+            [](QSettings& s) { keys::ricoh_theta_ev.set_value(s, 3); });
+        QVERIFY(r.take_picture_and_wait());
+        const auto sets = authorized_requests(r.camera, "camera.setOptions");
+        QCOMPARE(sets.size(), 1);
+        QVERIFY(sets[0].body.contains("\"exposureCompensation\": 1\n"));
+    }
+
+    void allowed_value_lists_are_never_compared()
+    {
+        rig r;
+        r.camera.set_report_support_lists(true);
+        QVERIFY(r.connect_camera());
+        QVERIFY(r.take_picture_and_wait());
+        const auto sets = authorized_requests(r.camera, "camera.setOptions");
+        QCOMPARE(sets.size(), 1);
+        QVERIFY(!sets[0].body.contains("Support"));
+        r.camera.clear_requests();
+        QVERIFY(r.take_picture_and_wait());
+        QCOMPARE(authorized_requests(r.camera, "camera.setOptions").size(), 0);
+    }
+
+    void failed_capture_job_ends_the_chain()
+    {
+        rig r;
+        r.camera.set_capture_polls(2);
+        r.camera.fail_next_job();
+        QVERIFY(r.connect_camera());
+        QSignalSpy shown(
+            &r.connector, QOverload<bool, QString, QString>::of(&device_interface::error));
+        QSignalSpy ready(&r.connector, &device_interface::ready);
+        QVERIFY(r.connector.take_picture());
+        QVERIFY(shown.wait(30000));
+        QCOMPARE(shown[0].at(0).toBool(), true);
+        QCOMPARE(shown[0].at(1).toString(),
+            QStringLiteral("Error communication with Ricoh Theta Z1 Camera."));
+        QCOMPARE(shown[0].at(2).toString(),
+            QStringLiteral("Error communicating with Ricoh Theta Z1 Camera.\n\nPlease check that "
+                           "the camera is on and the WiFi LED is not blinking and try again."));
+        // Three job polls, the last one saw "error"; no fourth comes, however long one waits.
+        const int polls = authorized_requests(r.camera, "status").size();
+        QCOMPARE(polls, 3);
+        QTest::qWait(600);
+        QCOMPARE(authorized_requests(r.camera, "status").size(), polls);
+        QCOMPARE(ready.count(), 0);
+        QVERIFY(r.connector.is_connected());
+
+        // The camera works again for the next picture.
+        QVERIFY(r.take_picture_and_wait());
+    }
+
+    void chain_failures_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<camera_sim::fault_kind>("kind");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("warning");
+        QTest::addColumn<bool>("disconnects");
+        QTest::addColumn<bool>("picture_delivered");
+        QTest::addColumn<bool>("file_stays");
+        const QString comm = QStringLiteral("Error communication with Ricoh Theta Z1 Camera.");
+        using k = camera_sim::fault_kind;
+        QTest::newRow("capture mode refused")
+            << "camera.getOptions" << k::http_error << 400 << QByteArray() << comm << QString()
+            << false << false << false;
+        QTest::newRow("capture mode reply not JSON")
+            << "camera.getOptions" << k::body << 200 << QByteArray("\x01\x02garbage") << comm
+            << QString() << false << false << false;
+        QTest::newRow("options reply without results")
+            << "camera.getOptions" << k::body << 200 << QByteArray("{\"state\":\"done\"}") << comm
+            << QString() << false << false << false;
+        QTest::newRow("capture refused")
+            << "camera.takePicture" << k::http_error << 503 << QByteArray() << comm << QString()
+            << false << false << false;
+        QTest::newRow("capture reply without an id")
+            << "camera.takePicture" << k::body << 200
+            << QByteArray("{\"name\":\"camera.takePicture\",\"state\":\"inProgress\"}") << comm
+            << QString() << false << false << false;
+        QTest::newRow("job poll stalls") << "osc/commands/status" << k::stall << 0 << QByteArray()
+                                         << comm << QString() << true << false << false;
+        QTest::newRow("job done without a file")
+            << "osc/commands/status" << k::body << 200
+            << QByteArray("{\"name\":\"camera.takePicture\",\"state\":\"done\",\"results\":{}}")
+            << comm << QString() << false << false << false;
+        QTest::newRow("download refused")
+            << "files" << k::http_error << 404 << QByteArray() << comm
+            << "Failed to download R0010001.JPG from camera." << false << false << true;
+        QTest::newRow("download is no picture")
+            << "files" << k::body << 200 << QByteArray("<html>busy</html>")
+            << "Failed to load image from camera"
+            << "Failed to read downloaded image" << false << false << true;
+        QTest::newRow("delete refused")
+            << "camera.delete" << k::http_error << 400 << QByteArray() << comm
+            << "Failed to remove captured image from camera." << false << true << true;
+    }
+    void chain_failures()
+    {
+        QFETCH(QString, target);
+        QFETCH(camera_sim::fault_kind, kind);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, title);
+        QFETCH(QString, warning);
+        QFETCH(bool, disconnects);
+        QFETCH(bool, picture_delivered);
+        QFETCH(bool, file_stays);
+        rig r;
+        r.camera.set_capture_polls(1);
+        QVERIFY(r.connect_camera());
+        if (kind == camera_sim::fault_kind::stall)
+            r.connector.set_timing(quick(700));
+        r.camera.add_fault(kind, target, 1, status, body);
+        log_capture log;
+        QSignalSpy shown(
+            &r.connector, QOverload<bool, QString, QString>::of(&device_interface::error));
+        QSignalSpy ready(&r.connector, &device_interface::ready);
+        QSignalSpy disconnected(&r.connector, &device_interface::disconnected);
+        QSignalSpy picture(&r.connector, &ricoh_theta_connector::picture_ready);
+        QVERIFY(r.connector.take_picture());
+        QVERIFY(shown.wait(30000));
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(shown[0].at(0).toBool(), true);
+        QCOMPARE(shown[0].at(1).toString(), title);
+        if (!warning.isEmpty())
+            QVERIFY2(log.contains(QtWarningMsg, warning), qPrintable(log.dump()));
+        QCOMPARE(disconnected.count() > 0, disconnects);
+        QCOMPARE(picture.count(), picture_delivered ? 1 : 0);
+        // The chain has stopped: the next status poll passes without a further chain request.
+        const int chain_requests = chain_trace(r.camera).size();
+        const int polls = count_of(r.camera, "state");
+        QVERIFY(spin_until([&] { return count_of(r.camera, "state") >= polls + 3; }));
+        QCOMPARE(chain_trace(r.camera).size(), chain_requests);
+        QCOMPARE(ready.count(), 0);
+        QCOMPARE(r.camera.files().isEmpty(), !file_stays);
+        if (target == QLatin1String("camera.getOptions"))
+            QVERIFY(!chain_trace(r.camera).contains(QStringLiteral("camera.takePicture")));
+    }
+
+    // The camera names where its picture is; neither the credentials nor the request may go
+    // anywhere but to the configured camera.
+    void no_download_from_another_host_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::newRow("another port of the same host") << "http://127.0.0.1:{other}";
+        QTest::newRow("another host name") << "http://localhost:{other}";
+        QTest::newRow("the camera's port, another host name") << "http://localhost:{camera}";
+        QTest::newRow("the camera's port, https") << "https://127.0.0.1:{camera}";
+    }
+    void no_download_from_another_host()
+    {
+        QFETCH(QString, base);
+        rig r;
+        camera_sim elsewhere;
+        elsewhere.set_auth(camera_sim::auth_scheme::basic, user, password);
+        QVERIFY(elsewhere.listen());
+        r.camera.set_file_url_base(
+            QString(base)
+                .replace(QLatin1String("{other}"), QString::number(elsewhere.port()))
+                .replace(QLatin1String("{camera}"), QString::number(r.camera.port())));
+        QVERIFY(r.connect_camera());
+        QSignalSpy shown(
+            &r.connector, QOverload<bool, QString, QString>::of(&device_interface::error));
+        QSignalSpy picture(&r.connector, &ricoh_theta_connector::picture_ready);
+        QVERIFY(r.connector.take_picture());
+        QVERIFY(shown.wait(30000));
+        QCOMPARE(picture.count(), 0);
+        QCOMPARE(elsewhere.connections_accepted(), 0);
+        QVERIFY(!chain_trace(r.camera).contains(QStringLiteral("download")));
+        QCOMPARE(r.camera.files().size(), 1);
+    }
+
+    // A large panorama arrives slowly, but steadily: longer in all than the request limit,
+    // never as long without data.
+    void large_picture_downloads_completely()
+    {
+        rig r;
+        r.camera.set_result_width(512);
+        r.camera.set_result_size(50 * 1024 * 1024);
+        const int limit_ms = 2000;
+        r.camera.set_download_pace(2 * 1024 * 1024, limit_ms / 10);
+        QVERIFY(r.connect_camera());
+        r.connector.set_timing(quick(limit_ms));
+        QSignalSpy picture(&r.connector, &ricoh_theta_connector::picture_ready);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(r.take_picture_and_wait());
+        // The pace alone made it outlast the limit.
+        QVERIFY(clock.elapsed() > limit_ms);
+        QCOMPARE(picture.count(), 1);
+        QImage expected;
+        QVERIFY(expected.loadFromData(r.camera.result_file()));
+        QCOMPARE(picture[0].at(1).value<QImage>(), expected);
+    }
+
+    void stalled_download_is_given_up()
+    {
+        rig r;
+        r.camera.set_result_size(4 * 1024 * 1024);
+        r.camera.set_download_pace(256 * 1024, 10);
+        r.camera.set_download_stall_after(1024 * 1024);
+        QVERIFY(r.connect_camera());
+        r.connector.set_timing(quick(1500));
+        log_capture log;
+        QSignalSpy shown(
+            &r.connector, QOverload<bool, QString, QString>::of(&device_interface::error));
+        QSignalSpy disconnected(&r.connector, &device_interface::disconnected);
+        QVERIFY(r.connector.take_picture());
+        QVERIFY(shown.wait(30000));
+        QVERIFY(disconnected.count() >= 1);
+        QVERIFY(log.contains(
+            QtWarningMsg, QStringLiteral("Failed to download R0010001.JPG from camera.")));
+        QCOMPARE(r.camera.files().size(), 1);
+    }
+
+    void diagnostic_capture_mode()
+    {
+        rig r;
+        QVERIFY(r.connect_camera());
+        log_capture log;
+        QVERIFY(QMetaObject::invokeMethod(
+            &r.connector, "debug_set_capture_mode", Q_ARG(QString, QStringLiteral("video"))));
+        QVERIFY(spin_until([&] {
+            const auto sets = authorized_requests(r.camera, "camera.setOptions");
+            return !sets.isEmpty() && sets.last().answered_ms >= 0;
+        }));
+        QCOMPARE(authorized_requests(r.camera, "camera.setOptions")[0].body,
+            QByteArray("{\n    \"name\": \"camera.setOptions\",\n    \"parameters\": {\n"
+                       "        \"options\": {\n            \"captureMode\": \"video\"\n"
+                       "        }\n    }\n}\n"));
+        QVERIFY(spin_until([&] {
+            return log.matches(
+                QtInfoMsg, QStringLiteral("debug_set_capture_mode to \"video\" result: .*"));
+        }));
+        QCOMPARE(r.camera.options().value("captureMode").toString(), QStringLiteral("video"));
+
+        QVERIFY(QMetaObject::invokeMethod(
+            &r.connector, "debug_set_capture_mode", Q_ARG(QString, QStringLiteral("panorama"))));
+        QVERIFY(spin_until([&] {
+            return log.matches(QtInfoMsg,
+                QStringLiteral(
+                    "debug_set_capture_mode failed: .*invalidParameterValue.* sent: .*"));
+        }));
+    }
+
+    void unreadable_information_is_asked_again()
+    {
+        rig r;
+        r.camera.add_fault(camera_sim::fault_kind::body, QStringLiteral("osc/info"), 1, 200,
+            "[\"RICOH THETA Z1\"]");
+        QSignalSpy plain_error(&r.connector, QOverload<>::of(&device_interface::error));
+        QVERIFY(r.connect_camera());
+        QCOMPARE(plain_error.count(), 1);
+        QCOMPARE(authorized_requests(r.camera, "info").size(), 2);
+    }
+
+private:
+    static QStringList authorized_trace(const camera_sim& camera)
+    {
+        QStringList trace;
+        for (const auto& request : camera.requests()) {
+            if (request.authorized)
+                trace << request.what();
+        }
+        return trace;
+    }
+};
+
+QTEST_MAIN(tst_ricoh_theta_connector)
+#include "tst_ricoh_theta_connector.moc"
