@@ -78,6 +78,9 @@ public:
     void set_min_motion_ms(int ms);
 
     // Faults. function or address -1 match any; count -1 lasts until clear_faults().
+    // A delay of until_next_request holds the reply until the client has sent its next request,
+    // however long the client takes to give up on this one.
+    static constexpr int until_next_request = -1;
     void delay_replies(int function, int address, int delay_ms, int count = 1);
     void answer_with_exception(int function, int address, int exception_code, int count = -1);
     void clear_faults();
@@ -141,6 +144,7 @@ private:
     void fire_camera(std::uint16_t angle);
     void set_position(double tenths);
     bool sleep_unless_stopped(int ms);
+    bool wait_for_next_request();
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
