@@ -21,8 +21,6 @@ public:
 
     QString fault;
 
-    qint64 position() const { return pos_; }
-
     // A map as QMap<QString, QVariant> is streamed: a count, then key and value per entry.
     bool map(int depth)
     {
@@ -177,9 +175,7 @@ preset_body_check::result preset_body_check::check(const QByteArray& body, quint
     walker walk(body);
     result r;
     r.ok = walk.map(1) && walk.map_list() && walk.map(1) && (version < 2 || walk.map(1));
-    if (r.ok)
-        r.length = walk.position();
-    else
+    if (!r.ok)
         r.fault = walk.fault;
     return r;
 }

@@ -26,8 +26,6 @@ public:
         bool ok = false;
         // What is wrong, for the log; empty when ok.
         QString fault;
-        // Bytes the body takes when ok: where Qt's readers will stop.
-        qint64 length = 0;
     };
 
     // `version` is the preset's format version (unsigned byte); the upload map belongs to the

@@ -19,10 +19,6 @@ void refuse(QWidget* window, const QString& text)
     QTimer::singleShot(0, window, &QCoreApplication::quit);
 }
 
-} // namespace
-
-namespace {
-
 QString& profile_resource_override()
 {
     static QString resource;

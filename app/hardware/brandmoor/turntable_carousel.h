@@ -56,6 +56,7 @@ public:
     // How long `set_current_position_to` waits for position 0 once the table is at rest, and in
     // all.
     static constexpr int zero_wait_at_rest_ms = 5000;
+    static constexpr int zero_wait_total_ms = 120000;
     // A commanded move that no poll saw under way has ended once two polls in a row find the
     // table at rest at the same position (a position read while the table still turned, just
     // before it stopped, is never taken as its end) and that position is not where the move
@@ -63,7 +64,6 @@ public:
     // once this long has also passed since its start pulse: by then any move the controller
     // started would have been seen.
     static constexpr int unseen_move_wait_ms = 1500;
-    static constexpr int zero_wait_total_ms = 120000;
     // For tests: how long the zero wait lasts once the table rests, and at the most.
     void set_zero_wait_limits(int at_rest_ms, int total_ms);
 
