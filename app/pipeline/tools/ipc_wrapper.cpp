@@ -1,0 +1,177 @@
+#include "pipeline/tools/ipc_wrapper.h"
+
+#include "ov/widgets/application_log.h"
+#include "ov/widgets/message_box.h"
+
+#include <QtCore/QFileInfo>
+
+ipc_wrapper::ipc_wrapper(
+    const QString& endpoint_name, const QString& display_name, bool wait_on_exit, int timeout_ms)
+    : ov::ipc_v2_client(nullptr)
+    , name(display_name)
+    , endpoint(endpoint_name)
+    , tries_limit(timeout_ms / 500)
+    , wait_on_exit(wait_on_exit)
+{
+    connect(&process, &QProcess::started, this, &ipc_wrapper::proc_started);
+    connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+        &ipc_wrapper::proc_finished);
+    connect(&process, &QProcess::errorOccurred, this, &ipc_wrapper::proc_error);
+    connect(&process, &QProcess::readyReadStandardOutput, this, &ipc_wrapper::proc_output_stdout);
+    connect(&process, &QProcess::readyReadStandardError, this, &ipc_wrapper::proc_output_stderr);
+    connect(&poll_timer, &QTimer::timeout, this, &ipc_wrapper::check_ipc_connection);
+    connect(this, &ipc_wrapper::ready, this, &ipc_wrapper::exec_ready_commands);
+    connect(this, &ipc_wrapper::ready, this, &ipc_wrapper::exec_run_fns);
+    poll_timer.setInterval(poll_interval_ms);
+}
+
+ipc_wrapper::~ipc_wrapper()
+{
+    qDebug("%s %s", "virtual ipc_wrapper::~ipc_wrapper()", qUtf8Printable(name));
+    poll_timer.stop();
+    if (wait_on_exit && process.state() != QProcess::NotRunning) {
+        const bool finished = process.waitForFinished(exit_wait_ms);
+        qInfo("%s shutdown ok: %d", qUtf8Printable(name), finished ? 1 : 0);
+        process.terminate();
+    }
+    // The process object outlives this body; its last signals must not reach a wrapper that is
+    // already gone. A program still running is killed when the process object goes.
+    process.disconnect(this);
+}
+
+void ipc_wrapper::set_start_params(
+    const QString& program_path, const QStringList& program_arguments)
+{
+    program = program_path;
+    arguments = program_arguments;
+}
+
+void ipc_wrapper::set_log_sink(ov::application_log* log)
+{
+    log_sink = log;
+}
+
+bool ipc_wrapper::check_program_exists(bool show_message, QWidget* parent)
+{
+    if (!program.isEmpty()
+        && (QFileInfo::exists(program) || QFileInfo::exists(resolve_program(program))))
+        return true;
+    if (!show_message)
+        return false;
+    ov::message_box::warning(parent, tr("%1 not found").arg(name),
+        tr("The %1 executable could not be found.\nPlease check the path in the settings "
+           "dialog.\n\nCurrent path: ")
+                .arg(name)
+            + program,
+        QMessageBox::Ok, QMessageBox::Ok);
+    return false;
+}
+
+void ipc_wrapper::start()
+{
+    switch (process.state()) {
+    case QProcess::Running:
+        proc_started();
+        break;
+    case QProcess::Starting:
+        break;
+    case QProcess::NotRunning:
+        process.setProgram(resolve_program(program));
+        process.setArguments(arguments);
+        process.start(QIODevice::ReadWrite);
+        process.closeWriteChannel();
+        break;
+    }
+}
+
+void ipc_wrapper::start_and_call(const QList<ipc_command>& commands)
+{
+    ready_commands.append(commands);
+    start();
+}
+
+void ipc_wrapper::start_and_run(std::function<void()> function)
+{
+    run_functions.append(std::move(function));
+    start();
+}
+
+void ipc_wrapper::exec_ready_commands()
+{
+    while (!ready_commands.isEmpty()) {
+        const ipc_command next = ready_commands.takeFirst();
+        call_async_void(next.command, next.arguments);
+    }
+}
+
+void ipc_wrapper::exec_run_fns()
+{
+    while (!run_functions.isEmpty()) {
+        const std::function<void()> next = run_functions.takeFirst();
+        if (next)
+            next();
+    }
+}
+
+void ipc_wrapper::proc_started()
+{
+    if (is_connected()) {
+        emit ready();
+    } else {
+        tries_so_far = 0;
+        poll_timer.start();
+    }
+}
+
+void ipc_wrapper::proc_finished(int exit_code, QProcess::ExitStatus status)
+{
+    if (status == QProcess::CrashExit)
+        qCritical("Process %s crashed", qUtf8Printable(program));
+    else
+        qInfo("Process %s exited with code %d", qUtf8Printable(program), exit_code);
+    emit failed();
+}
+
+void ipc_wrapper::proc_error(QProcess::ProcessError error)
+{
+    static const char* const texts[] = { "The process failed to start", "The process crashed",
+        "A waitFor...() call timed out", "Read error", "Write error", "Unknown error" };
+    const int number = int(error);
+    const char* text = number >= 0 && number < 6 ? texts[number] : "";
+    qWarning("Process %s raised error %d: %s", qUtf8Printable(program), number, text);
+}
+
+void ipc_wrapper::proc_output_stdout()
+{
+    append_output(process.readAllStandardOutput());
+}
+
+void ipc_wrapper::proc_output_stderr()
+{
+    append_output(process.readAllStandardError());
+}
+
+void ipc_wrapper::append_output(const QByteArray& bytes)
+{
+    if (log_sink && !bytes.isEmpty())
+        log_sink->append(name, QString::fromUtf8(bytes));
+}
+
+void ipc_wrapper::check_ipc_connection()
+{
+    qDebug("Waiting for IPC endpoint %s to become ready. (%d/%d)", qUtf8Printable(endpoint),
+        tries_so_far, tries_limit);
+    if (is_connected()) {
+        poll_timer.stop();
+        qDebug("IPC endpoint %s ready.", qUtf8Printable(endpoint));
+        emit ready();
+        return;
+    }
+    ov::ipc_v2_client::start(endpoint);
+    ++tries_so_far;
+    if (tries_so_far >= tries_limit) {
+        poll_timer.stop();
+        qCritical("IPC connection tries for %s exceeded.", qUtf8Printable(endpoint));
+        emit failed();
+    }
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "ov/ipc/ipc_v2_client.h"
+#include "pipeline/tools/ipc_command.h"
+
+#include <QtCore/QList>
+#include <QtCore/QProcess>
+#include <QtCore/QStringList>
+#include <QtCore/QTimer>
+
+#include <functional>
+
+class QWidget;
+
+namespace ov {
+class application_log;
+}
+
+// One companion program that the application starts itself: its IPC client, its child process,
+// and the commands and functions held back until the program's endpoint answers. start()
+// launches the program when it does not run, polls the endpoint every 500 ms up to
+// time-out / 500 times, and emits ready() when it answers; on ready() the queued commands go out
+// (without waiting for replies) before the queued functions run. failed() follows the end of the
+// program and tries running out; queued items survive both and go out at the next ready().
+//
+// Thread: GUI thread only. Each unconnected poll blocks for up to 100 ms in the connection
+// attempt; destruction waits up to 10 s for a running program that is to be waited for.
+class ipc_wrapper : public ov::ipc_v2_client {
+    Q_OBJECT
+
+public:
+    ipc_wrapper(const QString& endpoint_name, const QString& display_name, bool wait_on_exit,
+        int timeout_ms);
+    ~ipc_wrapper() override;
+
+    // Takes effect at the next launch.
+    void set_start_params(const QString& program, const QStringList& arguments);
+    // The program's standard output and error go there, under the display name; without a
+    // sink they are dropped.
+    void set_log_sink(ov::application_log* log);
+
+    // Whether the program path names an existing file or folder; when not and `show_message`,
+    // a warning box over `parent` says so.
+    bool check_program_exists(bool show_message, QWidget* parent);
+
+    void start();
+    void start_and_call(const QList<ipc_command>& commands);
+    void start_and_run(std::function<void()> function);
+
+    // The executable to launch for a configured program path: the path itself when it is a
+    // file; the program inside it when it is an application bundle; the executable that a path
+    // of the form "<executable>/Contents/MacOS/<name>" starts with, when the settings name a
+    // program instead of a bundle. Otherwise the path unchanged. (Platform layer.)
+    static QString resolve_program(const QString& program);
+
+    QString display_name() const { return name; }
+    QString program_path() const { return program; }
+    QStringList program_arguments() const { return arguments; }
+    int max_tries() const { return tries_limit; }
+    int tries() const { return tries_so_far; }
+    bool is_polling() const { return poll_timer.isActive(); }
+    const QProcess& child() const { return process; }
+
+    // How long destruction waits for a running program before asking it to terminate.
+    void set_exit_wait(int milliseconds) { exit_wait_ms = milliseconds; }
+
+signals:
+    // The endpoint answers. Hides the client's connection signal, to which nothing listens.
+    void ready();
+    // The program ended, or the tries ran out.
+    void failed();
+
+public slots:
+    void exec_ready_commands();
+    void exec_run_fns();
+    void proc_started();
+    void proc_finished(int exit_code, QProcess::ExitStatus status);
+    void proc_error(QProcess::ProcessError error);
+    void proc_output_stdout();
+    void proc_output_stderr();
+    void check_ipc_connection();
+
+private:
+    void append_output(const QByteArray& bytes);
+
+    QString name;
+    QString program;
+    QStringList arguments;
+    QProcess process;
+    QString endpoint;
+    QTimer poll_timer;
+    int poll_interval_ms = 500;
+    int tries_so_far = 0;
+    int tries_limit;
+    bool wait_on_exit;
+    ov::application_log* log_sink = nullptr;
+    QList<ipc_command> ready_commands;
+    QList<std::function<void()>> run_functions;
+    int exit_wait_ms = 10000;
+};

@@ -1,0 +1,12 @@
+# Companion-program control: the process wrapper around a tool's IPC client. Where a tool's
+# program lies inside its application bundle is the platform's business.
+list(APPEND pipeline_sources
+    tools/ipc_command.h
+    tools/ipc_wrapper.h
+    tools/ipc_wrapper.cpp)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    list(APPEND pipeline_sources tools/ipc_wrapper_linux.cpp)
+else()
+    message(FATAL_ERROR "tessaline_pipeline: no program-location layer for ${CMAKE_SYSTEM_NAME}")
+endif()
+list(APPEND pipeline_libs ov_ipc)

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "sim/companion/tool_behaviour.h"
+#include "sim/companion/wire_format.h"
+
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QVariant>
+
+#include <memory>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace sim {
+
+// One simulated companion program on the IPC's listening side: accepts one peer at a time on
+// 127.0.0.1 (a new connection replaces the old one), answers requests one after the other in
+// arrival order through its behaviour, sends the behaviour's notifications as requests of its
+// own, and writes every frame and event as one JSON line into the record file.
+class companion_tool : public QObject {
+    Q_OBJECT
+
+public:
+    struct options {
+        QString endpoint;
+        // -1: derived from the endpoint name; 0: any free port.
+        int port = -1;
+        QString port_file;
+        QString record_file;
+        // Every reply waits this long (and every image or task takes this long).
+        int slow_ms = 0;
+        // Commands received and recorded but never answered: "Command" or "Command:Name"
+        // (the "Name" argument), "all" for every one.
+        QStringList no_reply;
+        // Commands on whose arrival the program aborts, in the same form.
+        QStringList crash_on;
+        // "DoAction" "Quit" is answered, but the program stays.
+        bool ignore_quit = false;
+    };
+
+    companion_tool(const options& settings, std::unique_ptr<tool_behaviour> behaviour);
+    ~companion_tool() override;
+
+    // The port of an endpoint name: 1025 + (sum of its UTF-8 bytes as signed bytes, kept in 16
+    // bits) modulo 64511.
+    static quint16 port_for(const QString& endpoint);
+
+    bool listen();
+    quint16 port() const;
+    bool has_peer() const { return peer != nullptr; }
+
+    // Sends a request to the application.
+    void send_request(const QString& command, const QVariantMap& arguments);
+    void drop_peer();
+    void force_busy(bool on) { forced_busy = on; }
+    tool_behaviour& behaviour() { return *tool; }
+
+    // One JSON line into the record file (appended, so an abort keeps what was written).
+    void record(const QVariantMap& line) const;
+
+signals:
+    void message(const QString& text);
+    void quit_requested();
+
+private:
+    struct pending_request {
+        QString command;
+        qint32 id;
+        QVariantMap arguments;
+        QByteArray payload;
+    };
+
+    void accept();
+    void read_peer();
+    void answer_next();
+    bool matches(
+        const QStringList& patterns, const QString& command, const QVariantMap& arguments) const;
+    void write_frame(const QByteArray& frame);
+
+    options settings;
+    std::unique_ptr<tool_behaviour> tool;
+    QTcpServer* server;
+    QTcpSocket* peer = nullptr;
+    QByteArray buffer;
+    QList<pending_request> requests;
+    bool answering = false;
+    qint32 next_id = 1;
+    bool forced_busy = false;
+};
+
+} // namespace sim

@@ -1,0 +1,337 @@
+// companion_sim: the companion programs as one simulated program (see --help). It plays the
+// masking tool, the chroma-keying tool, the web-spin exporter or the crop-and-resize tool,
+// chosen by --tool or by the name it was started under, so that copies laid out as application
+// bundles (Dolmarin.app/Contents/MacOS/Dolmarin, ...) can be started like the real programs.
+#include "sim/companion/companion_tool.h"
+#include "sim/companion/crop_resize_tool.h"
+#include "sim/companion/masking_tool.h"
+#include "sim/companion/web_spin_tool.h"
+
+#include <QtCore/QCommandLineParser>
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
+#include <QtCore/QSocketNotifier>
+#include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const description = R"(Simulated companion programs of the studio application.
+
+Plays one of:
+  dolmarin   masking tool             endpoint ov.dolmarin.ipc
+  fendrake   chroma-keying tool       endpoint ov.fendrake.ipc
+  korvelle   web-spin exporter        endpoint ov.360korvelle.ipc
+  vasquill   crop-and-resize tool     endpoint ov.vasquill.icp
+chosen by --tool, or else by the program's file name (Dolmarin, Fendrake, 360_Korvelle,
+Vasquill: the build tree holds copies laid out as application bundles, e.g.
+"Dolmarin.app/Contents/MacOS/Dolmarin"). Like the real programs it only listens for remote
+control when started with --enable-remote. It listens on 127.0.0.1 only, at the port derived
+from the endpoint name unless --port says otherwise, and talks to one peer at a time.
+
+What each tool does:
+  masking / chroma keying: SetPath ExportLocation, LoadFiles Photo/Mask, LoadBrush, SaveBrush
+    (writes <photo>.brush), DoAction ActivateWindow / EnableAutoMode / DisableAutoMode /
+    RefreshNewcomer / Save / Quit, Query IsBusy. In automatic mode every image that newly
+    appears in the photo's folder is freed from its background and saved as PNG into the
+    export location, and "ActionDone" {"Name": "ImageSaved"} is sent for it.
+  web spin: DoAction Reset, SetPath ExportLocation / OutputFolder, LoadFiles Files /
+    InteriorPanorama, DoAction SetSPBData (JSON) / Export (VLayers) / Quit, Query IsBusy.
+    Export writes images/, preview/, config.json and index.html into
+    <ExportLocation>/<OutputFolder> and then sends "ActionDone" {"Name": "Export"}.
+  crop and resize: Enqueue (the six shot parameters; true when queued), Query IsBusy /
+    QueueLength; results go to <--output>/<project>/<product_id>/<kind>/.
+Unknown commands get no reply, as from a real peer.
+
+Options can also come from the environment variable COMPANION_SIM_OPTIONS (appended to the
+command line; "{tool}" in it stands for the tool's name), for programs that start the tool
+with a fixed argument list.
+
+Commands on standard input: image-saved, export-done, notify <Command> <JSON arguments>,
+busy on|off, save, status, disconnect, quit, help.)";
+
+int signal_pipe[2] = { -1, -1 };
+
+void on_signal(int number)
+{
+    const char byte = char(number);
+    [[maybe_unused]] const ssize_t written = ::write(signal_pipe[0], &byte, 1);
+}
+
+void print(const QString& line)
+{
+    const QString stamped = QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss.zzz "))
+        + line + QLatin1Char('\n');
+    std::fputs(stamped.toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+QString tool_from_program_name(const QString& program)
+{
+    const QString name = QFileInfo(program).fileName().toLower();
+    for (const char* tool : { "dolmarin", "fendrake", "korvelle", "vasquill" }) {
+        if (name.contains(QLatin1String(tool)))
+            return QLatin1String(tool);
+    }
+    return QString();
+}
+
+QString endpoint_of(const QString& tool)
+{
+    if (tool == QLatin1String("dolmarin"))
+        return QStringLiteral("ov.dolmarin.ipc");
+    if (tool == QLatin1String("fendrake"))
+        return QStringLiteral("ov.fendrake.ipc");
+    if (tool == QLatin1String("korvelle"))
+        return QStringLiteral("ov.360korvelle.ipc");
+    if (tool == QLatin1String("vasquill"))
+        return QStringLiteral("ov.vasquill.icp");
+    return QString();
+}
+
+class console : public QObject {
+public:
+    console(sim::companion_tool& tool, QCoreApplication& app)
+        : tool(tool)
+        , app(app)
+        , notifier(STDIN_FILENO, QSocketNotifier::Read)
+    {
+        connect(&notifier, &QSocketNotifier::activated, this, [this] { read_input(); });
+    }
+
+private:
+    void read_input()
+    {
+        char chunk[512];
+        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (n <= 0) {
+            // Started with its input closed (as the application starts the tools): no console.
+            notifier.setEnabled(false);
+            return;
+        }
+        pending.append(chunk, int(n));
+        int end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const QString line = QString::fromUtf8(pending.left(end)).trimmed();
+            pending.remove(0, end + 1);
+            if (!line.isEmpty())
+                run(line);
+        }
+    }
+
+    void run(const QString& line)
+    {
+        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QString verb = words.first();
+        if (verb == QLatin1String("quit")) {
+            app.quit();
+        } else if (verb == QLatin1String("help")) {
+            print(QString::fromLatin1(description));
+        } else if (verb == QLatin1String("image-saved")) {
+            tool.send_request(QStringLiteral("ActionDone"),
+                { { QStringLiteral("Name"), QStringLiteral("ImageSaved") } });
+        } else if (verb == QLatin1String("export-done")) {
+            tool.send_request(QStringLiteral("ActionDone"),
+                { { QStringLiteral("Name"), QStringLiteral("Export") } });
+        } else if (verb == QLatin1String("notify") && words.size() >= 2) {
+            const QString json = line.section(QLatin1Char(' '), 2);
+            const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8());
+            if (!json.isEmpty() && !document.isObject()) {
+                print(QStringLiteral("usage: notify <Command> <JSON object>"));
+                return;
+            }
+            tool.send_request(words[1], document.object().toVariantMap());
+        } else if (verb == QLatin1String("busy") && words.size() == 2) {
+            tool.force_busy(words[1] == QLatin1String("on"));
+            print(QStringLiteral("ok: busy %1").arg(words[1]));
+        } else if (verb == QLatin1String("save")) {
+            auto* masking = qobject_cast<sim::masking_tool*>(&tool.behaviour());
+            print(masking && masking->save_current() ? QStringLiteral("ok: saving")
+                                                     : QStringLiteral("nothing to save"));
+        } else if (verb == QLatin1String("status")) {
+            print(tool.behaviour().status());
+        } else if (verb == QLatin1String("disconnect")) {
+            tool.drop_peer();
+        } else {
+            print(QStringLiteral("unknown command \"%1\"; type help").arg(line));
+        }
+    }
+
+    sim::companion_tool& tool;
+    QCoreApplication& app;
+    QSocketNotifier notifier;
+    QByteArray pending;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Pictures are read and written without any window.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+
+    QStringList arguments = app.arguments();
+    const QString extra
+        = QProcessEnvironment::systemEnvironment().value(QStringLiteral("COMPANION_SIM_OPTIONS"));
+    if (!extra.isEmpty())
+        arguments += QProcess::splitCommand(extra);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromLatin1(description));
+    parser.addHelpOption();
+    const QCommandLineOption tool_option(QStringLiteral("tool"),
+        QStringLiteral(
+            "dolmarin, fendrake, korvelle or vasquill (default: from the program name)."),
+        QStringLiteral("name"));
+    const QCommandLineOption endpoint_option(QStringLiteral("endpoint"),
+        QStringLiteral("Endpoint name (default: the tool's)."), QStringLiteral("name"));
+    const QCommandLineOption remote_option(QStringLiteral("enable-remote"),
+        QStringLiteral("Listen for remote control (the application starts the tools with it)."));
+    const QCommandLineOption port_option(QStringLiteral("port"),
+        QStringLiteral("Port instead of the one derived from the endpoint name; 0: any free port."),
+        QStringLiteral("port"));
+    const QCommandLineOption port_file_option(QStringLiteral("port-file"),
+        QStringLiteral("Write the port listened on into this file."), QStringLiteral("file"));
+    const QCommandLineOption record_option(QStringLiteral("record"),
+        QStringLiteral("Append every frame and event as a JSON line to this file."),
+        QStringLiteral("file"));
+    const QCommandLineOption slow_option(QStringLiteral("slow"),
+        QStringLiteral("Delay every reply, and take this long per image or task."),
+        QStringLiteral("ms"), QStringLiteral("0"));
+    const QCommandLineOption no_reply_option(QStringLiteral("no-reply"),
+        QStringLiteral("Never answer these commands (comma-separated, Command or Command:Name, "
+                       "or all)."),
+        QStringLiteral("list"));
+    const QCommandLineOption crash_option(QStringLiteral("crash-on"),
+        QStringLiteral("Abort when one of these commands arrives (same form)."),
+        QStringLiteral("list"));
+    const QCommandLineOption ignore_quit_option(
+        QStringLiteral("ignore-quit"), QStringLiteral("Answer DoAction Quit but keep running."));
+    const QCommandLineOption ignore_term_option(
+        QStringLiteral("ignore-term"), QStringLiteral("Keep running on SIGTERM."));
+    const QCommandLineOption no_listen_option(
+        QStringLiteral("no-listen"), QStringLiteral("Run, but never open the endpoint."));
+    const QCommandLineOption pairs_option(QStringLiteral("pairs"),
+        QStringLiteral("Masking tool: take newcomers two at a time, photo and mask photo."));
+    const QCommandLineOption output_option(QStringLiteral("output"),
+        QStringLiteral("Crop-and-resize tool: root of its results (default ~/Vasquill Output)."),
+        QStringLiteral("folder"));
+    const QCommandLineOption size_option(QStringLiteral("max-size"),
+        QStringLiteral("Crop-and-resize tool: longest side of a result (default 1200)."),
+        QStringLiteral("pixels"), QStringLiteral("1200"));
+    parser.addOptions({ tool_option, endpoint_option, remote_option, port_option, port_file_option,
+        record_option, slow_option, no_reply_option, crash_option, ignore_quit_option,
+        ignore_term_option, no_listen_option, pairs_option, output_option, size_option });
+    parser.process(arguments);
+
+    auto fail = [](const QString& text) {
+        std::fprintf(stderr, "companion_sim: %s\n", qPrintable(text));
+        return 2;
+    };
+    const QString tool_name = parser.isSet(tool_option) ? parser.value(tool_option).toLower()
+                                                        : tool_from_program_name(arguments.first());
+    if (endpoint_of(tool_name).isEmpty())
+        return fail(QStringLiteral("unknown tool \"%1\"; give --tool").arg(tool_name));
+    auto value_of = [&](const QCommandLineOption& option) {
+        return parser.value(option).replace(QStringLiteral("{tool}"), tool_name);
+    };
+    auto list_of = [&](const QCommandLineOption& option) {
+        QStringList items;
+        for (const QString& value : parser.values(option))
+            items += value.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        return items;
+    };
+
+    sim::companion_tool::options settings;
+    settings.endpoint
+        = parser.isSet(endpoint_option) ? parser.value(endpoint_option) : endpoint_of(tool_name);
+    bool ok = true;
+    if (parser.isSet(port_option)) {
+        settings.port = parser.value(port_option).toInt(&ok);
+        if (!ok || settings.port < 0 || settings.port > 65535)
+            return fail(QStringLiteral("--port takes 0..65535"));
+    }
+    settings.port_file = value_of(port_file_option);
+    settings.record_file = value_of(record_option);
+    settings.slow_ms = parser.value(slow_option).toInt(&ok);
+    if (!ok || settings.slow_ms < 0)
+        return fail(QStringLiteral("--slow takes milliseconds"));
+    settings.no_reply = list_of(no_reply_option);
+    settings.crash_on = list_of(crash_option);
+    settings.ignore_quit = parser.isSet(ignore_quit_option);
+    const int max_size = parser.value(size_option).toInt(&ok);
+    if (!ok || max_size < 1)
+        return fail(QStringLiteral("--max-size takes a positive number"));
+
+    std::unique_ptr<sim::tool_behaviour> behaviour;
+    if (tool_name == QLatin1String("dolmarin") || tool_name == QLatin1String("fendrake")) {
+        behaviour = std::make_unique<sim::masking_tool>(tool_name == QLatin1String("dolmarin")
+                ? sim::masking_tool::method::masking
+                : sim::masking_tool::method::chroma_key,
+            parser.isSet(pairs_option));
+    } else if (tool_name == QLatin1String("korvelle")) {
+        behaviour = std::make_unique<sim::web_spin_tool>();
+    } else {
+        const QString output = parser.isSet(output_option)
+            ? value_of(output_option)
+            : QDir::homePath() + QStringLiteral("/Vasquill Output");
+        behaviour = std::make_unique<sim::crop_resize_tool>(output, max_size);
+    }
+    sim::companion_tool tool(settings, std::move(behaviour));
+    QObject::connect(
+        &tool, &sim::companion_tool::message, [](const QString& text) { print(text); });
+    QObject::connect(&tool, &sim::companion_tool::quit_requested, &app, &QCoreApplication::quit,
+        Qt::QueuedConnection);
+
+    const bool ignore_term = parser.isSet(ignore_term_option);
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signal_pipe) == 0) {
+        auto* notifier = new QSocketNotifier(signal_pipe[1], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app, &tool, ignore_term] {
+            char number = 0;
+            [[maybe_unused]] const ssize_t n = ::read(signal_pipe[1], &number, 1);
+            const bool term = number == SIGTERM;
+            tool.record({ { QStringLiteral("event"),
+                term ? QStringLiteral("sigterm") : QStringLiteral("sigint") } });
+            print(term ? QStringLiteral("SIGTERM") : QStringLiteral("SIGINT"));
+            if (!(term && ignore_term))
+                app.quit();
+        });
+        std::signal(SIGINT, on_signal);
+        std::signal(SIGTERM, on_signal);
+    }
+
+    tool.record({ { QStringLiteral("event"), QStringLiteral("started") },
+        { QStringLiteral("tool"), tool_name },
+        { QStringLiteral("pid"), QVariant(QCoreApplication::applicationPid()) },
+        { QStringLiteral("arguments"), QVariant(arguments.mid(1)) } });
+    print(QStringLiteral("%1 simulator started (pid %2)")
+              .arg(tool_name)
+              .arg(QCoreApplication::applicationPid()));
+    if (!parser.isSet(remote_option)) {
+        // On standard error, as a real program reports what it cannot do.
+        std::fprintf(stderr, "remote control is off; start with --enable-remote to listen on %s\n",
+            qPrintable(settings.endpoint));
+        std::fflush(stderr);
+    } else if (parser.isSet(no_listen_option)) {
+        print(QStringLiteral("not listening (--no-listen)"));
+    } else if (!tool.listen()) {
+        return 1;
+    }
+
+    console commands(tool, app);
+    const int code = app.exec();
+    tool.record(
+        { { QStringLiteral("event"), QStringLiteral("exit") }, { QStringLiteral("code"), code } });
+    print(QStringLiteral("exiting"));
+    return code;
+}

@@ -1,0 +1,250 @@
+#include "sim/companion/masking_tool.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtGui/QColor>
+#include <QtGui/QImage>
+
+#include <cstdlib>
+
+namespace sim {
+
+namespace {
+
+// A small grey PNG whose "Description" carries brush parameters as hexadecimal text, the form
+// the masking tools keep their brushes in.
+QByteArray default_brush()
+{
+    QImage picture(24, 16, QImage::Format_RGB32);
+    picture.fill(QColor(128, 128, 128));
+    picture.setText(QStringLiteral("Description"),
+        QString::fromLatin1(QByteArray("radius=12;hardness=80;mode=keep").toHex()));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
+}
+
+int distance(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b))
+        + std::abs(qBlue(a) - qBlue(b));
+}
+
+} // namespace
+
+masking_tool::masking_tool(method kind, bool pairs, QObject* parent)
+    : tool_behaviour(parent)
+    , kind(kind)
+    , pairs(pairs)
+{
+    // The real tools watch their folder; a quarter-second look is close enough for a shot.
+    watch.setInterval(250);
+    connect(&watch, &QTimer::timeout, this, &masking_tool::scan);
+}
+
+bool masking_tool::busy() const
+{
+    return working || !waiting.isEmpty();
+}
+
+QString masking_tool::status() const
+{
+    return QStringLiteral("%1: export %2, photo %3, brush %4, auto mode %5, %6 waiting")
+        .arg(kind == method::masking ? "masking" : "chroma keying", export_location, photo, brush,
+            auto_mode ? "on" : "off")
+        .arg(waiting.size());
+}
+
+QString masking_tool::watched_folder() const
+{
+    return photo.isEmpty() ? QString() : QFileInfo(photo).absolutePath();
+}
+
+QSet<QString> masking_tool::current_names() const
+{
+    QSet<QString> names;
+    for (const QFileInfo& image : images_in(watched_folder()))
+        names.insert(image.absoluteFilePath());
+    return names;
+}
+
+bool masking_tool::handle(const QString& command, const QVariantMap& arguments, QVariant& reply)
+{
+    const QString name = arguments.value(QStringLiteral("Name")).toString();
+    if (command == QLatin1String("SetPath")) {
+        const QString value = arguments.value(QStringLiteral("Value")).toString();
+        const bool ok = name == QLatin1String("ExportLocation") && !value.isEmpty();
+        if (ok)
+            export_location = value;
+        reply = ok;
+        return true;
+    }
+    if (command == QLatin1String("LoadFiles")) {
+        const QString folder_before = watched_folder();
+        photo = arguments.value(QStringLiteral("Photo")).toString();
+        mask = arguments.value(QStringLiteral("Mask")).toString();
+        // "no_image.jpg" and friends do not exist: the tool then shows nothing.
+        reply = QFileInfo(photo).isFile();
+        // Another folder: what lies there already is not new. The same folder keeps its
+        // newcomers, so a shot running meanwhile loses none.
+        if (auto_mode && watched_folder() != folder_before)
+            known = current_names();
+        return true;
+    }
+    if (command == QLatin1String("LoadBrush")) {
+        const QString file = arguments.value(QStringLiteral("Filename")).toString();
+        const bool ok = QFileInfo(file).isFile();
+        if (ok)
+            brush = file;
+        reply = ok;
+        return true;
+    }
+    if (command == QLatin1String("SaveBrush")) {
+        if (!QFileInfo(photo).isFile()) {
+            reply = false;
+            return true;
+        }
+        const QFileInfo shown(photo);
+        const QString target = shown.absolutePath() + QLatin1Char('/') + shown.completeBaseName()
+            + QStringLiteral(".brush");
+        QByteArray content = default_brush();
+        QFile source(brush);
+        if (!brush.isEmpty() && source.open(QIODevice::ReadOnly))
+            content = source.readAll();
+        QFile out(target);
+        const bool ok = out.open(QIODevice::WriteOnly) && out.write(content) == content.size();
+        out.close();
+        if (ok)
+            emit output_written(target);
+        reply = ok;
+        return true;
+    }
+    if (command != QLatin1String("DoAction"))
+        return false;
+
+    if (name == QLatin1String("ActivateWindow")) {
+        reply = true;
+    } else if (name == QLatin1String("EnableAutoMode")) {
+        if (!auto_mode)
+            known = current_names();
+        auto_mode = true;
+        watch.start();
+        reply = true;
+    } else if (name == QLatin1String("DisableAutoMode")) {
+        auto_mode = false;
+        watch.stop();
+        reply = true;
+    } else if (name == QLatin1String("RefreshNewcomer")) {
+        // What lies in the folder now is old; only what arrives from here on is new.
+        known = current_names();
+        reply = true;
+    } else if (name == QLatin1String("Save")) {
+        reply = save_current();
+    } else {
+        reply = false;
+    }
+    return true;
+}
+
+bool masking_tool::save_current()
+{
+    if (!QFileInfo(photo).isFile())
+        return false;
+    waiting << photo;
+    if (pairs)
+        waiting << (QFileInfo(mask).isFile() ? mask : QString());
+    if (!working)
+        process_next();
+    return true;
+}
+
+void masking_tool::scan()
+{
+    if (!auto_mode)
+        return;
+    for (const QFileInfo& image : images_in(watched_folder())) {
+        const QString path = image.absoluteFilePath();
+        if (known.contains(path))
+            continue;
+        known.insert(path);
+        waiting << path;
+        emit message(QStringLiteral("newcomer %1").arg(image.fileName()));
+    }
+    if (!working)
+        process_next();
+}
+
+void masking_tool::process_next()
+{
+    const int needed = pairs ? 2 : 1;
+    if (waiting.size() < needed) {
+        working = false;
+        return;
+    }
+    working = true;
+    const QString next_photo = waiting.takeFirst();
+    const QString next_mask = pairs ? waiting.takeFirst() : QString();
+    QTimer::singleShot(work_ms, this, [this, next_photo, next_mask] {
+        if (write_result(next_photo, next_mask))
+            emit notify(QStringLiteral("ActionDone"),
+                { { QStringLiteral("Name"), QStringLiteral("ImageSaved") } });
+        process_next();
+    });
+}
+
+bool masking_tool::write_result(const QString& photo_path, const QString& mask_path)
+{
+    if (export_location.isEmpty()) {
+        emit message(QStringLiteral("no export location; %1 not saved").arg(photo_path));
+        return false;
+    }
+    QDir().mkpath(export_location);
+    const QFileInfo source(photo_path);
+    QImage picture(photo_path);
+    if (picture.isNull()) {
+        // Not a picture the tool can open: it keeps the file as it is.
+        const QString target = export_location + QLatin1Char('/') + source.fileName();
+        QFile::remove(target);
+        if (!QFile::copy(photo_path, target))
+            return false;
+        emit output_written(target);
+        return true;
+    }
+    picture = picture.convertToFormat(QImage::Format_ARGB32);
+    const QImage mask_picture = mask_path.isEmpty()
+        ? QImage()
+        : QImage(mask_path).convertToFormat(QImage::Format_ARGB32).scaled(picture.size());
+    const QRgb key = picture.pixel(0, 0);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        const auto* mask_line = mask_picture.isNull()
+            ? nullptr
+            : reinterpret_cast<const QRgb*>(mask_picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = line[x];
+            int alpha = 255;
+            if (kind == method::chroma_key) {
+                if (qGreen(pixel) > qRed(pixel) + 40 && qGreen(pixel) > qBlue(pixel) + 40)
+                    alpha = 0;
+            } else if (mask_line) {
+                // Backlit mask photo: the bright background becomes transparent.
+                alpha = 255 - qGray(mask_line[x]);
+            } else if (distance(pixel, key) < 48) {
+                alpha = 0;
+            }
+            line[x] = qRgba(qRed(pixel), qGreen(pixel), qBlue(pixel), alpha);
+        }
+    }
+    const QString target
+        = export_location + QLatin1Char('/') + source.completeBaseName() + QStringLiteral(".png");
+    if (!picture.save(target, "PNG"))
+        return false;
+    emit output_written(target);
+    return true;
+}
+
+} // namespace sim

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "sim/companion/tool_behaviour.h"
+
+#include <QtCore/QSet>
+#include <QtCore/QStringList>
+#include <QtCore/QTimer>
+
+namespace sim {
+
+// The background-removal programs: the masking tool (Dolmarin) and the chroma-keying tool
+// (Fendrake). They show one photo (with its mask photo), keep a brush, and in automatic mode
+// take every image that newly appears in the photo's folder, free it from its background,
+// save the result as PNG with transparency into the export location and report
+// "ActionDone" {"Name": "ImageSaved"}.
+//
+// Commands: SetPath {Name: ExportLocation, Value}; LoadFiles {Photo, Mask}; LoadBrush
+// {Filename}; SaveBrush {} (writes the brush beside the current photo as <photo>.brush);
+// DoAction {Name: ActivateWindow | EnableAutoMode | DisableAutoMode | RefreshNewcomer | Save};
+// Query {Value: IsBusy} (answered by companion_tool). Replies are bools: true when the tool
+// could do what was asked.
+class masking_tool : public tool_behaviour {
+    Q_OBJECT
+
+public:
+    enum class method { masking, chroma_key };
+
+    // `pairs`: the masking tool's two-pictures-per-position mode; newcomers are taken two at a
+    // time, the second being the mask photo of the first.
+    masking_tool(method kind, bool pairs, QObject* parent = nullptr);
+
+    bool handle(const QString& command, const QVariantMap& arguments, QVariant& reply) override;
+    bool busy() const override;
+    QString status() const override;
+
+    // Processes the current photo as if the operator pressed save.
+    bool save_current();
+
+private:
+    void scan();
+    void process_next();
+    bool write_result(const QString& photo, const QString& mask);
+    QSet<QString> current_names() const;
+    QString watched_folder() const;
+
+    method kind;
+    bool pairs;
+    QString export_location;
+    QString photo;
+    QString mask;
+    QString brush;
+    bool auto_mode = false;
+    QSet<QString> known;
+    QStringList waiting;
+    bool working = false;
+    QTimer watch;
+};
+
+} // namespace sim

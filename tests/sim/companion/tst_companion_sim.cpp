@@ -1,0 +1,655 @@
+// The companion simulator as a program, driven over loopback by our IPC client: each tool's
+// commands, replies, notifications and output files, and the fault switches.
+#include "ov/ipc/ipc_v2_client.h"
+#include "sim/companion/record_file.h"
+#include "sim/companion/wire_format.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtTest/QtTest>
+
+#include <csignal>
+
+namespace {
+
+constexpr int wait_ms = 30000;
+
+QVariantMap name_arg(const char* name)
+{
+    return { { QStringLiteral("Name"), QLatin1String(name) } };
+}
+
+// A picture with a plain background and a filled rectangle, written to `path`.
+bool picture(const QString& path, QSize size, QColor background, QRect object, QColor colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(background);
+    QPainter painter(&image);
+    painter.fillRect(object, colour);
+    painter.end();
+    return image.save(path);
+}
+
+// Whether the process has ended; it may have done so while a call waited in the event loop.
+bool ended(QProcess& process)
+{
+    return process.state() == QProcess::NotRunning || process.waitForFinished(wait_ms);
+}
+
+// One simulator process, its files and our client connected to it.
+class sim_process {
+public:
+    QTemporaryDir dir;
+    QProcess process;
+    sim::record_file record { dir.filePath(QStringLiteral("record.jsonl")) };
+    ov::ipc_v2_client client;
+    QList<QVariantMap> notifications;
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    bool start(const QString& tool, const QStringList& extra = {}, bool connect = true)
+    {
+        const QString port_file = path(QStringLiteral("port"));
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral(COMPANION_SIM_PROGRAM),
+            QStringList { QStringLiteral("--tool"), tool, QStringLiteral("--enable-remote"),
+                QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--port-file"),
+                port_file, QStringLiteral("--record"), record.path() }
+                + extra);
+        if (!process.waitForStarted(wait_ms))
+            return false;
+        client.register_void_command(QStringLiteral("ActionDone"),
+            [this](QVariantMap arguments) { notifications << arguments; });
+        if (!connect)
+            return true;
+        QDeadlineTimer deadline(wait_ms);
+        while (!QFileInfo::exists(port_file) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        QFile in(port_file);
+        if (!in.open(QIODevice::ReadOnly))
+            return false;
+        const quint16 port = quint16(in.readAll().trimmed().toUInt());
+        client.set_port_lookup([port](const QString&) { return port; });
+        return client.start(QStringLiteral("sim"));
+    }
+    QVariant call(const QString& command, const QVariantMap& arguments = {}, int timeout = wait_ms)
+    {
+        return client.call_sync(command, arguments, timeout);
+    }
+    ~sim_process()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(wait_ms);
+        }
+    }
+};
+
+} // namespace
+
+class tst_companion_sim : public QObject {
+    Q_OBJECT
+
+private slots:
+    void help_names_the_tools();
+    void bundle_name_chooses_the_tool_data();
+    void bundle_name_chooses_the_tool();
+    void options_from_the_environment();
+    void no_remote_control_without_its_argument();
+    void masking_tool_in_automatic_mode();
+    void masking_tool_brushes();
+    void masking_tool_pairs();
+    void chroma_keying_tool();
+    void web_spin_export();
+    void web_spin_refusals();
+    void crop_and_resize_queue();
+    void crop_and_resize_refusals_data();
+    void crop_and_resize_refusals();
+    void unknown_command_gets_no_reply();
+    void withheld_and_slow_replies();
+    void forced_busy_from_the_console();
+    void crash_switch();
+    void quit_and_terminate_data();
+    void quit_and_terminate();
+    void malformed_frame_and_replaced_peer();
+};
+
+void tst_companion_sim::help_names_the_tools()
+{
+    QProcess help;
+    help.start(QStringLiteral(COMPANION_SIM_PROGRAM), { QStringLiteral("--help") });
+    QVERIFY(help.waitForFinished(wait_ms));
+    QCOMPARE(help.exitCode(), 0);
+    const QString text = QString::fromUtf8(help.readAllStandardOutput());
+    for (const char* endpoint :
+        { "ov.dolmarin.ipc", "ov.fendrake.ipc", "ov.360korvelle.ipc", "ov.vasquill.icp" })
+        QVERIFY2(text.contains(QLatin1String(endpoint)), endpoint);
+}
+
+void tst_companion_sim::bundle_name_chooses_the_tool_data()
+{
+    QTest::addColumn<QString>("bundle");
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QString>("endpoint");
+    QTest::newRow("masking") << QStringLiteral("Dolmarin.app/Contents/MacOS/Dolmarin")
+                             << QStringLiteral("dolmarin") << QStringLiteral("ov.dolmarin.ipc");
+    QTest::newRow("chroma keying")
+        << QStringLiteral("Fendrake.app/Contents/MacOS/Fendrake") << QStringLiteral("fendrake")
+        << QStringLiteral("ov.fendrake.ipc");
+    QTest::newRow("web spin") << QStringLiteral("360 Korvelle.app/Contents/MacOS/360_Korvelle")
+                              << QStringLiteral("korvelle") << QStringLiteral("ov.360korvelle.ipc");
+    QTest::newRow("crop and resize")
+        << QStringLiteral("Vasquill.app/Contents/MacOS/Vasquill") << QStringLiteral("vasquill")
+        << QStringLiteral("ov.vasquill.icp");
+}
+
+void tst_companion_sim::bundle_name_chooses_the_tool()
+{
+    QFETCH(QString, bundle);
+    QFETCH(QString, tool);
+    QFETCH(QString, endpoint);
+    QTemporaryDir dir;
+    const sim::record_file record(dir.filePath(QStringLiteral("record.jsonl")));
+    QProcess process;
+    process.start(QStringLiteral(COMPANION_SIM_BUNDLES "/") + bundle,
+        { QStringLiteral("--enable-remote"), QStringLiteral("--port"), QStringLiteral("0"),
+            QStringLiteral("--record"), record.path() });
+    QVERIFY(process.waitForStarted(wait_ms));
+    QTRY_COMPARE_WITH_TIMEOUT(record.count_event(QStringLiteral("listening")), 1, wait_ms);
+    QCOMPARE(record.first_event(QStringLiteral("started")).value(QStringLiteral("tool")).toString(),
+        tool);
+    QCOMPARE(record.first_event(QStringLiteral("listening"))
+                 .value(QStringLiteral("endpoint"))
+                 .toString(),
+        endpoint);
+    process.terminate();
+    QVERIFY(process.waitForFinished(wait_ms));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+}
+
+void tst_companion_sim::options_from_the_environment()
+{
+    // A program that starts the tool with "--enable-remote" alone still reaches the test's
+    // switches through the environment.
+    QTemporaryDir dir;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("COMPANION_SIM_OPTIONS"),
+        QStringLiteral("--port 0 --port-file \"%1/{tool}.port\" --record \"%1/{tool} record\"")
+            .arg(dir.path()));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(COMPANION_SIM_BUNDLES "/Fendrake.app/Contents/MacOS/Fendrake"),
+        { QStringLiteral("--enable-remote") });
+    QVERIFY(process.waitForStarted(wait_ms));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QFileInfo::exists(dir.filePath(QStringLiteral("fendrake.port"))), wait_ms);
+    const sim::record_file record(dir.filePath(QStringLiteral("fendrake record")));
+    QCOMPARE(record.first_event(QStringLiteral("listening"))
+                 .value(QStringLiteral("endpoint"))
+                 .toString(),
+        QStringLiteral("ov.fendrake.ipc"));
+    process.kill();
+    process.waitForFinished(wait_ms);
+}
+
+void tst_companion_sim::no_remote_control_without_its_argument()
+{
+    QTemporaryDir dir;
+    const sim::record_file record(dir.filePath(QStringLiteral("record.jsonl")));
+    QProcess process;
+    process.start(QStringLiteral(COMPANION_SIM_PROGRAM),
+        { QStringLiteral("--tool"), QStringLiteral("dolmarin"), QStringLiteral("--port"),
+            QStringLiteral("0"), QStringLiteral("--record"), record.path() });
+    QVERIFY(process.waitForStarted(wait_ms));
+    QByteArray errors;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (errors += process.readAllStandardError()).contains("remote control is off"), wait_ms);
+    QCOMPARE(record.count_event(QStringLiteral("started")), 1);
+    QCOMPARE(record.count_event(QStringLiteral("listening")), 0);
+    QCOMPARE(process.state(), QProcess::Running);
+    process.kill();
+    process.waitForFinished(wait_ms);
+}
+
+void tst_companion_sim::masking_tool_in_automatic_mode()
+{
+    sim_process sim;
+    const QString camera = sim.path(QStringLiteral("TempCamera"));
+    const QString extracted = sim.path(QStringLiteral("TempExtracted"));
+    QVERIFY(QDir().mkpath(camera) && QDir().mkpath(extracted));
+    QVERIFY(picture(
+        camera + QStringLiteral("/old.jpg"), { 80, 60 }, Qt::white, { 20, 20, 40, 20 }, Qt::black));
+    QVERIFY(sim.start(QStringLiteral("dolmarin")));
+
+    QCOMPARE(sim.call(QStringLiteral("SetPath"),
+                 { { QStringLiteral("Name"), QStringLiteral("ExportLocation") },
+                     { QStringLiteral("Value"), extracted } }),
+        QVariant(true));
+    // The application's way of emptying the view: files that do not exist.
+    QCOMPARE(sim.call(QStringLiteral("LoadFiles"),
+                 { { QStringLiteral("Photo"), camera + QStringLiteral("/no_image.jpg") },
+                     { QStringLiteral("Mask"), camera + QStringLiteral("/no_mask.jpg") } }),
+        QVariant(false));
+    QCOMPARE(sim.call(QStringLiteral("DoAction"), name_arg("ActivateWindow")), QVariant(true));
+    QCOMPARE(sim.call(QStringLiteral("DoAction"), name_arg("EnableAutoMode")), QVariant(true));
+    QCOMPARE(sim.call(QStringLiteral("Query"),
+                 { { QStringLiteral("Value"), QStringLiteral("IsBusy") } }),
+        QVariant(false));
+
+    // A file still being written is not taken; a finished picture is.
+    QVERIFY(picture(camera + QStringLiteral("/capt_tmp.jpg"), { 80, 60 }, Qt::white, { 0, 0, 8, 8 },
+        Qt::black));
+    QVERIFY(picture(camera + QStringLiteral("/capt0000001.jpg"), { 80, 60 }, Qt::white,
+        { 20, 20, 40, 20 }, Qt::black));
+    QTRY_COMPARE_WITH_TIMEOUT(sim.notifications.size(), 1, wait_ms);
+    QCOMPARE(sim.notifications.first(), name_arg("ImageSaved"));
+    const QImage result(extracted + QStringLiteral("/capt0000001.png"));
+    QVERIFY(!result.isNull());
+    QVERIFY(result.hasAlphaChannel());
+    QCOMPARE(qAlpha(result.pixel(2, 2)), 0);
+    QCOMPARE(qAlpha(result.pixel(40, 30)), 255);
+    // The reply to the notification reached the tool: the empty reply of a void command.
+    QTRY_COMPARE_WITH_TIMEOUT(sim.record.replies_in().size(), 1, wait_ms);
+    QCOMPARE(sim.record.replies_in().first().value(QStringLiteral("payload")).toString(),
+        QStringLiteral("0000000001"));
+
+    // Switched off, the tool takes nothing more; a picture it is shown is saved on request.
+    QCOMPARE(sim.call(QStringLiteral("DoAction"), name_arg("DisableAutoMode")), QVariant(true));
+    QVERIFY(picture(camera + QStringLiteral("/capt0000002.jpg"), { 80, 60 }, Qt::white,
+        { 10, 10, 10, 10 }, Qt::black));
+    QCOMPARE(sim.call(QStringLiteral("LoadFiles"),
+                 { { QStringLiteral("Photo"), camera + QStringLiteral("/capt0000001.jpg") } }),
+        QVariant(true));
+    QCOMPARE(sim.call(QStringLiteral("DoAction"), name_arg("Save")), QVariant(true));
+    QTRY_COMPARE_WITH_TIMEOUT(sim.notifications.size(), 2, wait_ms);
+    QVERIFY(!QFileInfo::exists(extracted + QStringLiteral("/old.png")));
+    QVERIFY(!QFileInfo::exists(extracted + QStringLiteral("/capt_tmp.png")));
+    QVERIFY(!QFileInfo::exists(extracted + QStringLiteral("/capt0000002.png")));
+}
+
+void tst_companion_sim::masking_tool_brushes()
+{
+    sim_process sim;
+    const QString camera = sim.path(QStringLiteral("TempCamera"));
+    QVERIFY(QDir().mkpath(camera));
+    QVERIFY(picture(
+        camera + QStringLiteral("/a1.jpg"), { 40, 30 }, Qt::white, { 5, 5, 10, 10 }, Qt::black));
+    QVERIFY(sim.start(QStringLiteral("dolmarin")));
+
+    // Nothing shown: nothing to keep the brush beside.
+    QCOMPARE(sim.call(QStringLiteral("SaveBrush")), QVariant(false));
+    QCOMPARE(sim.call(QStringLiteral("LoadBrush"),
+                 { { QStringLiteral("Filename"), sim.path(QStringLiteral("missing.brush")) } }),
+        QVariant(false));
+    QCOMPARE(sim.call(QStringLiteral("LoadFiles"),
+                 { { QStringLiteral("Photo"), camera + QStringLiteral("/a1.jpg") } }),
+        QVariant(true));
+
+    // Without a brush loaded the tool keeps its own: a PNG picture with its parameters.
+    QCOMPARE(sim.call(QStringLiteral("SaveBrush")), QVariant(true));
+    QImage own(camera + QStringLiteral("/a1.brush"), "PNG");
+    QCOMPARE(own.size(), QSize(24, 16));
+    QVERIFY(!own.text(QStringLiteral("Description")).isEmpty());
+
+    const QString brush = sim.path(QStringLiteral("studio.brush"));
+    QFile file(brush);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("brush bytes");
+    file.close();
+    QCOMPARE(sim.call(QStringLiteral("LoadBrush"), { { QStringLiteral("Filename"), brush } }),
+        QVariant(true));
+    QCOMPARE(sim.call(QStringLiteral("SaveBrush")), QVariant(true));
+    QFile saved(camera + QStringLiteral("/a1.brush"));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), QByteArray("brush bytes"));
+}
+
+void tst_companion_sim::masking_tool_pairs()
+{
+    sim_process sim;
+    const QString camera = sim.path(QStringLiteral("TempCamera"));
+    const QString extracted = sim.path(QStringLiteral("TempExtracted"));
+    QVERIFY(QDir().mkpath(camera) && QDir().mkpath(extracted));
+    QVERIFY(sim.start(QStringLiteral("dolmarin"), { QStringLiteral("--pairs") }));
+    QCOMPARE(sim.call(QStringLiteral("SetPath"),
+                 { { QStringLiteral("Name"), QStringLiteral("ExportLocation") },
+                     { QStringLiteral("Value"), extracted } }),
+        QVariant(true));
+    sim.call(QStringLiteral("LoadFiles"),
+        { { QStringLiteral("Photo"), camera + QStringLiteral("/no_image.jpg") } });
+    QCOMPARE(sim.call(QStringLiteral("DoAction"), name_arg("EnableAutoMode")), QVariant(true));
+
+    // The photo (object on grey) and its backlit mask photo (black object on white).
+    QVERIFY(picture(
+        camera + QStringLiteral("/p01.png"), { 60, 40 }, Qt::gray, { 10, 10, 20, 20 }, Qt::red));
+    QVERIFY(picture(
+        camera + QStringLiteral("/p02.png"), { 60, 40 }, Qt::white, { 10, 10, 20, 20 }, Qt::black));
+    QTRY_COMPARE_WITH_TIMEOUT(sim.notifications.size(), 1, wait_ms);
+    const QImage result(extracted + QStringLiteral("/p01.png"));
+    QCOMPARE(qAlpha(result.pixel(1, 1)), 0);
+    QCOMPARE(qAlpha(result.pixel(20, 20)), 255);
+    QCOMPARE(QColor(result.pixel(20, 20)).red(), 255);
+    QVERIFY(!QFileInfo::exists(extracted + QStringLiteral("/p02.png")));
+    QCOMPARE(sim.notifications.size(), 1);
+}
+
+void tst_companion_sim::chroma_keying_tool()
+{
+    sim_process sim;
+    const QString camera = sim.path(QStringLiteral("TempDetails"));
+    const QString extracted = sim.path(QStringLiteral("TempExtractedDetails"));
+    QVERIFY(QDir().mkpath(camera) && QDir().mkpath(extracted));
+    QVERIFY(sim.start(QStringLiteral("fendrake")));
+    QCOMPARE(sim.call(QStringLiteral("SetPath"),
+                 { { QStringLiteral("Name"), QStringLiteral("ExportLocation") },
+                     { QStringLiteral("Value"), extracted } }),
+        QVariant(true));
+    QCOMPARE(sim.call(QStringLiteral("SetPath"),
+                 { { QStringLiteral("Name"), QStringLiteral("Other") },
+                     { QStringLiteral("Value"), extracted } }),
+        QVariant(false));
+    sim.call(QStringLiteral("LoadFiles"),
+        { { QStringLiteral("Photo"), camera + QStringLiteral("/no_image.jpg") } });
+    QCOMPARE(sim.call(QStringLiteral("DoAction"), name_arg("EnableAutoMode")), QVariant(true));
+    QVERIFY(picture(camera + QStringLiteral("/detail_1.png"), { 50, 50 }, QColor(0, 200, 0),
+        { 15, 15, 20, 20 }, QColor(200, 30, 30)));
+    QTRY_COMPARE_WITH_TIMEOUT(sim.notifications.size(), 1, wait_ms);
+    const QImage result(extracted + QStringLiteral("/detail_1.png"));
+    QCOMPARE(qAlpha(result.pixel(2, 2)), 0);
+    QCOMPARE(qAlpha(result.pixel(25, 25)), 255);
+    // RefreshNewcomer: what lies there now is old; only later arrivals count.
+    QVERIFY(picture(camera + QStringLiteral("/detail_2.png"), { 50, 50 }, QColor(0, 200, 0),
+        { 1, 1, 2, 2 }, Qt::red));
+    QTRY_COMPARE_WITH_TIMEOUT(sim.notifications.size(), 2, wait_ms);
+    QCOMPARE(sim.call(QStringLiteral("DoAction"), name_arg("RefreshNewcomer")), QVariant(true));
+    QCOMPARE(sim.call(QStringLiteral("DoAction"), name_arg("NoSuchAction")), QVariant(false));
+}
+
+void tst_companion_sim::web_spin_export()
+{
+    sim_process sim;
+    const QString input = sim.path(QStringLiteral("TempExtracted"));
+    const QString html = sim.path(QStringLiteral("TempHtml360"));
+    const QString interior = sim.path(QStringLiteral("TempInterior360"));
+    QVERIFY(QDir().mkpath(input) && QDir().mkpath(html) && QDir().mkpath(interior));
+    for (int i = 1; i <= 4; ++i)
+        QVERIFY(picture(input + QStringLiteral("/P-V_%1.jpg").arg(i, 2, 10, QLatin1Char('0')),
+            { 128, 96 }, Qt::white, { 10 * i, 10, 20, 20 }, Qt::blue));
+    QFile(input + QStringLiteral("/P-V_01.brush")).open(QIODevice::WriteOnly);
+    QVERIFY(picture(interior + QStringLiteral("/interior_1.jpg"), { 200, 100 }, Qt::gray,
+        { 0, 0, 1, 1 }, Qt::gray));
+    QVERIFY(sim.start(QStringLiteral("korvelle")));
+
+    const QJsonArray hotspots { QJsonObject { { QStringLiteral("name"), QStringLiteral("Wheel") },
+        { QStringLiteral("required"), true } } };
+    const QJsonObject packet { { QStringLiteral("output_width"), 64 },
+        { QStringLiteral("output_height"), 48 }, { QStringLiteral("output_preview_width"), 32 },
+        { QStringLiteral("output_preview_height"), 24 }, { QStringLiteral("hotspots"), hotspots },
+        { QStringLiteral("panorama_yaw"), 90 } };
+
+    // The application's sequence, all sent without waiting.
+    sim.client.call_async_void(QStringLiteral("DoAction"), name_arg("Reset"));
+    sim.client.call_async_void(QStringLiteral("SetPath"),
+        { { QStringLiteral("Name"), QStringLiteral("ExportLocation") },
+            { QStringLiteral("Value"), html } });
+    sim.client.call_async_void(QStringLiteral("SetPath"),
+        { { QStringLiteral("Name"), QStringLiteral("OutputFolder") },
+            { QStringLiteral("Value"), QStringLiteral("korvelle") } });
+    sim.client.call_async_void(
+        QStringLiteral("LoadFiles"), { { QStringLiteral("Files"), QStringList { input } } });
+    sim.client.call_async_void(QStringLiteral("LoadFiles"),
+        { { QStringLiteral("InteriorPanorama"), interior + QStringLiteral("/interior_1.jpg") } });
+    sim.client.call_async_void(QStringLiteral("DoAction"),
+        { { QStringLiteral("Name"), QStringLiteral("SetSPBData") },
+            { QStringLiteral("JSON"),
+                QString::fromUtf8(QJsonDocument(packet).toJson(QJsonDocument::Compact)) } });
+    sim.client.call_async_void(QStringLiteral("DoAction"),
+        { { QStringLiteral("Name"), QStringLiteral("Export") }, { QStringLiteral("VLayers"), 2 } });
+
+    QTRY_COMPARE_WITH_TIMEOUT(sim.notifications.size(), 1, wait_ms);
+    QCOMPARE(sim.notifications.first(), name_arg("Export"));
+    QTRY_COMPARE_WITH_TIMEOUT(sim.client.pending_count(), 0, wait_ms);
+    for (const QVariantMap& reply : sim.record.replies_out())
+        QCOMPARE(reply.value(QStringLiteral("value")), QVariant(true));
+    QCOMPARE(sim.record.replies_out().size(), 7);
+
+    const QString out = html + QStringLiteral("/korvelle");
+    QCOMPARE(QDir(out + QStringLiteral("/images")).entryList(QDir::Files).size(), 4);
+    QCOMPARE(QImage(out + QStringLiteral("/images/img_001.jpg")).size(), QSize(64, 48));
+    QCOMPARE(QImage(out + QStringLiteral("/preview/img_004.jpg")).size(), QSize(32, 24));
+    QCOMPARE(QImage(out + QStringLiteral("/panorama.jpg")).size(), QSize(200, 100));
+    QVERIFY(QFileInfo::exists(out + QStringLiteral("/index.html")));
+    QFile config_file(out + QStringLiteral("/config.json"));
+    QVERIFY(config_file.open(QIODevice::ReadOnly));
+    const QJsonObject config = QJsonDocument::fromJson(config_file.readAll()).object();
+    QCOMPARE(config.value(QStringLiteral("vertical_layers")).toInt(), 2);
+    QCOMPARE(config.value(QStringLiteral("frames_per_layer")).toInt(), 2);
+    QCOMPARE(config.value(QStringLiteral("hotspots")).toArray(), hotspots);
+    QCOMPARE(config.value(QStringLiteral("panorama_yaw")).toInt(), 90);
+    QCOMPARE(config.value(QStringLiteral("panorama")).toString(), QStringLiteral("panorama.jpg"));
+}
+
+void tst_companion_sim::web_spin_refusals()
+{
+    sim_process sim;
+    const QString input = sim.path(QStringLiteral("in"));
+    QVERIFY(QDir().mkpath(input));
+    QVERIFY(sim.start(QStringLiteral("korvelle")));
+    const QVariantMap export_call { { QStringLiteral("Name"), QStringLiteral("Export") },
+        { QStringLiteral("VLayers"), 1 } };
+    // No export location, then no pictures: refused, nothing reported.
+    QCOMPARE(sim.call(QStringLiteral("DoAction"), export_call), QVariant(false));
+    sim.call(QStringLiteral("SetPath"),
+        { { QStringLiteral("Name"), QStringLiteral("ExportLocation") },
+            { QStringLiteral("Value"), sim.path(QStringLiteral("out")) } });
+    sim.call(QStringLiteral("LoadFiles"), { { QStringLiteral("Files"), QStringList { input } } });
+    QCOMPARE(sim.call(QStringLiteral("DoAction"), export_call), QVariant(false));
+    QCOMPARE(sim.call(QStringLiteral("DoAction"),
+                 { { QStringLiteral("Name"), QStringLiteral("SetSPBData") },
+                     { QStringLiteral("JSON"), QStringLiteral("{not json") } }),
+        QVariant(false));
+    QCOMPARE(sim.call(QStringLiteral("LoadFiles"),
+                 { { QStringLiteral("InteriorPanorama"), sim.path(QStringLiteral("none.jpg")) } }),
+        QVariant(false));
+
+    // After a reset even a prepared export is refused.
+    QVERIFY(picture(input + QStringLiteral("/a.jpg"), { 10, 10 }, Qt::white, {}, Qt::white));
+    sim.call(QStringLiteral("DoAction"), name_arg("Reset"));
+    QCOMPARE(sim.call(QStringLiteral("DoAction"), export_call), QVariant(false));
+    QCOMPARE(sim.notifications.size(), 0);
+}
+
+void tst_companion_sim::crop_and_resize_queue()
+{
+    sim_process sim;
+    const QString originals = sim.path(QStringLiteral("Acme/X1/Originals"));
+    const QString output = sim.path(QStringLiteral("Vasquill Output"));
+    QVERIFY(QDir().mkpath(originals));
+    QVERIFY(picture(originals + QStringLiteral("/Acme-X1_front_01.png"), { 400, 300 }, Qt::white,
+        { 100, 50, 40, 20 }, Qt::black));
+    QVERIFY(picture(originals + QStringLiteral("/Acme-X1_front_02.png"), { 3000, 300 }, Qt::white,
+        { 0, 100, 3000, 100 }, Qt::black));
+    QVERIFY(sim.start(QStringLiteral("vasquill"),
+        { QStringLiteral("--output"), output, QStringLiteral("--max-size"),
+            QStringLiteral("1000") }));
+
+    const QVariantMap task { { QStringLiteral("source_path"), originals },
+        { QStringLiteral("image_source"), 0 },
+        { QStringLiteral("project"), QStringLiteral("Acme") },
+        { QStringLiteral("product_id"), QStringLiteral("X1") },
+        { QStringLiteral("label"), QStringLiteral("front") },
+        { QStringLiteral("metadata"), QVariantMap() } };
+    QCOMPARE(sim.call(QStringLiteral("Enqueue"), task), QVariant(true));
+    const QString results = output + QStringLiteral("/Acme/X1/originals/");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QFileInfo::exists(results + QStringLiteral("Acme-X1_front_02.jpg")), wait_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(sim.call(QStringLiteral("Query"),
+                                  { { QStringLiteral("Value"), QStringLiteral("QueueLength") } }),
+        QVariant(0), wait_ms);
+    // Cropped to the object; the wide one also fitted into 1000 pixels.
+    QCOMPARE(QImage(results + QStringLiteral("Acme-X1_front_01.jpg")).size(), QSize(40, 20));
+    QCOMPARE(QImage(results + QStringLiteral("Acme-X1_front_02.jpg")).size(), QSize(1000, 33));
+}
+
+void tst_companion_sim::crop_and_resize_refusals_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("no metadata key") << QStringLiteral("drop metadata");
+    QTest::newRow("image source as text") << QStringLiteral("image_source text");
+    QTest::newRow("image source outside 0..5") << QStringLiteral("image_source 6");
+    QTest::newRow("folder missing") << QStringLiteral("missing folder");
+}
+
+void tst_companion_sim::crop_and_resize_refusals()
+{
+    QFETCH(QString, change);
+    sim_process sim;
+    QVERIFY(sim.start(QStringLiteral("vasquill"),
+        { QStringLiteral("--output"), sim.path(QStringLiteral("out")) }));
+    QVariantMap task { { QStringLiteral("source_path"), sim.dir.path() },
+        { QStringLiteral("image_source"), 1 },
+        { QStringLiteral("project"), QStringLiteral("Acme") },
+        { QStringLiteral("product_id"), QStringLiteral("X1") },
+        { QStringLiteral("label"), QString() }, { QStringLiteral("metadata"), QVariantMap() } };
+    QCOMPARE(sim.call(QStringLiteral("Enqueue"), task), QVariant(true));
+    if (change == QLatin1String("drop metadata"))
+        task.remove(QStringLiteral("metadata"));
+    else if (change == QLatin1String("image_source text"))
+        task[QStringLiteral("image_source")] = QStringLiteral("1");
+    else if (change == QLatin1String("image_source 6"))
+        task[QStringLiteral("image_source")] = 6;
+    else
+        task[QStringLiteral("source_path")] = sim.path(QStringLiteral("nowhere"));
+    QCOMPARE(sim.call(QStringLiteral("Enqueue"), task), QVariant(false));
+}
+
+void tst_companion_sim::unknown_command_gets_no_reply()
+{
+    sim_process sim;
+    QVERIFY(sim.start(QStringLiteral("korvelle")));
+    QCOMPARE(sim.call(QStringLiteral("Enqueue"), {}, 300), QVariant());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        sim.record.count_event(QStringLiteral("unknown_command")), 1, wait_ms);
+    // The connection goes on.
+    QCOMPARE(sim.call(QStringLiteral("DoAction"), name_arg("Reset")), QVariant(true));
+}
+
+void tst_companion_sim::withheld_and_slow_replies()
+{
+    sim_process sim;
+    QVERIFY(sim.start(QStringLiteral("dolmarin"),
+        { QStringLiteral("--no-reply"), QStringLiteral("Query,DoAction:Quit"),
+            QStringLiteral("--slow"), QStringLiteral("1000") }));
+    // Slow: a caller that allows less than the delay gets nothing; one that waits gets the reply.
+    QCOMPARE(sim.call(QStringLiteral("DoAction"), name_arg("ActivateWindow"), 100), QVariant());
+    QCOMPARE(sim.call(QStringLiteral("DoAction"), name_arg("ActivateWindow")), QVariant(true));
+    QCOMPARE(sim.call(QStringLiteral("Query"),
+                 { { QStringLiteral("Value"), QStringLiteral("IsBusy") } }, 3000),
+        QVariant());
+    QCOMPARE(sim.call(QStringLiteral("DoAction"), name_arg("Quit"), 3000), QVariant());
+    QTRY_COMPARE_WITH_TIMEOUT(sim.record.count_event(QStringLiteral("reply_withheld")), 2, wait_ms);
+    // Withholding the reply does not stop the quit.
+    QVERIFY(ended(sim.process));
+    QCOMPARE(sim.process.exitCode(), 0);
+}
+
+void tst_companion_sim::forced_busy_from_the_console()
+{
+    sim_process sim;
+    QVERIFY(sim.start(QStringLiteral("fendrake")));
+    const QVariantMap busy { { QStringLiteral("Value"), QStringLiteral("IsBusy") } };
+    QCOMPARE(sim.call(QStringLiteral("Query"), busy), QVariant(false));
+    sim.process.write("busy on\n");
+    QTRY_COMPARE_WITH_TIMEOUT(sim.call(QStringLiteral("Query"), busy), QVariant(true), wait_ms);
+    sim.process.write("image-saved\n");
+    QTRY_COMPARE_WITH_TIMEOUT(sim.notifications.size(), 1, wait_ms);
+    QCOMPARE(sim.notifications.first(), name_arg("ImageSaved"));
+}
+
+void tst_companion_sim::crash_switch()
+{
+    sim_process sim;
+    QVERIFY(sim.start(QStringLiteral("korvelle"),
+        { QStringLiteral("--crash-on"), QStringLiteral("DoAction:Export") }));
+    QCOMPARE(sim.call(QStringLiteral("DoAction"), name_arg("Reset")), QVariant(true));
+    QCOMPARE(sim.call(QStringLiteral("DoAction"), name_arg("Export"), 3000), QVariant());
+    QVERIFY(ended(sim.process));
+    QCOMPARE(sim.process.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(sim.record.count_event(QStringLiteral("crash")), 1);
+}
+
+void tst_companion_sim::quit_and_terminate_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("by_signal");
+    QTest::addColumn<bool>("stays");
+    QTest::newRow("quit") << QStringList() << false << false;
+    QTest::newRow("quit ignored") << QStringList { QStringLiteral("--ignore-quit") } << false
+                                  << true;
+    QTest::newRow("SIGTERM") << QStringList() << true << false;
+    QTest::newRow("SIGTERM ignored")
+        << QStringList { QStringLiteral("--ignore-term") } << true << true;
+}
+
+void tst_companion_sim::quit_and_terminate()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, by_signal);
+    QFETCH(bool, stays);
+    sim_process sim;
+    QVERIFY(sim.start(QStringLiteral("dolmarin"), options));
+    if (by_signal) {
+        sim.process.terminate();
+        QTRY_COMPARE_WITH_TIMEOUT(sim.record.count_event(QStringLiteral("sigterm")), 1, wait_ms);
+    } else {
+        QCOMPARE(sim.call(QStringLiteral("DoAction"), name_arg("Quit")), QVariant(true));
+    }
+    if (stays) {
+        QTRY_COMPARE_WITH_TIMEOUT(
+            sim.record.count_event(
+                by_signal ? QStringLiteral("sigterm") : QStringLiteral("quit_ignored")),
+            1, wait_ms);
+        QCOMPARE(sim.call(QStringLiteral("DoAction"), name_arg("ActivateWindow")), QVariant(true));
+        QCOMPARE(sim.process.state(), QProcess::Running);
+    } else {
+        QVERIFY(ended(sim.process));
+        QCOMPARE(sim.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(sim.process.exitCode(), 0);
+        QCOMPARE(sim.record.count_event(QStringLiteral("exit")), 1);
+    }
+}
+
+void tst_companion_sim::malformed_frame_and_replaced_peer()
+{
+    sim_process sim;
+    QVERIFY(sim.start(QStringLiteral("vasquill")));
+    const quint16 port = sim.client.socket()->peerPort();
+
+    QTcpSocket second;
+    second.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+    QVERIFY(second.waitForConnected(wait_ms));
+    QSignalSpy first_gone(sim.client.socket(), &QTcpSocket::disconnected);
+    QVERIFY(first_gone.wait(wait_ms));
+    QTRY_COMPARE_WITH_TIMEOUT(sim.record.count_event(QStringLiteral("replaced")), 1, wait_ms);
+
+    // An odd tag length cannot be a frame: the tool drops the connection.
+    QSignalSpy second_gone(&second, &QTcpSocket::disconnected);
+    second.write(QByteArray::fromHex("00000003003e00"));
+    QVERIFY(second_gone.wait(wait_ms));
+    QTRY_COMPARE_WITH_TIMEOUT(sim.record.count_event(QStringLiteral("malformed")), 1, wait_ms);
+
+    // And still serves the next peer.
+    sim.client.start(QStringLiteral("sim"));
+    QTRY_VERIFY_WITH_TIMEOUT(sim.client.is_connected(), wait_ms);
+    QCOMPARE(sim.call(QStringLiteral("Query"),
+                 { { QStringLiteral("Value"), QStringLiteral("QueueLength") } }),
+        QVariant(0));
+}
+
+QTEST_GUILESS_MAIN(tst_companion_sim)
+#include "tst_companion_sim.moc"

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "sim/companion/tool_behaviour.h"
+
+#include <QtCore/QJsonObject>
+#include <QtCore/QStringList>
+
+namespace sim {
+
+// The web-spin exporter (360 Korvelle): collects input images, an optional interior panorama
+// and settings-packet data, and on "Export" writes a web-spin presentation into
+// <ExportLocation>/<OutputFolder>/: the frames under "images/" (scaled to the packet's output
+// size when one was given), "preview/" (the preview size, when given), the panorama, a
+// "config.json" and an "index.html". When it is done it reports "ActionDone" {"Name": "Export"}.
+//
+// Commands: DoAction {Name: Reset}; SetPath {Name: ExportLocation | OutputFolder, Value};
+// LoadFiles {Files: [folders or files]} or {InteriorPanorama: file}; DoAction {Name:
+// SetSPBData, JSON}; DoAction {Name: Export, VLayers}. Replies are bools; an export that
+// cannot start (no export location, no images) answers false and reports nothing.
+class web_spin_tool : public tool_behaviour {
+    Q_OBJECT
+
+public:
+    using tool_behaviour::tool_behaviour;
+
+    bool handle(const QString& command, const QVariantMap& arguments, QVariant& reply) override;
+    bool busy() const override { return exporting; }
+    QString status() const override;
+
+private:
+    bool start_export(int vertical_layers);
+    bool write_export(const QStringList& images, int vertical_layers);
+    QStringList input_images() const;
+
+    QString export_location;
+    QString output_folder;
+    QStringList files;
+    QString interior_panorama;
+    QJsonObject packet;
+    bool exporting = false;
+};
+
+} // namespace sim
