@@ -54,6 +54,27 @@ bool aws_http_call::hash_file(QByteArray& hash, QString& error)
     return true;
 }
 
+aws_sigv4_signer::header_list aws_http_call::signed_headers(
+    const description& what, const QByteArray& payload_hash, const QDateTime& now)
+{
+    aws_sigv4_signer::header_list headers = what.headers;
+    headers.append({ QByteArrayLiteral("host"), host_header(what.url) });
+    headers.append({ QByteArrayLiteral("x-amz-date"), aws_sigv4_signer::amz_date(now) });
+    if (what.payload_hash_header)
+        headers.append({ QByteArrayLiteral("x-amz-content-sha256"), payload_hash });
+
+    aws_sigv4_signer signer(what.credentials, what.region, what.service);
+    aws_sigv4_signer::request signed_request;
+    signed_request.method = what.method;
+    signed_request.path = what.path;
+    signed_request.query = what.query;
+    signed_request.headers = headers;
+    signed_request.payload_hash = payload_hash;
+    headers.append(
+        { QByteArrayLiteral("Authorization"), signer.authorization(signed_request, now) });
+    return headers;
+}
+
 void aws_http_call::start()
 {
     if (!worker) {
@@ -94,20 +115,7 @@ void aws_http_call::start()
         payload_hash = aws_sigv4_signer::unsigned_payload;
 
     const QDateTime now = what.clock ? what.clock() : QDateTime::currentDateTimeUtc();
-    aws_sigv4_signer::header_list headers = what.headers;
-    headers.append({ QByteArrayLiteral("host"), host_header(what.url) });
-    headers.append({ QByteArrayLiteral("x-amz-date"), aws_sigv4_signer::amz_date(now) });
-    if (what.payload_hash_header)
-        headers.append({ QByteArrayLiteral("x-amz-content-sha256"), payload_hash });
-
-    aws_sigv4_signer signer(what.credentials, what.region, what.service);
-    aws_sigv4_signer::request signed_request;
-    signed_request.method = what.method;
-    signed_request.path = what.path;
-    signed_request.query = what.query;
-    signed_request.headers = headers;
-    signed_request.payload_hash = payload_hash;
-    const QByteArray authorization = signer.authorization(signed_request, now);
+    const aws_sigv4_signer::header_list headers = signed_headers(what, payload_hash, now);
 
     QUrl url = what.url;
     QByteArray encoded = url.toEncoded(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
@@ -120,7 +128,6 @@ void aws_http_call::start()
     // Sent as signed: the access layer adds a Host header only when there is none.
     for (const auto& header : headers)
         request.setRawHeader(header.first, header.second);
-    request.setRawHeader(QByteArrayLiteral("Authorization"), authorization);
     request.setHeader(QNetworkRequest::UserAgentHeader,
         QStringLiteral("tessaline/%1").arg(QCoreApplication::applicationVersion()));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,

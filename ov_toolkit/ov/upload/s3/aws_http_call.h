@@ -52,6 +52,10 @@ public:
     // On the request thread.
     void start();
 
+    // Every header the request is sent with: its own, host, x-amz-date, the payload hash when
+    // asked for, and Authorization last.
+    static aws_sigv4_signer::header_list signed_headers(
+        const description& what, const QByteArray& payload_hash, const QDateTime& now);
     // The Host header for a URL: host, and ":port" when the port is not the scheme's own.
     static QByteArray host_header(const QUrl& url);
 

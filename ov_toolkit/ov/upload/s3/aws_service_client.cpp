@@ -64,6 +64,17 @@ void aws_service_client::fail(const aws_error& error, QObject* context, handler 
     QTimer::singleShot(0, context, [on_outcome, outcome] { on_outcome(outcome); });
 }
 
+aws_http_call::description aws_service_client::prepared(aws_http_call::description what) const
+{
+    what.credentials = credentials;
+    what.region = config.region.toUtf8();
+    what.service = service;
+    what.clock = clock;
+    what.timeout_ms = config.request_timeout_ms;
+    what.follow_redirects = config.follow_redirects;
+    return what;
+}
+
 void aws_service_client::dispatch(
     aws_http_call::description what, QObject* context, handler on_outcome) const
 {
@@ -72,12 +83,6 @@ void aws_service_client::dispatch(
         fail(aws_error::client_error(why), context, std::move(on_outcome));
         return;
     }
-    what.credentials = credentials;
-    what.region = config.region.toUtf8();
-    what.service = service;
-    what.clock = clock;
-    what.timeout_ms = config.request_timeout_ms;
-    what.follow_redirects = config.follow_redirects;
 
     auto* call = new aws_http_call(std::move(what), worker);
     QObject::connect(

@@ -43,7 +43,9 @@ public:
     void set_clock(std::function<QDateTime()> clock);
 
 protected:
-    // Fills in credentials, region, service, clock and time limit, and runs the call.
+    // Adds credentials, region, service, clock and time limit to a request.
+    aws_http_call::description prepared(aws_http_call::description what) const;
+    // Runs a prepared request.
     void dispatch(aws_http_call::description what, QObject* context, handler on_outcome) const;
     // Hands `on_outcome` a failure without sending anything.
     static void fail(const aws_error& error, QObject* context, handler on_outcome);

@@ -88,24 +88,21 @@ QByteArray s3_client::request_path(const QString& bucket, const QByteArray& key)
     return path + object_path(key);
 }
 
-void s3_client::put_object_async(
-    const s3_put_object_request& request, QObject* context, handler on_outcome) const
+bool s3_client::describe_put(
+    const s3_put_object_request& request, aws_http_call::description& what, QString* error) const
 {
     QString key_error;
     if (object_path(request.key, &key_error).isEmpty()) {
-        if (key_error.isEmpty())
-            key_error = QCoreApplication::translate(context_name, "The object key is empty.");
-        fail(aws_error::client_error(key_error), context, std::move(on_outcome));
-        return;
+        *error = key_error.isEmpty()
+            ? QCoreApplication::translate(context_name, "The object key is empty.")
+            : key_error;
+        return false;
     }
     if (request.bucket.isEmpty()) {
-        fail(
-            aws_error::client_error(QCoreApplication::translate(context_name, "No bucket is set.")),
-            context, std::move(on_outcome));
-        return;
+        *error = QCoreApplication::translate(context_name, "No bucket is set.");
+        return false;
     }
-
-    aws_http_call::description what;
+    what = aws_http_call::description();
     what.method = QByteArrayLiteral("PUT");
     what.url = endpoint_for(request.bucket);
     what.path = request_path(request.bucket, request.key);
@@ -122,6 +119,19 @@ void s3_client::put_object_async(
     case payload_signing_policy::request_dependent:
         what.sign_payload = what.url.scheme() != QLatin1String("https");
         break;
+    }
+    what = prepared(std::move(what));
+    return true;
+}
+
+void s3_client::put_object_async(
+    const s3_put_object_request& request, QObject* context, handler on_outcome) const
+{
+    aws_http_call::description what;
+    QString error;
+    if (!describe_put(request, what, &error)) {
+        fail(aws_error::client_error(error), context, std::move(on_outcome));
+        return;
     }
     dispatch(std::move(what), context, std::move(on_outcome));
 }

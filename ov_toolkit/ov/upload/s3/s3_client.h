@@ -43,6 +43,11 @@ public:
     void put_object_async(
         const s3_put_object_request& request, QObject* context, handler on_outcome) const;
 
+    // The request a put is sent as (signed when it is sent); false with `error` for a request
+    // that cannot be sent.
+    bool describe_put(const s3_put_object_request& request, aws_http_call::description& what,
+        QString* error) const;
+
     // The scheme, host and port a request for the bucket goes to.
     QUrl endpoint_for(const QString& bucket) const;
     // The request path for the bucket and key, percent-encoded as sent.

@@ -42,8 +42,8 @@ QString sns_client::message_id(const QByteArray& body)
     return QString();
 }
 
-void sns_client::publish_async(
-    const QString& topic_arn, const QString& message, QObject* context, handler on_outcome) const
+aws_http_call::description sns_client::describe_publish(
+    const QString& topic_arn, const QString& message) const
 {
     aws_http_call::description what;
     what.method = QByteArrayLiteral("POST");
@@ -53,7 +53,13 @@ void sns_client::publish_async(
         QByteArrayLiteral("application/x-www-form-urlencoded; charset=utf-8") });
     what.body = publish_body(topic_arn, message);
     what.sign_payload = true;
-    dispatch(std::move(what), context, std::move(on_outcome));
+    return prepared(std::move(what));
+}
+
+void sns_client::publish_async(
+    const QString& topic_arn, const QString& message, QObject* context, handler on_outcome) const
+{
+    dispatch(describe_publish(topic_arn, message), context, std::move(on_outcome));
 }
 
 } // namespace ov

@@ -17,6 +17,10 @@ public:
     void publish_async(const QString& topic_arn, const QString& message, QObject* context,
         handler on_outcome) const;
 
+    // The request a publish is sent as (signed when it is sent).
+    aws_http_call::description describe_publish(
+        const QString& topic_arn, const QString& message) const;
+
     QUrl endpoint() const;
     // "Action=Publish&Message=...&TopicArn=...&Version=2010-03-31", each value percent-encoded.
     static QByteArray publish_body(const QString& topic_arn, const QString& message);
