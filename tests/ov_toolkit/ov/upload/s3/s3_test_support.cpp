@@ -7,6 +7,8 @@
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
 
+#include <cstring>
+
 namespace s3_test {
 
 QJsonDocument run_python(
@@ -91,18 +93,22 @@ QString write_file(const QString& path, qint64 size, int seed)
     if (!file.open(QIODevice::WriteOnly))
         return QString();
     QCryptographicHash md5(QCryptographicHash::Md5);
-    QByteArray block(1024 * 1024, Qt::Uninitialized);
-    qint64 written = 0;
+    // One pseudo-random megabyte per file, each copy stamped with its number, so that no two
+    // blocks of a file are alike.
+    QByteArray block(static_cast<int>(std::min<qint64>(size, 1024 * 1024)), Qt::Uninitialized);
     quint32 state = static_cast<quint32>(seed) * 2654435761u + 1;
-    while (written < size) {
-        const int n = static_cast<int>(std::min<qint64>(block.size(), size - written));
-        for (int i = 0; i < n; ++i) {
-            state = state * 1664525u + 1013904223u;
-            block[i] = static_cast<char>(state >> 24);
-        }
-        file.write(block.constData(), n);
-        md5.addData(block.constData(), n);
-        written += n;
+    for (char& byte : block) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<char>(state >> 24);
+    }
+    qint64 written = 0;
+    for (quint32 n = 0; written < size; ++n) {
+        if (block.size() >= 4)
+            memcpy(block.data(), &n, 4);
+        const int count = static_cast<int>(std::min<qint64>(block.size(), size - written));
+        file.write(block.constData(), count);
+        md5.addData(block.constData(), count);
+        written += count;
     }
     return QString::fromLatin1(md5.result().toHex());
 }
