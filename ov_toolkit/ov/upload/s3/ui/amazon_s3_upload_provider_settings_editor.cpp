@@ -77,17 +77,17 @@ amazon_s3_upload_provider_settings_editor::amazon_s3_upload_provider_settings_ed
     for (const region_entry& entry : regions)
         region->addItem(QString::fromUtf8(entry.name), QString::fromLatin1(entry.code));
 
-    layout = new QGridLayout(this);
-    layout->setHorizontalSpacing(10);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setColumnStretch(1, 1);
+    grid_layout = new QGridLayout(this);
+    grid_layout->setHorizontalSpacing(10);
+    grid_layout->setContentsMargins(0, 0, 0, 0);
+    grid_layout->setColumnStretch(1, 1);
     const auto add_row = [this](QWidget* label, QWidget* field, QWidget* button) {
         ++row;
-        layout->addWidget(label, row, 0);
+        grid_layout->addWidget(label, row, 0);
         if (field)
-            layout->addWidget(field, row, 1, 1, 2);
+            grid_layout->addWidget(field, row, 1, 1, 2);
         if (button)
-            layout->addWidget(button, row, 3);
+            grid_layout->addWidget(button, row, 3);
     };
     add_row(new QLabel(tr("Access Key"), this), access_key, nullptr);
     add_row(new QLabel(tr("Secret Key"), this), secret_key, nullptr);
@@ -95,8 +95,8 @@ amazon_s3_upload_provider_settings_editor::amazon_s3_upload_provider_settings_ed
     add_row(new QLabel(tr("Region"), this), region, help);
     add_row(new QLabel(tr("Delimiter"), this), delimiter, nullptr);
     ++row;
-    layout->addWidget(sns_enabled, row, 0, 1, 3);
-    layout->addWidget(sns_template, row, 3);
+    grid_layout->addWidget(sns_enabled, row, 0, 1, 3);
+    grid_layout->addWidget(sns_template, row, 3);
     add_row(new QLabel(QStringLiteral("SNS ARN"), this), sns_arn, nullptr);
 
     const auto on_edit

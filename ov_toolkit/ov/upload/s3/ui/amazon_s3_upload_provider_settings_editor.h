@@ -56,7 +56,7 @@ public:
 
 protected:
     // For editors that add rows below these.
-    QGridLayout* grid() const { return layout; }
+    QGridLayout* grid() const { return grid_layout; }
     int& last_row() { return row; }
 
 private:
@@ -74,7 +74,7 @@ private:
     lineedit* sns_arn = nullptr;
     button_dark* help = nullptr;
     int row = -1;
-    QGridLayout* layout = nullptr;
+    QGridLayout* grid_layout = nullptr;
 };
 
 } // namespace ov

@@ -129,19 +129,22 @@ void tst_amazon_s3_upload_provider::load_settings_data()
     QTest::addColumn<QString>("bucket");
     QTest::addColumn<bool>("sns");
 
-    QTest::newRow("empty map") << QVariantMap() << "us-east-1" << "/" << QString() << false;
+    QTest::newRow("empty map") << QVariantMap() << "us-east-1"
+                               << "/" << QString() << false;
     QTest::newRow("another provider's")
         << QVariantMap { { "__type__", "tarsken" }, { "upload/amazon_s3/bucket", "x" } }
-        << "us-east-1" << "/" << QString() << false;
+        << "us-east-1"
+        << "/" << QString() << false;
     // A map of this provider that lacks a key reads that key's default, which is empty.
     QTest::newRow("ours without region")
         << QVariantMap { { "__type__", "amazon_s3" }, { "upload/amazon_s3/bucket", "photos" } }
         << QString() << QString() << "photos" << false;
-    QTest::newRow("ours, complete")
-        << QVariantMap { { "__type__", "amazon_s3" }, { "upload/amazon_s3/region", "eu-west-1" },
-               { "upload/amazon_s3/delimiter", "-" }, { "upload/amazon_s3/bucket", "b" },
-               { "upload/amazon_s3/sns_enabled", "true" } }
-        << "eu-west-1" << "-" << "b" << true;
+    QTest::newRow("ours, complete") << QVariantMap { { "__type__", "amazon_s3" },
+        { "upload/amazon_s3/region", "eu-west-1" }, { "upload/amazon_s3/delimiter", "-" },
+        { "upload/amazon_s3/bucket", "b" }, { "upload/amazon_s3/sns_enabled", "true" } }
+                                    << "eu-west-1"
+                                    << "-"
+                                    << "b" << true;
 }
 
 void tst_amazon_s3_upload_provider::load_settings()
@@ -209,7 +212,8 @@ void tst_amazon_s3_upload_provider::clients_follow_region_keys_and_endpoint()
     const auto s3 = provider.get_s3_client();
     const auto sns = provider.get_sns_client();
     QVERIFY(s3 && sns);
-    QCOMPARE(provider.get_client_problem(), QString("The access key or the secret key is missing."));
+    QCOMPARE(
+        provider.get_client_problem(), QString("The access key or the secret key is missing."));
 
     store.set(config.bucket, "photos");
     store.set(config.delimiter, "-");
@@ -294,7 +298,8 @@ void tst_amazon_s3_upload_provider::queue_uploads_packages_in_turn()
     QVERIFY(provider.get_pending().empty());
     bool reported_uploading = false;
     for (const auto& args : states)
-        reported_uploading |= args.at(0).value<upload_provider_state>() == upload_provider_state::uploading;
+        reported_uploading
+            |= args.at(0).value<upload_provider_state>() == upload_provider_state::uploading;
     QVERIFY(reported_uploading);
 
     QString error;
