@@ -31,6 +31,57 @@
     </message>
 </context>
 <context>
+    <name>file_copier</name>
+    <message>
+        <source>The %1 cannot be used as a folder name: it contains a control character.</source>
+        <translation>Der Name (%1) kann nicht als Ordnername verwendet werden: er enthält ein Steuerzeichen.</translation>
+    </message>
+    <message>
+        <source>The %1 "%2" cannot be used as a folder name: it contains "%3".</source>
+        <translation>Der Name "%2" (%1) kann nicht als Ordnername verwendet werden: er enthält "%3".</translation>
+    </message>
+    <message>
+        <source>The %1 "%2" cannot be used as a folder name: it begins with ".".</source>
+        <translation>Der Name "%2" (%1) kann nicht als Ordnername verwendet werden: er beginnt mit ".".</translation>
+    </message>
+    <message>
+        <source>project</source>
+        <translation>Projekt</translation>
+    </message>
+    <message>
+        <source>product id</source>
+        <translation>Produkt-ID</translation>
+    </message>
+    <message>
+        <source>label</source>
+        <translation>Bezeichnung</translation>
+    </message>
+    <message>
+        <source>Possible filename overflow detected</source>
+        <translation>Möglicher Überlauf der Dateinamen erkannt</translation>
+    </message>
+    <message>
+        <source>A filename containing "0000" and a filename contining "9999" were detected.
+This could be an indication that some files might not be in the correct order.
+The detected filenames are:
+%1
+%2</source>
+        <translation>Ein Dateiname mit "0000" und ein Dateiname mit "9999" wurden gefunden.
+Das kann ein Hinweis darauf sein, dass einige Dateien nicht in der richtigen Reihenfolge sind.
+Die gefundenen Dateinamen sind:
+%1
+%2</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Fortfahren</translation>
+    </message>
+    <message>
+        <source>Abort</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
     <name>ipc_wrapper</name>
     <message>
         <source>%1 not found</source>

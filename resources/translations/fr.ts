@@ -31,6 +31,57 @@
     </message>
 </context>
 <context>
+    <name>file_copier</name>
+    <message>
+        <source>The %1 cannot be used as a folder name: it contains a control character.</source>
+        <translation>Le nom (%1) ne peut pas servir de nom de dossier : il contient un caractère de contrôle.</translation>
+    </message>
+    <message>
+        <source>The %1 "%2" cannot be used as a folder name: it contains "%3".</source>
+        <translation>Le nom "%2" (%1) ne peut pas servir de nom de dossier : il contient "%3".</translation>
+    </message>
+    <message>
+        <source>The %1 "%2" cannot be used as a folder name: it begins with ".".</source>
+        <translation>Le nom "%2" (%1) ne peut pas servir de nom de dossier : il commence par ".".</translation>
+    </message>
+    <message>
+        <source>project</source>
+        <translation>projet</translation>
+    </message>
+    <message>
+        <source>product id</source>
+        <translation>identifiant du produit</translation>
+    </message>
+    <message>
+        <source>label</source>
+        <translation>libellé</translation>
+    </message>
+    <message>
+        <source>Possible filename overflow detected</source>
+        <translation>Débordement possible des noms de fichiers détecté</translation>
+    </message>
+    <message>
+        <source>A filename containing "0000" and a filename contining "9999" were detected.
+This could be an indication that some files might not be in the correct order.
+The detected filenames are:
+%1
+%2</source>
+        <translation>Un nom de fichier contenant "0000" et un nom de fichier contenant "9999" ont été détectés.
+Cela peut indiquer que certains fichiers ne sont pas dans le bon ordre.
+Les noms de fichiers détectés sont :
+%1
+%2</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continuer</translation>
+    </message>
+    <message>
+        <source>Abort</source>
+        <translation>Abandonner</translation>
+    </message>
+</context>
+<context>
     <name>ipc_wrapper</name>
     <message>
         <source>%1 not found</source>

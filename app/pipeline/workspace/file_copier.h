@@ -1,0 +1,215 @@
+#pragma once
+
+#include "ov/core/settings_key.h"
+
+#include <QtCore/QFileInfoList>
+#include <QtCore/QMetaObject>
+#include <QtCore/QObject>
+#include <QtCore/QSet>
+#include <QtCore/QString>
+#include <QtCore/QThread>
+#include <QtCore/QTimer>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+class file_operations;
+class workspace_scanner;
+
+namespace ov {
+class application_log;
+}
+
+// The folders of the workspace. 0 to 8 lie in the folder of the current project and product id,
+// the others directly in the workspace root. The numbers are stable.
+enum class path_type {
+    project_root = 0,
+    originals = 1,
+    details = 2,
+    extracted = 3,
+    extracted_details = 4,
+    html_360 = 5,
+    interior_360_original = 6,
+    interior_360_tiles = 7,
+    videos = 8,
+    temp_camera = 9,
+    temp_details = 10,
+    temp_interior_360 = 11,
+    temp_extracted = 12,
+    temp_extracted_details = 13,
+    temp_html_360 = 14,
+    temp_interior_360_tiles = 15,
+    temp_videos = 16,
+    cleanup = 17,
+};
+
+// Which family of temporary folders an operation means: regular shots (camera files in
+// "TempCamera", background-removal results in "TempExtracted") or detail shots ("TempDetails",
+// "TempExtractedDetails").
+enum class folder_set {
+    regular = 0,
+    details = 1,
+};
+
+// The workspace folder tree of the current project and product, and the movement of a shot's
+// pictures through it: the temporary folders the cameras and companion programs write into, the
+// camera-file watch that ends a shot when enough pictures have arrived, the details mode that
+// sorts detail pictures into their own folder, and the checks made before a shot.
+//
+// Everything here is called on the GUI thread and reads its settings afresh at every use. The
+// two watches list their folders on a scan thread of their own and report through the signals
+// below, emitted on the GUI thread; the other folder operations run on the calling thread.
+//
+// The project name, product id and label become folder and file names. A name that could reach
+// outside its folder ("/", "\", "..", a leading ".", control characters) is refused: no path is
+// made from it (get_path gives the empty string) and can_start_process is false; name_problem()
+// tells the operator why. No path is ever made from an empty or relative workspace setting.
+class file_copier : public QObject {
+    Q_OBJECT
+
+public:
+    struct path_entry {
+        bool inside_project = false;
+        QString name;
+    };
+
+    // The file-name overflow check's result: whether a file with "0000" and one with "9999" in
+    // its base name were both seen, and the first of each.
+    struct overflow_info {
+        bool found = false;
+        QString name_0000;
+        QString name_9999;
+    };
+
+    static constexpr int path_type_count = 18;
+    static const std::array<path_type, 8> tmp_types;
+
+    file_copier(ov::application_log& log, QObject* parent = nullptr);
+    ~file_copier() override;
+
+    // Settings: the workspace folder (and the temporary folders in it).
+    void load_settings();
+
+    // Folder table and paths.
+    QString get_path(path_type type) const;
+    QString get_path_name(path_type type) const;
+    void set_path_name(
+        path_type type, std::optional<bool> inside_project, std::optional<QString> name);
+    void ensure_folder_for_type_exists(path_type type);
+    void ensure_temp_folders_exist();
+
+    // Counting and listing: regular, non-hidden files directly in the folder; a folder that does
+    // not exist is empty.
+    int count_files_in_dir(const QString& folder, bool recursive) const;
+    int count_files_in_dir(path_type type, bool recursive) const;
+    // With `natural`, in the order of the camera's numbering (img2 before img10).
+    QFileInfoList list_files(const QString& folder, bool natural) const;
+    // Mode 1 keeps the brush files, mode 0 the images; any other mode keeps nothing.
+    static QFileInfoList filter_by_brush_suffix(const QFileInfoList& files, int mode);
+    // The folder's files followed, with `recursive`, by those of each subfolder in name order,
+    // each subfolder's own files before those of its subfolders.
+    QFileInfoList list_files_recursive(const QString& folder, bool recursive) const;
+    static void sort_natural(QFileInfoList& files);
+
+    // Current project.
+    void set_project_name(const QString& name);
+    void set_project_id(const QString& id);
+    void set_label_name(const QString& name);
+    QString get_project_name() const { return project_name; }
+    QString get_product_id() const { return product_id; }
+    QString get_label_name() const { return label_name; }
+    void set_workspace_dir(const QString& path);
+    QString get_current_shot_name() const;
+    // MiB available to the user on the workspace's volume; -1 when it cannot be told.
+    qint64 get_disk_space_on_workspace_dir_volume() const;
+
+    // Why `name` cannot be a folder name, for the operator; empty when it can. `what` names the
+    // field ("project", "product id", "label").
+    static QString folder_name_problem(const QString& what, const QString& name);
+    // The first problem of the current project name, product id and label; empty when none.
+    QString name_problem() const;
+
+    // Checks before a shot.
+    bool can_start_process(bool allow_empty_product_id) const;
+    bool check_temp_folders_empty() const;
+    bool project_has_folders() const;
+
+    // File-name overflow: a camera counter that wrapped from 9999 to 0000 puts pictures out of
+    // order.
+    overflow_info check_file_names_for_possible_overflow(const QString& folder) const;
+    // True means go on: nothing was found, or the operator chose to continue.
+    bool show_overflow_warning(const overflow_info& info, QWidget* parent) const;
+    QStringList get_first_n_images(int n, folder_set set, bool ask, QWidget* parent);
+
+    // Brush files and metadata.
+    void delete_brush_files(folder_set set);
+    bool copy_brush_file(const ov::settings_key::entry& brush_key, folder_set set);
+    // Writes the shot's user comment and copyright into the image in place.
+    bool write_exif_info(const QString& image_path) const;
+
+    // Camera-file watch: ends when `n` more images than are there now have arrived.
+    void start_signal_on_camera_image_count(unsigned n);
+    void change_signal_on_camera_image_count(unsigned n);
+    void stop_signal_on_camera_image_count();
+    // Details mode: moves every new camera picture into the details folder.
+    void start_details_mode();
+    void stop_details_mode();
+
+    int get_camera_count() const { return camera_count; }
+    int get_camera_count_target() const { return camera_count_target; }
+    QSet<QString> get_camera_name_snapshot() const { return camera_name_snapshot; }
+
+    // The file-system access of the workspace. Tests hand in one whose steps fail on purpose;
+    // call it only while neither watch runs.
+    void set_file_operations(std::shared_ptr<file_operations> operations);
+    file_operations& files() const { return *file_ops; }
+
+signals:
+    void camera_file_count_reached();
+    void camera_file_count_update(int count);
+    void detail_file_count_update(int count);
+
+private:
+    bool workspace_usable() const;
+    bool names_usable() const;
+    bool stays_inside_workspace(const QString& path) const;
+    QString folder_of(folder_set set) const;
+    static void progress(const QString& text);
+
+    // The scan thread's share of the watches: `work` runs there, `done` back here with its
+    // result, both in the order they were asked for.
+    void on_scan_thread(std::function<int(workspace_scanner&, file_operations&)> work,
+        std::function<void(int)> done);
+    void deliver_scans();
+    void camera_tick();
+    void details_tick();
+
+    QTimer camera_count_timer;
+    QMetaObject::Connection camera_count_connection;
+    QTimer details_timer;
+    QMetaObject::Connection details_connection;
+    int last_camera_count = -1;
+    int last_detail_count = -1;
+    QString workspace_dir;
+    QString project_name;
+    QString product_id;
+    QString label_name;
+    std::array<path_entry, path_type_count> paths;
+    ov::application_log& log;
+    int camera_count = 0;
+    int camera_count_target = 0;
+    QSet<QString> camera_name_snapshot;
+
+    std::shared_ptr<file_operations> file_ops;
+    QThread scan_thread;
+    workspace_scanner* scanner = nullptr;
+    // Each run of a watch has its own epoch; results of an earlier run are dropped.
+    quint64 camera_epoch = 0;
+    std::atomic<quint64> details_epoch { 0 };
+    bool camera_tick_pending = false;
+    bool details_tick_pending = false;
+};

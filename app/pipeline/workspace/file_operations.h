@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <vector>
+
+// One file found directly in a workspace folder.
+struct folder_entry {
+    QString name;
+    qint64 size = 0;
+    // Last modification, nanoseconds since 1970.
+    qint64 modified = 0;
+
+    bool same_state(const folder_entry& other) const
+    {
+        return size == other.size && modified == other.modified;
+    }
+};
+
+// The file-system access of the workspace: listing and counting its folders and moving pictures
+// between them without ever losing one. The watches run it on their scan thread and the GUI
+// thread calls it directly; it keeps no state, so both may use one instance at once.
+//
+// A move never replaces a file that is already at the target. Within one file system it is a
+// rename. Across file systems the picture is copied under a hidden name beside the target,
+// flushed to the disk, compared with the source, renamed into place and only then removed at
+// the source; whatever goes wrong on the way, the source stays and no partial target is left.
+//
+// The listing and the steps of a move are virtual so that tests (which run as root, where
+// permissions cannot make a step fail) can make any one of them fail, or hold a listing up.
+class file_operations {
+public:
+    enum class rename_result {
+        moved,
+        target_exists,
+        other_file_system,
+        failed,
+    };
+
+    virtual ~file_operations();
+
+    // The regular files directly in `folder` (links to regular files included), without hidden
+    // ones (names beginning with a dot), in the order the file system gives them. Size and
+    // modification time are read only `with_details`. A folder that cannot be read lists as
+    // empty; so does the empty path, which never stands for the current folder.
+    virtual std::vector<folder_entry> list_folder(const QString& folder, bool with_details) const;
+
+    // The names of the subfolders directly in `folder`, hidden ones and links left out.
+    QStringList list_subfolders(const QString& folder) const;
+
+    // Number of files as list_folder finds them, with `recursive` also in every subfolder at
+    // any depth (hidden subfolders and links to folders are not entered).
+    int count_files(const QString& folder, bool recursive) const;
+
+    // Moves the file `from` to the path `to` (see above). False when the file is not at the
+    // target afterwards, or when the target is complete but the source could not be removed.
+    bool move_file(const QString& from, const QString& to);
+
+protected:
+    // Renames within one file system; never replaces an existing target.
+    virtual rename_result rename_no_replace(const QString& from, const QString& to);
+    // Copies the content of `from` into the new file `to` and flushes it to the disk.
+    virtual bool copy_and_flush(const QString& from, const QString& to);
+    virtual bool same_content(const QString& first, const QString& second);
+    virtual bool remove_file(const QString& path);
+    // Flushes the folder's entries, so that a rename into it survives a power loss.
+    virtual void flush_folder(const QString& folder);
+
+private:
+    bool move_across_file_systems(const QString& from, const QString& to);
+};

@@ -1,0 +1,12 @@
+# The workspace folder tree and the watches over it (file_copier), with the file-system access
+# they share.
+list(APPEND pipeline_sources
+    workspace/file_copier.cpp
+    workspace/workspace_scanner.cpp
+    workspace/file_operations.cpp)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    list(APPEND pipeline_sources workspace/file_operations_linux.cpp)
+else()
+    message(FATAL_ERROR "tessaline_pipeline: no file-system layer for ${CMAKE_SYSTEM_NAME}")
+endif()
+list(APPEND pipeline_libs ov_exiftool)
