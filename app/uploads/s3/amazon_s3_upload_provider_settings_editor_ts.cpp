@@ -14,29 +14,34 @@ amazon_s3_upload_provider_settings_editor_ts::amazon_s3_upload_provider_settings
 {
     const auto config = application_config::instance();
     const bool photo_only = config->details_only;
-    using names = amazon_s3_upload_provider_ts;
     // The editor's order, which differs from the upload order: the web-spin export after the
     // detail kinds.
     QList<QPair<QString, QString>> rows;
     if (!photo_only) {
-        rows.append({ QStringLiteral("originals"), names::tr("Originals") });
-        rows.append({ QStringLiteral("extracted_originals"), names::tr("Extracted Originals") });
+        rows.append({ QStringLiteral("originals"), amazon_s3_upload_provider_ts::tr("Originals") });
+        rows.append({ QStringLiteral("extracted_originals"),
+            amazon_s3_upload_provider_ts::tr("Extracted Originals") });
     }
     if (config->enable_detail_shot) {
-        rows.append(
-            { QStringLiteral("details"), photo_only ? names::tr("Photos") : names::tr("Details") });
+        rows.append({ QStringLiteral("details"),
+            photo_only ? amazon_s3_upload_provider_ts::tr("Photos")
+                       : amazon_s3_upload_provider_ts::tr("Details") });
         rows.append({ QStringLiteral("extracted_details"),
-            photo_only ? names::tr("Extracted Photos") : names::tr("Extracted Details") });
+            photo_only ? amazon_s3_upload_provider_ts::tr("Extracted Photos")
+                       : amazon_s3_upload_provider_ts::tr("Extracted Details") });
     }
     if (!photo_only)
-        rows.append({ QStringLiteral("korvelle"), names::tr("360 Korvelle") });
+        rows.append(
+            { QStringLiteral("korvelle"), amazon_s3_upload_provider_ts::tr("360 Korvelle") });
     if (config->enable_interior_mode) {
-        rows.append({ QStringLiteral("interior"), names::tr("360 Interior") });
-        rows.append({ QStringLiteral("interior_tiles"), names::tr("360 Interior Tiles") });
+        rows.append(
+            { QStringLiteral("interior"), amazon_s3_upload_provider_ts::tr("360 Interior") });
+        rows.append({ QStringLiteral("interior_tiles"),
+            amazon_s3_upload_provider_ts::tr("360 Interior Tiles") });
     }
 
     for (const auto& row : rows) {
-        const int slot = names::packet_type_ids.indexOf(row.first);
+        const int slot = amazon_s3_upload_provider_ts::packet_type_ids.indexOf(row.first);
         const ov::settings_key::entry process
             = settings_keys::amazon_s3_process.with_suffix(row.first);
         const ov::settings_key::entry prefix

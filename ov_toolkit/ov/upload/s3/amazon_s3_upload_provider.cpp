@@ -111,10 +111,14 @@ void amazon_s3_upload_provider::set_parameters(const QSettings& settings)
 
     if (!changed)
         return;
-    if (region.isEmpty() && access_key.isEmpty() && secret_key.isEmpty())
-        return; // nothing set yet: no clients, as before
-
     // The packages that hold the old clients keep them until they are processed again.
+    d->s3.reset();
+    d->sns.reset();
+    if (region.isEmpty() && access_key.isEmpty() && secret_key.isEmpty()) {
+        d->client_problem = tr("No access key, secret key and region are set.");
+        return;
+    }
+
     const aws_credentials credentials(access_key, secret_key);
     aws_client_configuration s3_configuration;
     s3_configuration.region = QString::fromUtf8(region);
@@ -123,8 +127,6 @@ void amazon_s3_upload_provider::set_parameters(const QSettings& settings)
     aws_client_configuration sns_configuration = s3_configuration;
     sns_configuration.endpoint_override = sns_endpoint;
 
-    d->s3.reset();
-    d->sns.reset();
     d->client_problem.clear();
     const QString problem = s3_configuration.problem();
     if (!problem.isEmpty()) {

@@ -5,12 +5,6 @@
 
 namespace ov {
 
-namespace {
-
-const char* const context = "ov::aws_client_configuration";
-
-} // namespace
-
 bool aws_client_configuration::is_loopback_host(const QString& host)
 {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
@@ -25,28 +19,25 @@ bool aws_client_configuration::is_loopback_host(const QString& host)
 QString aws_client_configuration::problem() const
 {
     if (region.trimmed().isEmpty())
-        return QCoreApplication::translate(context, "No region is set.");
+        return tr("No region is set.");
     // A region becomes part of a host name: anything but letters, digits and "-" would let the
     // setting point the client at another host.
     for (const QChar c : region) {
         if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('-'))
-            return QCoreApplication::translate(context, "The region \"%1\" is not valid.")
-                .arg(region);
+            return tr("The region \"%1\" is not valid.").arg(region);
     }
     if (endpoint_override.isEmpty())
         return QString();
     const QUrl url(endpoint_override, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
-        return QCoreApplication::translate(context, "The endpoint \"%1\" is not a valid URL.")
-            .arg(endpoint_override);
+        return tr("The endpoint \"%1\" is not a valid URL.").arg(endpoint_override);
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("https"))
         return QString();
     if (scheme == QLatin1String("http") && is_loopback_host(url.host()))
         return QString();
-    return QCoreApplication::translate(context,
-        "The endpoint \"%1\" is refused: only https, or plain http to this computer itself, "
-        "may be used.")
+    return tr("The endpoint \"%1\" is refused: only https, or plain http to this computer itself, "
+              "may be used.")
         .arg(endpoint_override);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 
@@ -10,6 +11,8 @@ namespace ov {
 // endpoints are always reached over https; a plain-http endpoint is accepted only on the
 // loopback interface, so that keys and signed requests never cross a network in the clear.
 class aws_client_configuration {
+    Q_DECLARE_TR_FUNCTIONS(ov::aws_client_configuration)
+
 public:
     QString region;
     // Empty: the service's public endpoint for the region. Otherwise "https://host[:port]" or,

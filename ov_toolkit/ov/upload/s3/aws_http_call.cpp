@@ -13,12 +13,6 @@
 
 namespace ov {
 
-namespace {
-
-const char* const context = "ov::aws_http_call";
-
-} // namespace
-
 aws_http_call::aws_http_call(description what, aws_http_worker* worker)
     : what(std::move(what))
     , worker(worker)
@@ -78,9 +72,7 @@ aws_sigv4_signer::header_list aws_http_call::signed_headers(
 void aws_http_call::start()
 {
     if (!worker) {
-        finish({ false,
-            aws_error::client_error(QCoreApplication::translate(context, "The client was closed.")),
-            0, {}, {} });
+        finish({ false, aws_error::client_error(tr("The client was closed.")), 0, {}, {} });
         return;
     }
     // From here on the request goes with its client.
@@ -91,9 +83,8 @@ void aws_http_call::start()
         file = new QFile(what.body_file, this);
         if (!file->open(QIODevice::ReadOnly)) {
             finish({ false,
-                aws_error::client_error(
-                    QCoreApplication::translate(context, "Failed to open %1 for reading: %2")
-                        .arg(what.body_file, file->errorString())),
+                aws_error::client_error(tr("Failed to open %1 for reading: %2")
+                                            .arg(what.body_file, file->errorString())),
                 0, {}, {} });
             return;
         }
@@ -101,9 +92,7 @@ void aws_http_call::start()
             QString error;
             if (!hash_file(payload_hash, error)) {
                 finish({ false,
-                    aws_error::client_error(
-                        QCoreApplication::translate(context, "Failed to read %1: %2")
-                            .arg(what.body_file, error)),
+                    aws_error::client_error(tr("Failed to read %1: %2").arg(what.body_file, error)),
                     0, {}, {} });
                 return;
             }
@@ -175,9 +164,7 @@ void aws_http_call::on_reply_finished()
         const bool timed_out = network_error == QNetworkReply::OperationCanceledError;
         QString message = r->errorString();
         if (timed_out)
-            message = QCoreApplication::translate(context, "No data moved for %1 s: %2")
-                          .arg(what.timeout_ms / 1000)
-                          .arg(message);
+            message = tr("No data moved for %1 s: %2").arg(what.timeout_ms / 1000).arg(message);
         outcome.error = aws_error::network_error(network_error, message, timed_out);
     }
     finish(outcome);

@@ -11,8 +11,6 @@ namespace ov {
 
 namespace {
 
-const char* const context_name = "ov::aws_service_client";
-
 void register_outcome_type()
 {
     static const int id = qRegisterMetaType<ov::aws_outcome>();
@@ -44,10 +42,9 @@ aws_service_client::~aws_service_client()
 QString aws_service_client::problem() const
 {
     if (!thread)
-        return QCoreApplication::translate(context_name, "The AWS client is not initialised.");
+        return tr("The AWS client is not initialised.");
     if (!credentials.usable())
-        return QCoreApplication::translate(
-            context_name, "The access key or the secret key is missing.");
+        return tr("The access key or the secret key is missing.");
     return config.problem();
 }
 

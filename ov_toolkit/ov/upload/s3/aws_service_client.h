@@ -5,6 +5,7 @@
 #include "ov/upload/s3/aws_error.h"
 #include "ov/upload/s3/aws_http_call.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 
 #include <functional>
@@ -25,6 +26,8 @@ class aws_http_worker;
 //
 // Made, used and destroyed on one thread (the GUI thread).
 class aws_service_client {
+    Q_DECLARE_TR_FUNCTIONS(ov::aws_service_client)
+
 public:
     using handler = std::function<void(const aws_outcome& outcome)>;
 

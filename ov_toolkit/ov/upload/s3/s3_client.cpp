@@ -6,12 +6,6 @@
 
 namespace ov {
 
-namespace {
-
-const char* const context_name = "ov::s3_client";
-
-} // namespace
-
 s3_client::s3_client(aws_credentials credentials, aws_client_configuration configuration,
     payload_signing_policy signing, bool use_virtual_addressing,
     us_east_1_regional_endpoint us_east_1)
@@ -43,9 +37,9 @@ QByteArray s3_client::object_path(const QByteArray& key, QString* error)
             continue;
         if (segment == "." || segment == "..") {
             if (error)
-                *error = QCoreApplication::translate(context_name,
-                    "The object key \"%1\" has a \".\" or \"..\" part, which cannot be sent.")
-                             .arg(QString::fromUtf8(key));
+                *error
+                    = tr("The object key \"%1\" has a \".\" or \"..\" part, which cannot be sent.")
+                          .arg(QString::fromUtf8(key));
             return QByteArray();
         }
         segments.append(aws_sigv4_signer::uri_encode(segment, true));
@@ -93,13 +87,11 @@ bool s3_client::describe_put(
 {
     QString key_error;
     if (object_path(request.key, &key_error).isEmpty()) {
-        *error = key_error.isEmpty()
-            ? QCoreApplication::translate(context_name, "The object key is empty.")
-            : key_error;
+        *error = key_error.isEmpty() ? tr("The object key is empty.") : key_error;
         return false;
     }
     if (request.bucket.isEmpty()) {
-        *error = QCoreApplication::translate(context_name, "No bucket is set.");
+        *error = tr("No bucket is set.");
         return false;
     }
     what = aws_http_call::description();

@@ -26,6 +26,8 @@ public:
 // The client makes no attempts of its own beyond the first: the caller decides about retries
 // from aws_error::retryable.
 class s3_client : public aws_service_client {
+    Q_DECLARE_TR_FUNCTIONS(ov::s3_client)
+
 public:
     enum class payload_signing_policy {
         request_dependent, // signed over plain http, unsigned over https

@@ -242,6 +242,15 @@ void tst_amazon_s3_upload_provider::clients_follow_region_keys_and_endpoint()
     provider.set_parameters(store.settings);
     QVERIFY(provider.get_s3_client() && provider.get_sns_client());
     QCOMPARE(provider.get_sns_client()->endpoint().toString(), QString("http://127.0.0.1:9001"));
+
+    // Everything cleared: the old clients are not used any more.
+    store.set(config.region, QString());
+    store.set(config.access_key, QString());
+    store.set(config.secret_key, QString());
+    provider.set_parameters(store.settings);
+    QVERIFY(!provider.get_s3_client() && !provider.get_sns_client());
+    QCOMPARE(
+        provider.get_client_problem(), QString("No access key, secret key and region are set."));
 }
 
 void tst_amazon_s3_upload_provider::enqueue_hands_over_the_current_parameters()
