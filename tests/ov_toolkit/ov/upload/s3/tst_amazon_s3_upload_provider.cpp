@@ -27,6 +27,17 @@ namespace {
 
 const ov::amazon_s3_configuration config;
 
+QStringList* captured_messages = nullptr;
+QtMessageHandler previous_handler = nullptr;
+
+void capture_message(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (captured_messages)
+        captured_messages->append(text);
+    if (type != QtDebugMsg && previous_handler)
+        previous_handler(type, context, text);
+}
+
 struct settings_file {
     QTemporaryDir dir;
     QSettings settings { dir.filePath("settings.ini"), QSettings::IniFormat };
@@ -66,7 +77,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(scratch.isValid());
-        QVERIFY2(s3rver.start_s3rver(scratch.filePath("s3rver"), { "queue", "swap", "restored" }),
+        QVERIFY2(s3rver.start_s3rver(
+                     scratch.filePath("s3rver"), { "queue", "swap", "restored", "secret" }),
             qPrintable(s3rver.error()));
     }
 
@@ -83,6 +95,7 @@ private slots:
     void pause_and_resume();
     void new_keys_while_a_package_runs();
     void restored_packages_upload_after_enable();
+    void secret_key_stays_out_of_logs_and_state_files();
 };
 
 void tst_amazon_s3_upload_provider::first_provider_initialises_last_shuts_down()
@@ -445,6 +458,63 @@ void tst_amazon_s3_upload_provider::restored_packages_upload_after_enable()
     QString error;
     QCOMPARE(QStringList(s3_test::list_bucket(s3rver.endpoint(), "restored", &error).keys()),
         QStringList { "saved/a.jpg" });
+}
+
+// With the clients' most detailed log lines on, neither a successful nor a refused upload puts
+// the secret key into a log line, an error text or a package's state file.
+void tst_amazon_s3_upload_provider::secret_key_stays_out_of_logs_and_state_files()
+{
+    const QString secret = "Zq7+secret/Key=never-shown";
+    const QString root = scratch.filePath("secret");
+    s3_test::write_file(root + "/a.jpg", 500, 9);
+    QTemporaryDir state_folder;
+
+    QStringList messages;
+    captured_messages = &messages;
+    previous_handler = qInstallMessageHandler(capture_message);
+    amazon_s3_upload_provider provider(config);
+    ov::aws_api::options verbose;
+    verbose.level = ov::aws_api::log_level::trace;
+    ov::aws_api::init(verbose);
+
+    settings_file store;
+    store.s3_peer(s3rver.endpoint(), "secret");
+    store.set(config.secret_key, secret);
+    provider.set_parameters(store.settings);
+    provider.enable();
+    auto accepted = package_of(root, "ok");
+    QVERIFY(provider.enqueue_package(accepted));
+    QTRY_VERIFY_WITH_TIMEOUT(accepted->get_state() == upload_package_state::done
+            || accepted->get_state() == upload_package_state::error,
+        120000);
+
+    // A refused put: the key goes through the error path and its texts.
+    store.set(config.bucket, "no-such-bucket");
+    provider.set_parameters(store.settings);
+    auto refused = package_of(root, "refused");
+    QVERIFY(provider.enqueue_package(refused));
+    QTRY_COMPARE_WITH_TIMEOUT(refused->get_state(), upload_package_state::error, 120000);
+    provider.disable();
+
+    ov::aws_api::init(ov::aws_api::options());
+    qInstallMessageHandler(previous_handler);
+    captured_messages = nullptr;
+
+    QVERIFY(!refused->get_error_string().isEmpty());
+    QVERIFY(!messages.filter("aws: PUT").isEmpty()); // the detailed lines were written
+    for (const QString& message : qAsConst(messages))
+        QVERIFY2(!message.contains(secret), qPrintable(message));
+    for (const auto& package : { accepted, refused }) {
+        QVERIFY(!package->get_error_string().contains(secret));
+        QVERIFY(package->save(state_folder.path(), 0));
+        for (const QString& name : QDir(state_folder.path()).entryList(QDir::Files)) {
+            QFile file(state_folder.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray content = file.readAll();
+            QVERIFY(!content.isEmpty());
+            QVERIFY2(!content.contains(secret.toUtf8()), content.constData());
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_amazon_s3_upload_provider)
