@@ -110,6 +110,7 @@ Sie können mit kleineren Bildern arbeiten oder eine 64-Bit-Version dieses Progr
     <name>ov::amazon_s3_upload_provider</name>
     <message>
         <location filename="../../ov_toolkit/ov/upload/s3/amazon_s3_upload_provider.cpp" line="38" />
+        <location filename="../../ov_toolkit/ov/upload/s3/amazon_s3_upload_provider.cpp" line="118" />
         <source>No access key, secret key and region are set.</source>
         <translation>Zugriffsschlüssel, geheimer Schlüssel und Region sind nicht eingestellt.</translation>
     </message>
@@ -284,22 +285,27 @@ Nur %2/%3 Bytes wurden geschrieben. Der Datenträger ist möglicherweise voll.</
 <context>
     <name>ov::aws_http_call</name>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="75" />
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="76" />
         <source>The client was closed.</source>
         <translation>Der Client wurde geschlossen.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="86" />
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="87" />
         <source>Failed to open %1 for reading: %2</source>
         <translation>%1 konnte nicht zum Lesen geöffnet werden: %2</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="95" />
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="96" />
         <source>Failed to read %1: %2</source>
         <translation>%1 konnte nicht gelesen werden: %2</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="167" />
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="183" />
+        <source>The server redirected the request to %1, which is refused: only https, or plain http to this computer itself, may be used.</source>
+        <translation>Der Server hat die Anfrage nach %1 umgeleitet; das wird abgelehnt: Nur https oder einfaches http zu diesem Computer selbst ist erlaubt.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="198" />
         <source>No data moved for %1 s: %2</source>
         <translation>%1 s lang wurden keine Daten übertragen: %2</translation>
     </message>

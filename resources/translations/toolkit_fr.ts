@@ -110,6 +110,7 @@ Vous pouvez travailler avec des images plus petites ou utiliser une version 64 b
     <name>ov::amazon_s3_upload_provider</name>
     <message>
         <location filename="../../ov_toolkit/ov/upload/s3/amazon_s3_upload_provider.cpp" line="38" />
+        <location filename="../../ov_toolkit/ov/upload/s3/amazon_s3_upload_provider.cpp" line="118" />
         <source>No access key, secret key and region are set.</source>
         <translation>Aucune clé d'accès, clé secrète ni région n'est définie.</translation>
     </message>
@@ -284,22 +285,27 @@ Seuls %2/%3 octets ont pu être écrits. Le disque est peut-être plein.</transl
 <context>
     <name>ov::aws_http_call</name>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="75" />
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="76" />
         <source>The client was closed.</source>
         <translation>Le client a été fermé.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="86" />
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="87" />
         <source>Failed to open %1 for reading: %2</source>
         <translation>Impossible d'ouvrir %1 en lecture : %2</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="95" />
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="96" />
         <source>Failed to read %1: %2</source>
         <translation>Impossible de lire %1 : %2</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="167" />
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="183" />
+        <source>The server redirected the request to %1, which is refused: only https, or plain http to this computer itself, may be used.</source>
+        <translation>Le serveur a redirigé la requête vers %1, ce qui est refusé : seul https, ou http simple vers cet ordinateur lui-même, peut être utilisé.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="198" />
         <source>No data moved for %1 s: %2</source>
         <translation>Aucune donnée transférée pendant %1 s : %2</translation>
     </message>

@@ -2,6 +2,7 @@
 
 #include "ov/network/reply_timeout.h"
 #include "ov/upload/s3/aws_api.h"
+#include "ov/upload/s3/aws_client_configuration.h"
 #include "ov/upload/s3/aws_http_worker.h"
 
 #include <QtCore/QCoreApplication>
@@ -120,7 +121,7 @@ void aws_http_call::start()
     request.setHeader(QNetworkRequest::UserAgentHeader,
         QStringLiteral("tessaline/%1").arg(QCoreApplication::applicationVersion()));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-        what.follow_redirects ? QNetworkRequest::NoLessSafeRedirectPolicy
+        what.follow_redirects ? QNetworkRequest::UserVerifiedRedirectPolicy
                               : QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(
         QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -137,7 +138,31 @@ void aws_http_call::start()
     if (aws_api::logs(aws_api::log_level::debug))
         qDebug("aws: %s %s", what.method.constData(), url.toEncoded().constData());
     new ReplyTimeout(reply, what.timeout_ms, ReplyTimeout::abort, ReplyTimeout::inactivity);
+    connect(reply, &QNetworkReply::redirected, this, &aws_http_call::on_redirected);
     connect(reply, &QNetworkReply::finished, this, &aws_http_call::on_reply_finished);
+}
+
+bool aws_http_call::redirect_allowed(const QUrl& target)
+{
+    const QString scheme = target.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return true;
+    return scheme == QLatin1String("http")
+        && aws_client_configuration::is_loopback_host(target.host());
+}
+
+void aws_http_call::on_redirected(const QUrl& target)
+{
+    if (!reply)
+        return;
+    // The same rule as for the endpoint itself: a signed request and its file travel in the
+    // clear only to this computer, wherever a server sends them on.
+    if (redirect_allowed(target)) {
+        emit reply->redirectAllowed();
+        return;
+    }
+    refused_redirect = target;
+    reply->abort();
 }
 
 void aws_http_call::on_reply_finished()
@@ -150,17 +175,23 @@ void aws_http_call::on_reply_finished()
 
     aws_outcome outcome;
     outcome.http_status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    outcome.body = r->read(max_body);
+    outcome.body = r->isOpen() ? r->read(max_body) : QByteArray();
     outcome.etag = r->rawHeader(QByteArrayLiteral("ETag"));
     const QNetworkReply::NetworkError network_error = r->error();
-    if (outcome.http_status >= 200 && outcome.http_status < 300
+    if (!refused_redirect.isEmpty()) {
+        outcome.error = aws_error::network_error(QNetworkReply::InsecureRedirectError,
+            tr("The server redirected the request to %1, which is refused: only https, or "
+               "plain http to this computer itself, may be used.")
+                .arg(refused_redirect.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)),
+            false);
+    } else if (outcome.http_status >= 200 && outcome.http_status < 300
         && network_error == QNetworkReply::NoError) {
         outcome.success = true;
     } else if (outcome.http_status > 0) {
         outcome.error = aws_error::service_error(outcome.http_status,
             r->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(), outcome.body);
     } else {
-        // Only the time limit aborts our replies.
+        // Only the time limit aborts our replies, beside a refused redirect.
         const bool timed_out = network_error == QNetworkReply::OperationCanceledError;
         QString message = r->errorString();
         if (timed_out)

@@ -58,11 +58,14 @@ public:
         const description& what, const QByteArray& payload_hash, const QDateTime& now);
     // The Host header for a URL: host, and ":port" when the port is not the scheme's own.
     static QByteArray host_header(const QUrl& url);
+    // Where a redirect may lead: https anywhere, plain http only to this computer.
+    static bool redirect_allowed(const QUrl& target);
 
 signals:
     void finished(const ov::aws_outcome& outcome);
 
 private:
+    void on_redirected(const QUrl& target);
     void on_reply_finished();
     void finish(const aws_outcome& outcome);
     bool hash_file(QByteArray& hash, QString& error);
@@ -72,6 +75,7 @@ private:
     QPointer<QNetworkReply> reply;
     QFile* file = nullptr;
     bool done = false;
+    QUrl refused_redirect;
 };
 
 } // namespace ov

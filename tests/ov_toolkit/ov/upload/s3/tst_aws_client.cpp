@@ -1,6 +1,6 @@
-// Our AWS client without a network: signatures against botocore's, byte for byte, at a fixed
-// time; the object path on the wire; endpoints and addressing; which failures are retried; the
-// configurations that are refused.
+// Our AWS client: signatures against botocore's, byte for byte, at a fixed time; the object path
+// on the wire; endpoints and addressing; which failures are retried; the configurations that are
+// refused; where redirects may lead (over loopback).
 #include "ov/upload/s3/aws_api.h"
 #include "ov/upload/s3/aws_client_configuration.h"
 #include "ov/upload/s3/aws_error.h"
@@ -13,7 +13,11 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
 #include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 #include <QtTest/QtTest>
+
+#include <memory>
 
 using ov::aws_client_configuration;
 using ov::aws_credentials;
@@ -43,6 +47,58 @@ QByteArray header(const ov::aws_sigv4_signer::header_list& headers, const QByteA
     return QByteArray();
 }
 
+// A one-answer HTTP server on a loopback address: it reads each request whole (head and
+// Content-Length bytes), counts it and its body bytes, and answers with `answer`.
+class canned_http_server : public QObject {
+public:
+    explicit canned_http_server(QByteArray answer)
+        : answer(std::move(answer))
+    {
+        QObject::connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                auto buffer = std::make_shared<QByteArray>();
+                QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
+                    buffer->append(socket->readAll());
+                    const int end = buffer->indexOf("\r\n\r\n");
+                    if (end < 0)
+                        return;
+                    const QRegularExpression length_header(
+                        "\r\ncontent-length:\\s*(\\d+)", QRegularExpression::CaseInsensitiveOption);
+                    const auto match = length_header.match(QString::fromLatin1(buffer->left(end)));
+                    const qint64 length = match.hasMatch() ? match.captured(1).toLongLong() : 0;
+                    if (buffer->size() < end + 4 + length)
+                        return;
+                    ++requests;
+                    body_bytes += length;
+                    buffer->clear();
+                    socket->write(this->answer);
+                    socket->disconnectFromHost();
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+
+    bool listen(const QHostAddress& address = QHostAddress::LocalHost)
+    {
+        return server.listen(address, 0);
+    }
+    quint16 port() const { return server.serverPort(); }
+
+    QByteArray answer;
+    int requests = 0;
+    qint64 body_bytes = 0;
+
+private:
+    QTcpServer server;
+};
+
+QByteArray redirect_to(const QString& location)
+{
+    return "HTTP/1.1 307 Temporary Redirect\r\nLocation: " + location.toLatin1()
+        + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+}
+
 } // namespace
 
 class tst_aws_client : public QObject {
@@ -65,6 +121,9 @@ private slots:
     void network_errors();
     void publish_body_is_form_encoded();
     void missing_keys_fail_without_sending();
+    void redirect_targets_data();
+    void redirect_targets();
+    void redirect_to_plain_http_elsewhere_is_refused();
 };
 
 // The request each client would send, signed at a fixed time, and botocore's signature of the
@@ -78,7 +137,7 @@ void tst_aws_client::signatures_match_botocore()
         QByteArray key;
         QByteArray access;
         QByteArray secret;
-        QString reference_key; // the key as botocore is given it, when it differs
+        QString reference_key = {}; // the key as botocore is given it, when it differs
     };
     const QList<put_case> puts = {
         { "us-east-1", {}, "examplebucket", "photos/shot one/front view.jpg", "AKIDEXAMPLE",
@@ -426,6 +485,78 @@ void tst_aws_client::missing_keys_fail_without_sending()
     QVERIFY(!result.success);
     QCOMPARE(result.error.type, aws_error::kind::client);
     QVERIFY(!result.error.retryable);
+}
+
+void tst_aws_client::redirect_targets_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("https") << "https://b.s3.eu-west-1.amazonaws.com/k" << true;
+    QTest::newRow("http to 127.0.0.1") << "http://127.0.0.1:9000/b/k" << true;
+    QTest::newRow("http to localhost") << "http://localhost:9000/b/k" << true;
+    QTest::newRow("http to ::1") << "http://[::1]:9000/b/k" << true;
+    QTest::newRow("http to the network") << "http://192.168.1.20:9000/b/k" << false;
+    QTest::newRow("http to a name") << "http://b.s3.amazonaws.com/k" << false;
+    QTest::newRow("http to any address") << "http://0.0.0.0:9000/b/k" << false;
+    QTest::newRow("other scheme") << "ftp://127.0.0.1/k" << false;
+}
+
+void tst_aws_client::redirect_targets()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, allowed);
+    QCOMPARE(aws_http_call::redirect_allowed(QUrl(target)), allowed);
+}
+
+// A loopback endpoint that sends the put on to plain http elsewhere: "0.0.0.0" is not a loopback
+// name, yet a connection to it stays on this computer, where a second server counts whether
+// anything arrived. A redirect to another loopback server is followed, file and all.
+void tst_aws_client::redirect_to_plain_http_elsewhere_is_refused()
+{
+    const QString path = QDir(QDir::tempPath()).filePath("tst_aws_client_redirect.bin");
+    const QString md5 = s3_test::write_file(path, 100000, 3);
+    QVERIFY(!md5.isEmpty());
+
+    canned_http_server target("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    QVERIFY(target.listen());
+    canned_http_server refusing(redirect_to(QString("http://0.0.0.0:%1/b/k").arg(target.port())));
+    QVERIFY(refusing.listen());
+    canned_http_server following(
+        redirect_to(QString("http://127.0.0.1:%1/b/k").arg(target.port())));
+    QVERIFY(following.listen());
+
+    const auto put = [&path](quint16 port) {
+        s3_client client(aws_credentials("AKID", "SECRET"),
+            configuration("us-east-1", QString("http://127.0.0.1:%1").arg(port)));
+        ov::s3_put_object_request request;
+        request.bucket = "b";
+        request.key = "k";
+        request.body_file = path;
+        QObject context;
+        bool called = false;
+        ov::aws_outcome result;
+        client.put_object_async(request, &context, [&](const ov::aws_outcome& outcome) {
+            called = true;
+            result = outcome;
+        });
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(called, 60000); }();
+        return result;
+    };
+
+    const ov::aws_outcome refused = put(refusing.port());
+    QCOMPARE(refusing.requests, 1);
+    QCOMPARE(target.requests, 0);
+    QVERIFY(!refused.success);
+    QCOMPARE(refused.error.type, aws_error::kind::network);
+    QVERIFY(!refused.error.retryable);
+    QVERIFY2(refused.error.message.contains("0.0.0.0"), qPrintable(refused.error.message));
+
+    const ov::aws_outcome followed = put(following.port());
+    QCOMPARE(following.requests, 1);
+    QVERIFY2(followed.success, qPrintable(followed.error.message));
+    QCOMPARE(target.requests, 1);
+    QCOMPARE(target.body_bytes, qint64(100000));
+    QFile::remove(path);
 }
 
 QTEST_GUILESS_MAIN(tst_aws_client)
