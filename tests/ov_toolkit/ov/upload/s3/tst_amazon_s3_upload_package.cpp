@@ -119,6 +119,7 @@ private slots:
     void restored_package_continues_and_keeps_its_parameters();
     void notification_data();
     void notification();
+    void notification_leaves_the_event_loop_running();
     void large_file_streams_with_flat_memory();
 };
 
@@ -788,6 +789,53 @@ void tst_amazon_s3_upload_package::notification()
         QCOMPARE(seen.last().value("message").toString(), published);
     QCOMPARE(package->get_error_string(), error_text);
     QCOMPARE(package->get_state(), done ? upload_package_state::done : upload_package_state::error);
+}
+
+// The publish goes out while this thread goes on with its events: the proxy in front of the
+// stand-in runs on this very thread and holds the answer back, so a publish that waited for its
+// answer here would never see one.
+void tst_amazon_s3_upload_package::notification_leaves_the_event_loop_running()
+{
+    QTemporaryDir record_folder;
+    const QString record = record_folder.filePath("requests.jsonl");
+    peer_process sns;
+    QVERIFY2(sns.start_sns_sim(record), qPrintable(sns.error()));
+    http_test_proxy proxy(sns.port());
+    QVERIFY(proxy.listen());
+    proxy.hold(true);
+
+    const QString root = files("sns_event_loop");
+    s3_test::write_file(root + "/a.jpg", 10, 81);
+    auto package = std::make_shared<amazon_s3_upload_package>("sns", "held sns package");
+    QVERIFY(package->add_file(root + "/a.jpg", root));
+    package->send_sns_notification(true);
+    QVariantMap p = params("/", fresh_bucket());
+    p["sns_enabled"] = true;
+    p["sns_arn"] = "arn:aws:sns:eu-central-1:000000000000:shots";
+    p["sns_message_template"] = "done 100%%";
+    package->set_params(p);
+    package->set_clients(s3_for(s3rver.endpoint()), sns_for(proxy.endpoint()));
+
+    package->process();
+    QTRY_COMPARE_WITH_TIMEOUT(proxy.requests().size(), 1, 120000);
+    QCOMPARE(proxy.requests().first().method, QByteArray("POST"));
+    // The put is done and the publish is on its way; timers of this thread still fire.
+    QCOMPARE(package->get_done_files().size(), 1);
+    QCOMPARE(package->get_state(), upload_package_state::uploading);
+    bool timer_fired = false;
+    QTimer::singleShot(0, [&timer_fired] { timer_fired = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(timer_fired, 60000);
+    QCOMPARE(package->get_state(), upload_package_state::uploading);
+
+    proxy.hold(false);
+    QTRY_VERIFY_WITH_TIMEOUT(ended(package), 120000);
+    QCOMPARE(package->get_state(), upload_package_state::done);
+    QCOMPARE(proxy.requests().size(), 1);
+    QFile file(record);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject seen = QJsonDocument::fromJson(file.readAll().split('\n').first()).object();
+    QCOMPARE(seen.value("message").toString(), QString("done 100%"));
+    QVERIFY2(seen.value("signature_ok").toBool(), "the stand-in's botocore disagrees");
 }
 
 // The file is streamed from disk: the process grows by far less than the file's size.
