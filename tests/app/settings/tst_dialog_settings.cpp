@@ -1,4 +1,5 @@
 #include "fake_cameras.h"
+#include "fake_lights.h"
 #include "fake_upload_provider.h"
 #include "support/typing.h"
 
@@ -1067,6 +1068,64 @@ private slots:
         dialog_settings dialog(&hardware, nullptr, &cameras, nullptr);
         QVERIFY(QFileInfo(presets).isDir());
         QCOMPARE(dialog.preset_dir, presets);
+    }
+
+    void light_scenes_data()
+    {
+        QTest::addColumn<bool>("details");
+        QTest::addColumn<bool>("cam2");
+        QTest::addColumn<bool>("details_only");
+        QTest::addColumn<int>("count");
+        QTest::newRow("regular") << false << true << false << 3;
+        QTest::newRow("details") << true << false << false << 5;
+        QTest::newRow("details and second camera") << true << true << false << 7;
+        QTest::newRow("details only, one camera") << true << false << true << 5;
+        QTest::newRow("details only, two cameras") << true << true << true << 7;
+    }
+    void light_scenes()
+    {
+        QFETCH(bool, details);
+        QFETCH(bool, cam2);
+        QFETCH(bool, details_only);
+        QFETCH(int, count);
+        application_config& config = everything_profile();
+        config.enable_detail_shot = details;
+        config.enable_detail_cam2 = cam2;
+        config.details_only = details_only;
+        QSettings().setValue(
+            "light_scene_1", QVariantMap { { "__type__", "fake_lights" }, { "level", 42 } });
+        QSettings().setValue(
+            "light_scene_2", QVariantMap { { "__type__", "fake_lights" }, { "level", "dim" } });
+        hardware_interface hardware { QString(), QString() };
+        hardware.light_controller = std::make_unique<settings_test::fake_light_controller>();
+        dialog_settings dialog(&hardware, nullptr, &cameras, nullptr);
+        auto* editor = static_cast<settings_test::fake_scene_editor*>(dialog.scene_editor);
+        QCOMPARE(int(editor->get_scene_count()), count);
+        QCOMPARE(int(dialog.light_scenes.size()), count);
+        QCOMPARE(editor->loaded.size(), count);
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(editor->loaded.value(unsigned(i)), dialog.light_scenes[std::size_t(i)].get());
+        QCOMPARE(static_cast<settings_test::fake_scene*>(dialog.light_scenes[1].get())->level, 42);
+        // An unreadable scene shows the driver's default instead of nothing.
+        QVERIFY(dialog.light_scenes[2]);
+        QCOMPARE(static_cast<settings_test::fake_scene*>(dialog.light_scenes[2].get())->level, 0);
+        if (details_only) {
+            QCOMPARE(editor->hidden, QList<unsigned int>({ 0, 1 }));
+            QCOMPARE(editor->names.value(3), QStringLiteral("Lighting"));
+            QCOMPARE(editor->names.value(4), QStringLiteral("Backlit"));
+            QCOMPARE(editor->names.value(5),
+                count == 7 ? QStringLiteral("Secondary\nLighting") : QString());
+            QCOMPARE(editor->names.value(6),
+                count == 7 ? QStringLiteral("Secondary\nBacklit") : QString());
+        } else {
+            QVERIFY(editor->hidden.isEmpty());
+            QVERIFY(editor->names.isEmpty());
+        }
+        static_cast<settings_test::fake_scene*>(dialog.light_scenes[0].get())->level = 7;
+        emit editor->scene_changed(0, dialog.light_scenes[0].get());
+        const QVariantMap stored = QSettings().value("light_scene_0").toMap();
+        QCOMPARE(stored.value("__type__").toString(), QStringLiteral("fake_lights"));
+        QCOMPARE(stored.value("level").toInt(), 7);
     }
 
     void days_conversion()
