@@ -1128,6 +1128,88 @@ private slots:
         QCOMPARE(stored.value("level").toInt(), 7);
     }
 
+    // Not a check: with TESSALINE_SCREENSHOT_DIR set (run under xvfb-run with the xcb platform)
+    // it writes the whole page of the dialog for a few profiles, for the documentation.
+    void screenshots()
+    {
+        const QString folder = qEnvironmentVariable("TESSALINE_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            QSKIP("TESSALINE_SCREENSHOT_DIR not set");
+        cameras.open = { fake_cameras::camera("Canon Inc.", "EOS R5", "C7") };
+        const QStringList profiles
+            = { "everything", "tarsken", "ov_photobox_enttec", "vorbelin_standard", "ryx" };
+        for (const QString& name : profiles) {
+            QSettings().clear();
+            QSettings().setValue("workspace_dir", "/Volumes/Studio/Workspace");
+            QSettings().setValue("camera/360/manufacturer", "Canon Inc.");
+            QSettings().setValue("camera/360/model", "EOS R5");
+            QSettings().setValue("camera/360/serial", "C7");
+            const application_config& config
+                = name == QLatin1String("everything") ? everything_profile() : load_profile(name);
+            hardware_interface hardware { config.turntable_driver, config.light_controller_driver };
+            fake_upload_provider provider;
+            const bool with_provider
+                = name == QLatin1String("everything") || !config.upload_provider.isEmpty();
+            dialog_settings dialog(
+                &hardware, with_provider ? &provider : nullptr, &cameras, nullptr);
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            QCoreApplication::processEvents();
+            QVERIFY(dialog.grab().save(folder + "/settings_dialog_" + name + "_window.png"));
+            QVERIFY(dialog.page->grab().save(folder + "/settings_dialog_" + name + "_page.png"));
+        }
+    }
+
+    // Where each Vasquill box sits in its grid: "text row,column,span"; an absent box is left out.
+    void vasquill_grid_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QStringList>("cells");
+        QTest::newRow("everything")
+            << "everything"
+            << QStringList { "Originals 0,0,1", "Extracted Originals 0,1,1", "Details 1,0,1",
+                   "Extracted Details 1,1,1", "360 Interior 2,0,3", "Videos 0,2,1" };
+        QTest::newRow("tarsken") << "tarsken"
+                                 << QStringList { "Originals 0,0,1", "Extracted Originals 0,1,1",
+                                        "Details 1,0,1", "Extracted Details 1,1,1",
+                                        "360 Interior 2,0,2" };
+        QTest::newRow("details only")
+            << "ov_photobox_enttec" << QStringList { "Photos 0,0,1", "Extracted Photos 0,1,1" };
+        QTest::newRow("no background removal")
+            << "vorbelin_standard" << QStringList { "Originals 0,0,1" };
+    }
+    void vasquill_grid()
+    {
+        QFETCH(QString, profile);
+        QFETCH(QStringList, cells);
+        if (profile == QLatin1String("everything"))
+            everything_profile();
+        else
+            load_profile(profile);
+        hardware_interface hardware { QString(), QString() };
+        dialog_settings dialog(&hardware, nullptr, &cameras, nullptr);
+        QGridLayout* inner = nullptr;
+        for (QGridLayout* layout : dialog.findChildren<QGridLayout*>()) {
+            for (int i = 0; i < layout->count(); ++i) {
+                QWidget* widget = layout->itemAt(i)->widget();
+                if (widget && widget->objectName().startsWith(QLatin1String("check_send_")))
+                    inner = layout;
+            }
+        }
+        QVERIFY(inner);
+        QStringList found;
+        for (int i = 0; i < inner->count(); ++i) {
+            int row = 0, column = 0, rows = 0, columns = 0;
+            inner->getItemPosition(i, &row, &column, &rows, &columns);
+            auto* box = qobject_cast<QCheckBox*>(inner->itemAt(i)->widget());
+            QVERIFY(box);
+            found
+                << QStringLiteral("%1 %2,%3,%4").arg(box->text()).arg(row).arg(column).arg(columns);
+        }
+        QCOMPARE(found.join(QLatin1String("; ")), cells.join(QLatin1String("; ")));
+        QCOMPARE(inner->columnStretch(2), 1);
+    }
+
     void days_conversion()
     {
         QCOMPARE(dialog_settings::minutes_to_days(10080.0f), 7.0f);
