@@ -518,7 +518,7 @@ QLineEdit* dialog_settings::add_settings_file_row(int index, const keys::entry& 
     path->setFixedHeight(20);
     path->setText(key.value(settings).toString());
     ov::button_dark* trash = hideable(make_trash_button());
-    box->addWidget(hideable(open));
+    box->addWidget(open);
     box->addWidget(path, 1);
     box->addWidget(trash);
     add_field_row(caption, box);

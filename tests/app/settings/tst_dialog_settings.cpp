@@ -2,6 +2,7 @@
 #include "fake_lights.h"
 #include "fake_upload_provider.h"
 #include "support/typing.h"
+#include "app/config/config_test_support.h"
 
 #include "settings/camera_selector.h"
 #include "settings/dialog_settings.h"
@@ -1208,6 +1209,26 @@ private slots:
         }
         QCOMPARE(found.join(QLatin1String("; ")), cells.join(QLatin1String("; ")));
         QCOMPARE(inner->columnStretch(2), 1);
+    }
+
+    void preset_folder_that_cannot_be_created()
+    {
+        everything_profile();
+        const QString presets = get_appdata_location(false) + QStringLiteral("/presets");
+        QDir(presets).removeRecursively();
+        QFile blocker(presets);
+        QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+        blocker.close();
+        config_test::message_log log;
+        {
+            hardware_interface hardware { QString(), QString() };
+            dialog_settings dialog(&hardware, nullptr, &cameras, nullptr);
+            QCOMPARE(dialog.combo_presets->count(), 1); // the placeholder only
+        }
+        QVERIFY(log.contains(
+            QStringLiteral("Critical: Failed to create preset dir: '%1'").arg(presets)));
+        QVERIFY(boxes.isEmpty());
+        QVERIFY(QFile::remove(presets));
     }
 
     void days_conversion()
