@@ -83,7 +83,7 @@ dialog_settings::dialog_settings(hardware_interface* hardware_, ov::upload_provi
     preset_placeholder_text = tr("Select preset or enter name...");
 
     preset_dir = get_appdata_location(true) + QStringLiteral("/presets");
-    if (!QDir().exists(preset_dir) && !QDir().mkpath(preset_dir))
+    if (!QFileInfo(preset_dir).isDir() && !QDir().mkpath(preset_dir))
         qCritical("Failed to create preset dir: '%s'", qUtf8Printable(preset_dir));
 
     heading_font = QFont(QStringLiteral("FreeSansBold"), 14, 75);
