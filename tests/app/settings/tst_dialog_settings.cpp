@@ -2,6 +2,7 @@
 #include "fake_lights.h"
 #include "fake_upload_provider.h"
 #include "support/typing.h"
+#include "uploads/media_service/tarsken_media_service_provider.h"
 #include "app/config/config_test_support.h"
 
 #include "settings/camera_selector.h"
@@ -1229,6 +1230,37 @@ private slots:
             QStringLiteral("Critical: Failed to create preset dir: '%1'").arg(presets)));
         QVERIFY(boxes.isEmpty());
         QVERIFY(QFile::remove(presets));
+    }
+
+    // The customer media service's own provider and editor in the dialog.
+    void media_service_provider_section()
+    {
+        load_profile(QStringLiteral("tarsken"));
+        hardware_interface hardware { QString(), QString() };
+        tarsken_media_service_provider provider;
+        dialog_settings dialog(&hardware, &provider, &cameras, nullptr);
+        QVERIFY(page_markers(dialog).contains(QStringLiteral("#") + provider.get_name()));
+        QSettings store;
+        QCOMPARE(store.value("upload/tarsken_s3/api_env").toInt(), 1); // flattened at once
+
+        QRadioButton* production = nullptr;
+        for (QRadioButton* button : dialog.upload_settings_editor->findChildren<QRadioButton*>()) {
+            if (button->text() == QLatin1String("Production"))
+                production = button;
+        }
+        QVERIFY(production);
+        production->click();
+        QCOMPARE(store.value("upload/tarsken_s3/api_env").toInt(), 2);
+        QVariantMap map = store.value("upload/settings").toMap();
+        QCOMPARE(map.value("__type__").toString(), provider.get_settings_identifier());
+        QCOMPARE(map.value("upload/tarsken_s3/api_env").toInt(), 2);
+
+        auto* country = dialog.upload_settings_editor->findChild<QLineEdit*>();
+        QVERIFY(country);
+        test_support::type_into(country, QStringLiteral("DE"));
+        QCOMPARE(store.value("upload/tarsken_s3/dealer_country").toString(), QStringLiteral("de"));
+        map = store.value("upload/settings").toMap();
+        QCOMPARE(map.value("upload/tarsken_s3/dealer_country").toString(), QStringLiteral("de"));
     }
 
     void days_conversion()
