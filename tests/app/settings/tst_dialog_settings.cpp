@@ -1263,6 +1263,30 @@ private slots:
         QCOMPARE(map.value("upload/tarsken_s3/dealer_country").toString(), QStringLiteral("de"));
     }
 
+    // Building the page and editing the camera password write nothing of it to the log.
+    void no_secret_in_the_log()
+    {
+        everything_profile();
+        QSettings().setValue("ricoh_theta/password", "stored-secret-1");
+        config_test::message_log log;
+        {
+            hardware_interface hardware { QString(), QString() };
+            fake_upload_provider provider;
+            dialog_settings dialog(&hardware, &provider, &cameras, nullptr);
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            test_support::type_into(dialog.edit_ricoh_password, QStringLiteral("typed-secret-2"));
+            dialog.button_ok->click();
+        }
+        QCOMPARE(
+            QSettings().value("ricoh_theta/password").toString(), QStringLiteral("typed-secret-2"));
+        for (const QString& line : qAsConst(log.lines)) {
+            QVERIFY2(!line.contains(QLatin1String("secret-1"))
+                    && !line.contains(QLatin1String("secret-2")),
+                qPrintable(line));
+        }
+    }
+
     void days_conversion()
     {
         QCOMPARE(dialog_settings::minutes_to_days(10080.0f), 7.0f);
