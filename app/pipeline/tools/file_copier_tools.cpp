@@ -107,9 +107,9 @@ void file_copier::on_korvelle_failed()
         return;
     korvelle_pending = 0;
     emit korvelle_failed();
-    ov::message_box::warning(nullptr, tr("%1 stopped").arg(korvelle_tool.display_name()),
-        tr("%1 ended before the web-spin export was finished.\nPlease start the web-spin "
-           "processing again.")
+    ov::message_box::warning(nullptr, tr("%1 did not finish").arg(korvelle_tool.display_name()),
+        tr("%1 ended or could not be reached before the web-spin export was finished.\nPlease "
+           "start the web-spin processing again.")
             .arg(korvelle_tool.display_name()),
         QMessageBox::Ok, QMessageBox::Ok);
 }

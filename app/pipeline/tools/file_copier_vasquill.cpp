@@ -91,7 +91,7 @@ bool file_copier::vasquill_source_allowed(
     const QString& source_path, const QStringList& names) const
 {
     for (const QString& name : names) {
-        const QString problem = folder_name_problem(tr("name"), name);
+        const QString problem = folder_name_problem(QStringLiteral("name"), name);
         if (!problem.isEmpty()) {
             qWarning("file_copier: not sending '%s' to VQL: %s", qUtf8Printable(source_path),
                 qUtf8Printable(problem));

@@ -355,8 +355,9 @@ void tst_web_spin_export::crash_mid_export_then_next_start_works()
     QCOMPARE(done.count(), 0);
     QCOMPARE(copier->korvelle_exports_under_way(), 0);
     QCOMPARE(shown.shown,
-        QStringList { "360 Korvelle stopped|360 Korvelle ended before the web-spin export was "
-                      "finished.\nPlease start the web-spin processing again." });
+        QStringList { "360 Korvelle did not finish|360 Korvelle ended or could not be reached "
+                      "before the web-spin export was finished.\nPlease start the web-spin "
+                      "processing again." });
     const sim::record_file record = tools.record(QStringLiteral("korvelle"));
     QCOMPARE(record.count_event(QStringLiteral("crash")), 1);
 
