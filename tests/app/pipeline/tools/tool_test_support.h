@@ -186,13 +186,15 @@ public:
     ~boxes() { ov::message_box::set_test_responder({}); }
 };
 
-// A small real picture (metadata is written into it).
+// A small real picture (metadata is written into it). Written under a name the tools skip and
+// then renamed, so that a tool watching the folder never opens half a file.
 inline bool write_picture(const QString& path, QColor colour = Qt::gray)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QImage image(32, 24, QImage::Format_RGB32);
     image.fill(colour);
-    return image.save(path, "JPG");
+    const QString partial = path + QStringLiteral(".tmp");
+    return image.save(partial, "JPG") && QFile::rename(partial, path);
 }
 
 } // namespace tool_test

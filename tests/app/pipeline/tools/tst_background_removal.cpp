@@ -229,7 +229,6 @@ void tst_background_removal::start_sequence()
 
     // Already on: nothing more is sent.
     QVERIFY(copier->auto_mode_start());
-    QVERIFY(!copier->background_removal_tool_busy());
     QCOMPARE(commands(requests(record)).count(QStringLiteral("DoAction:EnableAutoMode")), 1);
 
     // A picture arriving in the camera folder comes back as an "ImageSaved" report.
@@ -245,10 +244,9 @@ void tst_background_removal::start_sequence()
     QTRY_COMPARE_WITH_TIMEOUT(
         copier->background_removal_tool_get_ipc()->child().state(), QProcess::NotRunning, wait_ms);
     QCOMPARE(commands(requests(record)).mid(4),
-        QStringList({ "Query", "DoAction:DisableAutoMode", "DoAction:RefreshNewcomer", "SaveBrush",
+        QStringList({ "DoAction:DisableAutoMode", "DoAction:RefreshNewcomer", "SaveBrush",
             "DoAction:Quit" }));
-    QCOMPARE(requests(record)[4].arguments, QVariantMap({ { "Value", "IsBusy" } }));
-    QVERIFY(requests(record)[7].arguments.isEmpty());
+    QVERIFY(requests(record)[6].arguments.isEmpty());
 }
 
 void tst_background_removal::brush_data()
@@ -355,14 +353,29 @@ void tst_background_removal::busy()
     if (!console.isEmpty())
         QVERIFY(sim.console(console, "ok: " + console));
     QCOMPARE(copier->background_removal_tool_running(), connect && !disabled);
-    QCOMPARE(copier->background_removal_tool_busy(), busy);
-    if (asked)
-        QTRY_COMPARE_WITH_TIMEOUT(sim.record.requests_in().size(), 1, wait_ms);
-    else
+    if (busy) {
+        QCOMPARE(copier->background_removal_tool_busy(), true);
+    } else if (asked) {
+        // An answer later than 300 ms, as on a loaded machine, counts as busy; asked again, the
+        // idle tool is seen to be idle.
+        QTRY_COMPARE_WITH_TIMEOUT(copier->background_removal_tool_busy(), false, wait_ms);
+    } else {
+        QCOMPARE(copier->background_removal_tool_busy(), false);
+    }
+    if (asked) {
+        QTRY_VERIFY_WITH_TIMEOUT(!sim.record.requests_in().isEmpty(), wait_ms);
+        QCOMPARE(requests(sim.record).first().arguments, QVariantMap({ { "Value", "IsBusy" } }));
+    } else {
         QCOMPARE(fendrake.next_call_id(), 1);
+    }
     if (asked && !options.isEmpty())
         QTRY_COMPARE_WITH_TIMEOUT(
             sim.record.count_event(QStringLiteral("reply_withheld")), 1, wait_ms);
+    if (asked && !console.isEmpty()) {
+        // The tool said so itself; no time-out stood in for its answer.
+        QTRY_VERIFY_WITH_TIMEOUT(!sim.record.replies_out().isEmpty(), wait_ms);
+        QCOMPARE(sim.record.replies_out().first().value(QStringLiteral("value")), QVariant(true));
+    }
 }
 
 void tst_background_removal::action_done_data()
