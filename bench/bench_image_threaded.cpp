@@ -163,7 +163,12 @@ static void region_copy_24_megapixels(benchmark::State& state)
     warm_up_pool();
     set_strips(int(state.range(0)));
     argb_image& src = big_image();
-    static argb_image dst(big_width, big_height, true);
+    static argb_image dst = [] {
+        argb_image d(big_width, big_height, true);
+        // The first touch of fresh pages costs a page fault each: not the copy's time.
+        std::memset(d.image.data(), 0, d.image.pixel_count() * 4);
+        return d;
+    }();
     for (auto _ : state) {
         ov::image_threaded_process<ov::image_simple<4, unsigned char>>(
             dst, QRect(0, 0, big_width, big_height),

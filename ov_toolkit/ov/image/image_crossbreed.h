@@ -6,6 +6,7 @@
 #include <QtCore/QString>
 #include <QtGui/QImage>
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <type_traits>
@@ -59,6 +60,13 @@ public:
     const unsigned char* data_row(int y) const { return constScanLine(y); }
     static constexpr int bytes_per_pixel() { return 4; }
     int bytes_per_line() const { return QImage::bytesPerLine(); }
+    // The QImage's pixels, not the empty image_simple part: code written for any image class
+    // must not take a crossbreed for an empty image.
+    std::size_t pixel_count() const
+    {
+        return std::size_t(QImage::width()) * std::size_t(QImage::height());
+    }
+    const void* allocation() const { return constBits(); }
 
     QImage& qimage() { return *this; }
     const QImage& qimage() const { return *this; }

@@ -65,6 +65,10 @@ template <int N, typename T> struct pixel_rows<image_simple<N, T>> {
     static int height(image_simple<N, T>& img) { return img.height(); }
     static int row_length(image_simple<N, T>& img) { return img.width(); }
     static int bytes_per_pixel(image_simple<N, T>&) { return N * int(sizeof(T)); }
+    static std::ptrdiff_t pitch(image_simple<N, T>& img)
+    {
+        return std::ptrdiff_t(img.width()) * N * std::ptrdiff_t(sizeof(T));
+    }
     static unsigned char* row(image_simple<N, T>& img, int r)
     {
         return reinterpret_cast<unsigned char*>(img.data())
@@ -78,6 +82,7 @@ template <> struct pixel_rows<image_freeimage> {
     {
         return img.bytes_per_pixel() > 0 ? img.bytes_per_pixel() : 1;
     }
+    static std::ptrdiff_t pitch(image_freeimage& img) { return img.bytes_per_line(); }
     static unsigned char* row(image_freeimage& img, int r)
     {
         unsigned char* first = img.data_row(0);
@@ -88,6 +93,7 @@ template <> struct pixel_rows<image_crossbreed> {
     static int height(image_crossbreed& img) { return img.QImage::height(); }
     static int row_length(image_crossbreed& img) { return img.QImage::width(); }
     static int bytes_per_pixel(image_crossbreed&) { return 4; }
+    static std::ptrdiff_t pitch(image_crossbreed& img) { return img.QImage::bytesPerLine(); }
     static unsigned char* row(image_crossbreed& img, int r)
     {
         unsigned char* first = img.QImage::bits();
@@ -127,7 +133,8 @@ void image_threaded_process(image_unified<Impl>& img, QRect region,
 // The pixel-range form: cuts the image into one strip of whole rows per worker and calls
 // `function` exactly once per strip, on threads started for this call, with iterators at the
 // strip's first pixel and one past its last row, and the strip's distance in bytes from the
-// first pixel. Returns after joining the threads; a strip's exception is rethrown here.
+// first pixel. The iterators step over the padding at the end of FreeImage rows. Returns after
+// joining the threads; a strip's exception is rethrown here.
 template <class Impl>
 void image_threaded_process(image_unified<Impl>& img,
     std::function<void(image_unified<Impl>&, unified_pixel_iterator<Impl>,
@@ -141,6 +148,7 @@ void image_threaded_process(image_unified<Impl>& img,
     unsigned char* const start = rows::row(img.image, 0);
     const int row_length = rows::row_length(img.image);
     const int bpp = rows::bytes_per_pixel(img.image);
+    const std::ptrdiff_t pitch = rows::pitch(img.image);
 
     std::mutex failure_lock;
     std::exception_ptr failure;
@@ -153,10 +161,11 @@ void image_threaded_process(image_unified<Impl>& img,
             unsigned char* end = rows::row(img.image, end_row);
             const auto offset = static_cast<unsigned int>(begin - start);
             threads[std::size_t(k)].start([&img, function, begin, end, start, offset, row_length,
-                                              bpp, &failure_lock, &failure](zbk::thread&) {
+                                              bpp, pitch, &failure_lock, &failure](zbk::thread&) {
                 try {
-                    function(img, unified_pixel_iterator<Impl>(begin, start, row_length, bpp),
-                        unified_pixel_iterator<Impl>(end, start, row_length, bpp), offset);
+                    function(img,
+                        unified_pixel_iterator<Impl>(begin, start, row_length, bpp, pitch),
+                        unified_pixel_iterator<Impl>(end, start, row_length, bpp, pitch), offset);
                 } catch (...) {
                     std::lock_guard<std::mutex> guard(failure_lock);
                     if (!failure)

@@ -3,12 +3,14 @@
 #include "ov/image/image_crossbreed.h"
 #include "ov/image/image_freeimage.h"
 #include "ov/image/image_simple.h"
+#include "ov/image/point_2d.h"
 #include "ov/image/unified_pixel_iterator.h"
 
 #include <map>
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace ov {
 
@@ -83,6 +85,37 @@ public:
 
     image_unified& operator=(image_unified&& other) = default;
     ~image_unified() = default;
+
+    // Pixel operations, each in a source file of its own and built for the image classes named
+    // there. Those that return an image return pixels only (no metadata, flags or colour
+    // profile), unless they return an unchanged copy. Unless said otherwise they spread their
+    // work over the image type's workers and return when it is done.
+
+    // Every pixel the colour (image_fill.cpp).
+    void fill(pixel_type colour);
+    // The picture moved by whole pixels: a positive dx to the left, a positive dy down; the
+    // uncovered pixels take the colour (image_translated.cpp).
+    image_unified translated(int dx, int dy, pixel_type colour) const;
+    // Nearest-sample resampling to a new size; not for image_simple<3> (image_scaled_fast.cpp).
+    image_unified scaled_fast(int width, int height) const;
+    // A window of the source from (ox, oy), `scale` source pixels per target pixel, on a
+    // canvas of the given size; not for image_simple<3> (image_scaled_fast.cpp).
+    image_unified scaled_and_translated_fast(
+        int ox, int oy, int width, int height, float scale, bool centre) const;
+    // Turned about the centre by `angle` degrees, clockwise as displayed, on a canvas of the
+    // same size (image_rotated.cpp).
+    image_unified rotated(float angle, bool bilinear) const;
+    // Area reduction or bilinear enlargement; not for image_simple<3>
+    // (image_scaled_bilinear.cpp).
+    image_unified scaled_bilinear(int width, int height) const;
+    // Drawing, in place on the calling thread (image_draw.cpp).
+    void draw_line(int x0, int y0, int x1, int y1, pixel_type colour);
+    void draw_line(int x0, int y0, int x1, int y1, pixel_type colour, float width, float hardness);
+    void draw_path(const std::vector<point_2d>& points, pixel_type colour, float width,
+        float hardness, bool closed);
+    int draw_polygon(const std::vector<point_2d>& points, pixel_type colour);
+    // Box blur in place; image_simple<1>, image_simple<4> and image_freeimage (blur_box.cpp).
+    void blur_box(int radius, bool rows, bool columns);
 
 private:
     static Impl make_image(int width, int height, bool opaque)

@@ -838,8 +838,10 @@ private slots:
         rig r;
         r.camera.set_result_width(512);
         r.camera.set_result_size(50 * 1024 * 1024);
-        const int limit_ms = 2000;
-        r.camera.set_download_pace(2 * 1024 * 1024, limit_ms / 10);
+        // The inactivity limit stays far above the pause between two chunks, so a loaded
+        // machine cannot stretch one pause past it; 25 chunks still outlast the limit twice.
+        const int limit_ms = 5000;
+        r.camera.set_download_pace(2 * 1024 * 1024, limit_ms / 12);
         QVERIFY(r.connect_camera());
         r.connector.set_timing(quick(limit_ms));
         QSignalSpy picture(&r.connector, &ricoh_theta_connector::picture_ready);

@@ -70,6 +70,12 @@ template <int N> void write_everywhere(ov::image_simple<N, unsigned char>& img)
     std::memset(img.data(), 0xAB, bytes + 16);
 }
 
+// What code written for any image class sees of an image's pixel bytes.
+template <class Image> std::size_t none_or_size(const Image& img)
+{
+    return img.allocation() ? img.pixel_count() * std::size_t(img.bytes_per_pixel()) : 0;
+}
+
 } // namespace
 
 class tst_image_conversions : public QObject {
@@ -369,6 +375,10 @@ void tst_image_conversions::crossbreed_fill_and_parts()
     const auto& simple_part = static_cast<const ov::image_simple<4, unsigned char>&>(img);
     QCOMPARE(simple_part.width(), 0);
     QVERIFY(simple_part.allocation() == nullptr);
+    // Asked as an image, the crossbreed answers for its QImage pixels.
+    QCOMPARE(img.pixel_count(), std::size_t(18));
+    QVERIFY(img.allocation() == img.constBits());
+    QCOMPARE(none_or_size(img), std::size_t(18 * 4));
 
     const ov::image_crossbreed none(0, 0, ov::pixel_argb(0u));
     QVERIFY(none.isNull());

@@ -118,6 +118,8 @@ private slots:
     void pixel_ranges_data();
     void pixel_ranges();
     void pixel_ranges_cover_the_image_once();
+    void pixel_ranges_step_over_row_padding_data();
+    void pixel_ranges_step_over_row_padding();
     void every_strip_runs_its_own_copy_of_the_function();
     void a_failing_strip_is_reported_after_the_others_finish();
     void callers_on_one_pool_wait_for_their_own_strips_only();
@@ -318,6 +320,69 @@ void tst_image_threaded_process::pixel_ranges_cover_the_image_once()
             QCOMPARE(int(p[1]), x);
             QCOMPARE(int(p[2]), y);
         }
+}
+
+void tst_image_threaded_process::pixel_ranges_step_over_row_padding_data()
+{
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("workers");
+    // FreeImage pads each row to a multiple of 4 bytes.
+    QTest::newRow("8-bit 5 x 3, one strip") << 8 << 5 << 3 << 1;
+    QTest::newRow("8-bit 5 x 3, three strips") << 8 << 5 << 3 << 3;
+    QTest::newRow("24-bit 5 x 3, two strips") << 24 << 5 << 3 << 2;
+    QTest::newRow("24-bit 7 x 9, four strips") << 24 << 7 << 9 << 4;
+    QTest::newRow("24-bit 1 x 6, three strips") << 24 << 1 << 6 << 3;
+    QTest::newRow("32-bit 5 x 4 has no padding") << 32 << 5 << 4 << 3;
+}
+
+void tst_image_threaded_process::pixel_ranges_step_over_row_padding()
+{
+    QFETCH(int, bits);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, workers);
+    set_core_count(workers);
+    ov::image_unified<ov::image_freeimage> img;
+    img.image.set_bitmap(FreeImage_Allocate(width, height, bits));
+    const int bpp = bits / 8;
+    const int pitch = img.image.bytes_per_line();
+    unsigned char* first = img.image.data_row(0);
+    std::memset(first, 0, std::size_t(pitch) * std::size_t(height));
+
+    std::mutex lock;
+    QStringList misplaced;
+    std::vector<int> visits(std::size_t(width * height), 0);
+    ov::image_threaded_process<ov::image_freeimage>(img,
+        [&](ov::image_unified<ov::image_freeimage>&,
+            ov::unified_pixel_iterator<ov::image_freeimage> b,
+            ov::unified_pixel_iterator<ov::image_freeimage> e, unsigned int) {
+            // A walk that stepped onto the padding would miss `e` and run on past the strip.
+            int guard = width * height;
+            for (auto it = b; it != e && guard-- > 0; ++it) {
+                const std::ptrdiff_t offset = it.address() - first;
+                const int x = it.x();
+                const int y = it.y();
+                std::lock_guard<std::mutex> g(lock);
+                if (offset != std::ptrdiff_t(y) * pitch + x * bpp || x >= width || y >= height
+                    || it.index() != std::ptrdiff_t(y) * width + x)
+                    misplaced << QString("(%1, %2) at byte %3").arg(x).arg(y).arg(offset);
+                else
+                    ++visits[std::size_t(y * width + x)];
+                std::memset(it.address(), 0xEE, std::size_t(bpp));
+            }
+            std::lock_guard<std::mutex> g(lock);
+            if (e - b != std::ptrdiff_t(e.y() - b.y()) * width)
+                misplaced
+                    << QString("distance %1 for rows %2..%3").arg(e - b).arg(b.y()).arg(e.y());
+        });
+    QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced.join("; ")));
+    QCOMPARE(std::count(visits.begin(), visits.end(), 1), std::ptrdiff_t(width * height));
+    // Pixel bytes written, padding bytes untouched.
+    for (int y = 0; y < height; ++y)
+        for (int i = 0; i < pitch; ++i)
+            QCOMPARE(int(first[y * pitch + i]), i < width * bpp ? 0xEE : 0);
 }
 
 void tst_image_threaded_process::every_strip_runs_its_own_copy_of_the_function()
