@@ -9,6 +9,7 @@ static void register_toolkit_bundles()
 {
     Q_INIT_RESOURCE(gui);
     Q_INIT_RESOURCE(toolkit_translations);
+    Q_INIT_RESOURCE(toolkit_data);
 }
 
 namespace ov {

@@ -2,7 +2,8 @@
 
 namespace ov {
 
-// Registers the toolkit's bundles (widget images, toolkit translations). Idempotent.
+// Registers the toolkit's bundles (widget images, toolkit translations, toolkit data such as
+// ICC profiles). Idempotent.
 void init_toolkit_resources();
 
 } // namespace ov

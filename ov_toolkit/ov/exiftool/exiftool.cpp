@@ -350,18 +350,19 @@ exiftool::tag_map exiftool::read_exif_data(const QString& path, bool with_group_
 
 bool exiftool::write_exif_data(QString path, const tag_map& tags)
 {
+    // One odd tag is left out on its own; the rest (the image size among them) still goes in.
     QString arguments;
     for (const auto& [tag, value] : tags) {
         if (!is_valid_tag_name(tag)) {
             qWarning("ov::exiftool::write_exif_data: refused the tag name '%s'",
                 printable(QString::fromStdString(tag)).constData());
-            return false;
+            continue;
         }
         if (has_line_break(value)) {
             qWarning("ov::exiftool::write_exif_data: refused the value of %s: it holds a line "
                      "break",
                 tag.c_str());
-            return false;
+            continue;
         }
         arguments += QStringLiteral("-%1=%2\n")
                          .arg(QString::fromStdString(tag), QString::fromStdString(value));

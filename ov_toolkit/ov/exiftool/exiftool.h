@@ -41,8 +41,9 @@ public:
     // `print` writes the map to standard output.
     tag_map read_exif_data(const QString& path, bool with_group_names, bool print);
 
-    // Writes the tags into the file in place. False when the file was not updated, the
-    // process failed, or a name, a value or the path cannot be passed to ExifTool safely.
+    // Writes the tags into the file in place. A tag whose name or value cannot be passed to
+    // ExifTool safely is left out with a warning, and the others are written. False when the
+    // file was not updated, the process failed, or the path cannot be passed safely.
     bool write_exif_data(QString path, const tag_map& tags);
 
     // Runs one command on one file in place; `args` holds argument lines, each ended by a line

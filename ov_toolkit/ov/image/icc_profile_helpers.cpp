@@ -1,5 +1,7 @@
 #include "ov/image/icc_profile_helpers.h"
 
+#include "ov_resources.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QFile>
 
@@ -13,6 +15,7 @@ namespace ov {
 
 void* load_adobe_rgb_profile()
 {
+    init_toolkit_resources();
     QFile file(QStringLiteral(":/data/icc/AdobeRGB1998.icc"));
     if (!file.open(QIODevice::ReadOnly)) {
         std::cout << "Couldn't load embedded AdobeRGB profile!" << std::endl;

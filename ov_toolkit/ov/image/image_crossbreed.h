@@ -68,6 +68,10 @@ public:
     }
     const void* allocation() const { return constBits(); }
 
+    // Writes the QImage through Qt's image writer; see image_simple::save.
+    bool save(
+        const QString& path, std::string format, int quality, bool, int width, int height) const;
+
     QImage& qimage() { return *this; }
     const QImage& qimage() const { return *this; }
 

@@ -1,6 +1,7 @@
 #include "ov/image/image_freeimage.h"
 
 #include "ov/core/assert_or_throw.h"
+#include "ov/image/freeimage_messages.h"
 #include "ov/image/icc_profile_helpers.h"
 #include "ov/image/image_threaded_process.h"
 
@@ -39,6 +40,7 @@ void FreeImageErrorHandler(FREE_IMAGE_FORMAT fif, const char* message)
     std::cerr << std::endl;
     std::cerr << "FreeImage Error (fif=" << int(fif) << ", format=" << (format ? format : "Unknown")
               << " Format): '" << (message ? message : "") << "'" << std::endl;
+    detail::note_freeimage_message(message);
 }
 
 void LCMS2ErrorHandler(cmsContext, cmsUInt32Number error_code, const char* text)

@@ -4,10 +4,15 @@
 #include "ov/image/pixel_argb.h"
 #include "ov/image/pixel_w.h"
 
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
 #include <FreeImage.h>
 #include <lcms2.h>
 
 #include <cstddef>
+#include <map>
+#include <string>
 #include <type_traits>
 
 namespace ov {
@@ -42,6 +47,14 @@ public:
     image_freeimage(int width, int height, pixel<1, unsigned char> value);
     // 32-bit, every pixel the given colour.
     image_freeimage(int width, int height, pixel_argb value);
+
+    // Reads the picture file with colour management (load). The flag has no effect; the map
+    // holds the picture's metadata as colour hints.
+    image_freeimage(const QString& path, bool, const std::map<std::string, std::string>& metadata);
+    // The path in UTF-8.
+    explicit image_freeimage(const std::string& path);
+    // The path in Latin-1; null gives an empty path.
+    explicit image_freeimage(const char* path);
 
     image_freeimage(const image_freeimage& other);
     image_freeimage& operator=(const image_freeimage& other);
@@ -88,6 +101,30 @@ public:
         return icc_profile_transform_reverse_;
     }
     cmsHPROFILE get_icc_profile_handle() const { return icc_profile_; }
+
+    // Reads a picture file: decodes it, settles its colour profile (embedded, else from the
+    // EXIF colour space in `metadata`, else sRGB), brings it to 8 or 16 bits per channel with
+    // alpha, converts pictures with a profile that is not D50-based and builds the transforms
+    // to sRGB. The pixels stay in the picture's profile. A file that cannot be read leaves an
+    // empty image (operator bool false) and says why on standard error.
+    void load(const QString& path, const std::map<std::string, std::string>& metadata);
+    // The same from the file's bytes; `name` stands for the file in messages and chooses the
+    // format by its suffix when the bytes do not tell it.
+    void load_from_memory(const QByteArray& bytes, const QString& name,
+        const std::map<std::string, std::string>& metadata);
+
+    // Runs `transform` (one of this image's, or any built for its pixel format) over every
+    // pixel in place, in strips on the workers.
+    void transform_pixels(cmsHTRANSFORM transform);
+
+    // Writes the bitmap with its ICC profile; the format comes from the file name. JPEG and
+    // PNG take the quality (-1 the writer's best), TIFF is always LZW-compressed. False when
+    // the format is unknown or the writer failed. The bitmap is upside down during the call:
+    // no other thread may read the image meanwhile.
+    bool save(const QString& path, int quality) const;
+    // The form the unified save calls; the format name, the flag and the size play no part.
+    bool save(
+        const QString& path, std::string format, int quality, bool, int width, int height) const;
 
     FIBITMAP* get_bitmap() const { return bitmap_; }
     // Takes ownership of `bitmap` (may be null) in place of the current one; profile and

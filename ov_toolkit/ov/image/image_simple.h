@@ -49,6 +49,12 @@ public:
     const T* data() const { return data_; }
     T* data_row(int y) { return data_ + std::size_t(y) * std::size_t(width_) * N; }
     const T* data_row(int y) const { return data_ + std::size_t(y) * std::size_t(width_) * N; }
+    // Writes the pixels through Qt's image writer (N = 1 as grey, 3 as red, green, blue, 4 as
+    // 32-bit ARGB words); an empty format name lets Qt choose by the suffix. No ICC profile is
+    // written. The size and the flag play no part. False when Qt could not write the file.
+    bool save(
+        const QString& path, std::string format, int quality, bool, int width, int height) const;
+
     // The block as obtained from malloc, data() lies inside it.
     const void* allocation() const { return allocation_; }
 

@@ -6,6 +6,8 @@
 #include "ov/image/point_2d.h"
 #include "ov/image/unified_pixel_iterator.h"
 
+#include <QtCore/QString>
+
 #include <map>
 #include <string>
 #include <type_traits>
@@ -26,6 +28,9 @@ public:
     bool is_jpeg = false;
     bool is_tiff = false;
     bool is_raw = false;
+    // Set once correct_orientation has turned or mirrored the pixels: a saved copy then must
+    // not carry the old orientation tag, or viewers would turn it a second time.
+    bool orientation_corrected = false;
 
     image_unified() = default;
 
@@ -51,6 +56,7 @@ public:
         , is_jpeg(other.is_jpeg)
         , is_tiff(other.is_tiff)
         , is_raw(other.is_raw)
+        , orientation_corrected(other.orientation_corrected)
     {
         // A crossbreed copy would otherwise share its pixels with the source through Qt.
         if constexpr (std::is_same<Impl, image_crossbreed>::value)
@@ -64,6 +70,7 @@ public:
         , is_jpeg(other.is_jpeg)
         , is_tiff(other.is_tiff)
         , is_raw(other.is_raw)
+        , orientation_corrected(other.orientation_corrected)
     {
         other.metadata.clear();
     }
@@ -80,11 +87,36 @@ public:
         is_jpeg = other.is_jpeg;
         is_tiff = other.is_tiff;
         is_raw = other.is_raw;
+        orientation_corrected = other.orientation_corrected;
         return *this;
     }
 
     image_unified& operator=(image_unified&& other) = default;
     ~image_unified() = default;
+
+    // Loading, orientation, tone and saving; defined in image_loading.cpp, image_orientation.cpp,
+    // image_tone.cpp and image_saving.cpp for the five image classes.
+
+    // Reads the picture at `path` (see load).
+    image_unified(const QString& path, bool direct, bool, bool fix_orientation);
+    // Reads a picture file: its metadata through ExifTool, its pixels through the image class,
+    // then puts it upright (fix_orientation) and gives camera-raw pictures a display gamma.
+    // `direct`, or a resource path (":/..."), reads only the pixels. True when a picture was
+    // loaded.
+    bool load(const QString& path, bool direct, bool, bool fix_orientation);
+    // Mirrors or turns the pixels by the correction number (2 to 8, see image_orientation.cpp);
+    // any other number changes nothing.
+    void correct_orientation(int correction);
+    // Every colour channel through the power curve with the given exponent; alpha stays.
+    void gamma(float exponent);
+    // Levels stretch that clips `percent` per cent of the pixels at each end of the brightness
+    // range; alpha stays.
+    void adjust_black_white(float percent);
+    // Writes the picture to `path` and then, unless `no_metadata`, its width and height and,
+    // with `copy_metadata`, its own metadata through ExifTool. The file appears complete or not
+    // at all. False when nothing was written or the pixels or the metadata failed.
+    bool save(const QString& path, std::string format, int quality, bool, bool copy_metadata,
+        bool reset_orientation, bool no_metadata) const;
 
     // Pixel operations, each in a source file of its own and built for the image classes named
     // there. Those that return an image return pixels only (no metadata, flags or colour

@@ -286,24 +286,28 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
 
+        // Every map but the last holds one good tag: an odd tag is left out on its own.
         QTest::newRow("line feed in a value")
-            << tag_map { { "Copyright", "ok" }, { "UserComment", "one\n-Artist=injected" } }
+            << tag_map { { "Copyright", "kept" }, { "UserComment", "one\n-Artist=injected" } }
             << QString() << "refused the value of UserComment";
         QTest::newRow("carriage return in a value")
-            << tag_map { { "UserComment", "one\r-Artist=injected" } } << QString()
-            << "refused the value of UserComment";
+            << tag_map { { "Copyright", "kept" }, { "UserComment", "one\r-Artist=injected" } }
+            << QString() << "refused the value of UserComment";
         QTest::newRow("line feed in a name")
-            << tag_map { { "Artist\n-Copyright", "x" } } << QString() << "refused the tag name";
+            << tag_map { { "Artist\n-Copyright", "x" }, { "Copyright", "kept" } } << QString()
+            << "refused the tag name";
         QTest::newRow("blank in a name")
-            << tag_map { { "User Comment", "x" } } << QString() << "refused the tag name";
+            << tag_map { { "Copyright", "kept" }, { "User Comment", "x" } } << QString()
+            << "refused the tag name";
         QTest::newRow("copy from another tag")
-            << tag_map { { "Copyright<FileName", "" } } << QString() << "refused the tag name";
-        QTest::newRow("option instead of a name")
-            << tag_map { { "-delete_original!", "" } } << QString() << "refused the tag name";
-        QTest::newRow("empty name")
-            << tag_map { { "", "x" } } << QString() << "refused the tag name";
-        QTest::newRow("empty group")
-            << tag_map { { ":Artist", "x" } } << QString() << "refused the tag name";
+            << tag_map { { "Copyright", "kept" }, { "Copyright<FileName", "" } } << QString()
+            << "refused the tag name";
+        QTest::newRow("option instead of a name") << tag_map { { "-delete_original!", "" },
+            { "Copyright", "kept" } } << QString() << "refused the tag name";
+        QTest::newRow("empty name") << tag_map { { "", "x" }, { "Copyright", "kept" } } << QString()
+                                    << "refused the tag name";
+        QTest::newRow("empty group") << tag_map { { ":Artist", "x" }, { "Copyright", "kept" } }
+                                     << QString() << "refused the tag name";
         QTest::newRow("line feed in the path")
             << tag_map { { "Copyright", "x" } } << QStringLiteral("two\nlines.jpg")
             << "refused the path";
@@ -320,9 +324,17 @@ private slots:
         QVERIFY(!path.isEmpty());
         const QByteArray before = file_bytes(path);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(message)));
-        QVERIFY(!bridge.write_exif_data(path, tags));
-        QCOMPARE(file_bytes(path), before);
-        if (!name.isEmpty()) {
+        if (name.isEmpty()) {
+            QVERIFY(bridge.write_exif_data(path, tags));
+            const QMap<QString, QString> written = read_back(path,
+                { QStringLiteral("Copyright"), QStringLiteral("Artist"),
+                    QStringLiteral("UserComment") });
+            QCOMPARE(written.value(QStringLiteral("Copyright")), QStringLiteral("kept"));
+            QCOMPARE(written.value(QStringLiteral("Artist")), QString());
+            QCOMPARE(written.value(QStringLiteral("UserComment")), QString());
+        } else {
+            QVERIFY(!bridge.write_exif_data(path, tags));
+            QCOMPARE(file_bytes(path), before);
             QTest::ignoreMessage(
                 QtWarningMsg, QRegularExpression(QStringLiteral("refused the path")));
             QVERIFY(bridge.read_exif_data(path, false, false).empty());
