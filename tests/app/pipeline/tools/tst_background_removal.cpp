@@ -91,6 +91,7 @@ private slots:
     void brush_data();
     void brush();
     void default_brush_goes_with_the_copier();
+    void auto_mode_after_the_tool_ended();
     void busy_data();
     void busy();
     void action_done_data();
@@ -309,6 +310,37 @@ void tst_background_removal::default_brush_goes_with_the_copier()
         QVERIFY(picture.isGrayscale());
     }
     QVERIFY(!QFileInfo::exists(path));
+}
+
+void tst_background_removal::auto_mode_after_the_tool_ended()
+{
+    // The operator closes the tool while the automatic mode is on: the flag must not outlive the
+    // process, or the restarted tool would never be switched to automatic mode again.
+    bundled_tools tools;
+    bundled_tools::configure();
+    application_config::instance()->enable_dm_fk_auto_mode = true;
+    set_methods(3, 1);
+    auto copier = make_copier(tools.lookup());
+    const sim::record_file record = tools.record(QStringLiteral("fendrake"));
+    ipc_wrapper& fendrake = copier->tool_fendrake();
+
+    QVERIFY(copier->auto_mode_start());
+    QTRY_VERIFY_WITH_TIMEOUT(copier->auto_mode_active(), wait_ms);
+    QCOMPARE(
+        fendrake.call_sync(QStringLiteral("DoAction"), name_arg("Quit"), wait_ms), QVariant(true));
+    QTRY_COMPARE_WITH_TIMEOUT(fendrake.child().state(), QProcess::NotRunning, wait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(!fendrake.is_connected(), wait_ms);
+    QVERIFY(!copier->auto_mode_active());
+    // Nothing is asked of a tool that is gone.
+    copier->auto_mode_stop();
+
+    QFile::remove(tools.dir.filePath(QStringLiteral("fendrake.port")));
+    QVERIFY(copier->auto_mode_start());
+    QTRY_VERIFY_WITH_TIMEOUT(copier->auto_mode_active(), wait_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(record.count_event(QStringLiteral("started")), 2, wait_ms);
+    QCOMPARE(commands(requests(record)),
+        QStringList({ "DoAction:EnableAutoMode", "DoAction:Quit", "DoAction:EnableAutoMode" }));
+    copier->shutdown();
 }
 
 void tst_background_removal::busy_data()
