@@ -499,6 +499,56 @@ Veuillez réessayer.</translation>
     </message>
 </context>
 <context>
+    <name>tarsken_media_service_package</name>
+    <message>
+        <source>Package contains duplicate filenames.</source>
+        <translation>Le paquet contient des noms de fichiers en double.</translation>
+    </message>
+    <message>
+        <source>Package contains file extension not supported by the Media Service API.</source>
+        <translation>Le paquet contient une extension de fichier non prise en charge par l'API Media Service.</translation>
+    </message>
+    <message>
+        <source>Unknown error code: %1.</source>
+        <translation>Code d'erreur inconnu : %1.</translation>
+    </message>
+    <message>
+        <source>Media Service API username/password invalid.</source>
+        <translation>Nom d'utilisateur/mot de passe de l'API Media Service invalide.</translation>
+    </message>
+    <message>
+        <source>Media Service API call unexpectedly failed with code %1.</source>
+        <translation>L'appel à l'API Media Service a échoué de manière inattendue avec le code %1.</translation>
+    </message>
+    <message>
+        <source>Number of presigned URLs does not match number of files.</source>
+        <translation>Le nombre d'URL présignées ne correspond pas au nombre de fichiers.</translation>
+    </message>
+    <message>
+        <source>%1 files failed to upload.</source>
+        <translation>Échec du téléversement de %1 fichiers.</translation>
+    </message>
+</context>
+<context>
+    <name>tarsken_media_service_settings_editor</name>
+    <message>
+        <source>Environment</source>
+        <translation>Environnement</translation>
+    </message>
+    <message>
+        <source>Testing</source>
+        <translation>Test</translation>
+    </message>
+    <message>
+        <source>Production</source>
+        <translation>Production</translation>
+    </message>
+    <message>
+        <source>Dealer Country</source>
+        <translation>Pays du concessionnaire</translation>
+    </message>
+</context>
+<context>
     <name>turntable_carousel</name>
     <message>
         <source>The turntable is not connected, so its position could not be set to 0 degrees.</source>
