@@ -181,6 +181,26 @@ verschoben werden.
 
 Prüfen Sie, ob der Ordner gerade in einem Dateimanager geöffnet ist oder von einer anderen Anwendung verwendet wird.</translation>
     </message>
+    <message>
+        <source>No files found</source>
+        <translation>Keine Dateien gefunden</translation>
+    </message>
+    <message>
+        <source>There are no files in the 360 Korvelle input folder.
+If you have post processing enabled make sure to run the post processing step before starting 360 Korvelle.</source>
+        <translation>Der Eingabeordner von 360 Korvelle enthält keine Dateien.
+Wenn die Nachbearbeitung eingeschaltet ist, führen Sie sie aus, bevor Sie 360 Korvelle starten.</translation>
+    </message>
+    <message>
+        <source>%1 did not finish</source>
+        <translation>%1 wurde nicht fertig</translation>
+    </message>
+    <message>
+        <source>%1 ended or could not be reached before the web-spin export was finished.
+Please start the web-spin processing again.</source>
+        <translation>%1 wurde beendet oder war nicht erreichbar, bevor der Web-Spin-Export fertig war.
+Bitte starten Sie die Web-Spin-Verarbeitung erneut.</translation>
+    </message>
 </context>
 <context>
     <name>ipc_wrapper</name>

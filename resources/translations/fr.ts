@@ -180,6 +180,26 @@ vers
 
 Vérifiez si le dossier est ouvert dans une fenêtre du gestionnaire de fichiers ou utilisé par une autre application.</translation>
     </message>
+    <message>
+        <source>No files found</source>
+        <translation>Aucun fichier trouvé</translation>
+    </message>
+    <message>
+        <source>There are no files in the 360 Korvelle input folder.
+If you have post processing enabled make sure to run the post processing step before starting 360 Korvelle.</source>
+        <translation>Le dossier d'entrée de 360 Korvelle ne contient aucun fichier.
+Si le post-traitement est activé, exécutez-le avant de démarrer 360 Korvelle.</translation>
+    </message>
+    <message>
+        <source>%1 did not finish</source>
+        <translation>%1 n'a pas terminé</translation>
+    </message>
+    <message>
+        <source>%1 ended or could not be reached before the web-spin export was finished.
+Please start the web-spin processing again.</source>
+        <translation>%1 s'est arrêté ou n'a pas pu être joint avant la fin de l'export web-spin.
+Veuillez relancer le traitement web-spin.</translation>
+    </message>
 </context>
 <context>
     <name>ipc_wrapper</name>

@@ -10,3 +10,13 @@ else()
     message(FATAL_ERROR "tessaline_pipeline: no program-location layer for ${CMAKE_SYSTEM_NAME}")
 endif()
 list(APPEND pipeline_libs ov_ipc)
+# file_copier's share of the companion programs (its wrappers and the crop-and-resize
+# connection), and the shot parameters of a crop-and-resize task.
+list(APPEND pipeline_sources
+    tools/hotspot_source.h
+    tools/tessaline_params.h
+    tools/tessaline_params.cpp
+    tools/file_copier_tools.cpp
+    tools/file_copier_background_removal.cpp
+    tools/file_copier_web_spin.cpp
+    tools/file_copier_vasquill.cpp)

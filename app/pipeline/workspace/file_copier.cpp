@@ -99,6 +99,7 @@ file_copier::file_copier(ov::application_log& log, QObject* parent)
     scan_thread.setObjectName(QStringLiteral("workspace scan"));
     scan_thread.start();
 
+    setup_tools();
     load_settings();
 }
 
@@ -114,8 +115,7 @@ file_copier::~file_copier()
 
 void file_copier::load_settings()
 {
-    // The companion programs' wrappers take their programs from the settings here as well, once
-    // they are part of this object.
+    load_tool_settings();
     QSettings settings;
     workspace_dir = settings_keys::workspace_dir.value(settings).toString();
     if (!workspace_dir.isEmpty())

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "ov/core/settings_key.h"
+#include "ov/ipc/ipc_v2_client.h"
+#include "pipeline/tools/ipc_wrapper.h"
 
 #include <QtCore/QFileInfoList>
 #include <QtCore/QMetaObject>
 #include <QtCore/QObject>
 #include <QtCore/QSet>
 #include <QtCore/QString>
+#include <QtCore/QTemporaryFile>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 
@@ -18,6 +21,7 @@
 
 class QWidget;
 class file_operations;
+class hotspot_source;
 class workspace_scanner;
 
 namespace ov {
@@ -193,10 +197,82 @@ public:
     void set_file_operations(std::shared_ptr<file_operations> operations);
     file_operations& files() const { return *file_ops; }
 
+    // Companion programs ------------------------------------------------------------------------
+    // The tools are reached only through paths this object made (get_path) and names that
+    // passed folder_name_problem. A synchronous command to a tool that is not connected is not
+    // sent: it returns at once with no value instead of holding the GUI for its whole time-out.
+
+    // Background removal: the masking tool (methods 2 and 4, and any other value) or the
+    // chroma-keying tool (method 3), by "post_processing/method", in photo-only mode by
+    // "post_processing/method_detail".
+    ipc_wrapper* background_removal_tool_get_ipc();
+    bool background_removal_tool_enabled() const;
+    // False only when the tool's program is missing.
+    bool start_background_removal_tool(folder_set set);
+    void background_removal_tool_set_export_location(folder_set set);
+    void background_removal_tool_clear_images(folder_set set);
+    bool background_removal_tool_running() const;
+    // A connected tool that gives no usable answer within 300 ms counts as busy.
+    bool background_removal_tool_busy();
+    QString get_background_removal_tool_name() const;
+    bool auto_mode_active();
+    bool auto_mode_start();
+    void auto_mode_stop();
+    // An empty or missing brush file loads the default brush.
+    void background_removal_tool_set_brush(QString file);
+    void background_removal_tool_save_brush();
+    void background_removal_tool_reset_detect_newcomer();
+    void background_removal_tool_shutdown();
+    // The native copy of the default brush; empty when it could not be made.
+    QString default_brush_path() const;
+
+    // Web spin. `tour` (may be null) must outlive the export it is given to: its hotspots are
+    // read when the tool has connected.
+    bool start_korvelle(bool with_interior, bool with_spb_data, const hotspot_source* tour);
+    void shutdown_korvelle();
+    // At the application's close: asks the running background-removal and web-spin tools to
+    // quit.
+    void shutdown();
+    // Exports handed to the web-spin tool and not yet reported done.
+    int korvelle_exports_under_way() const { return korvelle_pending; }
+
+    // Crop and resize. The tool is never started here; it must already run.
+    bool vasquill_present();
+    // One folder of the current shot (`subfolder`: a folder of that name in the product folder
+    // instead). False when the tool is not reachable, the folder is missing or refused, or the
+    // tool did not accept the task.
+    bool send_to_vasquill(path_type type, const QString& subfolder);
+    // True when the tool accepted the task.
+    bool send_to_vasquill(const QString& source_path, const QString& project,
+        const QString& product_id, const QString& label, path_type type);
+    // Every finalised folder of every product folder in `root` whose setting is on; true when
+    // the tool accepted every task (also when there was none).
+    bool send_all_to_vasquill(const QString& root);
+    // The label of a finalised shot, read back from the file names in `folder`; empty when
+    // none carries one.
+    static QString vasquill_label(
+        const QString& folder, const QString& root, const QString& product_folder);
+
+    // Where the four tools' endpoints are connected to. Tests point them at simulators that
+    // listen on ports of their own choosing.
+    void set_tool_port_lookup(const ov::ipc_v2::port_lookup& lookup);
+    ipc_wrapper& tool_dolmarin() { return dolmarin_tool; }
+    ipc_wrapper& tool_fendrake() { return fendrake_tool; }
+    ipc_wrapper& tool_korvelle() { return korvelle_tool; }
+    ov::ipc_v2_client& tool_vasquill() { return vasquill_client; }
+
 signals:
     void camera_file_count_reached();
     void camera_file_count_update(int count);
     void detail_file_count_update(int count);
+    // The masking or the chroma-keying tool saved an image.
+    void dolmarin_done();
+    void fendrake_done();
+    // The web-spin tool finished an export.
+    void korvelle_done();
+    // The web-spin tool ended while an export was under way; no korvelle_done will follow for
+    // it. The operator has been told.
+    void korvelle_failed();
 
 private:
     bool workspace_usable() const;
@@ -243,4 +319,27 @@ private:
     std::atomic<quint64> details_epoch { 0 };
     bool camera_tick_pending = false;
     bool details_tick_pending = false;
+
+    // Companion programs.
+    void setup_tools();
+    void load_tool_settings();
+    QVariant call_tool(
+        ipc_wrapper& tool, const QString& command, const QVariantMap& arguments, int timeout_ms);
+    int background_removal_method() const;
+    bool background_removal_disabled() const;
+    void queue_on_background_removal_tool(const QString& command, const QVariantMap& arguments);
+    QString checked_tool_folder(path_type type, const char* purpose) const;
+    void on_korvelle_failed();
+    bool vasquill_source_allowed(const QString& source_path, const QStringList& names) const;
+
+    ipc_wrapper korvelle_tool { QStringLiteral("ov.360korvelle.ipc"),
+        QStringLiteral("360 Korvelle"), true, 30000 };
+    ipc_wrapper dolmarin_tool { QStringLiteral("ov.dolmarin.ipc"), QStringLiteral("Dolmarin"), true,
+        30000 };
+    ipc_wrapper fendrake_tool { QStringLiteral("ov.fendrake.ipc"), QStringLiteral("Fendrake"), true,
+        30000 };
+    ov::ipc_v2_client vasquill_client;
+    bool auto_mode = false;
+    std::unique_ptr<QTemporaryFile> default_brush_file;
+    int korvelle_pending = 0;
 };

@@ -209,6 +209,10 @@ void companion_tool::answer_next()
         reply = forced_busy || tool->busy();
     } else if (quit) {
         reply = true;
+    } else if (matches(settings.refuse, next.command, next.arguments)) {
+        reply = false;
+        record({ { QStringLiteral("event"), QStringLiteral("refused") },
+            { QStringLiteral("id"), next.id } });
     } else {
         known = tool->handle(next.command, next.arguments, reply);
     }

@@ -37,6 +37,9 @@ public:
         QStringList no_reply;
         // Commands on whose arrival the program aborts, in the same form.
         QStringList crash_on;
+        // Commands answered with false and not carried out, in the same form (a tool that
+        // declines, e.g. a full task queue).
+        QStringList refuse;
         // "DoAction" "Quit" is answered, but the program stays.
         bool ignore_quit = false;
     };

@@ -39,7 +39,8 @@ control when started with --enable-remote. It listens on 127.0.0.1 only, at the 
 from the endpoint name unless --port says otherwise, and talks to one peer at a time.
 
 What each tool does:
-  masking / chroma keying: SetPath ExportLocation, LoadFiles Photo/Mask, LoadBrush, SaveBrush
+  masking / chroma keying: SetPath ExportLocation, LoadFiles Photo/Mask, LoadBrush (a PNG
+    brush with a hexadecimal "Description"), SaveBrush
     (writes <photo>.brush), DoAction ActivateWindow / EnableAutoMode / DisableAutoMode /
     RefreshNewcomer / Save / Quit, Query IsBusy. In automatic mode every image that newly
     appears in the photo's folder is freed from its background and saved as PNG into the
@@ -50,7 +51,8 @@ What each tool does:
     <ExportLocation>/<OutputFolder> and then sends "ActionDone" {"Name": "Export"}.
   crop and resize: Enqueue (the six shot parameters; true when queued), Query IsBusy /
     QueueLength; results go to <--output>/<project>/<product_id>/<kind>/.
-Unknown commands get no reply, as from a real peer.
+Unknown commands get no reply, as from a real peer. Fault switches: --slow, --no-reply,
+--crash-on, --refuse (answer false), --ignore-quit, --ignore-term, --no-listen.
 
 Options can also come from the environment variable COMPANION_SIM_OPTIONS (appended to the
 command line; "{tool}" in it stands for the tool's name), for programs that start the tool
@@ -215,6 +217,9 @@ int main(int argc, char** argv)
     const QCommandLineOption crash_option(QStringLiteral("crash-on"),
         QStringLiteral("Abort when one of these commands arrives (same form)."),
         QStringLiteral("list"));
+    const QCommandLineOption refuse_option(QStringLiteral("refuse"),
+        QStringLiteral("Answer these commands with false without carrying them out (same form)."),
+        QStringLiteral("list"));
     const QCommandLineOption ignore_quit_option(
         QStringLiteral("ignore-quit"), QStringLiteral("Answer DoAction Quit but keep running."));
     const QCommandLineOption ignore_term_option(
@@ -229,9 +234,10 @@ int main(int argc, char** argv)
     const QCommandLineOption size_option(QStringLiteral("max-size"),
         QStringLiteral("Crop-and-resize tool: longest side of a result (default 1200)."),
         QStringLiteral("pixels"), QStringLiteral("1200"));
-    parser.addOptions({ tool_option, endpoint_option, remote_option, port_option, port_file_option,
-        record_option, slow_option, no_reply_option, crash_option, ignore_quit_option,
-        ignore_term_option, no_listen_option, pairs_option, output_option, size_option });
+    parser.addOptions(
+        { tool_option, endpoint_option, remote_option, port_option, port_file_option, record_option,
+            slow_option, no_reply_option, crash_option, refuse_option, ignore_quit_option,
+            ignore_term_option, no_listen_option, pairs_option, output_option, size_option });
     parser.process(arguments);
 
     auto fail = [](const QString& text) {
@@ -268,6 +274,7 @@ int main(int argc, char** argv)
         return fail(QStringLiteral("--slow takes milliseconds"));
     settings.no_reply = list_of(no_reply_option);
     settings.crash_on = list_of(crash_option);
+    settings.refuse = list_of(refuse_option);
     settings.ignore_quit = parser.isSet(ignore_quit_option);
     const int max_size = parser.value(size_option).toInt(&ok);
     if (!ok || max_size < 1)

@@ -5,7 +5,9 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtGui/QColor>
+#include <QtCore/QRegularExpression>
 #include <QtGui/QImage>
+#include <QtGui/QImageReader>
 
 #include <cstdlib>
 
@@ -26,6 +28,20 @@ QByteArray default_brush()
     buffer.open(QIODevice::WriteOnly);
     picture.save(&buffer, "PNG");
     return bytes;
+}
+
+// A brush file: a PNG picture whose text chunk "Description" holds hexadecimal text (the
+// brush's parameters). Anything else the tools decline to load.
+bool is_brush(const QString& file)
+{
+    QImageReader reader(file, "png");
+    if (!QFileInfo(file).isFile() || !reader.canRead())
+        return false;
+    if (!reader.textKeys().contains(QStringLiteral("Description")))
+        return false;
+    const QString text = reader.text(QStringLiteral("Description"));
+    static const QRegularExpression hex(QStringLiteral("^([0-9A-Fa-f]{2})*$"));
+    return hex.match(text).hasMatch();
 }
 
 int distance(QRgb a, QRgb b)
@@ -97,7 +113,7 @@ bool masking_tool::handle(const QString& command, const QVariantMap& arguments, 
     }
     if (command == QLatin1String("LoadBrush")) {
         const QString file = arguments.value(QStringLiteral("Filename")).toString();
-        const bool ok = QFileInfo(file).isFile();
+        const bool ok = is_brush(file);
         if (ok)
             brush = file;
         reply = ok;

@@ -15,10 +15,10 @@ namespace sim {
 // "ActionDone" {"Name": "ImageSaved"}.
 //
 // Commands: SetPath {Name: ExportLocation, Value}; LoadFiles {Photo, Mask}; LoadBrush
-// {Filename}; SaveBrush {} (writes the brush beside the current photo as <photo>.brush);
-// DoAction {Name: ActivateWindow | EnableAutoMode | DisableAutoMode | RefreshNewcomer | Save};
-// Query {Value: IsBusy} (answered by companion_tool). Replies are bools: true when the tool
-// could do what was asked.
+// {Filename} (a PNG whose "Description" text is hexadecimal, else false); SaveBrush {} (writes the
+// brush beside the current photo as <photo>.brush); DoAction {Name: ActivateWindow | EnableAutoMode
+// | DisableAutoMode | RefreshNewcomer | Save}; Query {Value: IsBusy} (answered by companion_tool).
+// Replies are bools: true when the tool could do what was asked.
 class masking_tool : public tool_behaviour {
     Q_OBJECT
 

@@ -114,6 +114,7 @@ private slots:
     void withheld_and_slow_replies();
     void forced_busy_from_the_console();
     void crash_switch();
+    void refuse_switch();
     void quit_and_terminate_data();
     void quit_and_terminate();
     void malformed_frame_and_replaced_peer();
@@ -296,17 +297,33 @@ void tst_companion_sim::masking_tool_brushes()
     QCOMPARE(own.size(), QSize(24, 16));
     QVERIFY(!own.text(QStringLiteral("Description")).isEmpty());
 
-    const QString brush = sim.path(QStringLiteral("studio.brush"));
-    QFile file(brush);
+    // A file that is no brush is declined: not a PNG, or a PNG without hexadecimal parameters.
+    const QString not_brush = sim.path(QStringLiteral("bytes.brush"));
+    QFile file(not_brush);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("brush bytes");
     file.close();
+    QCOMPARE(sim.call(QStringLiteral("LoadBrush"), { { QStringLiteral("Filename"), not_brush } }),
+        QVariant(false));
+    QImage picture(24, 16, QImage::Format_Grayscale8);
+    picture.fill(128);
+    picture.setText(QStringLiteral("Description"), QStringLiteral("not hex"));
+    const QString wrong_text = sim.path(QStringLiteral("text.brush"));
+    QVERIFY(picture.save(wrong_text, "PNG"));
+    QCOMPARE(sim.call(QStringLiteral("LoadBrush"), { { QStringLiteral("Filename"), wrong_text } }),
+        QVariant(false));
+
+    picture.setText(QStringLiteral("Description"), QStringLiteral("0c50"));
+    const QString brush = sim.path(QStringLiteral("studio.brush"));
+    QVERIFY(picture.save(brush, "PNG"));
     QCOMPARE(sim.call(QStringLiteral("LoadBrush"), { { QStringLiteral("Filename"), brush } }),
         QVariant(true));
     QCOMPARE(sim.call(QStringLiteral("SaveBrush")), QVariant(true));
     QFile saved(camera + QStringLiteral("/a1.brush"));
     QVERIFY(saved.open(QIODevice::ReadOnly));
-    QCOMPARE(saved.readAll(), QByteArray("brush bytes"));
+    QFile loaded(brush);
+    QVERIFY(loaded.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), loaded.readAll());
 }
 
 void tst_companion_sim::masking_tool_pairs()
@@ -581,6 +598,26 @@ void tst_companion_sim::crash_switch()
     QVERIFY(ended(sim.process));
     QCOMPARE(sim.process.exitStatus(), QProcess::CrashExit);
     QCOMPARE(sim.record.count_event(QStringLiteral("crash")), 1);
+}
+
+void tst_companion_sim::refuse_switch()
+{
+    sim_process sim;
+    const QString folder = sim.path(QStringLiteral("Originals"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(sim.start(QStringLiteral("vasquill"),
+        { QStringLiteral("--refuse"), QStringLiteral("Enqueue"), QStringLiteral("--output"),
+            sim.path(QStringLiteral("out")) }));
+    const QVariantMap task { { QStringLiteral("source_path"), folder },
+        { QStringLiteral("image_source"), 0 }, { QStringLiteral("project"), QStringLiteral("P") },
+        { QStringLiteral("product_id"), QStringLiteral("V") },
+        { QStringLiteral("label"), QString() }, { QStringLiteral("metadata"), QVariantMap() } };
+    // A task the tool would take is declined, answered, and not queued.
+    QCOMPARE(sim.call(QStringLiteral("Enqueue"), task), QVariant(false));
+    QCOMPARE(sim.record.count_event(QStringLiteral("refused")), 1);
+    QCOMPARE(sim.call(QStringLiteral("Query"),
+                 { { QStringLiteral("Value"), QStringLiteral("QueueLength") } }),
+        QVariant(0));
 }
 
 void tst_companion_sim::quit_and_terminate_data()

@@ -1,0 +1,221 @@
+// Background removal: which of the masking and chroma-keying tools is meant, and the commands
+// that start it, point it at the shot's folders, handle its brush and automatic mode, ask
+// whether it is busy and ask it to quit.
+#include "pipeline/workspace/file_copier.h"
+
+#include "config/application_config.h"
+#include "config/settings_keys.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QSettings>
+
+namespace {
+
+constexpr int busy_timeout_ms = 300;
+constexpr int command_timeout_ms = 10000;
+
+QVariantMap action(const char* name)
+{
+    return { { QStringLiteral("Name"), QLatin1String(name) } };
+}
+
+} // namespace
+
+int file_copier::background_removal_method() const
+{
+    QSettings settings;
+    const settings_keys::entry& key = application_config::instance()->details_only
+        ? settings_keys::postprocessing_method_detail
+        : settings_keys::postprocessing_method;
+    return key.value(settings).toInt();
+}
+
+bool file_copier::background_removal_disabled() const
+{
+    return application_config::instance()->disable_background_removal_support;
+}
+
+ipc_wrapper* file_copier::background_removal_tool_get_ipc()
+{
+    return background_removal_method() == 3 ? &fendrake_tool : &dolmarin_tool;
+}
+
+bool file_copier::background_removal_tool_enabled() const
+{
+    QSettings settings;
+    const int detail = settings_keys::postprocessing_method_detail.value(settings).toInt();
+    if (application_config::instance()->details_only)
+        return detail != 1;
+    return settings_keys::postprocessing_method.value(settings).toInt() != 1 || detail != 1;
+}
+
+QString file_copier::get_background_removal_tool_name() const
+{
+    switch (background_removal_method()) {
+    case 1:
+        return QString();
+    case 2:
+    case 4:
+        return dolmarin_tool.display_name();
+    case 3:
+        return fendrake_tool.display_name();
+    default:
+        return QStringLiteral("<unknown-background-removal-tool>");
+    }
+}
+
+void file_copier::queue_on_background_removal_tool(
+    const QString& command, const QVariantMap& arguments)
+{
+    background_removal_tool_get_ipc()->start_and_call({ { command, arguments } });
+}
+
+bool file_copier::start_background_removal_tool(folder_set set)
+{
+    if (!background_removal_tool_enabled())
+        return true;
+    ipc_wrapper* tool = background_removal_tool_get_ipc();
+    if (!tool->check_program_exists(true, nullptr))
+        return false;
+    background_removal_tool_set_export_location(set);
+    background_removal_tool_clear_images(set);
+    queue_on_background_removal_tool(QStringLiteral("DoAction"), action("ActivateWindow"));
+    return true;
+}
+
+void file_copier::background_removal_tool_set_export_location(folder_set set)
+{
+    if (background_removal_disabled())
+        return;
+    if (!background_removal_tool_get_ipc()->check_program_exists(true, nullptr))
+        return;
+    const QString folder = checked_tool_folder(
+        set == folder_set::details ? path_type::temp_extracted_details : path_type::temp_extracted,
+        "the export location");
+    if (folder.isEmpty())
+        return;
+    queue_on_background_removal_tool(QStringLiteral("SetPath"),
+        { { QStringLiteral("Name"), QStringLiteral("ExportLocation") },
+            { QStringLiteral("Value"), folder } });
+}
+
+void file_copier::background_removal_tool_clear_images(folder_set set)
+{
+    if (background_removal_disabled())
+        return;
+    if (!background_removal_tool_get_ipc()->check_program_exists(true, nullptr))
+        return;
+    const QString folder = checked_tool_folder(
+        set == folder_set::details ? path_type::temp_details : path_type::temp_camera,
+        "clearing the images");
+    if (folder.isEmpty())
+        return;
+    // Files that never exist: loading them empties what the tool shows.
+    queue_on_background_removal_tool(QStringLiteral("LoadFiles"),
+        { { QStringLiteral("Photo"), folder + QStringLiteral("/no_image.jpg") },
+            { QStringLiteral("Mask"), folder + QStringLiteral("/no_mask.jpg") } });
+}
+
+bool file_copier::background_removal_tool_running() const
+{
+    if (background_removal_disabled())
+        return false;
+    return (background_removal_method() == 3 ? fendrake_tool : dolmarin_tool).is_connected();
+}
+
+bool file_copier::background_removal_tool_busy()
+{
+    if (background_removal_disabled())
+        return false;
+    ipc_wrapper* tool = background_removal_tool_get_ipc();
+    if (!tool->is_connected())
+        return false;
+    const QVariant reply = tool->call_sync(QStringLiteral("Query"),
+        { { QStringLiteral("Value"), QStringLiteral("IsBusy") } }, busy_timeout_ms);
+    // A tool that cannot say is taken to be busy, so that nothing is taken from under it.
+    if (!reply.isValid() || !reply.canConvert<bool>())
+        return true;
+    return reply.toBool();
+}
+
+bool file_copier::auto_mode_active()
+{
+    if (!application_config::instance()->enable_dm_fk_auto_mode)
+        return false;
+    if (!background_removal_tool_get_ipc()->is_connected()) {
+        auto_mode = false;
+        return false;
+    }
+    return auto_mode;
+}
+
+bool file_copier::auto_mode_start()
+{
+    if (!application_config::instance()->enable_dm_fk_auto_mode
+        || !background_removal_tool_enabled())
+        return false;
+    ipc_wrapper* tool = background_removal_tool_get_ipc();
+    if (tool->is_connected()) {
+        if (auto_mode)
+            return true;
+    } else {
+        auto_mode = false;
+    }
+    if (!tool->check_program_exists(true, nullptr))
+        return false;
+    tool->start_and_run([this, tool] {
+        auto_mode = true;
+        call_tool(*tool, QStringLiteral("DoAction"), action("EnableAutoMode"), command_timeout_ms);
+    });
+    return true;
+}
+
+void file_copier::auto_mode_stop()
+{
+    if (background_removal_disabled() || !application_config::instance()->enable_dm_fk_auto_mode
+        || !background_removal_tool_enabled() || !auto_mode_active())
+        return;
+    call_tool(*background_removal_tool_get_ipc(), QStringLiteral("DoAction"),
+        action("DisableAutoMode"), command_timeout_ms);
+    auto_mode = false;
+}
+
+void file_copier::background_removal_tool_set_brush(QString file)
+{
+    if (background_removal_disabled())
+        return;
+    if (!background_removal_tool_get_ipc()->check_program_exists(true, nullptr))
+        return;
+    if (file.isEmpty() || !QFileInfo(file).isFile())
+        file = default_brush_path();
+    queue_on_background_removal_tool(
+        QStringLiteral("LoadBrush"), { { QStringLiteral("Filename"), file } });
+}
+
+void file_copier::background_removal_tool_save_brush()
+{
+    if (background_removal_disabled() || !background_removal_tool_enabled())
+        return;
+    ipc_wrapper* tool = background_removal_tool_get_ipc();
+    if (!tool->check_program_exists(true, nullptr))
+        return;
+    call_tool(*tool, QStringLiteral("SaveBrush"), QVariantMap(), command_timeout_ms);
+}
+
+void file_copier::background_removal_tool_reset_detect_newcomer()
+{
+    if (background_removal_disabled() || !background_removal_tool_enabled())
+        return;
+    call_tool(*background_removal_tool_get_ipc(), QStringLiteral("DoAction"),
+        action("RefreshNewcomer"), command_timeout_ms);
+}
+
+void file_copier::background_removal_tool_shutdown()
+{
+    if (background_removal_disabled() || !background_removal_tool_enabled())
+        return;
+    ipc_wrapper* tool = background_removal_tool_get_ipc();
+    if (!tool->check_program_exists(false, nullptr) || !tool->is_connected())
+        return;
+    tool->call_sync(QStringLiteral("DoAction"), action("Quit"), command_timeout_ms);
+}

@@ -1,0 +1,122 @@
+// The companion programs' share of file_copier: the wrappers and the crop-and-resize connection
+// it owns, their settings and what they have in common. The commands themselves are in
+// file_copier_background_removal.cpp, file_copier_web_spin.cpp and file_copier_vasquill.cpp.
+#include "pipeline/workspace/file_copier.h"
+
+#include "config/settings_keys.h"
+#include "ov/widgets/message_box.h"
+#include "tessaline_resources.h"
+
+#include <QtCore/QSettings>
+
+namespace {
+
+// An "ActionDone" report names what was done under "Name", compared exactly.
+bool reports(const QVariantMap& arguments, const QString& action)
+{
+    const QVariant name = arguments.value(QStringLiteral("Name"));
+    return name.isValid() && name.toString() == action;
+}
+
+} // namespace
+
+void file_copier::setup_tools()
+{
+    // The masking tool is given a brush file by name, so the built-in one needs a real file.
+    tessaline_init_resources();
+    default_brush_file.reset(
+        QTemporaryFile::createNativeFile(QStringLiteral(":/images/default.brush")));
+    if (!default_brush_file)
+        qWarning("file_copier: could not copy the default brush to a temporary file");
+
+    dolmarin_tool.register_void_command(
+        QStringLiteral("ActionDone"), [this](QVariantMap arguments) {
+            if (reports(arguments, QStringLiteral("ImageSaved")))
+                emit dolmarin_done();
+        });
+    fendrake_tool.register_void_command(
+        QStringLiteral("ActionDone"), [this](QVariantMap arguments) {
+            if (reports(arguments, QStringLiteral("ImageSaved")))
+                emit fendrake_done();
+        });
+    korvelle_tool.register_void_command(
+        QStringLiteral("ActionDone"), [this](QVariantMap arguments) {
+            if (!reports(arguments, QStringLiteral("Export")))
+                return;
+            if (korvelle_pending > 0)
+                --korvelle_pending;
+            emit korvelle_done();
+        });
+    connect(&korvelle_tool, &ipc_wrapper::failed, this, &file_copier::on_korvelle_failed);
+
+    for (ipc_wrapper* tool : { &korvelle_tool, &dolmarin_tool, &fendrake_tool })
+        tool->set_log_sink(&log);
+}
+
+void file_copier::load_tool_settings()
+{
+    QSettings settings;
+    const QStringList arguments { QStringLiteral("--enable-remote") };
+    dolmarin_tool.set_start_params(settings_keys::path_dolmarin.value(settings).toString()
+            + QStringLiteral("/Contents/MacOS/Dolmarin"),
+        arguments);
+    fendrake_tool.set_start_params(settings_keys::path_fendrake.value(settings).toString()
+            + QStringLiteral("/Contents/MacOS/Fendrake"),
+        arguments);
+    korvelle_tool.set_start_params(settings_keys::path_360korvelle.value(settings).toString()
+            + QStringLiteral("/Contents/MacOS/360_Korvelle"),
+        arguments);
+}
+
+QVariant file_copier::call_tool(
+    ipc_wrapper& tool, const QString& command, const QVariantMap& arguments, int timeout_ms)
+{
+    // Written to an unconnected socket the request goes nowhere, and waiting out its time-out
+    // would only freeze the GUI.
+    if (!tool.is_connected()) {
+        qInfo("file_copier: %s is not connected; '%s' not sent",
+            qUtf8Printable(tool.display_name()), qUtf8Printable(command));
+        return QVariant();
+    }
+    return tool.call_sync(command, arguments, timeout_ms);
+}
+
+QString file_copier::checked_tool_folder(path_type type, const char* purpose) const
+{
+    const QString folder = get_path(type);
+    if (folder.isEmpty())
+        qWarning(
+            "file_copier: no usable workspace folder for %s; nothing sent to the tool", purpose);
+    return folder;
+}
+
+QString file_copier::default_brush_path() const
+{
+    return default_brush_file ? default_brush_file->fileName() : QString();
+}
+
+void file_copier::shutdown()
+{
+    background_removal_tool_shutdown();
+    shutdown_korvelle();
+}
+
+void file_copier::on_korvelle_failed()
+{
+    if (korvelle_pending == 0)
+        return;
+    korvelle_pending = 0;
+    emit korvelle_failed();
+    ov::message_box::warning(nullptr, tr("%1 did not finish").arg(korvelle_tool.display_name()),
+        tr("%1 ended or could not be reached before the web-spin export was finished.\nPlease "
+           "start the web-spin processing again.")
+            .arg(korvelle_tool.display_name()),
+        QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void file_copier::set_tool_port_lookup(const ov::ipc_v2::port_lookup& lookup)
+{
+    for (ov::ipc_v2* tool : std::initializer_list<ov::ipc_v2*> {
+             &korvelle_tool, &dolmarin_tool, &fendrake_tool, &vasquill_client })
+        tool->set_port_lookup(lookup);
+}

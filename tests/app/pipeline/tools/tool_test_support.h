@@ -1,0 +1,200 @@
+#pragma once
+
+// What the tests of file_copier's companion-program control share: the simulated tools started
+// like the real ones from their bundles (their ports and records in a private folder), a
+// simulator the test starts itself (its console open for notifications), boxes answered
+// instead of the operator, and the requests a simulator received, decoded from their bytes.
+
+#include "config/settings_keys.h"
+#include "ov/ipc/ipc_v2.h"
+#include "ov/widgets/message_box.h"
+#include "sim/companion/record_file.h"
+#include "sim/companion/wire_format.h"
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QSettings>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <QtTest/QtTest>
+#include <QtWidgets/QAbstractButton>
+
+namespace tool_test {
+
+constexpr int wait_ms = 30000;
+
+inline QString tool_of(const QString& endpoint)
+{
+    for (const char* tool : { "dolmarin", "fendrake", "korvelle", "vasquill" }) {
+        if (endpoint.contains(QLatin1String(tool)))
+            return QLatin1String(tool);
+    }
+    return QStringLiteral("unknown");
+}
+
+inline quint16 read_port(const QString& file)
+{
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) ? quint16(in.readAll().trimmed().toUInt()) : quint16(0);
+}
+
+// The simulators the application starts itself, from the bundles named in the settings. Their
+// options come through the environment: each writes its port and its record into this object's
+// folder, under its tool name; the lookup finds each endpoint there (port 0, where nothing
+// answers, until the tool has written it).
+class bundled_tools {
+public:
+    QTemporaryDir dir;
+
+    bundled_tools() { set_options(); }
+    ~bundled_tools() { qunsetenv("COMPANION_SIM_OPTIONS"); }
+
+    // Takes effect for the programs started from now on.
+    void set_options(const QString& extra = QString())
+    {
+        const QString options = QStringLiteral("--port 0 --port-file \"%1\" --record \"%2\" %3")
+                                    .arg(dir.filePath(QStringLiteral("{tool}.port")),
+                                        dir.filePath(QStringLiteral("{tool}.jsonl")), extra);
+        qputenv("COMPANION_SIM_OPTIONS", options.toUtf8());
+    }
+
+    ov::ipc_v2::port_lookup lookup() const
+    {
+        const QString folder = dir.path();
+        return [folder](const QString& endpoint) {
+            return read_port(
+                folder + QLatin1Char('/') + tool_of(endpoint) + QStringLiteral(".port"));
+        };
+    }
+
+    sim::record_file record(const QString& tool) const
+    {
+        return sim::record_file(dir.filePath(tool + QStringLiteral(".jsonl")));
+    }
+
+    // The three bundles in the settings.
+    static void configure()
+    {
+        const QString bundles = QStringLiteral(COMPANION_SIM_BUNDLES);
+        QSettings settings;
+        settings_keys::path_dolmarin.set_value(settings, bundles + QStringLiteral("/Dolmarin.app"));
+        settings_keys::path_fendrake.set_value(settings, bundles + QStringLiteral("/Fendrake.app"));
+        settings_keys::path_360korvelle.set_value(
+            settings, bundles + QStringLiteral("/360 Korvelle.app"));
+    }
+};
+
+// A simulator the test starts itself, with its console on standard input.
+class own_sim {
+public:
+    QTemporaryDir dir;
+    QProcess process;
+    sim::record_file record { dir.filePath(QStringLiteral("record.jsonl")) };
+    quint16 port = 0;
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    bool start(const QString& tool, const QStringList& extra = {})
+    {
+        const QString port_file = path(QStringLiteral("port"));
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral(COMPANION_SIM_PROGRAM),
+            QStringList { QStringLiteral("--tool"), tool, QStringLiteral("--enable-remote"),
+                QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--port-file"),
+                port_file, QStringLiteral("--record"), record.path() }
+                + extra);
+        if (!process.waitForStarted(wait_ms))
+            return false;
+        QDeadlineTimer deadline(wait_ms);
+        while (!QFileInfo::exists(port_file) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        port = read_port(port_file);
+        return port != 0;
+    }
+
+    ov::ipc_v2::port_lookup lookup() const
+    {
+        const quint16 at = port;
+        return [at](const QString&) { return at; };
+    }
+
+    // One console line, e.g. "busy on" or "notify ActionDone {...}".
+    void console(const QByteArray& line) { process.write(line + '\n'); }
+    // The same, and wait until the tool's output shows `answer`.
+    bool console(const QByteArray& line, const QByteArray& answer)
+    {
+        output += process.readAllStandardOutput();
+        const int from = output.size();
+        console(line);
+        while (output.indexOf(answer, from) < 0) {
+            if (!process.waitForReadyRead(wait_ms))
+                return false;
+            output += process.readAllStandardOutput();
+        }
+        return true;
+    }
+    QByteArray output;
+
+    ~own_sim()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(wait_ms);
+        }
+    }
+};
+
+// One request a simulator received, decoded from the bytes on the wire with the simulator's
+// own decoder, so that value types (an int, a string list, a nested map) are checked as sent.
+struct request {
+    QString command;
+    QVariantMap arguments;
+};
+
+inline QList<request> requests(const sim::record_file& record)
+{
+    QList<request> result;
+    for (const QVariantMap& line : record.requests_in()) {
+        request next;
+        QVariant arguments;
+        const QByteArray payload
+            = QByteArray::fromHex(line.value(QStringLiteral("payload")).toString().toLatin1());
+        if (sim::wire_format::decode_request(payload, next.command, arguments))
+            next.arguments = arguments.toMap();
+        else
+            next.command = QStringLiteral("<undecodable>");
+        result << next;
+    }
+    return result;
+}
+
+// Boxes shown, as "title|text", answered with the standard button `answer` gives.
+class boxes {
+public:
+    QStringList shown;
+
+    explicit boxes(std::function<int(ov::message_box&)> answer = {})
+    {
+        ov::message_box::set_test_responder([this, answer](ov::message_box& box) {
+            shown << box.windowTitle() + QLatin1Char('|') + box.text();
+            return answer ? answer(box) : int(QMessageBox::Ok);
+        });
+    }
+    ~boxes() { ov::message_box::set_test_responder({}); }
+};
+
+// A small real picture (metadata is written into it). Written under a name the tools skip and
+// then renamed, so that a tool watching the folder never opens half a file.
+inline bool write_picture(const QString& path, QColor colour = Qt::gray)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage image(32, 24, QImage::Format_RGB32);
+    image.fill(colour);
+    const QString partial = path + QStringLiteral(".tmp");
+    return image.save(partial, "JPG") && QFile::rename(partial, path);
+}
+
+} // namespace tool_test

@@ -1,0 +1,580 @@
+// file_copier's control of the background-removal tools against the companion simulator: which
+// tool a method selects, what starting it sends and in which order, the automatic mode, the
+// brush (the built-in one is accepted by the tool), the busy query answered, unanswered and
+// unconnected, the "ActionDone" reports of every tool, and what a disabled profile, a missing
+// program or a tool that is not connected do.
+#include "pipeline/workspace/file_copier.h"
+#include "tool_test_support.h"
+
+#include "app/config/config_test_support.h"
+#include "config/settings_keys.h"
+#include "ov/widgets/application_log.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QSettings>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+#include <QtWidgets/QApplication>
+
+#include <memory>
+
+using namespace tool_test;
+
+Q_DECLARE_METATYPE(folder_set)
+
+namespace {
+
+QVariantMap name_arg(const char* name)
+{
+    return { { QStringLiteral("Name"), QLatin1String(name) } };
+}
+
+void set_methods(int method, int method_detail)
+{
+    QSettings settings;
+    settings_keys::postprocessing_method.set_value(settings, method);
+    settings_keys::postprocessing_method_detail.set_value(settings, method_detail);
+}
+
+QStringList commands(const QList<request>& list)
+{
+    QStringList result;
+    for (const request& next : list) {
+        const QString name = next.arguments.value(QStringLiteral("Name")).toString();
+        result << next.command + (name.isEmpty() ? QString() : QLatin1Char(':') + name);
+    }
+    return result;
+}
+
+} // namespace
+
+class tst_background_removal : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    std::unique_ptr<ov::application_log> log;
+    QString workspace;
+
+    std::unique_ptr<file_copier> make_copier(const ov::ipc_v2::port_lookup& lookup)
+    {
+        auto copier = std::make_unique<file_copier>(*log);
+        copier->set_tool_port_lookup(lookup);
+        return copier;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        QCoreApplication::setOrganizationName(QStringLiteral("Orvantis"));
+        QCoreApplication::setApplicationName(QStringLiteral("tst_background_removal"));
+        log = std::make_unique<ov::application_log>(nullptr);
+    }
+
+    void init()
+    {
+        config_test::fresh_config();
+        QSettings().clear();
+        ov::message_box::set_test_responder({});
+        static int number = 0;
+        workspace = dir.filePath(QStringLiteral("workspace%1").arg(++number));
+        QVERIFY(QDir().mkpath(workspace));
+        QSettings settings;
+        settings_keys::workspace_dir.set_value(settings, workspace);
+    }
+
+    void selection_data();
+    void selection();
+    void nothing_configured_sends_nothing();
+    void start_sequence_data();
+    void start_sequence();
+    void brush_data();
+    void brush();
+    void default_brush_goes_with_the_copier();
+    void auto_mode_after_the_tool_ended();
+    void busy_data();
+    void busy();
+    void action_done_data();
+    void action_done();
+    void unconnected_tool_is_not_waited_for();
+    void missing_program_data();
+    void missing_program();
+    void disabled_profile();
+    void refused_workspace_sends_no_paths();
+};
+
+void tst_background_removal::selection_data()
+{
+    QTest::addColumn<bool>("photo_only");
+    QTest::addColumn<int>("method");
+    QTest::addColumn<int>("method_detail");
+    QTest::addColumn<QString>("wrapper");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("name");
+
+    const QString dolmarin = QStringLiteral("Dolmarin");
+    const QString fendrake = QStringLiteral("Fendrake");
+    QTest::newRow("none") << false << 1 << 1 << dolmarin << false << QString();
+    // Configured through the detail method, yet every command goes to the masking tool.
+    QTest::newRow("detail method only") << false << 1 << 3 << dolmarin << true << QString();
+    QTest::newRow("masking") << false << 2 << 1 << dolmarin << true << dolmarin;
+    QTest::newRow("chroma keying") << false << 3 << 1 << fendrake << true << fendrake;
+    QTest::newRow("masking, two pictures") << false << 4 << 3 << dolmarin << true << dolmarin;
+    QTest::newRow("detail method ignored") << false << 2 << 3 << dolmarin << true << dolmarin;
+    QTest::newRow("unknown method")
+        << false << 7 << 1 << dolmarin << true << "<unknown-background-removal-tool>";
+    QTest::newRow("photo-only: detail method") << true << 1 << 3 << fendrake << true << fendrake;
+    QTest::newRow("photo-only: regular method ignored")
+        << true << 3 << 1 << dolmarin << false << QString();
+}
+
+void tst_background_removal::selection()
+{
+    QFETCH(bool, photo_only);
+    QFETCH(int, method);
+    QFETCH(int, method_detail);
+    QFETCH(QString, wrapper);
+    QFETCH(bool, enabled);
+    QFETCH(QString, name);
+    application_config::instance()->details_only = photo_only;
+    set_methods(method, method_detail);
+    file_copier copier(*log);
+    QCOMPARE(copier.background_removal_tool_get_ipc()->display_name(), wrapper);
+    QCOMPARE(copier.background_removal_tool_enabled(), enabled);
+    QCOMPARE(copier.get_background_removal_tool_name(), name);
+
+    // The selection is not stored: a changed method redirects at once.
+    set_methods(photo_only ? method : 3, photo_only ? 3 : method_detail);
+    QCOMPARE(copier.background_removal_tool_get_ipc()->display_name(), QStringLiteral("Fendrake"));
+}
+
+void tst_background_removal::nothing_configured_sends_nothing()
+{
+    bundled_tools tools;
+    bundled_tools::configure();
+    application_config::instance()->enable_dm_fk_auto_mode = true;
+    set_methods(1, 1);
+    boxes shown;
+    auto copier = make_copier(tools.lookup());
+    ipc_wrapper& dolmarin = copier->tool_dolmarin();
+    const qint32 next_id = dolmarin.next_call_id();
+
+    QVERIFY(copier->start_background_removal_tool(folder_set::regular));
+    QVERIFY(!copier->auto_mode_start());
+    copier->background_removal_tool_save_brush();
+    copier->background_removal_tool_reset_detect_newcomer();
+    copier->background_removal_tool_shutdown();
+    QCOMPARE(dolmarin.child().state(), QProcess::NotRunning);
+    QCOMPARE(copier->tool_fendrake().child().state(), QProcess::NotRunning);
+    QCOMPARE(dolmarin.next_call_id(), next_id);
+    QVERIFY(shown.shown.isEmpty());
+}
+
+void tst_background_removal::start_sequence_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::addColumn<folder_set>("set");
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QString>("camera_folder");
+    QTest::addColumn<QString>("export_folder");
+    QTest::newRow("masking, regular") << 2 << folder_set::regular << "dolmarin"
+                                      << "TempCamera"
+                                      << "TempExtracted";
+    QTest::newRow("masking, details") << 4 << folder_set::details << "dolmarin"
+                                      << "TempDetails"
+                                      << "TempExtractedDetails";
+    QTest::newRow("chroma keying, regular") << 3 << folder_set::regular << "fendrake"
+                                            << "TempCamera"
+                                            << "TempExtracted";
+}
+
+void tst_background_removal::start_sequence()
+{
+    QFETCH(int, method);
+    QFETCH(folder_set, set);
+    QFETCH(QString, tool);
+    QFETCH(QString, camera_folder);
+    QFETCH(QString, export_folder);
+    bundled_tools tools;
+    bundled_tools::configure();
+    application_config& config = *application_config::instance();
+    config.enable_dm_fk_auto_mode = true;
+    config.enable_detail_shot = true;
+    set_methods(method, method);
+    auto copier = make_copier(tools.lookup());
+    const sim::record_file record = tools.record(tool);
+    QSignalSpy done(copier.get(),
+        tool == QLatin1String("fendrake") ? &file_copier::fendrake_done
+                                          : &file_copier::dolmarin_done);
+    const QString camera = workspace + QLatin1Char('/') + camera_folder;
+    const QString extracted = workspace + QLatin1Char('/') + export_folder;
+
+    // Started, then the automatic mode asked for before the tool answers: the queued commands
+    // go out first, then the function that switches the automatic mode on.
+    QVERIFY(copier->start_background_removal_tool(set));
+    QVERIFY(copier->auto_mode_start());
+    QVERIFY(!copier->auto_mode_active());
+    QTRY_VERIFY_WITH_TIMEOUT(copier->auto_mode_active(), wait_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(record.requests_in().size(), 4, wait_ms);
+    QVERIFY(copier->background_removal_tool_running());
+    const QList<request> sent = requests(record);
+    QCOMPARE(commands(sent),
+        QStringList({ "SetPath:ExportLocation", "LoadFiles", "DoAction:ActivateWindow",
+            "DoAction:EnableAutoMode" }));
+    QCOMPARE(
+        sent[0].arguments, QVariantMap({ { "Name", "ExportLocation" }, { "Value", extracted } }));
+    QCOMPARE(sent[1].arguments,
+        QVariantMap({ { "Photo", camera + QStringLiteral("/no_image.jpg") },
+            { "Mask", camera + QStringLiteral("/no_mask.jpg") } }));
+    QCOMPARE(sent[2].arguments, name_arg("ActivateWindow"));
+
+    // Already on: nothing more is sent.
+    QVERIFY(copier->auto_mode_start());
+    QCOMPARE(commands(requests(record)).count(QStringLiteral("DoAction:EnableAutoMode")), 1);
+
+    // A picture arriving in the camera folder comes back as an "ImageSaved" report.
+    QVERIFY(write_picture(camera + QStringLiteral("/capt0000001.jpg")));
+    QVERIFY(done.wait(wait_ms));
+    QVERIFY(QFileInfo::exists(extracted + QStringLiteral("/capt0000001.png")));
+
+    copier->auto_mode_stop();
+    QVERIFY(!copier->auto_mode_active());
+    copier->background_removal_tool_reset_detect_newcomer();
+    copier->background_removal_tool_save_brush();
+    copier->shutdown();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        copier->background_removal_tool_get_ipc()->child().state(), QProcess::NotRunning, wait_ms);
+    QCOMPARE(commands(requests(record)).mid(4),
+        QStringList({ "DoAction:DisableAutoMode", "DoAction:RefreshNewcomer", "SaveBrush",
+            "DoAction:Quit" }));
+    QVERIFY(requests(record)[6].arguments.isEmpty());
+}
+
+void tst_background_removal::brush_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<bool>("default_brush");
+    QTest::newRow("no name") << QString() << true;
+    QTest::newRow("deleted file") << "deleted.brush" << true;
+    QTest::newRow("studio brush") << "studio.brush" << false;
+}
+
+void tst_background_removal::brush()
+{
+    QFETCH(QString, given);
+    QFETCH(bool, default_brush);
+    bundled_tools tools;
+    bundled_tools::configure();
+    set_methods(2, 1);
+    auto copier = make_copier(tools.lookup());
+    const sim::record_file record = tools.record(QStringLiteral("dolmarin"));
+
+    QString file;
+    if (!given.isEmpty()) {
+        file = dir.filePath(given);
+        // A brush in the tool's format: a PNG whose "Description" holds its parameters in hex.
+        QImage brush(24, 16, QImage::Format_Grayscale8);
+        brush.fill(100);
+        brush.setText(QStringLiteral("Description"), QStringLiteral("1f"));
+        QVERIFY(brush.save(file, "PNG"));
+        if (default_brush)
+            QVERIFY(QFile::remove(file));
+    }
+    copier->background_removal_tool_set_brush(file);
+    QTRY_COMPARE_WITH_TIMEOUT(record.replies_out().size(), 1, wait_ms);
+    const QList<request> sent = requests(record);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent[0].command, QStringLiteral("LoadBrush"));
+    const QString loaded = sent[0].arguments.value(QStringLiteral("Filename")).toString();
+    QCOMPARE(loaded, default_brush ? copier->default_brush_path() : file);
+    // The tool took it as a brush: the built-in one is in the tool's format.
+    QCOMPARE(record.replies_out().first().value(QStringLiteral("value")), QVariant(true));
+    copier->shutdown();
+}
+
+void tst_background_removal::default_brush_goes_with_the_copier()
+{
+    QString path;
+    {
+        file_copier copier(*log);
+        path = copier.default_brush_path();
+        QVERIFY(!path.isEmpty());
+        QVERIFY(!path.startsWith(QLatin1Char(':')));
+        QFile copy(path);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QFile resource(QStringLiteral(":/images/default.brush"));
+        QVERIFY(resource.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), resource.readAll());
+        const QImage picture(path, "PNG");
+        QCOMPARE(picture.size(), QSize(24, 16));
+        QVERIFY(picture.isGrayscale());
+    }
+    QVERIFY(!QFileInfo::exists(path));
+}
+
+void tst_background_removal::auto_mode_after_the_tool_ended()
+{
+    // The operator closes the tool while the automatic mode is on: the flag must not outlive the
+    // process, or the restarted tool would never be switched to automatic mode again.
+    bundled_tools tools;
+    bundled_tools::configure();
+    application_config::instance()->enable_dm_fk_auto_mode = true;
+    set_methods(3, 1);
+    auto copier = make_copier(tools.lookup());
+    const sim::record_file record = tools.record(QStringLiteral("fendrake"));
+    ipc_wrapper& fendrake = copier->tool_fendrake();
+
+    QVERIFY(copier->auto_mode_start());
+    QTRY_VERIFY_WITH_TIMEOUT(copier->auto_mode_active(), wait_ms);
+    QCOMPARE(
+        fendrake.call_sync(QStringLiteral("DoAction"), name_arg("Quit"), wait_ms), QVariant(true));
+    QTRY_COMPARE_WITH_TIMEOUT(fendrake.child().state(), QProcess::NotRunning, wait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(!fendrake.is_connected(), wait_ms);
+    QVERIFY(!copier->auto_mode_active());
+    // Nothing is asked of a tool that is gone.
+    copier->auto_mode_stop();
+
+    QFile::remove(tools.dir.filePath(QStringLiteral("fendrake.port")));
+    QVERIFY(copier->auto_mode_start());
+    QTRY_VERIFY_WITH_TIMEOUT(copier->auto_mode_active(), wait_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(record.count_event(QStringLiteral("started")), 2, wait_ms);
+    QCOMPARE(commands(requests(record)),
+        QStringList({ "DoAction:EnableAutoMode", "DoAction:Quit", "DoAction:EnableAutoMode" }));
+    copier->shutdown();
+}
+
+void tst_background_removal::busy_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("console");
+    QTest::addColumn<bool>("connect");
+    QTest::addColumn<bool>("disabled");
+    QTest::addColumn<bool>("busy");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("answers idle") << QStringList() << QByteArray() << true << false << false
+                                  << true;
+    QTest::newRow("answers busy") << QStringList() << QByteArray("busy on") << true << false << true
+                                  << true;
+    // No answer within 300 ms: taken to be busy.
+    QTest::newRow("no answer") << QStringList { "--no-reply", "Query" } << QByteArray() << true
+                               << false << true << true;
+    QTest::newRow("not connected")
+        << QStringList() << QByteArray() << false << false << false << false;
+    QTest::newRow("profile disables it")
+        << QStringList() << QByteArray("busy on") << true << true << false << false;
+}
+
+void tst_background_removal::busy()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, console);
+    QFETCH(bool, connect);
+    QFETCH(bool, disabled);
+    QFETCH(bool, busy);
+    QFETCH(bool, asked);
+    set_methods(3, 1);
+    application_config::instance()->disable_background_removal_support = disabled;
+    own_sim sim;
+    QVERIFY(sim.start(QStringLiteral("fendrake"), options));
+    auto copier = make_copier(sim.lookup());
+    ov::ipc_v2_client& fendrake = copier->tool_fendrake();
+    if (connect) {
+        QVERIFY(fendrake.start(QStringLiteral("ov.fendrake.ipc")));
+        QTRY_COMPARE_WITH_TIMEOUT(sim.record.count_event(QStringLiteral("connected")), 1, wait_ms);
+    }
+    if (!console.isEmpty())
+        QVERIFY(sim.console(console, "ok: " + console));
+    QCOMPARE(copier->background_removal_tool_running(), connect && !disabled);
+    if (busy) {
+        QCOMPARE(copier->background_removal_tool_busy(), true);
+    } else if (asked) {
+        // An answer later than 300 ms, as on a loaded machine, counts as busy; asked again, the
+        // idle tool is seen to be idle.
+        QTRY_COMPARE_WITH_TIMEOUT(copier->background_removal_tool_busy(), false, wait_ms);
+    } else {
+        QCOMPARE(copier->background_removal_tool_busy(), false);
+    }
+    if (asked) {
+        QTRY_VERIFY_WITH_TIMEOUT(!sim.record.requests_in().isEmpty(), wait_ms);
+        QCOMPARE(requests(sim.record).first().arguments, QVariantMap({ { "Value", "IsBusy" } }));
+    } else {
+        QCOMPARE(fendrake.next_call_id(), 1);
+    }
+    if (asked && !options.isEmpty())
+        QTRY_COMPARE_WITH_TIMEOUT(
+            sim.record.count_event(QStringLiteral("reply_withheld")), 1, wait_ms);
+    if (asked && !console.isEmpty()) {
+        // The tool said so itself; no time-out stood in for its answer.
+        QTRY_VERIFY_WITH_TIMEOUT(!sim.record.replies_out().isEmpty(), wait_ms);
+        QCOMPARE(sim.record.replies_out().first().value(QStringLiteral("value")), QVariant(true));
+    }
+}
+
+void tst_background_removal::action_done_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QByteArray>("arguments");
+    QTest::addColumn<QString>("raised");
+    QTest::newRow("masking: saved")
+        << "dolmarin" << QByteArray(R"({"Name":"ImageSaved"})") << "dolmarin_done";
+    QTest::newRow("chroma keying: saved")
+        << "fendrake" << QByteArray(R"({"Name":"ImageSaved"})") << "fendrake_done";
+    QTest::newRow("other letter case")
+        << "dolmarin" << QByteArray(R"({"Name":"imagesaved"})") << QString();
+    QTest::newRow("other name") << "dolmarin" << QByteArray(R"({"Name":"Export"})") << QString();
+    QTest::newRow("no name") << "fendrake" << QByteArray(R"({"Value":"ImageSaved"})") << QString();
+    QTest::newRow("web spin: export")
+        << "korvelle" << QByteArray(R"({"Name":"Export"})") << "korvelle_done";
+    QTest::newRow("web spin: saved image")
+        << "korvelle" << QByteArray(R"({"Name":"ImageSaved"})") << QString();
+}
+
+void tst_background_removal::action_done()
+{
+    QFETCH(QString, tool);
+    QFETCH(QByteArray, arguments);
+    QFETCH(QString, raised);
+    own_sim sim;
+    QVERIFY(sim.start(tool));
+    auto copier = make_copier(sim.lookup());
+    QStringList seen;
+    connect(copier.get(), &file_copier::dolmarin_done, this, [&] { seen << "dolmarin_done"; });
+    connect(copier.get(), &file_copier::fendrake_done, this, [&] { seen << "fendrake_done"; });
+    connect(copier.get(), &file_copier::korvelle_done, this, [&] { seen << "korvelle_done"; });
+    ov::ipc_v2_client& client = tool == QLatin1String("dolmarin") ? copier->tool_dolmarin()
+        : tool == QLatin1String("fendrake")                       ? copier->tool_fendrake()
+                                                                  : copier->tool_korvelle();
+    QVERIFY(client.start(QStringLiteral("ov.")
+        + (tool == QLatin1String("korvelle") ? QStringLiteral("360korvelle") : tool)
+        + QStringLiteral(".ipc")));
+    QTRY_COMPARE_WITH_TIMEOUT(sim.record.count_event(QStringLiteral("connected")), 1, wait_ms);
+
+    sim.console("notify ActionDone " + arguments);
+    // A void command: the tool gets the empty reply once the handler has run.
+    QTRY_COMPARE_WITH_TIMEOUT(sim.record.replies_in().size(), 1, wait_ms);
+    QCOMPARE(sim.record.replies_in().first().value(QStringLiteral("valid")), QVariant(false));
+    QCOMPARE(seen, raised.isEmpty() ? QStringList() : QStringList { raised });
+}
+
+void tst_background_removal::unconnected_tool_is_not_waited_for()
+{
+    // The program exists but does not run: the synchronous commands are not sent at all
+    // (nothing would answer them within their 10 s).
+    bundled_tools tools;
+    bundled_tools::configure();
+    application_config::instance()->enable_dm_fk_auto_mode = true;
+    set_methods(2, 1);
+    config_test::message_log messages;
+    boxes shown;
+    auto copier = make_copier(tools.lookup());
+    ipc_wrapper& dolmarin = copier->tool_dolmarin();
+    copier->background_removal_tool_save_brush();
+    copier->background_removal_tool_reset_detect_newcomer();
+    copier->auto_mode_stop();
+    copier->shutdown();
+    QCOMPARE(dolmarin.next_call_id(), 1);
+    QCOMPARE(dolmarin.child().state(), QProcess::NotRunning);
+    QVERIFY(messages.contains(
+        QStringLiteral("Info: file_copier: Dolmarin is not connected; 'SaveBrush' not sent")));
+    QVERIFY(messages.contains(
+        QStringLiteral("Info: file_copier: Dolmarin is not connected; 'DoAction' not sent")));
+    QVERIFY(shown.shown.isEmpty());
+}
+
+void tst_background_removal::missing_program_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("not configured") << QString();
+    QTest::newRow("no such bundle") << dir.filePath(QStringLiteral("Nowhere.app"));
+}
+
+void tst_background_removal::missing_program()
+{
+    QFETCH(QString, path);
+    application_config::instance()->enable_dm_fk_auto_mode = true;
+    set_methods(2, 1);
+    QSettings settings;
+    settings_keys::path_dolmarin.set_value(settings, path);
+    boxes shown;
+    file_copier copier(*log);
+    QVERIFY(!copier.start_background_removal_tool(folder_set::regular));
+    QVERIFY(!copier.auto_mode_start());
+    copier.background_removal_tool_set_brush(QString());
+    copier.background_removal_tool_set_export_location(folder_set::regular);
+    copier.background_removal_tool_clear_images(folder_set::regular);
+    copier.background_removal_tool_save_brush();
+    const QString box = QStringLiteral(
+        "Dolmarin not found|The Dolmarin executable could not be found.\nPlease check the path "
+        "in the settings dialog.\n\nCurrent path: %1/Contents/MacOS/Dolmarin")
+                            .arg(path);
+    QCOMPARE(shown.shown, QStringList({ box, box, box, box, box, box }));
+    // Quitting at the close shows nothing.
+    copier.shutdown();
+    QCOMPARE(shown.shown.size(), 6);
+    QCOMPARE(copier.tool_dolmarin().child().state(), QProcess::NotRunning);
+    QCOMPARE(copier.tool_dolmarin().next_call_id(), 1);
+}
+
+void tst_background_removal::disabled_profile()
+{
+    bundled_tools tools;
+    bundled_tools::configure();
+    application_config& config = *application_config::instance();
+    config.disable_background_removal_support = true;
+    config.enable_dm_fk_auto_mode = true;
+    set_methods(2, 1);
+    auto copier = make_copier(tools.lookup());
+    const sim::record_file record = tools.record(QStringLiteral("dolmarin"));
+    ipc_wrapper& dolmarin = copier->tool_dolmarin();
+
+    // Starting still starts the tool, yet only the window is activated.
+    QVERIFY(copier->start_background_removal_tool(folder_set::regular));
+    QTRY_COMPARE_WITH_TIMEOUT(record.replies_out().size(), 1, wait_ms);
+    QVERIFY(dolmarin.is_connected());
+    QVERIFY(!copier->background_removal_tool_running());
+    QVERIFY(!copier->background_removal_tool_busy());
+    copier->background_removal_tool_set_export_location(folder_set::regular);
+    copier->background_removal_tool_clear_images(folder_set::regular);
+    copier->background_removal_tool_set_brush(QString());
+    copier->background_removal_tool_save_brush();
+    copier->background_removal_tool_reset_detect_newcomer();
+    copier->background_removal_tool_shutdown();
+    QVERIFY(dolmarin.is_connected());
+
+    // The automatic mode does not look at the switch.
+    QVERIFY(copier->auto_mode_start());
+    QVERIFY(copier->auto_mode_active());
+    copier->auto_mode_stop();
+    QVERIFY(copier->auto_mode_active());
+    QTRY_COMPARE_WITH_TIMEOUT(record.requests_in().size(), 2, wait_ms);
+    QCOMPARE(commands(requests(record)),
+        QStringList({ "DoAction:ActivateWindow", "DoAction:EnableAutoMode" }));
+    QCOMPARE(
+        dolmarin.call_sync(QStringLiteral("DoAction"), name_arg("Quit"), wait_ms), QVariant(true));
+}
+
+void tst_background_removal::refused_workspace_sends_no_paths()
+{
+    // A relative workspace would lie wherever the program was started: no path is made from it
+    // and none is sent.
+    bundled_tools tools;
+    bundled_tools::configure();
+    set_methods(2, 1);
+    QSettings settings;
+    settings_keys::workspace_dir.set_value(settings, QStringLiteral("relative/workspace"));
+    config_test::message_log messages;
+    auto copier = make_copier(tools.lookup());
+    const sim::record_file record = tools.record(QStringLiteral("dolmarin"));
+    QVERIFY(copier->start_background_removal_tool(folder_set::regular));
+    QTRY_COMPARE_WITH_TIMEOUT(record.replies_out().size(), 1, wait_ms);
+    QCOMPARE(commands(requests(record)), QStringList { "DoAction:ActivateWindow" });
+    QCOMPARE(
+        messages
+            .starting_with(QStringLiteral("Warning: file_copier: no usable workspace folder for "))
+            .size(),
+        2);
+    copier->shutdown();
+}
+
+QTEST_MAIN(tst_background_removal)
+#include "tst_background_removal.moc"
