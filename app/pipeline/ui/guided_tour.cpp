@@ -445,8 +445,8 @@ void guided_tour::mousePressEvent(QMouseEvent* event)
     const QPoint inside = picture->mapFrom(this, event->pos());
     const QPoint grab = picture->rect().contains(inside)
         ? inside
-        : QPoint(int(std::lround(picture->width() / 2.0)),
-              int(std::lround(picture->height() / 2.0)));
+        : QPoint(
+            int(std::lround(picture->width() / 2.0)), int(std::lround(picture->height() / 2.0)));
     drag_picture->move(event->pos() - grab);
     last_mouse = event->pos();
     drag_picture->show();

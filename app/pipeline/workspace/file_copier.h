@@ -23,7 +23,7 @@ class workspace_scanner;
 namespace ov {
 class application_log;
 class pannellum_multires_generator;
-}
+} // namespace ov
 
 // The folders of the workspace. 0 to 8 lie in the folder of the current project and product id,
 // the others directly in the workspace root. The numbers are stable.

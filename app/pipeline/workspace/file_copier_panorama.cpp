@@ -15,9 +15,11 @@
 void file_copier::start_tile_thread()
 {
     tile_generator = new ov::pannellum_multires_generator;
-    connect(tile_generator, &ov::pannellum_multires_generator::generated, this,
+    connect(
+        tile_generator, &ov::pannellum_multires_generator::generated, this,
         [this] { emit pannellum_multires_done(true); }, Qt::QueuedConnection);
-    connect(tile_generator, &ov::pannellum_multires_generator::failed, this,
+    connect(
+        tile_generator, &ov::pannellum_multires_generator::failed, this,
         [this] { emit pannellum_multires_done(false); }, Qt::QueuedConnection);
     // Deleted on its own thread as that thread ends, so that a nona still running is ended by
     // the thread it was started from.
@@ -71,11 +73,11 @@ bool file_copier::check_360_interior_folders(QWidget* parent, bool camera)
 
     const int pictures = count_files_in_dir(interior, false);
     if (pictures > 0 && camera) {
-        const QMessageBox::StandardButton answer = ov::message_box::question(parent,
-            tr("Remove existing interior panorama?"),
-            tr("You can only shot a single 360° interior panorama at one time.\n"
-               "Delete previous shot and take a new one?"),
-            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+        const QMessageBox::StandardButton answer
+            = ov::message_box::question(parent, tr("Remove existing interior panorama?"),
+                tr("You can only shot a single 360° interior panorama at one time.\n"
+                   "Delete previous shot and take a new one?"),
+                QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
         if (answer != QMessageBox::Ok)
             return false;
         bool removed = true;

@@ -96,8 +96,8 @@ struct face_work {
 };
 
 // Writes the part (x, y, width, height) of `image` as a JPEG without copying its pixels.
-bool write_region(const face_image& image, int x, int y, int width, int height,
-    const QString& path, int quality, QString& error)
+bool write_region(const face_image& image, int x, int y, int width, int height, const QString& path,
+    int quality, QString& error)
 {
     const image_freeimage& pixels = image.image;
     const uchar* first = pixels.data_row(y) + std::size_t(x) * 4;
@@ -127,7 +127,8 @@ public:
         try {
             load_and_cut(face);
         } catch (const std::exception& e) {
-            state.fail(QStringLiteral("Face %1: %2").arg(index).arg(QString::fromLocal8Bit(e.what())));
+            state.fail(
+                QStringLiteral("Face %1: %2").arg(index).arg(QString::fromLocal8Bit(e.what())));
         } catch (...) {
             state.fail(QStringLiteral("Face %1 could not be processed.").arg(index));
         }
@@ -137,7 +138,8 @@ public:
 private:
     void load_and_cut(const std::shared_ptr<face_work>& face)
     {
-        const QString path = work.folder + QLatin1Char('/') + multires_tiler::face_file(face->index);
+        const QString path
+            = work.folder + QLatin1Char('/') + multires_tiler::face_file(face->index);
         face_image full;
         full.image.load(path, {});
         if (!full.image) {
@@ -221,7 +223,8 @@ private:
         QString error;
         if (!write_region(
                 scaled, 0, 0, work.fallback_size, work.fallback_size, path, work.quality, error))
-            state.fail(QStringLiteral("Failed to write the fallback image %1: %2").arg(path, error));
+            state.fail(
+                QStringLiteral("Failed to write the fallback image %1: %2").arg(path, error));
     }
 
     const multires_tiler::job& work;

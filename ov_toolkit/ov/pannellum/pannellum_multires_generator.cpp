@@ -125,8 +125,8 @@ pannellum_multires_generator::pannellum_multires_generator(QObject* parent)
         &pannellum_multires_generator::nona_stdout);
     connect(nona_process, &QProcess::readyReadStandardError, this,
         &pannellum_multires_generator::nona_stderr);
-    connect(nona_process, &QProcess::errorOccurred, this,
-        &pannellum_multires_generator::nona_error);
+    connect(
+        nona_process, &QProcess::errorOccurred, this, &pannellum_multires_generator::nona_error);
     connect(this, &pannellum_multires_generator::nona_done, this,
         &pannellum_multires_generator::generate_step2);
 }
@@ -178,8 +178,9 @@ void pannellum_multires_generator::generate(QString nona_executable, QString pan
     autoLoad = ps.autoLoad;
     this->output_dir = output_dir;
     this->hotspots = std::move(hotspots);
-    QTimer::singleShot(0, this,
-        [this, nona_executable, panorama_image] { generate_step1(nona_executable, panorama_image); });
+    QTimer::singleShot(0, this, [this, nona_executable, panorama_image] {
+        generate_step1(nona_executable, panorama_image);
+    });
 }
 
 void pannellum_multires_generator::generate(

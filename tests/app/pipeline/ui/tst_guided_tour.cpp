@@ -158,8 +158,8 @@ private slots:
     {
         new_scan_folder();
         QStringList paths;
-        for (const QString& name : { "p10", "p2", "p1", "p3", "p7", "p5", "p4" })
-            paths << add_picture(name + QStringLiteral(".jpg"), name.mid(1).toInt());
+        for (const char* name : { "p10", "p2", "p1", "p3", "p7", "p5", "p4" })
+            paths << add_picture(QLatin1String(name) + QStringLiteral(".jpg"), atoi(name + 1));
         guided_tour tour;
         settings_packet packet = five_hotspots();
         tour.populate(&packet);
@@ -176,7 +176,8 @@ private slots:
         // Each tile shows its own picture, fitted into 175 x 116.
         for (int i = 0; i < tour.item_count(); ++i) {
             const QImage thumbnail = tour.item(i)->get_image();
-            QCOMPARE(thumbnail.size(), QSize(155, 116));
+            // 400 x 300 fitted as QImage::scaled fits it: 116 * 400 / 300, rounded down.
+            QCOMPARE(thumbnail.size(), QSize(154, 116));
             const int n = path_name(tour.assignment(i)).mid(1).toInt();
             const QColor seen = thumbnail.pixelColor(77, 58);
             QVERIFY2(qAbs(seen.red() - picture_colour(n).red()) <= 6
@@ -315,8 +316,8 @@ private slots:
             Qt::RightButton, Qt::NoButton);
 
         // A drop outside every tile changes nothing.
-        send_mouse(tour, full, QEvent::MouseButtonPress, centre_in_tour(tour, full),
-            Qt::LeftButton, Qt::LeftButton);
+        send_mouse(tour, full, QEvent::MouseButtonPress, centre_in_tour(tour, full), Qt::LeftButton,
+            Qt::LeftButton);
         QVERIFY(tour.drag_label());
         const QPoint outside = tour.done_button()->mapTo(&tour, QPoint(3, 3));
         send_mouse(tour, full, QEvent::MouseMove, outside, Qt::NoButton, Qt::LeftButton);
@@ -458,19 +459,39 @@ private slots:
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("insert into a free tile") << "a|-|-|-|-" << "insert x 1" << "a|x|-|-|-";
-        QTest::newRow("insert shifts to the first free tile")
-            << "a|b|-|c|-" << "insert x 0" << "x|a|b|c|-";
-        QTest::newRow("insert into a full row adds a spare tile")
-            << "a|b|c|d|e" << "insert x 1" << "a|x|b|c|d|e";
-        QTest::newRow("insert beyond the tiles") << "a|-|-|-|-" << "insert x 9" << "a|-|-|-|-|x";
-        QTest::newRow("swap with an empty tile") << "a|-|c|-|-" << "swap 0 1" << "-|a|c|-|-";
-        QTest::newRow("swap with itself") << "a|b|c|-|-" << "swap 1 1" << "a|b|c|-|-";
-        QTest::newRow("move forward") << "a|b|c|d|e" << "move 0 3" << "b|c|d|a|e";
-        QTest::newRow("move back") << "a|b|c|d|e" << "move 3 0" << "d|a|b|c|e";
-        QTest::newRow("move an empty tile") << "a|-|c|d|e" << "move 1 4" << "a|c|d|e|-";
-        QTest::newRow("left from 1") << "a|b|c|-|e" << "left 1" << "a|c|-|-|-";
-        QTest::newRow("reset one") << "a|b|c|-|-" << "reset 1" << "a|-|c|-|-";
+        QTest::newRow("insert into a free tile") << "a|-|-|-|-"
+                                                 << "insert x 1"
+                                                 << "a|x|-|-|-";
+        QTest::newRow("insert shifts to the first free tile") << "a|b|-|c|-"
+                                                              << "insert x 0"
+                                                              << "x|a|b|c|-";
+        QTest::newRow("insert into a full row adds a spare tile") << "a|b|c|d|e"
+                                                                  << "insert x 1"
+                                                                  << "a|x|b|c|d|e";
+        QTest::newRow("insert beyond the tiles") << "a|-|-|-|-"
+                                                 << "insert x 9"
+                                                 << "a|-|-|-|-|x";
+        QTest::newRow("swap with an empty tile") << "a|-|c|-|-"
+                                                 << "swap 0 1"
+                                                 << "-|a|c|-|-";
+        QTest::newRow("swap with itself") << "a|b|c|-|-"
+                                          << "swap 1 1"
+                                          << "a|b|c|-|-";
+        QTest::newRow("move forward") << "a|b|c|d|e"
+                                      << "move 0 3"
+                                      << "b|c|d|a|e";
+        QTest::newRow("move back") << "a|b|c|d|e"
+                                   << "move 3 0"
+                                   << "d|a|b|c|e";
+        QTest::newRow("move an empty tile") << "a|-|c|d|e"
+                                            << "move 1 4"
+                                            << "a|c|d|e|-";
+        QTest::newRow("left from 1") << "a|b|c|-|e"
+                                     << "left 1"
+                                     << "a|c|-|-|-";
+        QTest::newRow("reset one") << "a|b|c|-|-"
+                                   << "reset 1"
+                                   << "a|-|c|-|-";
     }
     void tile_operations()
     {

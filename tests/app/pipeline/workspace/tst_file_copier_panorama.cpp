@@ -69,14 +69,17 @@ class tst_file_copier_panorama : public QObject {
     struct outcome {
         explicit outcome(file_copier& copier)
         {
-            QObject::connect(&copier, &file_copier::pannellum_multires_done, &copier,
-                [this](bool success) {
+            QObject::connect(
+                &copier, &file_copier::pannellum_multires_done, &copier, [this](bool success) {
                     results << success;
                     on_gui_thread = QThread::currentThread() == qApp->thread();
                 });
         }
         // nona takes its time on a loaded machine: the limit is generous.
-        bool wait() { return QTest::qWaitFor([this] { return !results.isEmpty(); }, 300000); }
+        bool wait()
+        {
+            return QTest::qWaitFor([this] { return !results.isEmpty(); }, 300000);
+        }
         QList<bool> results;
         bool on_gui_thread = false;
     };
@@ -128,7 +131,8 @@ private slots:
             settings_keys::rotate_interior_panorama_by.set_value(settings, rotate_by);
         // pano10 sorts after pano2 only by the value of its number; it is no picture at all.
         QVERIFY(save_panorama(workspace + QStringLiteral("/TempInterior360/pano2.jpg"), 1000, 500));
-        QVERIFY(write_file(workspace + QStringLiteral("/TempInterior360/pano10.jpg"), "no picture"));
+        QVERIFY(
+            write_file(workspace + QStringLiteral("/TempInterior360/pano10.jpg"), "no picture"));
 
         file_copier copier(*log);
         outcome result(copier);
@@ -210,16 +214,15 @@ private slots:
         QTest::addColumn<QString>("box");
         QTest::addColumn<bool>("picture_left");
 
-        QTest::newRow("camera, nothing there") << true << false << int(QMessageBox::Ok) << true
-                                               << QString() << false;
+        QTest::newRow("camera, nothing there")
+            << true << false << int(QMessageBox::Ok) << true << QString() << false;
         QTest::newRow("by hand, nothing there")
             << false << false << int(QMessageBox::Ok) << false << "No image present" << false;
         QTest::newRow("by hand, picture there")
             << false << true << int(QMessageBox::Ok) << true << QString() << true;
-        QTest::newRow("camera, earlier picture removed") << true << true << int(QMessageBox::Ok)
-                                                         << true
-                                                         << "Remove existing interior panorama?"
-                                                         << false;
+        QTest::newRow("camera, earlier picture removed")
+            << true << true << int(QMessageBox::Ok) << true << "Remove existing interior panorama?"
+            << false;
         QTest::newRow("camera, earlier picture kept")
             << true << true << int(QMessageBox::Cancel) << false
             << "Remove existing interior panorama?" << true;

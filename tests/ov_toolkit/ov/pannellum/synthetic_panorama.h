@@ -16,7 +16,10 @@ namespace pannellum_test {
 
 // In the face order of the tile names: f (straight ahead, the middle of the panorama), b, u
 // (the top row), d, l (a quarter of the width from the left), r.
-inline const char* face_letters() { return "fbudlr"; }
+inline const char* face_letters()
+{
+    return "fbudlr";
+}
 
 inline QColor face_colour(int face)
 {

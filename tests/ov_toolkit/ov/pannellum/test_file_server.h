@@ -31,10 +31,9 @@ public:
                 socket->setParent(this);
                 QObject::connect(socket, &QTcpSocket::readyRead, this,
                     [this, socket] { on_ready_read(socket); });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket,
-                    &QObject::deleteLater);
-                QObject::connect(socket, &QObject::destroyed, this,
-                    [this, socket] { pending.remove(socket); });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                QObject::connect(
+                    socket, &QObject::destroyed, this, [this, socket] { pending.remove(socket); });
             }
         });
     }
@@ -43,6 +42,11 @@ public:
     quint16 port() const { return server.serverPort(); }
     // Files below `folder` are served under `prefix` ("/viewer/").
     void serve(const QString& prefix, const QString& folder) { roots.insert(prefix, folder); }
+    // One fixed answer for exactly this path.
+    void serve_bytes(const QString& path, const QByteArray& body, const QByteArray& type)
+    {
+        fixed.insert(path, { body, type });
+    }
 
     QList<request> log;
 
@@ -61,9 +65,15 @@ private:
         const QUrl url(QString::fromLatin1(words.value(1)));
         entry.path = url.path(QUrl::FullyDecoded);
         QByteArray body;
+        QByteArray type = content_type(entry.path);
+        const auto answer_fixed = fixed.constFind(entry.path);
         const QString file = entry.method == QLatin1String("GET") ? resolve(entry.path) : QString();
         QFile content(file);
-        if (!file.isEmpty() && content.open(QIODevice::ReadOnly)) {
+        if (entry.method == QLatin1String("GET") && answer_fixed != fixed.constEnd()) {
+            entry.status = 200;
+            body = answer_fixed->first;
+            type = answer_fixed->second;
+        } else if (!file.isEmpty() && content.open(QIODevice::ReadOnly)) {
             entry.status = 200;
             body = content.readAll();
         } else {
@@ -72,8 +82,8 @@ private:
         }
         log << entry;
         QByteArray answer = "HTTP/1.1 " + QByteArray::number(entry.status)
-            + (entry.status == 200 ? " OK" : " Not Found") + "\r\nContent-Type: "
-            + content_type(entry.path) + "\r\nContent-Length: " + QByteArray::number(body.size())
+            + (entry.status == 200 ? " OK" : " Not Found") + "\r\nContent-Type: " + type
+            + "\r\nContent-Length: " + QByteArray::number(body.size())
             + "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
         socket->write(answer + body);
         socket->disconnectFromHost();
@@ -112,6 +122,7 @@ private:
 
     QTcpServer server;
     QMap<QString, QString> roots;
+    QMap<QString, QPair<QByteArray, QByteArray>> fixed;
     QMap<QTcpSocket*, QByteArray> pending;
 };
 

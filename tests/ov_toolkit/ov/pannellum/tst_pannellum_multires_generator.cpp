@@ -133,7 +133,7 @@ QString write_script(const QString& path, const QByteArray& body, bool executabl
     file.close();
     QFile::setPermissions(path,
         executable ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                : QFile::ReadOwner | QFile::WriteOwner);
+                   : QFile::ReadOwner | QFile::WriteOwner);
     return path;
 }
 
@@ -235,8 +235,8 @@ private slots:
 
         QFile script(folder + QStringLiteral("/nona.pto"));
         QVERIFY(script.open(QIODevice::ReadOnly));
-        const QByteArray line = "i a0 b0 c0 d0 e0 f4 h1000 n\"" + strange.toUtf8()
-            + "\" p%1 r0 v360 w2000 y%2\n";
+        const QByteArray line
+            = "i a0 b0 c0 d0 e0 f4 h1000 n\"" + strange.toUtf8() + "\" p%1 r0 v360 w2000 y%2\n";
         const QByteArray expected = "p E0 R0 f0 h632 n\"TIFF_m\" u0 v90 w632\n"
                                     "m g1 i0 m2 p0.00784314\n"
             + QString::fromUtf8(line).arg(0).arg(0).toUtf8()
@@ -267,7 +267,8 @@ private slots:
         generator.generate(nona_path(), path, folder + QStringLiteral("/tiles"));
         QVERIFY(!outcome.wait());
         QCOMPARE(outcome.signals_seen(), 1);
-        QVERIFY(messages.any(QtCriticalMsg, QStringLiteral("Failed to generate nona config file.")));
+        QVERIFY(
+            messages.any(QtCriticalMsg, QStringLiteral("Failed to generate nona config file.")));
         QVERIFY(!QFile::exists(folder + QStringLiteral("/tiles/nona.pto")));
     }
 
@@ -284,8 +285,7 @@ private slots:
         QVERIFY(outcome.wait());
         QCOMPARE(outcome.signals_seen(), 1);
 
-        QCOMPARE(names_in(out),
-            QStringList({ "1", "2", "3", "config.json", "fallback" }));
+        QCOMPARE(names_in(out), QStringList({ "1", "2", "3", "config.json", "fallback" }));
 
         // Edges 1904, 952, 476: 4 x 4, 2 x 2 and 1 tile per face; the last column and row
         // hold what is left over.
@@ -327,9 +327,10 @@ private slots:
         for (int face = 0; face < 6; ++face) {
             const QChar letter = QLatin1Char(face_letters()[face]);
             const QString where[] = {
-                out + QStringLiteral("/3/%11_1.jpg").arg(letter),
-                out + QStringLiteral("/2/%10_0.jpg").arg(letter),
-                out + QStringLiteral("/1/%10_0.jpg").arg(letter),
+                // QString::arg would read "%11" and "%10" as placeholders of their own.
+                out + QStringLiteral("/3/") + letter + QStringLiteral("1_1.jpg"),
+                out + QStringLiteral("/2/") + letter + QStringLiteral("0_0.jpg"),
+                out + QStringLiteral("/1/") + letter + QStringLiteral("0_0.jpg"),
                 out + QStringLiteral("/fallback/%1.jpg").arg(letter),
             };
             for (const QString& path : where) {
@@ -470,18 +471,29 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
-        QTest::newRow("not a picture") << "garbage" << "Failed to load";
-        QTest::newRow("missing panorama") << "missing" << "Failed to load";
-        QTest::newRow("6001 x 3000") << "aspect" << "Input image aspect ration mismatch.";
-        QTest::newRow("800 x 400, no level") << "small" << "is too small";
+        QTest::newRow("not a picture") << "garbage"
+                                       << "Failed to load";
+        QTest::newRow("missing panorama") << "missing"
+                                          << "Failed to load";
+        QTest::newRow("6001 x 3000") << "aspect"
+                                     << "Input image aspect ration mismatch.";
+        QTest::newRow("800 x 400, no level") << "small"
+                                             << "is too small";
         QTest::newRow("output folder is a file")
-            << "output" << "does not exist and trying to create it failed.";
-        QTest::newRow("nona cannot read the panorama (TGA)") << "tga" << "Nona failed with exit code 1.";
-        QTest::newRow("nona ends with an error") << "exit" << "Nona failed with exit code 3.";
-        QTest::newRow("nona cannot be started") << "noexec" << "Nona could not be started";
-        QTest::newRow("nona crashes") << "crash" << "Nona crashed!";
-        QTest::newRow("nona writes no faces") << "nofaces" << "Failed to load the cube face";
-        QTest::newRow("a tile cannot be written") << "tile" << "Failed to write the tile";
+            << "output"
+            << "does not exist and trying to create it failed.";
+        QTest::newRow("nona cannot read the panorama (TGA)") << "tga"
+                                                             << "Nona failed with exit code 1.";
+        QTest::newRow("nona ends with an error") << "exit"
+                                                 << "Nona failed with exit code 3.";
+        QTest::newRow("nona cannot be started") << "noexec"
+                                                << "Nona could not be started";
+        QTest::newRow("nona crashes") << "crash"
+                                      << "Nona crashed!";
+        QTest::newRow("nona writes no faces") << "nofaces"
+                                              << "Failed to load the cube face";
+        QTest::newRow("a tile cannot be written") << "tile"
+                                                  << "Failed to write the tile";
     }
     void refusals()
     {

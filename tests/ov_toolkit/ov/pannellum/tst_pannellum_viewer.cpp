@@ -6,6 +6,7 @@
 #include "synthetic_panorama.h"
 #include "test_file_server.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
@@ -71,6 +72,8 @@ class tst_pannellum_viewer : public QObject {
                 QStringLiteral("--disable-gpu"), QStringLiteral("--disable-quic"),
                 QStringLiteral("--no-first-run"), QStringLiteral("--disable-background-networking"),
                 QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
+                // No name resolves but the test's own address: nothing leaves this machine.
+                QStringLiteral("--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE 127.0.0.1"),
                 QStringLiteral("--user-data-dir=") + profile,
                 // WebGL from the software renderer: there is no graphics processor here.
                 QStringLiteral("--use-angle=swiftshader"),
@@ -81,8 +84,8 @@ class tst_pannellum_viewer : public QObject {
         if (!browser.waitForStarted(60000))
             return QImage();
         // The event loop serves the browser's requests while it runs.
-        QTest::qWaitFor([&browser] { return browser.state() == QProcess::NotRunning; }, 300000);
-        if (browser.state() != QProcess::NotRunning) {
+        if (!QTest::qWaitFor(
+                [&browser] { return browser.state() == QProcess::NotRunning; }, 300000)) {
             browser.kill();
             browser.waitForFinished(30000);
             return QImage();
@@ -120,6 +123,13 @@ private slots:
 
         server.serve(QStringLiteral("/viewer/"), viewer + QStringLiteral("/build"));
         server.serve(QStringLiteral("/tiles/"), tiles);
+        // The browser asks every site for its icon; a site that has one answers it.
+        QImage icon(16, 16, QImage::Format_RGB32);
+        icon.fill(face_colour(0));
+        QByteArray icon_bytes;
+        QBuffer icon_buffer(&icon_bytes);
+        QVERIFY(icon_buffer.open(QIODevice::WriteOnly) && icon.save(&icon_buffer, "png"));
+        server.serve_bytes(QStringLiteral("/favicon.ico"), icon_bytes, "image/png");
         QVERIFY(server.listen());
     }
 
@@ -171,8 +181,8 @@ private slots:
         }
         QVERIFY2(asked.contains(QStringLiteral("200 /tiles/config.json")),
             qPrintable(asked.join(QLatin1Char('\n'))));
-        const QStringList tile_requests = asked.filter(QRegularExpression(
-            QStringLiteral("^200 /tiles/[12]/[fbudlr][0-9]+_[0-9]+\\.jpg$")));
+        const QStringList tile_requests = asked.filter(
+            QRegularExpression(QStringLiteral("^200 /tiles/[12]/[fbudlr][0-9]+_[0-9]+\\.jpg$")));
         QVERIFY2(!tile_requests.isEmpty(), qPrintable(asked.join(QLatin1Char('\n'))));
     }
 
