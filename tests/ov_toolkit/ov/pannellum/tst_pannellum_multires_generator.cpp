@@ -425,6 +425,96 @@ private slots:
         QCOMPARE(names_in(out + QStringLiteral("/1")).size(), 6);
     }
 
+    // Each tile is the right piece of its face, upright and unmirrored, on every level, and the
+    // fallback is the whole face: faces with a gradient across and down (which a flat colour
+    // cannot show) and the face number in blue, cut without nona.
+    void tiles_copy_the_face_pixels()
+    {
+        const int edge = 1100;
+        const auto face_pixel = [edge](int face, double x, double y) {
+            return QColor(int(x * 255.0 / edge), int(y * 255.0 / edge), 30 + face * 40);
+        };
+        const QString folder = new_folder();
+        for (int face = 0; face < 6; ++face) {
+            // As nona writes them: 8 bits per channel with alpha, stored bottom row first.
+            FIBITMAP* bitmap = FreeImage_Allocate(edge, edge, 32);
+            QVERIFY(bitmap);
+            for (int y = 0; y < edge; ++y) {
+                BYTE* row = FreeImage_GetScanLine(bitmap, edge - 1 - y);
+                for (int x = 0; x < edge; ++x) {
+                    const QColor c = face_pixel(face, x, y);
+                    row[4 * x + FI_RGBA_RED] = BYTE(c.red());
+                    row[4 * x + FI_RGBA_GREEN] = BYTE(c.green());
+                    row[4 * x + FI_RGBA_BLUE] = BYTE(c.blue());
+                    row[4 * x + FI_RGBA_ALPHA] = 255;
+                }
+            }
+            const QString path = folder + QLatin1Char('/') + ov::multires_tiler::face_file(face);
+            QVERIFY(FreeImage_Save(FIF_TIFF, bitmap, QFile::encodeName(path).constData(), 0));
+            FreeImage_Unload(bitmap);
+        }
+
+        ov::multires_tiler::job work;
+        work.folder = folder;
+        work.cube_edge = edge;
+        work.max_level = 2;
+        QList<int> reported;
+        QVERIFY2(ov::multires_tiler::run(work, [&](int done) { reported << done; }).isEmpty(),
+            "the tiler reported failures");
+        QCOMPARE(reported, QList<int>({ 1, 2, 3, 4, 5, 6 }));
+
+        // Level 2 is the face itself (3 x 3 tiles, the last 76 pixels), level 1 half of it
+        // (2 x 2, the last 38); a tile pixel (i, j) shows the face at the tile's origin plus
+        // (i, j), scaled by the level's factor.
+        struct level_cut {
+            int level;
+            int tiles;
+            double scale;
+        };
+        for (int face = 0; face < 6; ++face) {
+            for (const level_cut cut : { level_cut { 2, 3, 1.0 }, level_cut { 1, 2, 2.0 } }) {
+                for (int row = 0; row < cut.tiles; ++row) {
+                    for (int column = 0; column < cut.tiles; ++column) {
+                        const QString path
+                            = ov::multires_tiler::tile_path(folder, cut.level, face, row, column);
+                        const QImage tile(path);
+                        QVERIFY2(!tile.isNull(), qPrintable(path));
+                        const int level_edge = int(edge / cut.scale);
+                        QCOMPARE(tile.width(), std::min(512, level_edge - column * 512));
+                        QCOMPARE(tile.height(), std::min(512, level_edge - row * 512));
+                        for (const QPoint at : { QPoint(4, 4), QPoint(tile.width() - 5, 4),
+                                 QPoint(4, tile.height() - 5),
+                                 QPoint(tile.width() / 2, tile.height() / 3) }) {
+                            const QColor expected
+                                = face_pixel(face, (column * 512 + at.x()) * cut.scale,
+                                    (row * 512 + at.y()) * cut.scale);
+                            const QColor seen = tile.pixelColor(at);
+                            QVERIFY2(colour_distance(seen, expected) <= 6,
+                                qPrintable(QStringLiteral("%1 at (%2,%3): %4, not %5")
+                                               .arg(path)
+                                               .arg(at.x())
+                                               .arg(at.y())
+                                               .arg(seen.name(), expected.name())));
+                        }
+                    }
+                }
+            }
+            const QString fallback = folder + QStringLiteral("/fallback/")
+                + QLatin1Char(face_letters()[face]) + QStringLiteral(".jpg");
+            const QImage whole(fallback);
+            QCOMPARE(whole.size(), QSize(1024, 1024));
+            for (const QPoint at : { QPoint(10, 10), QPoint(1000, 20), QPoint(30, 990) }) {
+                const QColor expected
+                    = face_pixel(face, at.x() * edge / 1024.0, at.y() * edge / 1024.0);
+                QVERIFY2(colour_distance(whole.pixelColor(at), expected) <= 6,
+                    qPrintable(
+                        QStringLiteral("%1 at (%2,%3)").arg(fallback).arg(at.x()).arg(at.y())));
+            }
+        }
+        // The faces are the caller's to remove.
+        QVERIFY(QFile::exists(folder + QStringLiteral("/face0005.tif")));
+    }
+
     // A panorama in another colour space gives tiles in sRGB, the viewer's assumption.
     void colour_profile_converted()
     {
