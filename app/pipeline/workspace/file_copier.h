@@ -183,6 +183,8 @@ signals:
     void camera_file_count_update(int count);
     void detail_file_count_update(int count);
     void pannellum_multires_done(bool success);
+    // How far the tile run is, on the GUI thread: `step` of `steps`.
+    void pannellum_multires_progress(int step, int steps);
 
 private:
     bool workspace_usable() const;

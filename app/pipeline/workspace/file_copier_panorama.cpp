@@ -21,6 +21,8 @@ void file_copier::start_tile_thread()
     connect(
         tile_generator, &ov::pannellum_multires_generator::failed, this,
         [this] { emit pannellum_multires_done(false); }, Qt::QueuedConnection);
+    connect(tile_generator, &ov::pannellum_multires_generator::progress, this,
+        &file_copier::pannellum_multires_progress, Qt::QueuedConnection);
     // Deleted on its own thread as that thread ends, so that a nona still running is ended by
     // the thread it was started from.
     connect(&tile_thread, &QThread::finished, tile_generator, &QObject::deleteLater);

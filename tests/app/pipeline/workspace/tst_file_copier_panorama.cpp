@@ -74,6 +74,12 @@ class tst_file_copier_panorama : public QObject {
                     results << success;
                     on_gui_thread = QThread::currentThread() == qApp->thread();
                 });
+            QObject::connect(&copier, &file_copier::pannellum_multires_progress, &copier,
+                [this](int step, int steps) {
+                    progress << step;
+                    progress_steps = steps;
+                    progress_on_gui_thread = QThread::currentThread() == qApp->thread();
+                });
         }
         // nona takes its time on a loaded machine: the limit is generous.
         bool wait()
@@ -82,6 +88,9 @@ class tst_file_copier_panorama : public QObject {
         }
         QList<bool> results;
         bool on_gui_thread = false;
+        QList<int> progress;
+        int progress_steps = 0;
+        bool progress_on_gui_thread = false;
     };
 
 private slots:
@@ -140,6 +149,10 @@ private slots:
         QVERIFY(result.wait());
         QCOMPARE(result.results, QList<bool>({ true }));
         QVERIFY(result.on_gui_thread);
+        // nona, the six faces and the configuration, in order, before the end is told.
+        QCOMPARE(result.progress, QList<int>({ 1, 2, 3, 4, 5, 6, 7, 8 }));
+        QCOMPARE(result.progress_steps, 8);
+        QVERIFY(result.progress_on_gui_thread);
 
         const QString tiles = workspace + QStringLiteral("/TempInterior360Tiles");
         QCOMPARE(entries(tiles), QStringList({ "1", "config.json", "fallback" }));
