@@ -80,6 +80,61 @@ Die gefundenen Dateinamen sind:
         <source>Abort</source>
         <translation>Abbrechen</translation>
     </message>
+    <message>
+        <source>Originals</source>
+        <translation>Originale</translation>
+    </message>
+    <message>
+        <source>Photos</source>
+        <translation>Fotos</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>Extracted from Background</source>
+        <translation>Vom Hintergrund freigestellt</translation>
+    </message>
+    <message>
+        <source>Extracted Details</source>
+        <translation>Freigestellte Details</translation>
+    </message>
+    <message>
+        <source>Interior Originals</source>
+        <translation>Innenraum-Originale</translation>
+    </message>
+    <message>
+        <source>Moving some files failed</source>
+        <translation>Einige Dateien konnten nicht verschoben werden</translation>
+    </message>
+    <message>
+        <source>Some files (%1) could not be moved.
+
+Please make sure they are not currently in use by another application.</source>
+        <translation>Einige Dateien (%1) konnten nicht verschoben werden.
+
+Bitte stellen Sie sicher, dass sie nicht gerade von einer anderen Anwendung verwendet werden.</translation>
+    </message>
+    <message>
+        <source>Moving %1 data failed</source>
+        <translation>Verschieben der %1-Daten fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>The %1 data could not be moved from
+%2
+to
+%3
+
+Check if the folder is currently opened in a file manager window or is in use by another application.</source>
+        <translation>Die %1-Daten konnten nicht von
+%2
+nach
+%3
+verschoben werden.
+
+Prüfen Sie, ob der Ordner gerade in einem Dateimanager geöffnet ist oder von einer anderen Anwendung verwendet wird.</translation>
+    </message>
 </context>
 <context>
     <name>ipc_wrapper</name>
@@ -360,6 +415,23 @@ Gegenlicht Detail</translation>
     <message>
         <source>Check None</source>
         <translation>Keine auswählen</translation>
+    </message>
+</context>
+<context>
+    <name>project_database</name>
+    <message>
+        <source>Error opening application database</source>
+        <translation>Fehler beim Öffnen der Anwendungsdatenbank</translation>
+    </message>
+    <message>
+        <source>Could not open the application database file
+%1
+
+%2: %3 (%4)</source>
+        <translation>Die Datenbankdatei der Anwendung konnte nicht geöffnet werden
+%1
+
+%2: %3 (%4)</translation>
     </message>
 </context>
 <context>

@@ -80,6 +80,60 @@ Les noms de fichiers détectés sont :
         <source>Abort</source>
         <translation>Abandonner</translation>
     </message>
+    <message>
+        <source>Originals</source>
+        <translation>Originaux</translation>
+    </message>
+    <message>
+        <source>Photos</source>
+        <translation>Photos</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>Détails</translation>
+    </message>
+    <message>
+        <source>Extracted from Background</source>
+        <translation>Détourés de l'arrière-plan</translation>
+    </message>
+    <message>
+        <source>Extracted Details</source>
+        <translation>Détails détourés</translation>
+    </message>
+    <message>
+        <source>Interior Originals</source>
+        <translation>Originaux de l'intérieur</translation>
+    </message>
+    <message>
+        <source>Moving some files failed</source>
+        <translation>Le déplacement de certains fichiers a échoué</translation>
+    </message>
+    <message>
+        <source>Some files (%1) could not be moved.
+
+Please make sure they are not currently in use by another application.</source>
+        <translation>Certains fichiers (%1) n'ont pas pu être déplacés.
+
+Veuillez vous assurer qu'ils ne sont pas utilisés par une autre application.</translation>
+    </message>
+    <message>
+        <source>Moving %1 data failed</source>
+        <translation>Le déplacement des données %1 a échoué</translation>
+    </message>
+    <message>
+        <source>The %1 data could not be moved from
+%2
+to
+%3
+
+Check if the folder is currently opened in a file manager window or is in use by another application.</source>
+        <translation>Les données %1 n'ont pas pu être déplacées de
+%2
+vers
+%3
+
+Vérifiez si le dossier est ouvert dans une fenêtre du gestionnaire de fichiers ou utilisé par une autre application.</translation>
+    </message>
 </context>
 <context>
     <name>ipc_wrapper</name>
@@ -360,6 +414,23 @@ Rétroéclairage détail</translation>
     <message>
         <source>Check None</source>
         <translation>Tout décocher</translation>
+    </message>
+</context>
+<context>
+    <name>project_database</name>
+    <message>
+        <source>Error opening application database</source>
+        <translation>Erreur à l'ouverture de la base de données de l'application</translation>
+    </message>
+    <message>
+        <source>Could not open the application database file
+%1
+
+%2: %3 (%4)</source>
+        <translation>Impossible d'ouvrir le fichier de base de données de l'application
+%1
+
+%2 : %3 (%4)</translation>
     </message>
 </context>
 <context>
