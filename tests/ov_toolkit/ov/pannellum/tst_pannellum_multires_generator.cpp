@@ -11,7 +11,6 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
-#include <QtCore/QMutex>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImageReader>
@@ -22,6 +21,7 @@
 #include <lcms2.h>
 
 #include <memory>
+#include <mutex>
 
 using namespace pannellum_test;
 
@@ -43,7 +43,7 @@ public:
 
     QStringList of(QtMsgType type)
     {
-        QMutexLocker guard(&lock);
+        std::lock_guard<std::mutex> guard(lock);
         return messages.value(type);
     }
     bool any(QtMsgType type, const QString& part)
@@ -59,7 +59,7 @@ private:
     static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
     {
         if (current) {
-            QMutexLocker guard(&current->lock);
+            std::lock_guard<std::mutex> guard(current->lock);
             current->messages[type] << text;
         }
         if (current && current->previous)
@@ -68,7 +68,9 @@ private:
 
     static inline message_capture* current = nullptr;
     QtMessageHandler previous = nullptr;
-    QMutex lock;
+    // Messages come from the tiler's workers too; a standard mutex, which the thread sanitizer
+    // sees (it does not see into Qt's own).
+    std::mutex lock;
     QHash<int, QStringList> messages;
 };
 
