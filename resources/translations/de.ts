@@ -9,6 +9,52 @@
     </message>
 </context>
 <context>
+    <name>amazon_s3_upload_provider_settings_editor_ts</name>
+    <message>
+        <source>Upload %1 with prefix</source>
+        <translation>%1 hochladen mit Präfix</translation>
+    </message>
+</context>
+<context>
+    <name>amazon_s3_upload_provider_ts</name>
+    <message>
+        <source>Originals</source>
+        <translation>Originale</translation>
+    </message>
+    <message>
+        <source>Extracted Originals</source>
+        <translation>Freigestellte Originale</translation>
+    </message>
+    <message>
+        <source>Photos</source>
+        <translation>Fotos</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>Extracted Photos</source>
+        <translation>Freigestellte Fotos</translation>
+    </message>
+    <message>
+        <source>Extracted Details</source>
+        <translation>Freigestellte Details</translation>
+    </message>
+    <message>
+        <source>360 Korvelle</source>
+        <translation>360 Korvelle</translation>
+    </message>
+    <message>
+        <source>360 Interior</source>
+        <translation>360 Innenraum</translation>
+    </message>
+    <message>
+        <source>360 Interior Tiles</source>
+        <translation>360 Innenraum-Kacheln</translation>
+    </message>
+</context>
+<context>
     <name>application_config</name>
     <message>
         <source>Failed to load application configuration</source>
@@ -528,6 +574,56 @@ Please try again.</source>
         <translation>Bild konnte nicht von der Kamera geladen werden.
 
 Bitte versuchen Sie es erneut.</translation>
+    </message>
+</context>
+<context>
+    <name>tarsken_media_service_package</name>
+    <message>
+        <source>Package contains duplicate filenames.</source>
+        <translation>Das Paket enthält doppelte Dateinamen.</translation>
+    </message>
+    <message>
+        <source>Package contains file extension not supported by the Media Service API.</source>
+        <translation>Das Paket enthält eine Dateiendung, die die Media-Service-API nicht unterstützt.</translation>
+    </message>
+    <message>
+        <source>Unknown error code: %1.</source>
+        <translation>Unbekannter Fehlercode: %1.</translation>
+    </message>
+    <message>
+        <source>Media Service API username/password invalid.</source>
+        <translation>Benutzername/Passwort der Media-Service-API ungültig.</translation>
+    </message>
+    <message>
+        <source>Media Service API call unexpectedly failed with code %1.</source>
+        <translation>Aufruf der Media-Service-API unerwartet mit Code %1 fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>Number of presigned URLs does not match number of files.</source>
+        <translation>Die Anzahl der vorsignierten URLs stimmt nicht mit der Anzahl der Dateien überein.</translation>
+    </message>
+    <message>
+        <source>%1 files failed to upload.</source>
+        <translation>%1 Dateien konnten nicht hochgeladen werden.</translation>
+    </message>
+</context>
+<context>
+    <name>tarsken_media_service_settings_editor</name>
+    <message>
+        <source>Environment</source>
+        <translation>Umgebung</translation>
+    </message>
+    <message>
+        <source>Testing</source>
+        <translation>Test</translation>
+    </message>
+    <message>
+        <source>Production</source>
+        <translation>Produktion</translation>
+    </message>
+    <message>
+        <source>Dealer Country</source>
+        <translation>Händlerland</translation>
     </message>
 </context>
 <context>

@@ -9,6 +9,52 @@
     </message>
 </context>
 <context>
+    <name>amazon_s3_upload_provider_settings_editor_ts</name>
+    <message>
+        <source>Upload %1 with prefix</source>
+        <translation>Téléverser %1 avec le préfixe</translation>
+    </message>
+</context>
+<context>
+    <name>amazon_s3_upload_provider_ts</name>
+    <message>
+        <source>Originals</source>
+        <translation>Originaux</translation>
+    </message>
+    <message>
+        <source>Extracted Originals</source>
+        <translation>Originaux détourés</translation>
+    </message>
+    <message>
+        <source>Photos</source>
+        <translation>Photos</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>Détails</translation>
+    </message>
+    <message>
+        <source>Extracted Photos</source>
+        <translation>Photos détourées</translation>
+    </message>
+    <message>
+        <source>Extracted Details</source>
+        <translation>Détails détourés</translation>
+    </message>
+    <message>
+        <source>360 Korvelle</source>
+        <translation>360 Korvelle</translation>
+    </message>
+    <message>
+        <source>360 Interior</source>
+        <translation>360 Intérieur</translation>
+    </message>
+    <message>
+        <source>360 Interior Tiles</source>
+        <translation>Tuiles 360 Intérieur</translation>
+    </message>
+</context>
+<context>
     <name>application_config</name>
     <message>
         <source>Failed to load application configuration</source>
@@ -527,6 +573,56 @@ Please try again.</source>
         <translation>Impossible de charger l'image depuis la caméra.
 
 Veuillez réessayer.</translation>
+    </message>
+</context>
+<context>
+    <name>tarsken_media_service_package</name>
+    <message>
+        <source>Package contains duplicate filenames.</source>
+        <translation>Le paquet contient des noms de fichiers en double.</translation>
+    </message>
+    <message>
+        <source>Package contains file extension not supported by the Media Service API.</source>
+        <translation>Le paquet contient une extension de fichier non prise en charge par l'API Media Service.</translation>
+    </message>
+    <message>
+        <source>Unknown error code: %1.</source>
+        <translation>Code d'erreur inconnu : %1.</translation>
+    </message>
+    <message>
+        <source>Media Service API username/password invalid.</source>
+        <translation>Nom d'utilisateur/mot de passe de l'API Media Service invalide.</translation>
+    </message>
+    <message>
+        <source>Media Service API call unexpectedly failed with code %1.</source>
+        <translation>L'appel à l'API Media Service a échoué de manière inattendue avec le code %1.</translation>
+    </message>
+    <message>
+        <source>Number of presigned URLs does not match number of files.</source>
+        <translation>Le nombre d'URL présignées ne correspond pas au nombre de fichiers.</translation>
+    </message>
+    <message>
+        <source>%1 files failed to upload.</source>
+        <translation>Échec du téléversement de %1 fichiers.</translation>
+    </message>
+</context>
+<context>
+    <name>tarsken_media_service_settings_editor</name>
+    <message>
+        <source>Environment</source>
+        <translation>Environnement</translation>
+    </message>
+    <message>
+        <source>Testing</source>
+        <translation>Test</translation>
+    </message>
+    <message>
+        <source>Production</source>
+        <translation>Production</translation>
+    </message>
+    <message>
+        <source>Dealer Country</source>
+        <translation>Pays du concessionnaire</translation>
     </message>
 </context>
 <context>
