@@ -201,6 +201,57 @@ Please start the web-spin processing again.</source>
         <translation>%1 wurde beendet oder war nicht erreichbar, bevor der Web-Spin-Export fertig war.
 Bitte starten Sie die Web-Spin-Verarbeitung erneut.</translation>
     </message>
+    <message>
+        <source>Remove existing interior panorama?</source>
+        <translation>Vorhandenes Innenpanorama entfernen?</translation>
+    </message>
+    <message>
+        <source>You can only shot a single 360° interior panorama at one time.
+Delete previous shot and take a new one?</source>
+        <translation>Es kann immer nur ein 360°-Innenpanorama aufgenommen werden.
+Vorherige Aufnahme löschen und eine neue aufnehmen?</translation>
+    </message>
+    <message>
+        <source>Cleaning up failed</source>
+        <translation>Aufräumen fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Could not remove previously taken interior panorama image.
+Please manually ensure %1 is empty and try again.</source>
+        <translation>Das zuvor aufgenommene Innenpanorama konnte nicht entfernt werden.
+Bitte stellen Sie von Hand sicher, dass %1 leer ist, und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>No image present</source>
+        <translation>Kein Bild vorhanden</translation>
+    </message>
+    <message>
+        <source>No images found.
+Please put your equirectangular 360° interior panorama image in %1 and try again.</source>
+        <translation>Keine Bilder gefunden.
+Bitte legen Sie Ihr equirektanguläres 360°-Innenpanorama in %1 ab und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>Cleaning up generated 360° interior multiresolution tiles failed.
+Please manually ensure %1 exists and is empty and try again.</source>
+        <translation>Das Aufräumen der erzeugten 360°-Innenraumkacheln in mehreren Auflösungen ist fehlgeschlagen.
+Bitte stellen Sie von Hand sicher, dass %1 existiert und leer ist, und versuchen Sie es erneut.</translation>
+    </message>
+</context>
+<context>
+    <name>guided_tour</name>
+    <message>
+        <source>Abort</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Fertig</translation>
+    </message>
+    <message>
+        <source>Reset assignments</source>
+        <translation>Zuordnungen zurücksetzen</translation>
+    </message>
 </context>
 <context>
     <name>ipc_wrapper</name>
@@ -593,6 +644,13 @@ Bitte versuchen Sie es erneut.</translation>
     <message>
         <source>Dealer Country</source>
         <translation>Händlerland</translation>
+    </message>
+</context>
+<context>
+    <name>tour_item</name>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>&amp;Löschen</translation>
     </message>
 </context>
 <context>

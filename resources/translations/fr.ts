@@ -200,6 +200,57 @@ Please start the web-spin processing again.</source>
         <translation>%1 s'est arrêté ou n'a pas pu être joint avant la fin de l'export web-spin.
 Veuillez relancer le traitement web-spin.</translation>
     </message>
+    <message>
+        <source>Remove existing interior panorama?</source>
+        <translation>Supprimer le panorama intérieur existant ?</translation>
+    </message>
+    <message>
+        <source>You can only shot a single 360° interior panorama at one time.
+Delete previous shot and take a new one?</source>
+        <translation>Vous ne pouvez prendre qu'un seul panorama intérieur à 360° à la fois.
+Supprimer la prise précédente et en prendre une nouvelle ?</translation>
+    </message>
+    <message>
+        <source>Cleaning up failed</source>
+        <translation>Échec du nettoyage</translation>
+    </message>
+    <message>
+        <source>Could not remove previously taken interior panorama image.
+Please manually ensure %1 is empty and try again.</source>
+        <translation>Impossible de supprimer l'image du panorama intérieur prise précédemment.
+Veuillez vous assurer manuellement que %1 est vide, puis réessayer.</translation>
+    </message>
+    <message>
+        <source>No image present</source>
+        <translation>Aucune image présente</translation>
+    </message>
+    <message>
+        <source>No images found.
+Please put your equirectangular 360° interior panorama image in %1 and try again.</source>
+        <translation>Aucune image trouvée.
+Veuillez placer votre image de panorama intérieur équirectangulaire à 360° dans %1, puis réessayer.</translation>
+    </message>
+    <message>
+        <source>Cleaning up generated 360° interior multiresolution tiles failed.
+Please manually ensure %1 exists and is empty and try again.</source>
+        <translation>Le nettoyage des tuiles multirésolution du panorama intérieur à 360° a échoué.
+Veuillez vous assurer manuellement que %1 existe et est vide, puis réessayer.</translation>
+    </message>
+</context>
+<context>
+    <name>guided_tour</name>
+    <message>
+        <source>Abort</source>
+        <translation>Abandonner</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Terminé</translation>
+    </message>
+    <message>
+        <source>Reset assignments</source>
+        <translation>Réinitialiser les affectations</translation>
+    </message>
 </context>
 <context>
     <name>ipc_wrapper</name>
@@ -592,6 +643,13 @@ Veuillez réessayer.</translation>
     <message>
         <source>Dealer Country</source>
         <translation>Pays du concessionnaire</translation>
+    </message>
+</context>
+<context>
+    <name>tour_item</name>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>&amp;Supprimer</translation>
     </message>
 </context>
 <context>

@@ -98,6 +98,7 @@ file_copier::file_copier(ov::application_log& log, QObject* parent)
     scanner->moveToThread(&scan_thread);
     scan_thread.setObjectName(QStringLiteral("workspace scan"));
     scan_thread.start();
+    start_tile_thread();
 
     setup_tools();
     load_settings();
@@ -111,6 +112,7 @@ file_copier::~file_copier()
     scan_thread.quit();
     scan_thread.wait();
     delete scanner;
+    stop_tile_thread();
 }
 
 void file_copier::load_settings()

@@ -26,7 +26,8 @@ class workspace_scanner;
 
 namespace ov {
 class application_log;
-}
+class pannellum_multires_generator;
+} // namespace ov
 
 // The folders of the workspace. 0 to 8 lie in the folder of the current project and product id,
 // the others directly in the workspace root. The numbers are stable.
@@ -155,6 +156,15 @@ public:
     // Writes the shot's user comment and copyright into the image in place.
     bool write_exif_info(const QString& image_path) const;
 
+    // Interior panoramas: the first picture in "TempInterior360" is cut into viewer tiles in
+    // "TempInterior360Tiles" on the tile thread; pannellum_multires_done tells how it ended.
+    // False when there is no picture or no nona, and then nothing follows.
+    bool generate_pannellum_multires();
+    // Before an interior shot: clears what an earlier one left, asking the operator first, and
+    // checks that a panorama is there when none is to be taken (`camera` false). False when the
+    // shot must not go on; the operator has been told why.
+    bool check_360_interior_folders(QWidget* parent, bool camera);
+
     // Camera-file watch: ends when `n` more images than are there now have arrived.
     void start_signal_on_camera_image_count(unsigned n);
     void change_signal_on_camera_image_count(unsigned n);
@@ -273,6 +283,9 @@ signals:
     // The web-spin tool ended while an export was under way; no korvelle_done will follow for
     // it. The operator has been told.
     void korvelle_failed();
+    void pannellum_multires_done(bool success);
+    // How far the tile run is, on the GUI thread: `step` of `steps`.
+    void pannellum_multires_progress(int step, int steps);
 
 private:
     bool workspace_usable() const;
@@ -310,6 +323,13 @@ private:
     int camera_count = 0;
     int camera_count_target = 0;
     QSet<QString> camera_name_snapshot;
+
+    // The tile generator lives on tile_thread from construction to destruction and goes with
+    // the thread's end; it is reached only through queued calls and signals.
+    void start_tile_thread();
+    void stop_tile_thread();
+    QThread tile_thread;
+    ov::pannellum_multires_generator* tile_generator = nullptr;
 
     std::shared_ptr<file_operations> file_ops;
     QThread scan_thread;

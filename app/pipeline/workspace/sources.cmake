@@ -2,6 +2,7 @@
 # they share.
 list(APPEND pipeline_sources
     workspace/file_copier.cpp
+    workspace/file_copier_panorama.cpp
     workspace/file_copier_finalize.cpp
     workspace/workspace_scanner.cpp
     workspace/file_operations.cpp)
@@ -11,3 +12,5 @@ else()
     message(FATAL_ERROR "tessaline_pipeline: no file-system layer for ${CMAKE_SYSTEM_NAME}")
 endif()
 list(APPEND pipeline_libs ov_exiftool)
+# Interior panoramas are cut into viewer tiles on file_copier's tile thread.
+list(APPEND pipeline_libs ov_pannellum)
