@@ -9,7 +9,11 @@
 #include "config/settings_preset.h"
 #include "hardware/hardware_interface.h"
 
+#include <cstdlib>
+
+#include <QtCore/QCoreApplication>
 #include <QtCore/QSettings>
+#include <QtCore/QTimer>
 #include <QtWidgets/QWidget>
 
 MainWindow::MainWindow(QWidget* parent)
@@ -34,6 +38,12 @@ MainWindow::MainWindow(QWidget* parent)
              static_cast<device_interface*>(hardware_->light_controller.get()) }) {
         if (device && device->can_auto_connect())
             device->set_auto_connect(true);
+    }
+    if (!database_.setup_sqlite_database(this)) {
+        // Without its database the program would lose the operator's projects and shots: it
+        // ends at the first turn of the event loop, with a failure status.
+        QTimer::singleShot(0, this, [] { QCoreApplication::exit(EXIT_FAILURE); });
+        return;
     }
     {
         // The store holds secrets: its file is the operator's alone before the first is written.

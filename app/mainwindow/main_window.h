@@ -2,6 +2,7 @@
 
 #include "ov/core/app_nap_manager.h"
 #include "ov/widgets/application_log.h"
+#include "pipeline/database/project_database.h"
 
 #include <QtWidgets/QMainWindow>
 
@@ -24,6 +25,7 @@ public:
 
     ov::application_log& application_log() { return log_; }
     const ov::app_nap_manager& app_nap() const { return app_nap_; }
+    project_database& database() { return database_; }
     // False when the product profile could not be loaded: the window then stays empty and the
     // application quits at the first turn of its event loop.
     bool constructed() const { return constructed_; }
@@ -39,6 +41,7 @@ public:
 private:
     ov::application_log log_;
     ov::app_nap_manager app_nap_;
+    project_database database_;
     std::unique_ptr<hardware_interface> hardware_;
     std::vector<std::unique_ptr<light_scene>> light_scenes_;
     bool constructed_ = false;

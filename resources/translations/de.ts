@@ -80,6 +80,61 @@ Die gefundenen Dateinamen sind:
         <source>Abort</source>
         <translation>Abbrechen</translation>
     </message>
+    <message>
+        <source>Originals</source>
+        <translation>Originale</translation>
+    </message>
+    <message>
+        <source>Photos</source>
+        <translation>Fotos</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>Extracted from Background</source>
+        <translation>Vom Hintergrund freigestellt</translation>
+    </message>
+    <message>
+        <source>Extracted Details</source>
+        <translation>Freigestellte Details</translation>
+    </message>
+    <message>
+        <source>Interior Originals</source>
+        <translation>Innenraum-Originale</translation>
+    </message>
+    <message>
+        <source>Moving some files failed</source>
+        <translation>Einige Dateien konnten nicht verschoben werden</translation>
+    </message>
+    <message>
+        <source>Some files (%1) could not be moved.
+
+Please make sure they are not currently in use by another application.</source>
+        <translation>Einige Dateien (%1) konnten nicht verschoben werden.
+
+Bitte stellen Sie sicher, dass sie nicht gerade von einer anderen Anwendung verwendet werden.</translation>
+    </message>
+    <message>
+        <source>Moving %1 data failed</source>
+        <translation>Verschieben der %1-Daten fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>The %1 data could not be moved from
+%2
+to
+%3
+
+Check if the folder is currently opened in a file manager window or is in use by another application.</source>
+        <translation>Die %1-Daten konnten nicht von
+%2
+nach
+%3
+verschoben werden.
+
+Prüfen Sie, ob der Ordner gerade in einem Dateimanager geöffnet ist oder von einer anderen Anwendung verwendet wird.</translation>
+    </message>
 </context>
 <context>
     <name>ipc_wrapper</name>
@@ -363,6 +418,23 @@ Gegenlicht Detail</translation>
     </message>
 </context>
 <context>
+    <name>project_database</name>
+    <message>
+        <source>Error opening application database</source>
+        <translation>Fehler beim Öffnen der Anwendungsdatenbank</translation>
+    </message>
+    <message>
+        <source>Could not open the application database file
+%1
+
+%2: %3 (%4)</source>
+        <translation>Die Datenbankdatei der Anwendung konnte nicht geöffnet werden
+%1
+
+%2: %3 (%4)</translation>
+    </message>
+</context>
+<context>
     <name>ricoh_theta_connector</name>
     <message>
         <source>Error communication with Ricoh Theta %1 Camera.</source>
@@ -405,6 +477,56 @@ Please try again.</source>
         <translation>Bild konnte nicht von der Kamera geladen werden.
 
 Bitte versuchen Sie es erneut.</translation>
+    </message>
+</context>
+<context>
+    <name>tarsken_media_service_package</name>
+    <message>
+        <source>Package contains duplicate filenames.</source>
+        <translation>Das Paket enthält doppelte Dateinamen.</translation>
+    </message>
+    <message>
+        <source>Package contains file extension not supported by the Media Service API.</source>
+        <translation>Das Paket enthält eine Dateiendung, die die Media-Service-API nicht unterstützt.</translation>
+    </message>
+    <message>
+        <source>Unknown error code: %1.</source>
+        <translation>Unbekannter Fehlercode: %1.</translation>
+    </message>
+    <message>
+        <source>Media Service API username/password invalid.</source>
+        <translation>Benutzername/Passwort der Media-Service-API ungültig.</translation>
+    </message>
+    <message>
+        <source>Media Service API call unexpectedly failed with code %1.</source>
+        <translation>Aufruf der Media-Service-API unerwartet mit Code %1 fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>Number of presigned URLs does not match number of files.</source>
+        <translation>Die Anzahl der vorsignierten URLs stimmt nicht mit der Anzahl der Dateien überein.</translation>
+    </message>
+    <message>
+        <source>%1 files failed to upload.</source>
+        <translation>%1 Dateien konnten nicht hochgeladen werden.</translation>
+    </message>
+</context>
+<context>
+    <name>tarsken_media_service_settings_editor</name>
+    <message>
+        <source>Environment</source>
+        <translation>Umgebung</translation>
+    </message>
+    <message>
+        <source>Testing</source>
+        <translation>Test</translation>
+    </message>
+    <message>
+        <source>Production</source>
+        <translation>Produktion</translation>
+    </message>
+    <message>
+        <source>Dealer Country</source>
+        <translation>Händlerland</translation>
     </message>
 </context>
 <context>

@@ -80,6 +80,60 @@ Les noms de fichiers détectés sont :
         <source>Abort</source>
         <translation>Abandonner</translation>
     </message>
+    <message>
+        <source>Originals</source>
+        <translation>Originaux</translation>
+    </message>
+    <message>
+        <source>Photos</source>
+        <translation>Photos</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>Détails</translation>
+    </message>
+    <message>
+        <source>Extracted from Background</source>
+        <translation>Détourés de l'arrière-plan</translation>
+    </message>
+    <message>
+        <source>Extracted Details</source>
+        <translation>Détails détourés</translation>
+    </message>
+    <message>
+        <source>Interior Originals</source>
+        <translation>Originaux de l'intérieur</translation>
+    </message>
+    <message>
+        <source>Moving some files failed</source>
+        <translation>Le déplacement de certains fichiers a échoué</translation>
+    </message>
+    <message>
+        <source>Some files (%1) could not be moved.
+
+Please make sure they are not currently in use by another application.</source>
+        <translation>Certains fichiers (%1) n'ont pas pu être déplacés.
+
+Veuillez vous assurer qu'ils ne sont pas utilisés par une autre application.</translation>
+    </message>
+    <message>
+        <source>Moving %1 data failed</source>
+        <translation>Le déplacement des données %1 a échoué</translation>
+    </message>
+    <message>
+        <source>The %1 data could not be moved from
+%2
+to
+%3
+
+Check if the folder is currently opened in a file manager window or is in use by another application.</source>
+        <translation>Les données %1 n'ont pas pu être déplacées de
+%2
+vers
+%3
+
+Vérifiez si le dossier est ouvert dans une fenêtre du gestionnaire de fichiers ou utilisé par une autre application.</translation>
+    </message>
 </context>
 <context>
     <name>ipc_wrapper</name>
@@ -363,6 +417,23 @@ Rétroéclairage détail</translation>
     </message>
 </context>
 <context>
+    <name>project_database</name>
+    <message>
+        <source>Error opening application database</source>
+        <translation>Erreur à l'ouverture de la base de données de l'application</translation>
+    </message>
+    <message>
+        <source>Could not open the application database file
+%1
+
+%2: %3 (%4)</source>
+        <translation>Impossible d'ouvrir le fichier de base de données de l'application
+%1
+
+%2 : %3 (%4)</translation>
+    </message>
+</context>
+<context>
     <name>ricoh_theta_connector</name>
     <message>
         <source>Error communication with Ricoh Theta %1 Camera.</source>
@@ -405,6 +476,56 @@ Please try again.</source>
         <translation>Impossible de charger l'image depuis la caméra.
 
 Veuillez réessayer.</translation>
+    </message>
+</context>
+<context>
+    <name>tarsken_media_service_package</name>
+    <message>
+        <source>Package contains duplicate filenames.</source>
+        <translation>Le paquet contient des noms de fichiers en double.</translation>
+    </message>
+    <message>
+        <source>Package contains file extension not supported by the Media Service API.</source>
+        <translation>Le paquet contient une extension de fichier non prise en charge par l'API Media Service.</translation>
+    </message>
+    <message>
+        <source>Unknown error code: %1.</source>
+        <translation>Code d'erreur inconnu : %1.</translation>
+    </message>
+    <message>
+        <source>Media Service API username/password invalid.</source>
+        <translation>Nom d'utilisateur/mot de passe de l'API Media Service invalide.</translation>
+    </message>
+    <message>
+        <source>Media Service API call unexpectedly failed with code %1.</source>
+        <translation>L'appel à l'API Media Service a échoué de manière inattendue avec le code %1.</translation>
+    </message>
+    <message>
+        <source>Number of presigned URLs does not match number of files.</source>
+        <translation>Le nombre d'URL présignées ne correspond pas au nombre de fichiers.</translation>
+    </message>
+    <message>
+        <source>%1 files failed to upload.</source>
+        <translation>Échec du téléversement de %1 fichiers.</translation>
+    </message>
+</context>
+<context>
+    <name>tarsken_media_service_settings_editor</name>
+    <message>
+        <source>Environment</source>
+        <translation>Environnement</translation>
+    </message>
+    <message>
+        <source>Testing</source>
+        <translation>Test</translation>
+    </message>
+    <message>
+        <source>Production</source>
+        <translation>Production</translation>
+    </message>
+    <message>
+        <source>Dealer Country</source>
+        <translation>Pays du concessionnaire</translation>
     </message>
 </context>
 <context>

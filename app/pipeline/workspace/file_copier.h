@@ -163,6 +163,31 @@ public:
     int get_camera_count_target() const { return camera_count_target; }
     QSet<QString> get_camera_name_snapshot() const { return camera_name_snapshot; }
 
+    // Finalisation and cleanup of a shot (file_copier_finalize.cpp) -------------------------
+    //
+    // Moves the shot's temporary folders into the folders of the current project and product id,
+    // the pictures one by one under their final names (vql_file_name) with the shot's metadata.
+    // A project folder that is replaced as a whole is first put aside and comes back when the
+    // move fails or the operator gives it up; a finalised file replaces an earlier one of its
+    // name in one step. True when the finalisation ran to its end (single pictures that could
+    // not be moved are named in a warning); false when the operator gave up a folder move, a
+    // video could not be moved, or no project folder can be made from the current names.
+    bool finalize(QWidget* parent);
+    // Empties the temporary folders the profile uses: into "Cleanup" (safe) or by deleting them
+    // ("do_unsafe_cleanup"). False when a file is left behind.
+    bool cleanup();
+    bool cleanup(const QList<path_type>& types);
+    // Moves the files directly in `folder` into "Cleanup" as `prefix` + name, replacing an
+    // earlier file of that name there. A file that cannot be moved stays where it is. True when
+    // no file is left directly in the folder.
+    bool cleanup_safe(const QString& folder, const QString& prefix);
+    // Removes the folder with everything in it and makes it again, empty; only ever inside the
+    // workspace. True when it exists empty afterwards.
+    bool cleanup_unsafe(const QString& folder);
+    // The finalised name of the picture with the index `index` (from 0, in natural order):
+    // project-product[_label]_number[_B|_M].suffix.
+    QString vql_file_name(int index, bool paired, const QString& suffix) const;
+
     // The file-system access of the workspace. Tests hand in one whose steps fail on purpose;
     // call it only while neither watch runs.
     void set_file_operations(std::shared_ptr<file_operations> operations);
@@ -179,6 +204,12 @@ private:
     bool stays_inside_workspace(const QString& path) const;
     QString folder_of(folder_set set) const;
     static void progress(const QString& text);
+
+    // Finalisation steps (file_copier_finalize.cpp).
+    bool move_folder(
+        path_type source, path_type target, const QString& display_name, QWidget* parent);
+    // True when at least one file could not be moved.
+    bool move_files(path_type source, path_type target, bool with_brush_files);
 
     // The scan thread's share of the watches: `work` runs there, `done` back here with its
     // result, both in the order they were asked for.

@@ -57,16 +57,44 @@ public:
     // target afterwards, or when the target is complete but the source could not be removed.
     bool move_file(const QString& from, const QString& to);
 
+    // Moves the file `from` to the path `to`, replacing a file already there in one step: at
+    // every moment the target is either the earlier file or the complete new one. Across file
+    // systems as move_file, with the last rename replacing. False when the new file is not at
+    // the target afterwards (the source and the earlier target are then kept), or when it is but
+    // the source could not be removed.
+    bool replace_file(const QString& from, const QString& to);
+
+    // Moves the folder `from` with everything in it to the path `to`, where nothing may be yet.
+    // Within one file system a rename. Across file systems the whole tree is copied under a
+    // hidden name beside the target, compared file by file, renamed into place and only then
+    // removed at the source. False when the folder is not at the target afterwards; the source
+    // is then complete. Leftovers of a source that could not be removed after a complete copy are
+    // logged; the move counts as done.
+    bool move_folder(const QString& from, const QString& to);
+
+    // Removes `folder` with everything in it; links are removed as links, never followed. A
+    // link at `folder` itself is removed alone. Refused (false, nothing removed) for an empty or
+    // relative path and for one that does not lie strictly inside `root`, which must be absolute:
+    // an unset workspace must never turn into the current folder or the file-system root.
+    bool remove_folder(const QString& folder, const QString& root);
+
 protected:
     // Renames within one file system; never replaces an existing target.
     virtual rename_result rename_no_replace(const QString& from, const QString& to);
+    // Renames within one file system, replacing an existing target file in one step.
+    virtual rename_result rename_replace(const QString& from, const QString& to);
     // Copies the content of `from` into the new file `to` and flushes it to the disk.
     virtual bool copy_and_flush(const QString& from, const QString& to);
     virtual bool same_content(const QString& first, const QString& second);
     virtual bool remove_file(const QString& path);
     // Flushes the folder's entries, so that a rename into it survives a power loss.
     virtual void flush_folder(const QString& folder);
+    // Removes the tree at `path` (a link alone), after the checks of remove_folder.
+    virtual bool remove_tree(const QString& path);
 
 private:
     bool move_across_file_systems(const QString& from, const QString& to);
+    bool replace_across_file_systems(const QString& from, const QString& to);
+    bool copy_tree(const QString& from, const QString& to);
+    QString hidden_sibling(const QString& path, const QString& what) const;
 };

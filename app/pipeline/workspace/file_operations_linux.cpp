@@ -1,6 +1,8 @@
 #include "pipeline/workspace/file_operations.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
@@ -186,6 +188,14 @@ file_operations::rename_result file_operations::rename_no_replace(
     }
 }
 
+file_operations::rename_result file_operations::rename_replace(
+    const QString& from, const QString& to)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return rename_result::moved;
+    return errno == EXDEV ? rename_result::other_file_system : rename_result::failed;
+}
+
 bool file_operations::copy_and_flush(const QString& from, const QString& to)
 {
     file_descriptor source(::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC));
@@ -239,4 +249,13 @@ void file_operations::flush_folder(const QString& folder)
         ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (handle.fd >= 0)
         fsync(handle.fd);
+}
+
+bool file_operations::remove_tree(const QString& path)
+{
+    const QFileInfo info(path);
+    // QDir would list the folder a link points to and empty it.
+    if (info.isSymLink() || !info.isDir())
+        return remove_file(path);
+    return QDir(path).removeRecursively();
 }

@@ -2,6 +2,7 @@
 # they share.
 list(APPEND pipeline_sources
     workspace/file_copier.cpp
+    workspace/file_copier_finalize.cpp
     workspace/workspace_scanner.cpp
     workspace/file_operations.cpp)
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")

@@ -3,12 +3,14 @@
 #include "app/hardware/vorbelin/vorbelin_test_network.h"
 
 #include "config/application_config.h"
+#include "ov/widgets/message_box.h"
 #include "tessaline_resources.h"
 
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QShortcut>
 
+#include <cstdlib>
 #include <iostream>
 #include <sys/stat.h>
 
@@ -43,7 +45,7 @@ private slots:
             QCOMPARE(application_config::instance()->turntable_driver, QString("vorbelin"));
             QVERIFY(window.app_nap().user_active());
             // The settings file is the operator's alone.
-            struct stat info {};
+            struct stat info { };
             QCOMPARE(::stat(QSettings().fileName().toLocal8Bit().constData(), &info), 0);
             QCOMPARE(info.st_mode & 0777, mode_t(0600));
             // Ctrl+Shift+G is one of the window's application-wide shortcuts.
@@ -60,6 +62,46 @@ private slots:
         }
         QCOMPARE(std::cout.rdbuf(), own_cout);
         QCOMPARE(std::cerr.rdbuf(), own_cerr);
+    }
+
+    // Without its project database the program tells the operator and ends with a failure
+    // status; the database is there again at the next start.
+    void ends_without_its_database()
+    {
+        QString file;
+        {
+            MainWindow window;
+            QVERIFY(window.constructed());
+            file = window.database().file_name();
+            window.database().add_event(QStringLiteral("P"));
+            QVERIFY(window.database().event_exists(QStringLiteral("P")));
+        }
+        QVERIFY(QFileInfo::exists(file));
+        {
+            QFile damaged(file);
+            QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            damaged.write(QByteArray(8192, 'x'));
+        }
+
+        QStringList boxes;
+        ov::message_box::set_test_responder([&boxes](ov::message_box& box) {
+            boxes << box.windowTitle();
+            return int(QMessageBox::Ok);
+        });
+        int status = 0;
+        {
+            MainWindow window;
+            QVERIFY(!window.constructed());
+            QCOMPARE(boxes, QStringList { "Error opening application database" });
+            status = QCoreApplication::exec();
+        }
+        ov::message_box::set_test_responder({});
+        QCOMPARE(status, EXIT_FAILURE);
+
+        QVERIFY(QFile::remove(file));
+        MainWindow window;
+        QVERIFY(window.constructed());
+        QVERIFY(!window.database().event_exists(QStringLiteral("P")));
     }
 };
 
