@@ -3,6 +3,7 @@
 
 #include "cameras/liveview/liveview_display.h"
 
+#include <QtCore/QProcess>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
@@ -217,6 +218,54 @@ private slots:
         QCOMPARE(frame.pixelColor(399, 249), half);
         QCOMPARE(frame.pixelColor(200, 49), QColor(Qt::black));
         QCOMPARE(frame.pixelColor(200, 250), QColor(Qt::black));
+    }
+
+    // Under a real X server (xvfb-run, QT_QPA_PLATFORM=xcb) and with TESSALINE_SCREENSHOT set to
+    // a PNG path: the window with a picture, lines, a crosshair and a picture overlay, taken from
+    // the screen. Skipped in the suite.
+    void screenshot_with_overlays()
+    {
+        const QString target = qEnvironmentVariable("TESSALINE_SCREENSHOT");
+        if (target.isEmpty())
+            QSKIP("TESSALINE_SCREENSHOT not set");
+        QTemporaryDir dir;
+        const QString guide = dir.filePath(QStringLiteral("guide.png"));
+        QImage frame_guide(800, 600, QImage::Format_ARGB32);
+        frame_guide.fill(Qt::transparent);
+        {
+            QPainter painter(&frame_guide);
+            painter.setPen(QPen(QColor(255, 200, 0), 12));
+            painter.drawRoundedRect(QRect(150, 120, 500, 360), 30, 30);
+        }
+        QVERIFY(frame_guide.save(guide));
+        liveview_display display(geometry_key, rotation_key);
+        display.move(0, 0);
+        display.resize(660, 520);
+        display.add_overlay_item(liveview_display_overlay_item::make_image_overlay(guide, 60));
+        display.add_overlay_item(
+            liveview_display_overlay_item::make_horizontal_line(33.3f, Qt::red));
+        display.add_overlay_item(
+            liveview_display_overlay_item::make_horizontal_line(66.6f, Qt::red));
+        display.add_overlay_item(liveview_display_overlay_item::make_vertical_line(50, Qt::cyan));
+        display.add_overlay_item(liveview_display_overlay_item::make_crosshair(25, 75, Qt::green));
+        display.on_start(QStringLiteral("GP VC (0.1)"), gphoto::rotation_unknown);
+        QVERIFY(QTest::qWaitForWindowExposed(&display));
+        QImage picture(1024, 680, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb(60 + x / 8, 70 + y / 8, 90));
+        display.on_image(picture);
+        display.on_image(picture);
+        QCoreApplication::processEvents();
+        QProcess shot;
+        shot.start(QStringLiteral("/bin/sh"),
+            { QStringLiteral("-c"),
+                QStringLiteral("xwd -root -silent | /usr/bin/convert xwd:- -crop %1x%2+0+0 \"%3\"")
+                    .arg(display.frameGeometry().width())
+                    .arg(display.frameGeometry().height())
+                    .arg(target) });
+        QVERIFY(shot.waitForFinished(60000));
+        QCOMPARE(shot.exitCode(), 0);
     }
 };
 
