@@ -15,6 +15,7 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QEventLoop>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
@@ -110,10 +111,14 @@ void liveview_by_gphoto2_command(benchmark::State& state)
         QStringLiteral("--capture-movie=%1").arg(frames_per_run), QStringLiteral("--stdout") };
     long long frames = 0;
     for (auto _ : state) {
+        const QString stream = QDir::current().filePath(QStringLiteral("movie.mjpg"));
         QProcess gphoto2;
-        gphoto2.setStandardOutputFile(QProcess::nullDevice());
+        gphoto2.setStandardOutputFile(stream);
         gphoto2.start(QStringLiteral("gphoto2"), arguments);
-        if (!gphoto2.waitForFinished(600000) || gphoto2.exitCode() != 0) {
+        // The command ends with status 0 even when the camera refuses live view; what it wrote
+        // tells.
+        if (!gphoto2.waitForFinished(600000) || gphoto2.exitCode() != 0
+            || QFileInfo(stream).size() == 0) {
             state.SkipWithError(qPrintable(QStringLiteral("gphoto2 --capture-movie failed: ")
                 + QString::fromUtf8(gphoto2.readAllStandardError()).simplified().left(200)));
             return;
