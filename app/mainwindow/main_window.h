@@ -11,6 +11,7 @@
 
 class hardware_interface;
 class light_scene;
+class settings_preset;
 
 // The one main window. It owns every long-lived component of the application, the
 // application log first of all.
@@ -37,8 +38,15 @@ public:
 
     // Applies the settings store to the devices.
     void load_settings();
+    // Writes a preset into the settings store as the settings dialog applies one (general keys,
+    // the turntable record, the light scenes) and applies the store to the devices.
+    void apply_preset(const settings_preset& preset);
 
 private:
+    // The settings packets of the app-data folder, with the tarsken branding only.
+    void load_settings_packets();
+    static int light_scene_count();
+
     ov::application_log log_;
     ov::app_nap_manager app_nap_;
     project_database database_;
