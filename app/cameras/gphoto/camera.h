@@ -5,7 +5,10 @@
 #include <gphoto2/gphoto2.h>
 
 #include <QtCore/QObject>
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtGui/QImage>
 
 #include <atomic>
@@ -39,10 +42,11 @@ enum camera_rotation : int {
 // Threads: the object belongs to the GUI thread. Every library call on `cam` is made under
 // `mutex`, so the operations below may be called from any thread, but the start and stop
 // operations, trigger, trigger_pending, reset_trigger and download_all_images are meant for the
-// GUI thread. took_photo, took_video and software_liveview_update are emitted on the camera's
-// worker threads and reach receivers on the GUI thread queued; download_finished, tether_failed
-// and the live-view start and stop are emitted on the GUI thread. No signal is emitted while a
-// lock of the camera is held, so a receiver may call the camera.
+// GUI thread. took_photo and took_video are emitted on the camera's worker threads and reach
+// receivers on the GUI thread queued; download_finished, tether_failed, the live-view start and
+// stop and software_liveview_update (decoded on the live-view thread, at most one frame waiting)
+// are emitted on the GUI thread. No signal is emitted while a lock of the camera is held, so a
+// receiver may call the camera.
 class camera : public QObject {
     Q_OBJECT
 
@@ -93,14 +97,51 @@ public:
     // enables video support and its suffix is a video suffix (any case).
     static bool counts_as_video(const QString& camera_name);
 
-    // Configuration access.
+    // Configuration access: one widget by its libgphoto2 name. Readers answer the empty result
+    // (choice readers: the choices read so far) when the widget cannot be read; writers build a
+    // detached widget of the given kind and hold the mutex only around the write.
+    QList<int> config_get_int_choices(const QString& widget_name);
+    QStringList config_get_string_choices(const QString& widget_name);
+    std::optional<int> config_get_int_value(const QString& widget_name);
     std::optional<QString> config_get_string_value(const QString& widget_name);
+    std::optional<bool> config_get_bool_value(const QString& widget_name);
+    std::optional<float> config_get_float_value(const QString& widget_name);
+    bool config_get_range_data(const QString& widget_name, float& min, float& max, float& step);
+    bool config_set_int_value(const QString& widget_name, CameraWidgetType type, int value);
+    bool config_set_string_value(
+        const QString& widget_name, CameraWidgetType type, const QString& value);
 
-    // Live view.
-    void start_liveview(unsigned int mode);
+    // Named settings; an unreadable value gives -1, -1.0, an empty text, "?" or "Unknown".
+    QList<int> get_isos();
+    int get_iso();
+    void set_iso(int iso);
+    QStringList get_whitebalance_modes();
+    QString get_whitebalance_mode();
+    QList<float> get_f_numbers();
+    float get_f_number();
+    void set_f_number(float f_number);
+    QList<float> get_shutter_speeds();
+    float get_shutter_speed();
+    void set_shutter_speed(float seconds);
+    int get_orientation();
+    bool is_on_ac_power();
+    QString get_battery_level();
+    QString get_focus_mode();
+    bool is_manual_focus();
+
+    // Live view (mode 1 software, 2 HDMI) and video mode; meant for the GUI thread.
+    void toggle_live_view(const bool on, const unsigned int mode);
+    void start_liveview(const unsigned int mode);
     void stop_liveview();
     bool liveview_is_active() const { return liveview_active.load(); }
+    bool start_video_mode();
+    void stop_video_mode();
+    bool video_mode_is_on() const { return video_mode_on; }
+    // Grabs and decodes one preview frame; called on the live-view thread.
     void get_liveview_image();
+    // Frames decoded, and frames replaced before the camera's thread handed them on.
+    int liveview_frames_grabbed() const { return frames_grabbed.load(); }
+    int liveview_frames_dropped() const { return frames_dropped.load(); }
 
     // The tether watchdog: runs on the ending tether thread, and the restart it schedules on the
     // GUI thread.
@@ -110,6 +151,11 @@ public:
     // Test seam: runs at the start of every pass of the tether loop, on the tether thread; a
     // gphoto_exception it raises counts as a camera error of that pass.
     void set_tether_pass_hook(std::function<void()> hook);
+
+    // Test seam: stands in for the camera's preview capture on the live-view thread (under the
+    // mutex); answers the encoded frame, or raises gphoto_exception. For cameras without a
+    // preview, such as libgphoto2's virtual camera.
+    void set_preview_source(std::function<QByteArray()> source);
 
     // The longest pause before a failing tether thread is restarted.
     static constexpr int max_restart_delay_ms = 8000;
@@ -133,6 +179,10 @@ private:
     // argument-less queued call. Only plain values cross: the texts are made on the GUI thread, so
     // no implicitly shared Qt data is released on one thread and freed on another.
     Q_INVOKABLE void deliver_notices();
+    // The newest live-view frame waits in pending_frame; deliver_frame emits it on the camera's
+    // thread.
+    void offer_frame(QImage img);
+    Q_INVOKABLE void deliver_frame();
     void post_notices();
 
     enum class file_kind { picture, video, download };
@@ -148,6 +198,10 @@ private:
     // download_finished may start the next download at once.
     void on_download_thread_finished();
     GPContext* context() const;
+    // Fetches one widget under the mutex, hands it to `read` and frees it; raises
+    // gphoto_exception on a library failure.
+    template <typename Read> void read_config_widget(const QString& widget_name, Read&& read);
+    void write_config_widget(const QString& widget_name, CameraWidget* w);
 
     QString name;
     QString port;
@@ -183,6 +237,12 @@ private:
     std::atomic<int> files_downloaded { 0 };
     std::atomic<int> files_written { 0 };
     std::function<void()> tether_pass_hook;
+    std::function<QByteArray()> preview_source;
+
+    std::mutex frame_lock;
+    QImage pending_frame; // guarded by frame_lock
+    std::atomic<int> frames_grabbed { 0 };
+    std::atomic<int> frames_dropped { 0 };
 
     std::mutex notice_lock;
     int restart_delay_ms = 0; // guarded by notice_lock; 0: no restart to schedule

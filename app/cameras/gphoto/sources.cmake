@@ -14,7 +14,8 @@ list(APPEND cameras_sources
     gphoto/driver_folders.cpp gphoto/driver_folders.h
     gphoto/claiming_processes.h ${gphoto_claiming_processes}
     gphoto/gphoto.cpp gphoto/gphoto.h
-    gphoto/camera.cpp gphoto/camera_capture.cpp gphoto/camera_liveview.cpp gphoto/camera.h
+    gphoto/camera_values.cpp gphoto/camera_values.h
+    gphoto/camera.cpp gphoto/camera_capture.cpp gphoto/camera_config.cpp gphoto/camera_liveview.cpp gphoto/camera.h
     gphoto/gphoto_thread.cpp gphoto/gphoto_thread.h
     gphoto/tether_thread.cpp gphoto/tether_thread.h
     gphoto/download_thread.cpp gphoto/download_thread.h
