@@ -19,11 +19,23 @@ void refuse(QWidget* window, const QString& text)
     QTimer::singleShot(0, window, &QCoreApplication::quit);
 }
 
+QString& profile_resource_override()
+{
+    static QString resource;
+    return resource;
+}
+
 } // namespace
 
 QString application_profile_resource()
 {
-    return QStringLiteral(TESSALINE_PROFILE_RESOURCE);
+    const QString& chosen = profile_resource_override();
+    return chosen.isEmpty() ? QStringLiteral(TESSALINE_PROFILE_RESOURCE) : chosen;
+}
+
+void set_application_profile_resource(const QString& resource)
+{
+    profile_resource_override() = resource;
 }
 
 bool load_application_profile(QWidget* window, const QString& resource)

@@ -142,6 +142,10 @@ const entry amazon_s3_sns_message_template(
     QStringLiteral("upload/amazon_s3/sns_message_template"), text());
 const entry amazon_s3_process(QStringLiteral("upload/amazon_s3/process"), boolean(false));
 const entry amazon_s3_prefix(QStringLiteral("upload/amazon_s3/prefix"), text());
+// An S3-compatible store or a test peer in place of Amazon's endpoints; empty means Amazon's.
+// A maintenance setting: not edited in the dialog, not in presets, not among all_entries().
+const entry amazon_s3_endpoint(QStringLiteral("upload/amazon_s3/endpoint"), text());
+const entry amazon_s3_sns_endpoint(QStringLiteral("upload/amazon_s3/sns_endpoint"), text());
 
 const entry ricoh_theta_ip(QStringLiteral("ricoh_theta/ip"), text());
 const entry ricoh_theta_username(QStringLiteral("ricoh_theta/username"), text());

@@ -104,6 +104,8 @@ extern const entry amazon_s3_sns_arn;
 extern const entry amazon_s3_sns_message_template;
 extern const entry amazon_s3_process; // with_suffix(part name)
 extern const entry amazon_s3_prefix; // with_suffix(part name)
+extern const entry amazon_s3_endpoint;
+extern const entry amazon_s3_sns_endpoint;
 
 // 360-degree camera, interior panoramas, settings packets.
 extern const entry ricoh_theta_ip;

@@ -129,6 +129,9 @@ bool settings_packet::parse(const QString& path, settings_preset& preset)
         stream >> preset;
         if (preset.valid)
             drop_forbidden_keys(path, preset);
+        else
+            qWarning(
+                "SPB '%s' holds preset data that is refused; it is not applied", name.constData());
     }
 
     const QJsonArray hotspots = root.value(QLatin1String("hotspots")).toArray();

@@ -1,11 +1,16 @@
 #include "config/settings_preset.h"
 
 #include "config/application_config.h"
+#include "config/preset_body_check.h"
 #include "config/settings_keys.h"
 #include "ov/upload/upload_provider.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QSaveFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -214,23 +219,48 @@ settings_preset settings_preset::from_bytes(const QByteArray& bytes)
 
 bool settings_preset::write_to_file(const QString& path) const
 {
-    // Written beside the old file and swapped in at the end, so a failed write never leaves a
-    // half-written preset behind.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning("settings_preset: can't open '%s' for writing: %s", qUtf8Printable(path),
+    // Written beside the preset and renamed over it at the end, so a failed write never leaves a
+    // half-written preset behind. The temporary name is fixed: a save that was cut short (the
+    // program ended during it) leaves at most this one file, which the next save of the preset
+    // takes over, instead of a new randomly named one each time.
+    const QString temporary = temporary_path(path);
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        qWarning("settings_preset: can't open '%s' for writing: %s", qUtf8Printable(temporary),
             qUtf8Printable(file.errorString()));
         return false;
     }
-    QDataStream stream(&file);
-    stream.setVersion(stream_version);
-    stream << *this;
-    if (stream.status() != QDataStream::Ok || !file.commit()) {
-        qWarning("settings_preset: can't write '%s': %s", qUtf8Printable(path),
-            qUtf8Printable(file.errorString()));
+    // A disk that fills up takes part of a write without an error; only the next write reports
+    // the cause, so the rest is written until all is there or the system names the cause.
+    const QByteArray bytes = to_bytes();
+    QString failure;
+    for (qint64 done = 0; failure.isEmpty() && done < bytes.size();) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            failure = file.errorString();
+        else
+            done += written;
+    }
+    if (failure.isEmpty() && ::fsync(file.handle()) != 0)
+        failure = QString::fromLocal8Bit(std::strerror(errno));
+    file.close();
+    if (failure.isEmpty()
+        && std::rename(
+               QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData())
+            != 0)
+        failure = QString::fromLocal8Bit(std::strerror(errno));
+    if (!failure.isEmpty()) {
+        QFile::remove(temporary);
+        qWarning(
+            "settings_preset: can't write '%s': %s", qUtf8Printable(path), qUtf8Printable(failure));
         return false;
     }
     return true;
+}
+
+QString settings_preset::temporary_path(const QString& path)
+{
+    return path + QStringLiteral(".saving");
 }
 
 settings_preset settings_preset::read_from_file(const QString& path)
@@ -422,6 +452,27 @@ QDataStream& operator>>(QDataStream& stream, settings_preset& preset)
         && static_cast<quint8>(version) < 3;
     if (!preset.valid)
         return stream;
+
+    // Qt's readers trust the types, counts and depths they find; a body they could not read
+    // safely is refused before they see it. peek() leaves the bytes where they are for them.
+    QIODevice* device = stream.device();
+    preset_body_check::result body;
+    if (!device) {
+        body.fault = QStringLiteral("there is no data to read");
+    } else {
+        const qint64 available = device->bytesAvailable();
+        if (available > preset_body_check::max_size)
+            body.fault = QStringLiteral("%1 bytes follow the header, more than a preset holds")
+                             .arg(available);
+        else
+            body = preset_body_check::check(device->peek(available), quint8(version));
+    }
+    if (!body.ok) {
+        qWarning("settings_preset: the preset data is refused: %s", qUtf8Printable(body.fault));
+        preset.valid = false;
+        stream.setStatus(QDataStream::ReadCorruptData);
+        return stream;
+    }
 
     // Read aside and taken over only when the whole body is there: a truncated or damaged file
     // is refused as a whole instead of being applied in part.

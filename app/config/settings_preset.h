@@ -59,6 +59,8 @@ public:
     QByteArray to_bytes() const;
     static settings_preset from_bytes(const QByteArray& bytes);
     bool write_to_file(const QString& path) const;
+    // Where write_to_file writes before the preset replaces the file at `path`.
+    static QString temporary_path(const QString& path);
     // An unreadable file gives a preset whose `valid` is false.
     static settings_preset read_from_file(const QString& path);
 

@@ -143,7 +143,8 @@ void turntable_settings_editor_base::load_settings(
     const std::optional<bool> changeable = turntable
         ? turntable->can_change_axis_direction(turntable->get_default_axis())
         : std::optional<bool>();
-    invert_box_->setVisible(changeable.has_value());
+    // What the branding hid stays hidden: the settings dialog hides before it loads.
+    invert_box_->setVisible(changeable.has_value() && !branding_hidden_);
     invert_box_->setEnabled(changeable.value_or(false));
     for (int i = 0; i < 4; ++i)
         button_edits_[i]->setText(QString::number(record_->move_button_steps[i]));
@@ -153,6 +154,7 @@ void turntable_settings_editor_base::hide_branding(const QString& branding_id, b
 {
     if (branding_id != QLatin1String("tarsken") || !hide)
         return;
+    branding_hidden_ = true;
     continuous_box_->hide();
     shots_edit_->hide();
     shots_label_->hide();

@@ -56,6 +56,7 @@ private:
     QVBoxLayout* main_layout_;
     QGridLayout* grid_;
     turntable_settings_base* record_ = nullptr;
+    bool branding_hidden_ = false;
 
     ov::checkbox* return_box_;
     ov::lineedit* return_position_edit_;

@@ -18,6 +18,7 @@
 class QGridLayout;
 class hardware_interface;
 class light_scene;
+class settings_preset;
 class widget_overlay;
 
 namespace ov {
@@ -84,12 +85,18 @@ public:
 
     // Applies the settings store to the devices.
     void load_settings();
+    // Writes a preset into the settings store as the settings dialog applies one (general keys,
+    // the turntable record, the light scenes) and applies the store to the devices.
+    void apply_preset(const settings_preset& preset);
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // The settings packets of the app-data folder, with the tarsken branding only.
+    void load_settings_packets();
+    static int light_scene_count();
     void setup_shortcuts();
     void setup_device_shortcuts();
     void setup_service_shortcuts();

@@ -9,6 +9,52 @@
     </message>
 </context>
 <context>
+    <name>amazon_s3_upload_provider_settings_editor_ts</name>
+    <message>
+        <source>Upload %1 with prefix</source>
+        <translation>%1 hochladen mit Präfix</translation>
+    </message>
+</context>
+<context>
+    <name>amazon_s3_upload_provider_ts</name>
+    <message>
+        <source>Originals</source>
+        <translation>Originale</translation>
+    </message>
+    <message>
+        <source>Extracted Originals</source>
+        <translation>Freigestellte Originale</translation>
+    </message>
+    <message>
+        <source>Photos</source>
+        <translation>Fotos</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>Extracted Photos</source>
+        <translation>Freigestellte Fotos</translation>
+    </message>
+    <message>
+        <source>Extracted Details</source>
+        <translation>Freigestellte Details</translation>
+    </message>
+    <message>
+        <source>360 Korvelle</source>
+        <translation>360 Korvelle</translation>
+    </message>
+    <message>
+        <source>360 Interior</source>
+        <translation>360 Innenraum</translation>
+    </message>
+    <message>
+        <source>360 Interior Tiles</source>
+        <translation>360 Innenraum-Kacheln</translation>
+    </message>
+</context>
+<context>
     <name>application_config</name>
     <message>
         <source>Failed to load application configuration</source>

@@ -9,6 +9,52 @@
     </message>
 </context>
 <context>
+    <name>amazon_s3_upload_provider_settings_editor_ts</name>
+    <message>
+        <source>Upload %1 with prefix</source>
+        <translation>Téléverser %1 avec le préfixe</translation>
+    </message>
+</context>
+<context>
+    <name>amazon_s3_upload_provider_ts</name>
+    <message>
+        <source>Originals</source>
+        <translation>Originaux</translation>
+    </message>
+    <message>
+        <source>Extracted Originals</source>
+        <translation>Originaux détourés</translation>
+    </message>
+    <message>
+        <source>Photos</source>
+        <translation>Photos</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>Détails</translation>
+    </message>
+    <message>
+        <source>Extracted Photos</source>
+        <translation>Photos détourées</translation>
+    </message>
+    <message>
+        <source>Extracted Details</source>
+        <translation>Détails détourés</translation>
+    </message>
+    <message>
+        <source>360 Korvelle</source>
+        <translation>360 Korvelle</translation>
+    </message>
+    <message>
+        <source>360 Interior</source>
+        <translation>360 Intérieur</translation>
+    </message>
+    <message>
+        <source>360 Interior Tiles</source>
+        <translation>Tuiles 360 Intérieur</translation>
+    </message>
+</context>
+<context>
     <name>application_config</name>
     <message>
         <source>Failed to load application configuration</source>

@@ -74,6 +74,117 @@ Sie können mit kleineren Bildern arbeiten oder eine 64-Bit-Version dieses Progr
     </message>
 </context>
 <context>
+    <name>ov::amazon_s3_upload_package</name>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/amazon_s3_upload_package.cpp" line="166" />
+        <source>Cannot upload to Amazon S3: %1</source>
+        <translation>Hochladen zu Amazon S3 nicht möglich: %1</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/amazon_s3_upload_package.cpp" line="168" />
+        <source>the access key, the secret key or the region is missing.</source>
+        <translation>Zugriffsschlüssel, geheimer Schlüssel oder Region fehlen.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/amazon_s3_upload_package.cpp" line="201" />
+        <source>%1 files failed to upload.</source>
+        <translation>%1 Dateien konnten nicht hochgeladen werden.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/amazon_s3_upload_package.cpp" line="265" />
+        <source>Failed to send SNS notification: SNSClient instance missing.</source>
+        <translation>SNS-Benachrichtigung konnte nicht gesendet werden: SNS-Client fehlt.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/amazon_s3_upload_package.cpp" line="279" />
+        <source>Failed to send SNS notification: SNS ARN is empty.</source>
+        <translation>SNS-Benachrichtigung konnte nicht gesendet werden: SNS-ARN ist leer.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/amazon_s3_upload_package.cpp" line="337" />
+        <source>Failed to send SNS notification: '%1'</source>
+        <translation>SNS-Benachrichtigung konnte nicht gesendet werden: „%1“</translation>
+    </message>
+</context>
+<context>
+    <name>ov::amazon_s3_upload_provider</name>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/amazon_s3_upload_provider.cpp" line="38" />
+        <location filename="../../ov_toolkit/ov/upload/s3/amazon_s3_upload_provider.cpp" line="118" />
+        <source>No access key, secret key and region are set.</source>
+        <translation>Zugriffsschlüssel, geheimer Schlüssel und Region sind nicht eingestellt.</translation>
+    </message>
+</context>
+<context>
+    <name>ov::amazon_s3_upload_provider_settings_editor</name>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="69" />
+        <source>Send SNS message after complete package</source>
+        <translation>SNS-Nachricht nach vollständigem Paket senden</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="92" />
+        <source>Access Key</source>
+        <translation>Zugriffsschlüssel</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="93" />
+        <source>Secret Key</source>
+        <translation>Geheimer Schlüssel</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="94" />
+        <source>Bucket</source>
+        <translation>Bucket</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="95" />
+        <source>Region</source>
+        <translation>Region</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="96" />
+        <source>Delimiter</source>
+        <translation>Trennzeichen</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="200" />
+        <source>Unterminated % in line %1 at column %2.</source>
+        <translation>Nicht abgeschlossenes % in Zeile %1, Spalte %2.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="205" />
+        <source>Invalid placeholder '%1' in line %2 at column %3.</source>
+        <translation>Ungültiger Platzhalter „%1“ in Zeile %2, Spalte %3.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="225" />
+        <source>Edit SNS message template</source>
+        <translation>SNS-Nachrichtenvorlage bearbeiten</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="226" />
+        <source>Valid SNS message template placeholders:
+%1</source>
+        <translation>Gültige Platzhalter der SNS-Nachrichtenvorlage:
+%1</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="239" />
+        <source>Invalid message template</source>
+        <translation>Ungültige Nachrichtenvorlage</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="240" />
+        <source>The SNS message template is invalid. It contains the following %1 errors:
+%2
+Please fix them or discard your changes.</source>
+        <translation>Die SNS-Nachrichtenvorlage ist ungültig. Sie enthält die folgenden %1 Fehler:
+%2
+Bitte beheben Sie sie oder verwerfen Sie Ihre Änderungen.</translation>
+    </message>
+</context>
+<context>
     <name>ov::application_log</name>
     <message>
         <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="57" />
@@ -146,6 +257,70 @@ Nur %2/%3 Bytes wurden geschrieben. Der Datenträger ist möglicherweise voll.</
         <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="340" />
         <source>Do you really want to clear the application logs?</source>
         <translation>Möchten Sie das Anwendungsprotokoll wirklich leeren?</translation>
+    </message>
+</context>
+<context>
+    <name>ov::aws_client_configuration</name>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_client_configuration.cpp" line="22" />
+        <source>No region is set.</source>
+        <translation>Es ist keine Region eingestellt.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_client_configuration.cpp" line="27" />
+        <source>The region "%1" is not valid.</source>
+        <translation>Die Region „%1“ ist ungültig.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_client_configuration.cpp" line="33" />
+        <source>The endpoint "%1" is not a valid URL.</source>
+        <translation>Der Endpunkt „%1“ ist keine gültige URL.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_client_configuration.cpp" line="39" />
+        <source>The endpoint "%1" is refused: only https, or plain http to this computer itself, may be used.</source>
+        <translation>Der Endpunkt „%1“ wird abgelehnt: Nur https oder einfaches http zu diesem Computer selbst ist erlaubt.</translation>
+    </message>
+</context>
+<context>
+    <name>ov::aws_http_call</name>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="76" />
+        <source>The client was closed.</source>
+        <translation>Der Client wurde geschlossen.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="87" />
+        <source>Failed to open %1 for reading: %2</source>
+        <translation>%1 konnte nicht zum Lesen geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="96" />
+        <source>Failed to read %1: %2</source>
+        <translation>%1 konnte nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="183" />
+        <source>The server redirected the request to %1, which is refused: only https, or plain http to this computer itself, may be used.</source>
+        <translation>Der Server hat die Anfrage nach %1 umgeleitet; das wird abgelehnt: Nur https oder einfaches http zu diesem Computer selbst ist erlaubt.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="198" />
+        <source>No data moved for %1 s: %2</source>
+        <translation>%1 s lang wurden keine Daten übertragen: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ov::aws_service_client</name>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_service_client.cpp" line="45" />
+        <source>The AWS client is not initialised.</source>
+        <translation>Der AWS-Client ist nicht initialisiert.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_service_client.cpp" line="47" />
+        <source>The access key or the secret key is missing.</source>
+        <translation>Der Zugriffsschlüssel oder der geheime Schlüssel fehlt.</translation>
     </message>
 </context>
 <context>
@@ -243,6 +418,24 @@ Einzelheiten und Quellcode unter https://libmodbus.org.</translation>
     </message>
 </context>
 <context>
+    <name>ov::s3_client</name>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/s3_client.cpp" line="41" />
+        <source>The object key "%1" has a "." or ".." part, which cannot be sent.</source>
+        <translation>Der Objektschlüssel „%1“ enthält einen Teil „.“ oder „..“, der nicht gesendet werden kann.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/s3_client.cpp" line="90" />
+        <source>The object key is empty.</source>
+        <translation>Der Objektschlüssel ist leer.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/s3_client.cpp" line="94" />
+        <source>No bucket is set.</source>
+        <translation>Es ist kein Bucket eingestellt.</translation>
+    </message>
+</context>
+<context>
     <name>ov::upload_package</name>
     <message>
         <location filename="../../ov_toolkit/ov/upload/upload_package.cpp" line="73" />
@@ -319,7 +512,7 @@ Einzelheiten und Quellcode unter https://libmodbus.org.</translation>
     </message>
 </context>
 <context>
-    <name>upload_provider_ui</name>
+    <name>ov::upload_provider_ui</name>
     <message>
         <location filename="../../ov_toolkit/ov/upload/ui/upload_provider_ui.cpp" line="69" />
         <source>Status:</source>

@@ -74,6 +74,117 @@ Vous pouvez travailler avec des images plus petites ou utiliser une version 64 b
     </message>
 </context>
 <context>
+    <name>ov::amazon_s3_upload_package</name>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/amazon_s3_upload_package.cpp" line="166" />
+        <source>Cannot upload to Amazon S3: %1</source>
+        <translation>Impossible de téléverser vers Amazon S3 : %1</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/amazon_s3_upload_package.cpp" line="168" />
+        <source>the access key, the secret key or the region is missing.</source>
+        <translation>la clé d'accès, la clé secrète ou la région est manquante.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/amazon_s3_upload_package.cpp" line="201" />
+        <source>%1 files failed to upload.</source>
+        <translation>%1 fichiers n'ont pas pu être téléversés.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/amazon_s3_upload_package.cpp" line="265" />
+        <source>Failed to send SNS notification: SNSClient instance missing.</source>
+        <translation>Échec de l'envoi de la notification SNS : client SNS manquant.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/amazon_s3_upload_package.cpp" line="279" />
+        <source>Failed to send SNS notification: SNS ARN is empty.</source>
+        <translation>Échec de l'envoi de la notification SNS : l'ARN SNS est vide.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/amazon_s3_upload_package.cpp" line="337" />
+        <source>Failed to send SNS notification: '%1'</source>
+        <translation>Échec de l'envoi de la notification SNS : « %1 »</translation>
+    </message>
+</context>
+<context>
+    <name>ov::amazon_s3_upload_provider</name>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/amazon_s3_upload_provider.cpp" line="38" />
+        <location filename="../../ov_toolkit/ov/upload/s3/amazon_s3_upload_provider.cpp" line="118" />
+        <source>No access key, secret key and region are set.</source>
+        <translation>Aucune clé d'accès, clé secrète ni région n'est définie.</translation>
+    </message>
+</context>
+<context>
+    <name>ov::amazon_s3_upload_provider_settings_editor</name>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="69" />
+        <source>Send SNS message after complete package</source>
+        <translation>Envoyer un message SNS une fois le paquet terminé</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="92" />
+        <source>Access Key</source>
+        <translation>Clé d'accès</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="93" />
+        <source>Secret Key</source>
+        <translation>Clé secrète</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="94" />
+        <source>Bucket</source>
+        <translation>Bucket</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="95" />
+        <source>Region</source>
+        <translation>Région</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="96" />
+        <source>Delimiter</source>
+        <translation>Délimiteur</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="200" />
+        <source>Unterminated % in line %1 at column %2.</source>
+        <translation>% non terminé à la ligne %1, colonne %2.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="205" />
+        <source>Invalid placeholder '%1' in line %2 at column %3.</source>
+        <translation>Espace réservé « %1 » non valide à la ligne %2, colonne %3.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="225" />
+        <source>Edit SNS message template</source>
+        <translation>Modifier le modèle de message SNS</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="226" />
+        <source>Valid SNS message template placeholders:
+%1</source>
+        <translation>Espaces réservés valides du modèle de message SNS :
+%1</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="239" />
+        <source>Invalid message template</source>
+        <translation>Modèle de message non valide</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="240" />
+        <source>The SNS message template is invalid. It contains the following %1 errors:
+%2
+Please fix them or discard your changes.</source>
+        <translation>Le modèle de message SNS n'est pas valide. Il contient les %1 erreurs suivantes :
+%2
+Veuillez les corriger ou annuler vos modifications.</translation>
+    </message>
+</context>
+<context>
     <name>ov::application_log</name>
     <message>
         <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="57" />
@@ -146,6 +257,70 @@ Seuls %2/%3 octets ont pu être écrits. Le disque est peut-être plein.</transl
         <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="340" />
         <source>Do you really want to clear the application logs?</source>
         <translation>Voulez-vous vraiment effacer le journal de l'application ?</translation>
+    </message>
+</context>
+<context>
+    <name>ov::aws_client_configuration</name>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_client_configuration.cpp" line="22" />
+        <source>No region is set.</source>
+        <translation>Aucune région n'est définie.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_client_configuration.cpp" line="27" />
+        <source>The region "%1" is not valid.</source>
+        <translation>La région « %1 » n'est pas valide.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_client_configuration.cpp" line="33" />
+        <source>The endpoint "%1" is not a valid URL.</source>
+        <translation>Le point de terminaison « %1 » n'est pas une URL valide.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_client_configuration.cpp" line="39" />
+        <source>The endpoint "%1" is refused: only https, or plain http to this computer itself, may be used.</source>
+        <translation>Le point de terminaison « %1 » est refusé : seul https, ou http simple vers cet ordinateur lui-même, peut être utilisé.</translation>
+    </message>
+</context>
+<context>
+    <name>ov::aws_http_call</name>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="76" />
+        <source>The client was closed.</source>
+        <translation>Le client a été fermé.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="87" />
+        <source>Failed to open %1 for reading: %2</source>
+        <translation>Impossible d'ouvrir %1 en lecture : %2</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="96" />
+        <source>Failed to read %1: %2</source>
+        <translation>Impossible de lire %1 : %2</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="183" />
+        <source>The server redirected the request to %1, which is refused: only https, or plain http to this computer itself, may be used.</source>
+        <translation>Le serveur a redirigé la requête vers %1, ce qui est refusé : seul https, ou http simple vers cet ordinateur lui-même, peut être utilisé.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="198" />
+        <source>No data moved for %1 s: %2</source>
+        <translation>Aucune donnée transférée pendant %1 s : %2</translation>
+    </message>
+</context>
+<context>
+    <name>ov::aws_service_client</name>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_service_client.cpp" line="45" />
+        <source>The AWS client is not initialised.</source>
+        <translation>Le client AWS n'est pas initialisé.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_service_client.cpp" line="47" />
+        <source>The access key or the secret key is missing.</source>
+        <translation>La clé d'accès ou la clé secrète est manquante.</translation>
     </message>
 </context>
 <context>
@@ -243,6 +418,24 @@ Voir https://libmodbus.org pour plus de détails et son code source.</translatio
     </message>
 </context>
 <context>
+    <name>ov::s3_client</name>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/s3_client.cpp" line="41" />
+        <source>The object key "%1" has a "." or ".." part, which cannot be sent.</source>
+        <translation>La clé d'objet « %1 » contient une partie « . » ou « .. » qui ne peut pas être envoyée.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/s3_client.cpp" line="90" />
+        <source>The object key is empty.</source>
+        <translation>La clé d'objet est vide.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/s3_client.cpp" line="94" />
+        <source>No bucket is set.</source>
+        <translation>Aucun bucket n'est défini.</translation>
+    </message>
+</context>
+<context>
     <name>ov::upload_package</name>
     <message>
         <location filename="../../ov_toolkit/ov/upload/upload_package.cpp" line="73" />
@@ -319,7 +512,7 @@ Voir https://libmodbus.org pour plus de détails et son code source.</translatio
     </message>
 </context>
 <context>
-    <name>upload_provider_ui</name>
+    <name>ov::upload_provider_ui</name>
     <message>
         <location filename="../../ov_toolkit/ov/upload/ui/upload_provider_ui.cpp" line="69" />
         <source>Status:</source>

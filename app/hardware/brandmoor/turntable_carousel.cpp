@@ -205,11 +205,50 @@ void turntable_carousel::pulse(unsigned short coil, std::function<void()> closin
         [closing = std::move(closing)] { closing(); });
 }
 
+void turntable_carousel::begin_move(bool displaces)
+{
+    move_unseen_ = true;
+    move_displaces_ = displaces;
+    move_start_position_ = position_;
+    move_pulse_clock_.invalidate();
+    move_rest_position_.reset();
+}
+
 void turntable_carousel::finish_move_pulse(unsigned short coil)
 {
     awaiting_motion_end_ = true;
+    move_pulse_clock_.start();
     emit busy();
     connection_->write_single_coil(coil, false);
+}
+
+void turntable_carousel::end_awaited_motion()
+{
+    const bool end_awaited = awaiting_motion_end_;
+    awaiting_motion_end_ = false;
+    move_unseen_ = false;
+    emit motion_finished(get_default_axis(), position_);
+    if (end_awaited)
+        emit ready();
+}
+
+void turntable_carousel::check_unseen_move()
+{
+    // A move shorter than a poll starts and ends between two of them: coil 18 never shows it,
+    // and without this the move would never be reported as ended.
+    if (!move_unseen_ || !awaiting_motion_end_ || in_motion_ || !move_pulse_clock_.isValid())
+        return;
+    // The position is read before coil 18: only a position that a second poll at rest confirms
+    // is where the table came to rest.
+    const bool at_rest_here = move_rest_position_ && *move_rest_position_ == position_;
+    move_rest_position_ = position_;
+    if (!at_rest_here)
+        return;
+    const bool moved = move_displaces_ && position_ != move_start_position_;
+    if (!moved && move_pulse_clock_.elapsed() < unseen_move_wait_ms)
+        return;
+    qDebug("Motion stopped (no poll saw it under way)");
+    end_awaited_motion();
 }
 
 void turntable_carousel::stop_motor(bool wait)
@@ -228,11 +267,8 @@ void turntable_carousel::stop_motor(bool wait)
         if (in_motion_)
             return;
         const std::optional<bool> moving = read_coil(coil_in_motion);
-        if (moving && !*moving) {
-            awaiting_motion_end_ = false;
-            emit motion_finished(get_default_axis(), position_);
-            emit ready();
-        }
+        if (moving && !*moving)
+            end_awaited_motion();
     });
 }
 
@@ -332,11 +368,12 @@ void turntable_carousel::end_zero_wait()
 
 void turntable_carousel::rotate_to(float degrees, int mode, int)
 {
+    const unsigned short target = tenths(double(degrees), full_turn_tenths);
     connection_->write_single_register(register_absolute_speed, limited_speed(speed_));
     connection_->write_single_coil(coil_absolute_mode_a, mode != 1);
     connection_->write_single_coil(coil_absolute_mode_b, mode == 2);
-    connection_->write_single_register(
-        register_absolute_target, tenths(double(degrees), full_turn_tenths));
+    connection_->write_single_register(register_absolute_target, target);
+    begin_move(target % full_turn_tenths != tenths(double(position_), full_turn_tenths));
     pulse(coil_start_absolute, [this] { finish_move_pulse(coil_start_absolute); });
     qInfo("Rotating to %f deg with %d%% speed", double(degrees), speed_);
 }
@@ -349,8 +386,9 @@ void turntable_carousel::rotate_by(float degrees, int, int)
         qInfo("Wanted relative rotation ammount is negative. Fixing sign and adjusting "
               "forward/backward to match");
     connection_->write_single_coil(coil_relative_backwards, backwards);
-    connection_->write_single_register(
-        register_relative_amount, tenths(std::fabs(double(degrees)), max_relative_tenths));
+    const unsigned short amount = tenths(std::fabs(double(degrees)), max_relative_tenths);
+    connection_->write_single_register(register_relative_amount, amount);
+    begin_move(amount % full_turn_tenths != 0);
     pulse(coil_start_relative, [this] { finish_move_pulse(coil_start_relative); });
     qInfo("Rotating by %f deg with %d%% speed", double(degrees), speed_);
 }
@@ -427,6 +465,7 @@ void turntable_carousel::start_continuous_shooting(int photos_per_360)
         connection_->write_single_register(
             static_cast<unsigned short>(register_first_shot_angle + i), 0);
 
+    begin_move(false); // one full turn
     pulse(coil_start_shooting, [this] { finish_move_pulse(coil_start_shooting); });
 }
 
@@ -556,15 +595,15 @@ void turntable_carousel::update_values()
             was_in_motion_ = in_motion_;
             if (in_motion_) {
                 qDebug("Motion started");
+                move_unseen_ = false;
+                move_rest_position_.reset();
                 emit motion_started(get_default_axis());
             } else {
                 qDebug("Motion stopped");
-                const bool end_awaited = awaiting_motion_end_;
-                awaiting_motion_end_ = false;
-                emit motion_finished(get_default_axis(), position_);
-                if (end_awaited)
-                    emit ready();
+                end_awaited_motion();
             }
+        } else {
+            check_unseen_move();
         }
     }
 

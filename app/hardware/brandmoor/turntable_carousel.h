@@ -57,6 +57,13 @@ public:
     // all.
     static constexpr int zero_wait_at_rest_ms = 5000;
     static constexpr int zero_wait_total_ms = 120000;
+    // A commanded move that no poll saw under way has ended once two polls in a row find the
+    // table at rest at the same position (a position read while the table still turned, just
+    // before it stopped, is never taken as its end) and that position is not where the move
+    // began; for a move that ends where it began (a full turn, a move to where the table stands),
+    // once this long has also passed since its start pulse: by then any move the controller
+    // started would have been seen.
+    static constexpr int unseen_move_wait_ms = 1500;
     // For tests: how long the zero wait lasts once the table rests, and at the most.
     void set_zero_wait_limits(int at_rest_ms, int total_ms);
 
@@ -122,6 +129,11 @@ private slots:
 private:
     void pulse(unsigned short coil, std::function<void()> closing);
     void finish_move_pulse(unsigned short coil);
+    // A move is about to be commanded; `displaces` when it ends elsewhere than it begins.
+    void begin_move(bool displaces);
+    // The poll of a commanded move whose start it never saw.
+    void check_unseen_move();
+    void end_awaited_motion();
     bool connect_to(const QString& address);
     std::optional<bool> read_coil(unsigned short coil, bool log = false);
     void watch_coils();
@@ -142,6 +154,14 @@ private:
     bool clear_camera_busy_ = false;
     bool awaiting_motion_end_ = false;
     bool awaiting_zero_ = false;
+    // The commanded move awaiting its end has not been seen under way by any poll; where it
+    // began, whether it goes elsewhere, and the time since its start pulse ended.
+    bool move_unseen_ = false;
+    bool move_displaces_ = false;
+    float move_start_position_ = 0;
+    QElapsedTimer move_pulse_clock_;
+    // The position the last poll read, when it found the table at rest after the start pulse.
+    std::optional<float> move_rest_position_;
     unsigned int debug_delay_ = 0;
     bool coil_monitoring_ = false;
     bool coil_monitoring_was_on_ = false;

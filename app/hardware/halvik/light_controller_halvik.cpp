@@ -133,7 +133,11 @@ void light_controller_halvik::execute_next_command()
 void light_controller_halvik::on_control_data_received()
 {
     qInfo() << "Control socket received" << control_socket.bytesAvailable() << "bytes";
-    QByteArray data = control_socket.readAll();
+    handle_control_data(control_socket.readAll());
+}
+
+void light_controller_halvik::handle_control_data(QByteArray data)
+{
     if (!executing || command_queue.empty()) {
         // Nothing asked for these bytes; they belong to no command.
         qDebug() << "Received data even though we are not expecting any" << data.toHex();

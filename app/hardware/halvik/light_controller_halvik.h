@@ -70,6 +70,10 @@ public:
     bool is_discovery_bound() const { return discovery_bound; }
     quint16 discovery_local_port() const { return discovery_socket.localPort(); }
 
+    // The reply handling of the control connection, given the bytes that arrived; public for
+    // tests and fuzzing that have no box.
+    void handle_control_data(QByteArray data);
+
     // "Panel at Front", "Disabled", ... for one byte of the port configuration.
     static QString describe_port(quint8 byte);
 

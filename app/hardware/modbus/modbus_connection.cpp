@@ -267,7 +267,7 @@ modbus_connection::response modbus_connection::do_request(
 
     // The reply is read by its MBAP length, however many segments it comes in; replies to
     // earlier requests that arrive now are dropped, never taken as this request's answer.
-    QDeadlineTimer deadline(reply_wait_ms, Qt::PreciseTimer);
+    QDeadlineTimer deadline(reply_wait_ms_, Qt::PreciseTimer);
     frame reply;
     for (;;) {
         const take_result taken = take_frame(reply);
@@ -286,7 +286,7 @@ modbus_connection::response modbus_connection::do_request(
         const qint64 remaining = deadline.remainingTime();
         if (remaining <= 0 || !socket_.waitForReadyRead(int(remaining))) {
             std::cerr << "Error: No complete response to transaction " << transaction << " within "
-                      << reply_wait_ms << " ms." << std::endl;
+                      << reply_wait_ms_ << " ms." << std::endl;
             result.success = false;
             return result;
         }

@@ -38,6 +38,9 @@ public:
     bool is_connected() const;
     void disconnect();
     void set_slave_id(unsigned char id);
+    // How long a request waits for its reply; reply_wait_ms unless a test that feeds replies
+    // wants its incomplete ones given up on sooner.
+    void set_reply_wait_ms(int ms) { reply_wait_ms_ = ms; }
 
     // An empty result when the arguments are out of range (nothing is sent) or the request
     // failed; otherwise 8 bits per reply data byte, bit 0 being the coil at `start`.
@@ -76,6 +79,7 @@ private:
     QTcpSocket socket_;
     unsigned char unit_id_ = 255;
     int transaction_counter_ = 1;
+    int reply_wait_ms_ = reply_wait_ms;
     // Bytes received but not yet taken as a frame. Replies are cut out of this stream by their
     // MBAP length, so a reply that arrives in parts, or after its request gave up, never
     // shifts the frame boundaries for the requests that follow.

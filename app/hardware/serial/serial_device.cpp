@@ -125,14 +125,14 @@ void serial_device::clear_injected_ports()
     injected_ports().clear();
 }
 
-int serial_device::listed_port_count()
+bool serial_device::any_port_listed()
 {
-    int count = 0;
+    // Asking the system for its ports takes a while; an injected port already answers it.
     for (const injected_port& p : injected_ports()) {
         if (QFileInfo::exists(p.path))
-            ++count;
+            return true;
     }
-    return count + QSerialPortInfo::availablePorts().size();
+    return !QSerialPortInfo::availablePorts().isEmpty();
 }
 
 QString serial_device::get_port_name_for_vid_pid(
@@ -179,7 +179,7 @@ void serial_device::set_auto_connect(bool on)
         log(QStringLiteral(" Auto connection mode enabled. Trying to (re)connect to the serial "
                            "device every 2 seconds"),
             timed_named);
-        if (listed_port_count() > 0)
+        if (any_port_listed())
             QTimer::singleShot(20, this, &serial_device::on_autoscan_timer);
     } else {
         if (!autoscan_timer.isActive())
@@ -373,7 +373,12 @@ void serial_device::on_data_written(qint64)
 
 void serial_device::on_data_ready()
 {
-    receive_buffer += port.readAll();
+    feed_received(port.readAll());
+}
+
+void serial_device::feed_received(const QByteArray& bytes)
+{
+    receive_buffer += bytes;
     process_receive_buffer();
 }
 

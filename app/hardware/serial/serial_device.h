@@ -88,6 +88,10 @@ public:
         const QString& path, unsigned short vendor_id, unsigned short product_id);
     static void clear_injected_ports();
 
+    // Bytes as if they had just arrived on the port: the reply handling of on_data_ready for
+    // tests and fuzzing that have no line.
+    void feed_received(const QByteArray& bytes);
+
     static QString hex_id(unsigned short id);
     static QString timestamp();
 
@@ -138,7 +142,7 @@ protected:
     QMap<char, command> common_commands;
 
 private:
-    static int listed_port_count();
+    static bool any_port_listed();
     void process_receive_buffer();
     void drop_to_frame_mark();
 

@@ -5,9 +5,12 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 
 #include <set>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace k = settings_keys;
 
@@ -325,6 +328,62 @@ private slots:
         QVERIFY(QFile::setPermissions(store.fileName(), everyone));
         QVERIFY(restrict_settings_file(store));
         QCOMPARE(QFile::permissions(store.fileName()) & everyone, owner_only);
+    }
+
+    // A store that already holds values it has not written yet: they reach the disk only in a
+    // file that is private by then. The folder's events show the order: before the settings
+    // file is restricted (IN_ATTRIB) it is at most created and closed empty; its content comes
+    // after, moved or linked in by QSettings' atomic write.
+    void unsynced_values_never_reach_a_readable_file()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("store.ini"));
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        QVERIFY(::inotify_add_watch(watch, QFile::encodeName(folder.path()).constData(),
+                    IN_CREATE | IN_ATTRIB | IN_MOVED_TO | IN_CLOSE_WRITE)
+            >= 0);
+
+        {
+            QSettings store(path, QSettings::IniFormat);
+            k::amazon_s3_secret_key.set_value(store, "s3cr3t");
+            QVERIFY(restrict_settings_file(store));
+        }
+
+        QStringList events;
+        alignas(inotify_event) char buffer[8192];
+        for (;;) {
+            const ssize_t n = ::read(watch, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (e->len > 0 && QString::fromLocal8Bit(e->name) == QStringLiteral("store.ini")) {
+                    if (e->mask & IN_CREATE)
+                        events << "created";
+                    if (e->mask & IN_ATTRIB)
+                        events << "attrib";
+                    if (e->mask & IN_MOVED_TO)
+                        events << "moved";
+                    if (e->mask & IN_CLOSE_WRITE)
+                        events << "written";
+                }
+                at += qint64(sizeof(inotify_event)) + e->len;
+            }
+        }
+        ::close(watch);
+        const QString seen = events.join(' ');
+        const int restricted = events.indexOf("attrib");
+        QVERIFY2(restricted >= 0, qPrintable(seen));
+        for (const QString& before : events.mid(0, restricted))
+            QVERIFY2(before == "created" || before == "written", qPrintable(seen));
+        const QStringList after = events.mid(restricted + 1);
+        QVERIFY2(after.contains("moved") || after.contains("created"), qPrintable(seen));
+        QVERIFY(QFile::permissions(path)
+            == (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                | QFileDevice::WriteUser));
+        QSettings again(path, QSettings::IniFormat);
+        QCOMPARE(k::amazon_s3_secret_key.value(again).toString(), QStringLiteral("s3cr3t"));
     }
 };
 

@@ -1,9 +1,11 @@
 #include "config/settings_keys.h"
 #include "config/settings_packet.h"
 #include "config_test_support.h"
+#include "crafted_presets.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
@@ -337,6 +339,42 @@ private slots:
             = write_packet("default.spb", QJsonObject { { "tessaline_settings_file", 42 } });
         QVERIFY(settings_packet::load_default(path));
         QVERIFY(settings_packet::instance->default_preset.valid);
+    }
+
+    // A crafted preset in a packet is refused like a file: the packet's other data is taken,
+    // the preset is not applied and the start goes on.
+    void crafted_preset_in_a_packet_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        for (const auto& [name, bytes] : crafted_presets::all('X'))
+            QTest::newRow(qPrintable(name)) << bytes;
+    }
+
+    void crafted_preset_in_a_packet()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString folder = packet_path(QStringLiteral("appdata"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = write_packet("appdata/default.spb",
+            QJsonObject { { "tessaline_settings_file", QString::fromLatin1(bytes.toBase64()) },
+                { "hotspots", QJsonArray { QJsonObject { { "name", "Wheel" } } } },
+                { "output_width", 800 }, { "output_height", 600 } });
+
+        message_log log;
+        QSettings store;
+        int applied = 0;
+        settings_packet::load_packets(folder, store, [&](const settings_preset&) { ++applied; });
+        QCOMPARE(applied, 0);
+        QVERIFY(settings_packet::instance->default_loaded);
+        QVERIFY(!settings_packet::instance->default_preset.valid);
+        QCOMPARE(settings_packet::instance->exterior_hotspots.size(), 1);
+        QCOMPARE(settings_packet::instance->output_size, std::optional<QSize>(QSize(800, 600)));
+        QVERIFY(!settings_keys::spb_loaded.value(store).toBool());
+        QCOMPARE(
+            log.starting_with("Warning: settings_preset: the preset data is refused: ").size(), 1);
+        QVERIFY(log.contains(
+            "Warning: SPB '" + path + "' holds preset data that is refused; it is not applied"));
+        QVERIFY(!log.contains("Info: Loaded preset from '" + path + "'"));
     }
 
     // What the main window does at start, over the presence of both packets, the stored flag

@@ -1,13 +1,19 @@
 #include "config/settings_keys.h"
 #include "config/settings_preset.h"
 #include "config_test_support.h"
+#include "crafted_presets.h"
 #include "ov/upload/upload_provider.h"
 #include "preset_bytes.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
+
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <set>
@@ -267,6 +273,102 @@ private slots:
         QCOMPARE(store.allKeys(), QStringList());
     }
 
+    // Files made to end the reader: each is refused as a whole, with a warning, and the program
+    // goes on (a crash here ends the test run).
+    void crafted_files_are_refused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("fault");
+        const QStringList faults { "a value of type 16, which no setting holds",
+            "a count of 2147483647 that the 8 bytes left cannot hold",
+            "a count of 1073741824 that the 18 bytes left cannot hold",
+            "a count of 1073741824 that the 18 bytes left cannot hold",
+            "maps or lists nested deeper than 4 levels",
+            "maps or lists nested deeper than 4 levels" };
+        const auto crafted = crafted_presets::all('Y');
+        for (int i = 0; i < crafted.size(); ++i)
+            QTest::newRow(qPrintable(crafted[i].first)) << crafted[i].second << faults[i];
+    }
+
+    void crafted_files_are_refused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, fault);
+        const QString path = QDir::tempPath() + QStringLiteral("/crafted.dat");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+
+        message_log log;
+        const settings_preset from_file = settings_preset::read_from_file(path);
+        QVERIFY(!from_file.valid);
+        QVERIFY(from_file.settings.isEmpty());
+        QVERIFY(from_file.light_scenes.isEmpty());
+        QVERIFY(!settings_preset::from_bytes(bytes).valid);
+        const QString warning = "Warning: settings_preset: the preset data is refused: " + fault;
+        QCOMPARE(log.lines, QStringList({ warning, warning }));
+
+        QSettings store;
+        from_file.apply(store);
+        QCOMPARE(store.allKeys(), QStringList());
+    }
+
+    // The nesting limit counts the part's own map as level 1.
+    void nesting_limit_data()
+    {
+        QTest::addColumn<int>("levels");
+        QTest::addColumn<quint32>("container");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("maps, 4 levels") << 3 << quint32(preset_bytes::t_map) << true;
+        QTest::newRow("maps, 5 levels") << 4 << quint32(preset_bytes::t_map) << false;
+        QTest::newRow("lists, 4 levels") << 3 << quint32(preset_bytes::t_list) << true;
+        QTest::newRow("lists, 5 levels") << 4 << quint32(preset_bytes::t_list) << false;
+    }
+
+    void nesting_limit()
+    {
+        QFETCH(int, levels);
+        QFETCH(quint32, container);
+        QFETCH(bool, valid);
+        const settings_preset preset
+            = settings_preset::from_bytes(crafted_presets::nested('Y', levels, container));
+        QCOMPARE(preset.valid, valid);
+        if (!valid)
+            return;
+        QVariant value = preset.settings.value("turntable_settings");
+        for (int i = 0; i < levels; ++i)
+            value = container == preset_bytes::t_map ? value.toMap().value(QString())
+                                                     : value.toList().value(0);
+        QCOMPARE(value, QVariant(7));
+    }
+
+    // Every kind of value the settings store and the records hold, written by Qt itself, still
+    // loads unchanged; so does a preset whose body is followed by more data of the caller.
+    void values_the_store_holds_still_load()
+    {
+        settings_preset preset;
+        preset.settings = { { "unset", QVariant() }, { "bool", true }, { "int", -5 },
+            { "uint", 5u }, { "longlong", -(qint64(1) << 40) }, { "ulonglong", quint64(1) << 63 },
+            { "double", 0.25 }, { "float", 1.5f }, { "text", QStringLiteral("Grüße") },
+            { "null text", QString() }, { "texts", QStringList { "a", "", "c" } },
+            { "bytes", QByteArray("\x00\xff", 2) }, { "null bytes", QByteArray() },
+            { "list", QVariantList { 1, "two", QVariantList { 3.0 } } },
+            { "map", QVariantMap { { "inner", QVariantMap { { "x", QVariantList { 1 } } } } } } };
+        preset.light_scenes << QVariantMap { { "__type__", "ryx" }, { "pwm0", 3 } };
+        QByteArray bytes = preset.to_bytes();
+        const int length = bytes.size();
+        bytes.append("trailing data of the caller");
+
+        QDataStream stream(bytes);
+        settings_preset back;
+        stream >> back;
+        QVERIFY(back.valid);
+        QCOMPARE(stream.device()->pos(), qint64(length));
+        QCOMPARE(back.settings, preset.settings);
+        QCOMPARE(back.light_scenes, preset.light_scenes);
+    }
+
     void control_file_is_accepted()
     {
         // The unchanged bytes that the refused cases start from.
@@ -365,6 +467,57 @@ private slots:
         QVERIFY(!settings_preset::read_from_file(path + ".missing").valid);
         QVERIFY(!sample_preset().write_to_file(QDir::tempPath() + "/no/such/folder/x.dat"));
         QCOMPARE(log.starting_with("Warning: settings_preset: can't").size(), 2);
+    }
+
+    // A save cut short (the program ended during it) leaves its temporary file; the next save
+    // takes it over, so nothing of it stays.
+    void an_interrupted_save_leaves_nothing_behind()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("studio.dat"));
+        QFile leftover(settings_preset::temporary_path(path));
+        QVERIFY(leftover.open(QIODevice::WriteOnly));
+        leftover.write(sample_preset().to_bytes().left(20));
+        leftover.close();
+
+        QVERIFY(sample_preset().write_to_file(path));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList { "studio.dat" });
+        const settings_preset back = settings_preset::read_from_file(path);
+        QVERIFY(back.valid);
+        QCOMPARE(back.settings, sample_preset().settings);
+    }
+
+    // A write that fails (here: the file size limit, as a full disk would) keeps the preset that
+    // was there, leaves no temporary file and names the cause.
+    void a_failed_save_keeps_the_old_preset_and_names_the_cause()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("studio.dat"));
+        QVERIFY(settings_preset().write_to_file(path));
+        const QByteArray before = settings_preset().to_bytes();
+        QVERIFY(sample_preset().to_bytes().size() > 64);
+
+        message_log log;
+        bool saved = true;
+        {
+            struct rlimit original { };
+            QCOMPARE(::getrlimit(RLIMIT_FSIZE, &original), 0);
+            struct rlimit small = original;
+            small.rlim_cur = 64;
+            const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+            saved = sample_preset().write_to_file(path);
+            ::setrlimit(RLIMIT_FSIZE, &original);
+            std::signal(SIGXFSZ, previous);
+        }
+        QVERIFY(!saved);
+        QCOMPARE(log.lines,
+            QStringList { "Warning: settings_preset: can't write '" + path
+                + "': " + QString::fromLocal8Bit(std::strerror(EFBIG)) });
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList { "studio.dat" });
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
     }
 
     void preset_keys_fixed_part()

@@ -46,10 +46,13 @@ void spin_for(int ms)
 QString check_step(device_interface& device, const std::function<void()>& step,
     const QString& completion, const options& opts)
 {
+    const std::function<bool()> commands_done = opts.step_commands_done
+        ? opts.step_commands_done
+        : std::function<bool()>([&device] { return !device.has_commands_pending(); });
     signal_trace trace(device);
     step();
     spin_until([&] { return trace.count(completion) > 0; }, opts.timeout_ms);
-    spin_until([&] { return !device.has_commands_pending(); }, opts.timeout_ms);
+    spin_until(commands_done, opts.timeout_ms);
     spin_for(opts.settle_ms);
 
     const QString seen
@@ -77,7 +80,7 @@ QString check_step(device_interface& device, const std::function<void()>& step,
         if (trace.names.indexOf(completion) < first_busy)
             return QStringLiteral("%1 before busy").arg(completion) + seen;
     }
-    if (device.has_commands_pending())
+    if (!commands_done())
         return QStringLiteral("commands still pending after the step") + seen;
     return QString();
 }

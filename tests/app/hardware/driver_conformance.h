@@ -22,9 +22,14 @@ namespace driver_conformance {
 struct options {
     // How long the step may take to complete.
     int timeout_ms = 20000;
-    // How long to keep listening after the device reports no pending commands, for a second
-    // completion that must not come.
+    // How long to keep listening after the step's commands are done, for a second completion
+    // that must not come.
     int settle_ms = 300;
+    // True once the step's own commands are answered. Empty: once the device reports no pending
+    // commands at all. A driver that polls its device in the background has the poll's commands
+    // pending now and then whatever the step does; its test says which commands are the step's
+    // (for the vorbelin drivers: everything but the status and position queries).
+    std::function<bool()> step_commands_done;
 };
 
 // Completion is one of "motion_finished", "camera_took_photo".

@@ -198,16 +198,20 @@ private slots:
         QFETCH(bool, hide);
         QFETCH(bool, hidden);
         fixture f;
-        f.editor->load_settings(&f.record, &f.turntable);
+        // The settings dialog's order: hidden right after the editor is made, loaded after
+        // that, and loaded again when the dialog reloads its fields.
         f.editor->hide_branding(branding, hide);
-        QCOMPARE(f.editor->continuous_box()->isVisible(), !hidden);
-        QCOMPARE(f.editor->shots_edit()->isVisible(), !hidden);
-        for (int i = 0; i < 4; ++i)
-            QCOMPARE(f.editor->timing_edit(i)->isVisible(), !hidden);
-        QCOMPARE(f.editor->invert_box()->isVisible(), !hidden);
-        // The return position and the manual buttons stay in every case.
-        QVERIFY(f.editor->return_box()->isVisible());
-        QVERIFY(f.editor->button_edit(0)->isVisible());
+        for (int load = 0; load < 2; ++load) {
+            f.editor->load_settings(&f.record, &f.turntable);
+            QCOMPARE(f.editor->continuous_box()->isVisible(), !hidden);
+            QCOMPARE(f.editor->shots_edit()->isVisible(), !hidden);
+            for (int i = 0; i < 4; ++i)
+                QCOMPARE(f.editor->timing_edit(i)->isVisible(), !hidden);
+            QCOMPARE(f.editor->invert_box()->isVisible(), !hidden);
+            // The return position and the manual buttons stay in every case.
+            QVERIFY(f.editor->return_box()->isVisible());
+            QVERIFY(f.editor->button_edit(0)->isVisible());
+        }
     }
 };
 

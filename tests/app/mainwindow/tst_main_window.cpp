@@ -3,16 +3,19 @@
 #include "app/hardware/vorbelin/vorbelin_test_network.h"
 
 #include "config/application_config.h"
+#include "config/git_version.h"
 #include "config/profile_loader.h"
 #include "config/settings_keys.h"
 #include "ov/upload/upload_package.h"
 #include "ov/upload/upload_provider.h"
+#include "ov/widgets/dialog_about.h"
 #include "ov/widgets/message_box.h"
 #include "uploads/media_service/tarsken_media_service_package.h"
 #include "tessaline_resources.h"
 
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QShortcut>
 
 #include <cstdlib>
@@ -48,6 +51,17 @@ private slots:
 
             // The build's profile is read.
             QCOMPARE(application_config::instance()->turntable_driver, QString("vorbelin"));
+            // The About dialog's rights notice names the revision this program was built from.
+            const QString revision = QString::fromStdString(git_version::version());
+            QVERIFY(!revision.isEmpty());
+            QCOMPARE(ov::dialog_about::source_revision(), revision);
+            {
+                ov::dialog_about about(&window);
+                const auto* notice = about.findChild<QLabel*>("rights_notice");
+                QVERIFY(notice);
+                QVERIFY2(
+                    notice->text().endsWith(" (" + revision + ")"), qPrintable(notice->text()));
+            }
             QVERIFY(window.app_nap().user_active());
             // The settings file is the operator's alone.
             struct stat info { };

@@ -152,6 +152,12 @@ void carousel_model::hold_motion(bool on)
     hold_ = on;
 }
 
+void carousel_model::end_motion_after_position_read()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    end_after_position_read_ = true;
+}
+
 void carousel_model::ignore_zeroing(bool on)
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -259,6 +265,23 @@ bool carousel_model::sleep_unless_stopped(int ms)
     return !wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_; });
 }
 
+bool carousel_model::wait_for_next_request()
+{
+    // Looked at without being read: the run loop takes the request once this reply is out.
+    const auto give_up = clock_type::now() + std::chrono::seconds(60);
+    while (clock_type::now() < give_up) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (stopping_)
+                return false;
+        }
+        pollfd next { client_socket_, POLLIN, 0 };
+        if (::poll(&next, 1, poll_step_ms) > 0)
+            return true;
+    }
+    return true;
+}
+
 void carousel_model::run()
 {
     std::vector<std::uint8_t> query(MODBUS_TCP_MAX_ADU_LENGTH);
@@ -357,7 +380,9 @@ void carousel_model::serve_request(const std::uint8_t* query, int length)
         }
         delayed = take_fault(delays_, r.function, r.address, delay_ms);
     }
-    if (delayed && !sleep_unless_stopped(delay_ms))
+    if (delayed
+        && !(delay_ms == until_next_request ? wait_for_next_request()
+                                            : sleep_unless_stopped(delay_ms)))
         return;
 
     std::lock_guard<std::mutex> lock(mutex_);
@@ -368,6 +393,13 @@ void carousel_model::serve_request(const std::uint8_t* query, int length)
     modbus_reply(context_, query, length, mapping_);
     if (delayed)
         ++delayed_replies_sent_;
+    if (end_after_position_read_ && motion_.active && !motion_.endless
+        && r.function == MODBUS_FC_READ_HOLDING_REGISTERS && r.address <= register_position
+        && register_position < r.address + r.value) {
+        end_after_position_read_ = false;
+        motion_.duration_ms = 0;
+        advance(now);
+    }
     for (int coil = 0; coil < coil_count; ++coil) {
         if (!before[coil] && mapping_->tab_bits[coil])
             on_coil_rise(coil, now);

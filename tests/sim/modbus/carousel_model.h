@@ -25,7 +25,10 @@
 //
 // Motion. A move lasts min_motion_ms plus its angle at degrees_per_second x speed / 100 (speed
 // 1..100 from the move's speed register), so a poll every 500 ms always sees it start and end
-// when min_motion_ms is above that. The position register follows the move in real time.
+// when min_motion_ms is above that. Moves can also be shorter than a poll: with min_motion_ms 0
+// and a high speed a move is over before the controller answers its next request, so no poll
+// ever sees coil 18 set, as with a real controller whose move falls between two polls. The
+// position register follows the move in real time.
 //
 // Faults: replies delayed, exception replies instead of answers, a motion that does not end
 // while held, a controller that ignores the zero command, the connection dropped.
@@ -75,12 +78,19 @@ public:
     void set_min_motion_ms(int ms);
 
     // Faults. function or address -1 match any; count -1 lasts until clear_faults().
+    // A delay of until_next_request holds the reply until the client has sent its next request,
+    // however long the client takes to give up on this one.
+    static constexpr int until_next_request = -1;
     void delay_replies(int function, int address, int delay_ms, int count = 1);
     void answer_with_exception(int function, int address, int exception_code, int count = -1);
     void clear_faults();
     // A held motion keeps the table turning (coil 18 set) past its end until released.
     void hold_motion(bool on);
     void ignore_zeroing(bool on);
+    // The motion under way ends right after the controller has answered the next read of the
+    // position register: that read still shows the table turning, the next read of coil 18
+    // already shows it at rest.
+    void end_motion_after_position_read();
     // Closes the client's connection; the next client is accepted as usual.
     void drop_connection();
 
@@ -134,6 +144,7 @@ private:
     void fire_camera(std::uint16_t angle);
     void set_position(double tenths);
     bool sleep_unless_stopped(int ms);
+    bool wait_for_next_request();
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
@@ -152,6 +163,7 @@ private:
     std::vector<fault> exceptions_;
     bool hold_ = false;
     bool ignore_zeroing_ = false;
+    bool end_after_position_read_ = false;
     bool zero_pending_ = false;
     motion motion_;
 

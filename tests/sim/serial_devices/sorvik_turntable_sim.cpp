@@ -1,5 +1,6 @@
 #include "sim/serial_devices/sorvik_turntable_sim.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sim {
@@ -164,8 +165,11 @@ void sorvik_turntable_sim::on_motion_tick()
     }
     const qint32 now = position_tenths();
     if (progress_step > 0) {
-        const int passed = std::abs(now - move_from) / progress_step;
-        while (progress_sent < passed && now != target) {
+        // Every mark of the way passed since the last tick, the ones a late tick (a loaded
+        // machine) jumped over included; none at the target itself.
+        const int marks = (std::abs(target - move_from) - 1) / progress_step;
+        const int passed = std::min(std::abs(now - move_from) / progress_step, marks);
+        while (progress_sent < passed) {
             ++progress_sent;
             reply_status('^');
         }

@@ -9,6 +9,7 @@
 
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 #include <QtNetwork/QTcpSocket>
 #include <QtNetwork/QUdpSocket>
 #include <QtSerialPort/QSerialPort>
@@ -139,6 +140,24 @@ private slots:
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).toInt(), 900);
         QCOMPARE(transact(bytes("3a52"), 8), checksummed(bytes("3a3c5200000384")));
+    }
+
+    // On a loaded machine the motion tick can come late, after several marks of the way or the
+    // arrival: every mark is still sent, before the end. The thread is held up on purpose here,
+    // as a busy machine would.
+    void turntable_progress_survives_a_late_tick()
+    {
+        sim::sorvik_turntable_sim device;
+        device.set_degrees_per_second(900);
+        device.set_progress_every_tenths(300);
+        QVERIFY(open_pair(device));
+        QCOMPARE(transact(bytes("3a3e5400000384d3"), 2), bytes("3a2b"));
+        QSignalSpy started(&device, &sim::sorvik_turntable_sim::motion_started);
+        received.clear();
+        host->write(bytes("3a73"));
+        QVERIFY(started.wait(wait_ms));
+        QThread::msleep(300); // the quarter turn takes 100 ms
+        QTRY_COMPARE_WITH_TIMEOUT(received, bytes("3a2b3a5e3a5e3a24"), wait_ms);
     }
 
     void turntable_start_at_target_ends_at_once()

@@ -124,6 +124,17 @@ class tst_turntable_carousel : public QObject {
                 qFatal("the driver did not connect to the model");
             model.clear_requests();
         }
+        // Keeps the next motion going past its end until a poll has seen it under way, so that
+        // on a loaded machine a late poll cannot miss it.
+        void hold_until_seen()
+        {
+            model.hold_motion(true);
+            auto* once = new QObject(&driver);
+            QObject::connect(&driver, &turntable_interface::motion_started, once, [this, once] {
+                model.hold_motion(false);
+                once->deleteLater();
+            });
+        }
         // Until a poll has taken in the model's present state.
         void settle()
         {
@@ -181,6 +192,7 @@ private slots:
         QFETCH(QList<write>, expected);
         fixture f;
         f.model.set_holding_register(400, 1200);
+        f.hold_until_seen();
         QSignalSpy finished(&f.driver, &turntable_interface::motion_finished);
         QSignalSpy started(&f.driver, &turntable_interface::motion_started);
         QCOMPARE(driver_conformance::check_turntable_step(
@@ -225,6 +237,81 @@ private slots:
                                         "sign and adjusting forward/backward to match")),
             degrees < 0);
         QVERIFY(log.has(QString::asprintf("Rotating by %f deg with 50%% speed", double(degrees))));
+    }
+
+    // Moves that start and end between two polls: no poll sees coil 18 set, yet each commanded
+    // move ends once, where the table came to rest.
+    void a_move_shorter_than_a_poll_ends_once_data()
+    {
+        QTest::addColumn<QString>("move");
+        QTest::addColumn<float>("end");
+        QTest::newRow("absolute move") << "rotate_to 90" << 90.0f;
+        QTest::newRow("relative move backwards") << "rotate_by -30" << 90.0f;
+        QTest::newRow("full relative turn") << "rotate_by 360" << 120.0f;
+        QTest::newRow("absolute move to where it stands") << "rotate_to 120" << 120.0f;
+        QTest::newRow("continuous shooting") << "shoot 4" << 120.0f;
+    }
+
+    void a_move_shorter_than_a_poll_ends_once()
+    {
+        QFETCH(QString, move);
+        QFETCH(float, end);
+        fixture f;
+        f.model.set_holding_register(400, 1200);
+        f.settle();
+        QCOMPARE(f.driver.get_current_position(0), 120.0f);
+        f.model.set_min_motion_ms(0);
+        f.model.set_degrees_per_second(1e7);
+
+        QSignalSpy finished(&f.driver, &turntable_interface::motion_finished);
+        QSignalSpy started(&f.driver, &turntable_interface::motion_started);
+        const QStringList words = move.split(' ');
+        const float amount = words[1].toFloat();
+        QCOMPARE(driver_conformance::check_turntable_step(
+                     f.driver,
+                     [&] {
+                         if (words[0] == "rotate_to")
+                             f.driver.rotate_to(amount, 2, 0);
+                         else if (words[0] == "rotate_by")
+                             f.driver.rotate_by(amount, 1, 0);
+                         else
+                             f.driver.start_continuous_shooting(int(amount));
+                     },
+                     "motion_finished"),
+            QString());
+        QCOMPARE(started.count(), 0); // no poll saw it under way
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(1).toFloat(), end);
+        QCOMPARE(f.driver.get_current_position(0), end);
+        if (words[0] == "shoot")
+            QCOMPARE(int(f.model.fired_angles().size()), 4);
+
+        // The next move after it is reported as usual.
+        f.model.set_min_motion_ms(800);
+        f.hold_until_seen();
+        QCOMPARE(driver_conformance::check_turntable_step(
+                     f.driver, [&] { f.driver.rotate_to(200, 2, 0); }, "motion_finished"),
+            QString());
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(finished.count(), 2);
+    }
+
+    // A move that stops right after a poll read its position, before that poll reads coil 18:
+    // the poll sees the table at rest with a position from while it turned. The move ends where
+    // the table came to rest, not there.
+    void a_position_read_just_before_the_table_stops_is_not_its_end()
+    {
+        fixture f;
+        f.model.set_holding_register(400, 1200);
+        f.settle();
+        f.model.end_motion_after_position_read();
+        QSignalSpy finished(&f.driver, &turntable_interface::motion_finished);
+        QCOMPARE(driver_conformance::check_turntable_step(
+                     f.driver, [&] { f.driver.rotate_to(210, 2, 0); }, "motion_finished"),
+            QString());
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(1).toFloat(), 210.0f);
+        QCOMPARE(f.driver.get_current_position(0), 210.0f);
     }
 
     void speed_zero_is_written_as_1_for_moves_and_0_for_continuous_motion()

@@ -468,14 +468,19 @@ private slots:
         QVERIFY(f.start());
         QVERIFY(f.connect());
         light_scene_enttec scene = scene_of({ entry(6, 66) });
+        QSignalSpy done(f.lights.get(), &light_controller_interface::action_done);
         f.lights->set_scene(&scene);
         QVERIFY(f.packet_arrives(packet_with({ { 6, 66 } })));
+        // The sender thread reports the packet written on its own time: on a loaded machine the
+        // interface can read it first, and the scene's action_done would land in the trace of
+        // the reconnection.
+        QVERIFY(!done.isEmpty() || done.wait(wait_ms));
 
         driver_conformance::signal_trace trace(*f.lights);
         QSignalSpy ready(f.lights.get(), &device_interface::ready);
         f.lights->reconnect_to_device();
         QVERIFY(ready.wait(wait_ms));
-        QCOMPARE(trace.names, (QStringList { "disconnected", "connected", "ready" }));
+        QCOMPARE(trace.names.join(' '), QStringLiteral("disconnected connected ready"));
         QVERIFY(f.lights->is_connected());
         QVERIFY(f.lights->is_active());
         QVERIFY(f.more_packets(2));

@@ -245,8 +245,10 @@ private slots:
         QVERIFY(f.connect());
         f.model.set_holding_register(400, 1234);
         f.model.set_holding_register(401, 77);
+        // Late for sure: held until the next request is on its way, or long past the wait.
         f.model.delay_replies(modbus_connection::read_holding_registers_function, 400,
-            modbus_connection::reply_wait_ms + 700);
+            arrives_before_next_request ? modbus_connection::reply_wait_ms + 700
+                                        : sim::carousel_model::until_next_request);
         cerr_capture err;
         QCOMPARE(f.client.read_holding_registers(400, 1), QByteArray());
         QVERIFY2(err.text().contains("Error: No complete response to transaction 1"),

@@ -178,7 +178,8 @@ void tst_light_controller_vorbelin::scene_frames()
 
     light_scene_vorbelin scene = scene_of(pairs, laser);
     driver_conformance::signal_trace trace(*r.lights);
-    QCOMPARE(driver_conformance::check_light_step(*r.lights, [&] { r.lights->set_scene(&scene); }),
+    QCOMPARE(driver_conformance::check_light_step(
+                 *r.lights, [&] { r.lights->set_scene(&scene); }, r.step_options()),
         QString());
 
     const int level = laser ? 255 : 0;
@@ -212,7 +213,8 @@ void tst_light_controller_vorbelin::later_entry_of_a_channel_counts()
     QVERIFY(r.settle());
     r.box.clear_records();
     light_scene_vorbelin scene = scene_of({ { 2, 40 }, { 2, 90 } }, false);
-    QCOMPARE(driver_conformance::check_light_step(*r.lights, [&] { r.lights->set_scene(&scene); }),
+    QCOMPARE(driver_conformance::check_light_step(
+                 *r.lights, [&] { r.lights->set_scene(&scene); }, r.step_options()),
         QString());
     QVERIFY(r.requests().contains(frame(1, 0x14, 1, 0, 90, 0, 0)));
     QCOMPARE(r.box.dmx_level(2), 90);
@@ -251,7 +253,8 @@ void tst_light_controller_vorbelin::reset()
     QVERIFY(r.connect(true));
     QTRY_VERIFY_WITH_TIMEOUT(r.lights->is_connected(), wait_ms);
     light_scene_vorbelin scene = scene_of({ { 1, 200 } }, true);
-    QCOMPARE(driver_conformance::check_light_step(*r.lights, [&] { r.lights->set_scene(&scene); }),
+    QCOMPARE(driver_conformance::check_light_step(
+                 *r.lights, [&] { r.lights->set_scene(&scene); }, r.step_options()),
         QString());
     QVERIFY(r.lights->is_active());
     r.box.clear_records();
@@ -293,7 +296,8 @@ void tst_light_controller_vorbelin::disconnection()
     QVERIFY(r.connect(true));
     QTRY_VERIFY_WITH_TIMEOUT(r.lights->is_connected(), wait_ms);
     light_scene_vorbelin scene = scene_of({}, true);
-    QCOMPARE(driver_conformance::check_light_step(*r.lights, [&] { r.lights->set_scene(&scene); }),
+    QCOMPARE(driver_conformance::check_light_step(
+                 *r.lights, [&] { r.lights->set_scene(&scene); }, r.step_options()),
         QString());
     QVERIFY(r.lights->is_active());
     driver_conformance::signal_trace trace(*r.lights);

@@ -203,7 +203,7 @@ void tst_turntable_vorbelin::mirrored_motor()
     QVERIFY(r.settle());
     r.box.clear_records();
     QCOMPARE(driver_conformance::check_turntable_step(
-                 *r.table, [&] { r.table->stop_motor(true); }, "motion_finished"),
+                 *r.table, [&] { r.table->stop_motor(true); }, "motion_finished", r.step_options()),
         QString());
     QCOMPARE(only(r.requests(), 3),
         QStringList() << frame(1, 3, 0, 0, 0, 0, 0) << frame(2, 3, 0, 0, 0, 0, 0));
@@ -257,8 +257,9 @@ void tst_turntable_vorbelin::rotate_to_sends_the_move_and_ends_after_the_latch()
         position_at_finish = at;
     });
     QSignalSpy started(r.table.get(), &turntable_interface::motion_started);
-    QCOMPARE(driver_conformance::check_turntable_step(
-                 *r.table, [&] { r.table->rotate_to(90, 2, 0); }, "motion_finished"),
+    QCOMPARE(
+        driver_conformance::check_turntable_step(
+            *r.table, [&] { r.table->rotate_to(90, 2, 0); }, "motion_finished", r.step_options()),
         QString());
     QCOMPARE(only(r.requests(), 4), QStringList() << frame(1, 4, 0, 50, 0, 0, 90));
     QCOMPARE(started.count(), 1);
@@ -404,8 +405,9 @@ void tst_turntable_vorbelin::trigger_camera_ends_in_one_photo()
     connect(r.table.get(), &turntable_interface::camera_took_photo, this, [&] {
         shots_at_photo = r.box.turntable().camera_active() ? -2 : r.box.turntable().camera_shots();
     });
-    QCOMPARE(driver_conformance::check_turntable_step(
-                 *r.table, [&] { r.table->trigger_camera(); }, "camera_took_photo"),
+    QCOMPARE(
+        driver_conformance::check_turntable_step(
+            *r.table, [&] { r.table->trigger_camera(); }, "camera_took_photo", r.step_options()),
         QString());
     QCOMPARE(r.requests(), QStringList() << frame(1, 32, 0, 0, 0, 0, 0));
     // Reported once the shot is over.
@@ -502,8 +504,9 @@ void tst_turntable_vorbelin::waited_stop()
     QVERIFY(r.connect());
     r.table->set_speed(100, 0);
     if (!moving) {
-        QCOMPARE(driver_conformance::check_turntable_step(
-                     *r.table, [&] { r.table->stop_motor(true); }, "motion_finished"),
+        QCOMPARE(
+            driver_conformance::check_turntable_step(
+                *r.table, [&] { r.table->stop_motor(true); }, "motion_finished", r.step_options()),
             QString());
         QCOMPARE(r.box.requests(3).size(), 1);
         return;
@@ -517,7 +520,7 @@ void tst_turntable_vorbelin::waited_stop()
                      QVERIFY(started.wait(wait_ms));
                      r.table->stop_motor(true);
                  },
-                 "motion_finished"),
+                 "motion_finished", r.step_options()),
         QString());
     QVERIFY(r.box.turntable().reported_position() < 170);
 }
@@ -581,7 +584,8 @@ void tst_turntable_vorbelin::continuous_shooting()
     log_capture log;
 
     QCOMPARE(driver_conformance::check_turntable_step(
-                 *r.table, [&] { r.table->start_continuous_shooting(asked); }, "motion_finished"),
+                 *r.table, [&] { r.table->start_continuous_shooting(asked); }, "motion_finished",
+                 r.step_options()),
         QString());
     QCOMPARE(r.requests(),
         QStringList() << frame(1, 35, 0, 0, 0, 0, 0) << frame(1, 36, 0, 0, 0, 0, 0)
@@ -600,7 +604,8 @@ void tst_turntable_vorbelin::continuous_shooting()
     // A second run with the controller configured already sends no corrections.
     r.box.clear_records();
     QCOMPARE(driver_conformance::check_turntable_step(
-                 *r.table, [&] { r.table->start_continuous_shooting(asked); }, "motion_finished"),
+                 *r.table, [&] { r.table->start_continuous_shooting(asked); }, "motion_finished",
+                 r.step_options()),
         QString());
     QCOMPARE(r.requests(),
         QStringList() << frame(1, 35, 0, 0, 0, 0, 0) << frame(1, 36, 0, 0, 0, 0, 0)
@@ -617,7 +622,8 @@ void tst_turntable_vorbelin::continuous_shooting_corrects_the_angles()
     r.table->set_speed(50, 0);
     r.box.clear_records();
     QCOMPARE(driver_conformance::check_turntable_step(
-                 *r.table, [&] { r.table->start_continuous_shooting(12); }, "motion_finished"),
+                 *r.table, [&] { r.table->start_continuous_shooting(12); }, "motion_finished",
+                 r.step_options()),
         QString());
     QCOMPARE(r.requests(),
         QStringList() << frame(1, 35, 0, 0, 0, 0, 0) << frame(1, 26, 0, 0, 0, 1, 104)

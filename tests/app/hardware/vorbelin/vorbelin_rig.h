@@ -4,6 +4,7 @@
 // shared vorbelin::device, the turntable driver and, when asked for, the light controller.
 // Call vorbelin_test::keep_discovery_on_loopback() in initTestCase first.
 
+#include "driver_conformance.h"
 #include "hardware/vorbelin/device.h"
 #include "hardware/vorbelin/light_controller_vorbelin.h"
 #include "hardware/vorbelin/network_device_port.h"
@@ -88,6 +89,14 @@ struct rig {
             }
         }
         return true;
+    }
+
+    // For the conformance checks: a step is done when everything but the poll is answered.
+    driver_conformance::options step_options() const
+    {
+        driver_conformance::options opts;
+        opts.step_commands_done = [this] { return only_poll_pending(); };
+        return opts;
     }
 
     // Waits until the commands of the last step are answered.

@@ -1,0 +1,57 @@
+#include "ov/upload/s3/aws_client_configuration.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtNetwork/QHostAddress>
+
+namespace ov {
+
+bool aws_client_configuration::is_loopback_host(const QString& host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    QString bare = host;
+    if (bare.startsWith(QLatin1Char('[')) && bare.endsWith(QLatin1Char(']')))
+        bare = bare.mid(1, bare.size() - 2);
+    const QHostAddress address(bare);
+    return !address.isNull() && address.isLoopback();
+}
+
+QString aws_client_configuration::problem() const
+{
+    if (region.trimmed().isEmpty())
+        return tr("No region is set.");
+    // A region becomes part of a host name: anything but letters, digits and "-" would let the
+    // setting point the client at another host.
+    for (const QChar c : region) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('-'))
+            return tr("The region \"%1\" is not valid.").arg(region);
+    }
+    if (endpoint_override.isEmpty())
+        return QString();
+    const QUrl url(endpoint_override, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return tr("The endpoint \"%1\" is not a valid URL.").arg(endpoint_override);
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return QString();
+    if (scheme == QLatin1String("http") && is_loopback_host(url.host()))
+        return QString();
+    return tr("The endpoint \"%1\" is refused: only https, or plain http to this computer itself, "
+              "may be used.")
+        .arg(endpoint_override);
+}
+
+QUrl aws_client_configuration::endpoint_url() const
+{
+    if (endpoint_override.isEmpty() || !problem().isEmpty())
+        return QUrl();
+    QUrl url(endpoint_override, QUrl::StrictMode);
+    url.setScheme(url.scheme().toLower());
+    url.setPath(QString());
+    url.setQuery(QString());
+    url.setFragment(QString());
+    url.setUserInfo(QString());
+    return url;
+}
+
+} // namespace ov

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "ov/upload/s3/aws_credentials.h"
+#include "ov/upload/s3/aws_error.h"
+#include "ov/upload/s3/aws_sigv4_signer.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QUrl>
+
+#include <functional>
+
+class QFile;
+class QNetworkReply;
+
+namespace ov {
+
+class aws_http_worker;
+
+// One signed request, run on the request thread: it is signed at the moment it is sent, its
+// body streamed from a file (or sent from memory), and its outcome reported once through
+// `finished`, which the client connects queued to the caller's object.
+class aws_http_call : public QObject {
+    Q_OBJECT
+
+public:
+    struct description {
+        QByteArray method;
+        QUrl url; // for the scheme, host and port
+        QByteArray path; // percent-encoded, exactly as sent
+        QByteArray query;
+        aws_sigv4_signer::header_list headers; // sent and signed, beside host and x-amz-date
+        QString body_file; // streamed when set
+        QByteArray body; // sent when no file is named
+        bool sign_payload = true; // else "UNSIGNED-PAYLOAD"
+        bool payload_hash_header = false; // S3 wants x-amz-content-sha256
+        aws_credentials credentials;
+        QByteArray region;
+        QByteArray service;
+        std::function<QDateTime()> clock; // UTC; called on the request thread
+        int timeout_ms = 60000;
+        bool follow_redirects = true;
+    };
+
+    // Answers larger than this are cut: only error documents and short results are read.
+    static constexpr qint64 max_body = 1024 * 1024;
+
+    aws_http_call(description what, aws_http_worker* worker);
+    ~aws_http_call() override;
+
+    // On the request thread.
+    void start();
+
+    // Every header the request is sent with: its own, host, x-amz-date, the payload hash when
+    // asked for, and Authorization last.
+    static aws_sigv4_signer::header_list signed_headers(
+        const description& what, const QByteArray& payload_hash, const QDateTime& now);
+    // The Host header for a URL: host, and ":port" when the port is not the scheme's own.
+    static QByteArray host_header(const QUrl& url);
+    // Where a redirect may lead: https anywhere, plain http only to this computer.
+    static bool redirect_allowed(const QUrl& target);
+
+signals:
+    void finished(const ov::aws_outcome& outcome);
+
+private:
+    void on_redirected(const QUrl& target);
+    void on_reply_finished();
+    void finish(const aws_outcome& outcome);
+    bool hash_file(QByteArray& hash, QString& error);
+
+    description what;
+    QPointer<aws_http_worker> worker;
+    QPointer<QNetworkReply> reply;
+    QFile* file = nullptr;
+    bool done = false;
+    QUrl refused_redirect;
+};
+
+} // namespace ov

@@ -1,0 +1,23 @@
+#include "ov/upload/s3/aws_http_worker.h"
+
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkProxy>
+
+namespace ov {
+
+aws_http_worker::aws_http_worker() = default;
+
+aws_http_worker::~aws_http_worker() = default;
+
+QNetworkAccessManager* aws_http_worker::network()
+{
+    if (!manager) {
+        manager = new QNetworkAccessManager(this);
+        // Our endpoints are named explicitly; a proxy from the environment would see every
+        // request of the studio.
+        manager->setProxy(QNetworkProxy::NoProxy);
+    }
+    return manager;
+}
+
+} // namespace ov

@@ -1,0 +1,191 @@
+#include "http_test_proxy.h"
+
+#include <QtNetwork/QTcpSocket>
+
+#include <algorithm>
+
+struct http_test_proxy::connection {
+    QTcpSocket* client = nullptr;
+    QTcpSocket* upstream = nullptr;
+    enum class mode { deciding, failing, forwarding } kind = mode::deciding;
+    QByteArray stream; // what is read of the current head
+    qint64 body_left = 0; // body bytes of the current request still to come
+    bool upstream_closed = false;
+    QByteArray to_upstream; // waiting for the upstream connection
+    QByteArray held; // the peer's answer, held back
+};
+
+QByteArray http_test_proxy::request_head::header(const QByteArray& name) const
+{
+    for (const auto& h : headers) {
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    }
+    return QByteArray();
+}
+
+http_test_proxy::http_test_proxy(quint16 upstream_port, QObject* parent)
+    : QObject(parent)
+    , upstream_port(upstream_port)
+{
+    connect(&server, &QTcpServer::newConnection, this, &http_test_proxy::on_new_connection);
+}
+
+http_test_proxy::~http_test_proxy()
+{
+    for (auto& c : connections) {
+        if (c->client)
+            c->client->disconnect(this);
+        if (c->upstream)
+            c->upstream->disconnect(this);
+    }
+}
+
+bool http_test_proxy::listen()
+{
+    return server.listen(QHostAddress::LocalHost, 0);
+}
+
+void http_test_proxy::fail_next(int count, int status, const QByteArray& code)
+{
+    failures_left = count;
+    failure_status = status;
+    failure_code = code;
+}
+
+void http_test_proxy::hold(bool on)
+{
+    holding = on;
+    if (!on) {
+        for (auto& c : connections)
+            flush(c.get());
+    }
+}
+
+void http_test_proxy::on_new_connection()
+{
+    while (QTcpSocket* socket = server.nextPendingConnection()) {
+        auto c = std::make_unique<connection>();
+        c->client = socket;
+        connection* raw = c.get();
+        connections.push_back(std::move(c));
+        connect(socket, &QTcpSocket::readyRead, this, [this, raw] { on_client_data(raw); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, raw] {
+            if (raw->upstream && raw->held.isEmpty())
+                raw->upstream->disconnectFromHost();
+        });
+    }
+}
+
+void http_test_proxy::on_client_data(connection* c)
+{
+    const QByteArray bytes = c->client->readAll();
+    // Until the first head is read it is not known where the bytes go: they wait.
+    if (c->kind == connection::mode::deciding)
+        c->to_upstream += bytes;
+    else if (c->kind == connection::mode::forwarding && c->upstream
+        && c->upstream->state() == QAbstractSocket::ConnectedState)
+        c->upstream->write(bytes);
+    else if (c->kind == connection::mode::forwarding)
+        c->to_upstream += bytes;
+    parse(c, bytes);
+    if (c->kind == connection::mode::failing)
+        c->to_upstream.clear();
+}
+
+// Follows the requests on one connection: records each head and skips its body.
+void http_test_proxy::parse(connection* c, const QByteArray& bytes)
+{
+    c->stream += bytes;
+    for (;;) {
+        if (c->body_left > 0) {
+            const qint64 take = std::min<qint64>(c->body_left, c->stream.size());
+            c->stream.remove(0, static_cast<int>(take));
+            c->body_left -= take;
+            if (c->body_left > 0)
+                return;
+            if (c->kind == connection::mode::failing)
+                answer_failure(c);
+            continue;
+        }
+        const int end = c->stream.indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        const QByteArray head = c->stream.left(end);
+        c->stream.remove(0, end + 4);
+
+        request_head request;
+        const QList<QByteArray> lines = head.split('\n');
+        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+        request.method = first.value(0);
+        request.path = first.value(1);
+        for (int i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines.at(i).trimmed();
+            const int colon = line.indexOf(':');
+            if (colon > 0)
+                request.headers.append(
+                    { line.left(colon).trimmed(), line.mid(colon + 1).trimmed() });
+        }
+        c->body_left = request.header("Content-Length").toLongLong();
+        seen.append(request);
+
+        if (c->kind == connection::mode::deciding) {
+            if (failures_left > 0) {
+                --failures_left;
+                c->kind = connection::mode::failing;
+            } else {
+                start_forwarding(c);
+            }
+        }
+        if (c->kind == connection::mode::forwarding)
+            ++forwarded_count;
+        emit request_seen(seen.size());
+        if (c->kind == connection::mode::failing && c->body_left == 0) {
+            answer_failure(c);
+            return;
+        }
+    }
+}
+
+void http_test_proxy::start_forwarding(connection* c)
+{
+    c->kind = connection::mode::forwarding;
+    c->upstream = new QTcpSocket(this);
+    connect(c->upstream, &QTcpSocket::connected, this, [c] {
+        c->upstream->write(c->to_upstream);
+        c->to_upstream.clear();
+    });
+    connect(c->upstream, &QTcpSocket::readyRead, this, [this, c] {
+        c->held += c->upstream->readAll();
+        flush(c);
+    });
+    connect(c->upstream, &QTcpSocket::disconnected, this, [c] {
+        c->upstream_closed = true;
+        if (c->held.isEmpty() && c->client)
+            c->client->disconnectFromHost();
+    });
+    c->upstream->connectToHost(QHostAddress::LocalHost, upstream_port);
+}
+
+void http_test_proxy::answer_failure(connection* c)
+{
+    ++failed_count;
+    const QByteArray body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error><Code>"
+        + failure_code + "</Code><Message>Failed on purpose by the test proxy ("
+        + QByteArray::number(failed_count) + ")</Message></Error>";
+    const QByteArray answer = "HTTP/1.1 " + QByteArray::number(failure_status) + " Failure\r\n"
+        + "Content-Type: application/xml\r\nConnection: close\r\nContent-Length: "
+        + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    c->client->write(answer);
+    c->client->disconnectFromHost();
+}
+
+void http_test_proxy::flush(connection* c)
+{
+    if (holding || c->held.isEmpty() || !c->client)
+        return;
+    c->client->write(c->held);
+    c->held.clear();
+    if (c->upstream_closed)
+        c->client->disconnectFromHost();
+}

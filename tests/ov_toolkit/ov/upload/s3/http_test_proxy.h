@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QPair>
+#include <QtNetwork/QTcpServer>
+
+#include <memory>
+#include <vector>
+
+class QTcpSocket;
+
+// A small HTTP/1.1 proxy of the tests, on 127.0.0.1, in front of a peer on 127.0.0.1: it
+// forwards requests byte for byte, records the head of every request that passes, and can
+// answer the next requests itself with an error (each on a connection of its own, closed after
+// the answer) or hold the peer's answers back until it is told to let them go.
+class http_test_proxy : public QObject {
+    Q_OBJECT
+
+public:
+    struct request_head {
+        QByteArray method;
+        QByteArray path; // as sent, percent-encoded
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray header(const QByteArray& name) const;
+    };
+
+    explicit http_test_proxy(quint16 upstream_port, QObject* parent = nullptr);
+    ~http_test_proxy() override;
+
+    bool listen();
+    quint16 port() const { return server.serverPort(); }
+    QString endpoint() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
+
+    // The next `count` requests get `status` with an S3 error document of `code`.
+    void fail_next(int count, int status = 500, const QByteArray& code = "InternalError");
+    // While held, the peer's answers wait in the proxy.
+    void hold(bool on);
+
+    const QList<request_head>& requests() const { return seen; }
+    int failed() const { return failed_count; }
+    int forwarded() const { return forwarded_count; }
+
+signals:
+    void request_seen(int count);
+
+private:
+    struct connection;
+    void on_new_connection();
+    void on_client_data(connection* c);
+    void parse(connection* c, const QByteArray& bytes);
+    void answer_failure(connection* c);
+    void flush(connection* c);
+    void start_forwarding(connection* c);
+
+    QTcpServer server;
+    quint16 upstream_port;
+    std::vector<std::unique_ptr<connection>> connections;
+    QList<request_head> seen;
+    int failures_left = 0;
+    int failure_status = 500;
+    QByteArray failure_code;
+    int failed_count = 0;
+    int forwarded_count = 0;
+    bool holding = false;
+};

@@ -1,0 +1,46 @@
+#!/usr/bin/python3
+"""Lists a bucket of an S3-compatible server on 127.0.0.1 with botocore, independently of our
+client: key, size, ETag and content type of every object, as a JSON list on standard output.
+
+    /usr/bin/python3 s3_listing.py http://127.0.0.1:PORT BUCKET [ACCESS_KEY SECRET_KEY]
+
+Runs with Debian's python3-botocore (/usr/bin/python3).
+"""
+import json
+import os
+import sys
+from urllib.parse import urlsplit
+
+import botocore.session
+from botocore.config import Config
+
+
+def main():
+    endpoint, bucket = sys.argv[1], sys.argv[2]
+    access_key = sys.argv[3] if len(sys.argv) > 3 else "S3RVER"
+    secret_key = sys.argv[4] if len(sys.argv) > 4 else "S3RVER"
+    if urlsplit(endpoint).hostname != "127.0.0.1":
+        sys.exit("s3_listing.py: only 127.0.0.1 is listed")
+    os.environ["AWS_EC2_METADATA_DISABLED"] = "true"
+    os.environ["AWS_CONFIG_FILE"] = os.devnull
+    os.environ["AWS_SHARED_CREDENTIALS_FILE"] = os.devnull
+    session = botocore.session.get_session()
+    client = session.create_client(
+        "s3", region_name="us-east-1", endpoint_url=endpoint,
+        aws_access_key_id=access_key, aws_secret_access_key=secret_key,
+        config=Config(s3={"addressing_style": "path"}, retries={"max_attempts": 1}))
+    objects = []
+    for page in client.get_paginator("list_objects_v2").paginate(Bucket=bucket):
+        for item in page.get("Contents", []):
+            head = client.head_object(Bucket=bucket, Key=item["Key"])
+            objects.append({
+                "key": item["Key"],
+                "size": item["Size"],
+                "etag": item["ETag"].strip('"'),
+                "content_type": head.get("ContentType", ""),
+            })
+    json.dump(objects, sys.stdout)
+
+
+if __name__ == "__main__":
+    main()
