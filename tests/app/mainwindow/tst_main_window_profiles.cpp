@@ -12,6 +12,8 @@
 #include "ov/widgets/widget_overlay.h"
 #include "tessaline_resources.h"
 
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QSettings>
 #include <QtTest/QtTest>
 #include <QtWidgets/QGridLayout>
@@ -177,6 +179,47 @@ private slots:
         QVERIFY(window.timer_wait_devices_ready());
         QVERIFY(!window.timer_wait_devices_ready()->isActive());
         QCOMPARE(window.video_stop_timer().isSingleShot(), config->enable_video_support);
+    }
+
+    // The provider name is compared exactly: "amazon_s3" keeps its queue in "amazon-s3" of the
+    // app-data folder, any other spelling runs the program without uploads.
+    void upload_provider_names_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("amazon_s3") << "amazon_s3"
+                                   << "amazon-s3";
+        QTest::newRow("other case") << "Amazon_S3"
+                                    << "";
+        QTest::newRow("media service") << "tarsken_media_service"
+                                       << "tarsken-media-service-api";
+    }
+
+    void upload_provider_names()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, folder);
+        QFile source(MainWindow::product_profile_resource(6));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        QJsonObject root = QJsonDocument::fromJson(source.readAll()).object();
+        root["upload_provider"] = name;
+        const QString resource = home->path() + "/profile.json";
+        QFile file(resource);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(root).toJson());
+        file.close();
+
+        MainWindow window(nullptr, resource);
+        QVERIFY(window.constructed());
+        if (folder.isEmpty()) {
+            QVERIFY(!window.upload_provider());
+            QVERIFY(!window.upload_window());
+            QVERIFY(window.upload_dir().isEmpty());
+        } else {
+            QVERIFY(window.upload_provider());
+            QCOMPARE(QFileInfo(window.upload_dir()).fileName(), folder);
+            QVERIFY(QFileInfo(window.upload_dir()).isDir());
+        }
     }
 
     // The table maps every number to a profile that the program carries, and nothing else.
