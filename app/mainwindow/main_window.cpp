@@ -107,6 +107,10 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
     hardware_ = std::make_unique<hardware_interface>(
         config->turntable_driver, config->light_controller_driver);
     create_upload_provider(config->upload_provider);
+    if (hardware_->turntable) {
+        connect(hardware_->turntable.get(), &device_interface::connected, this,
+            [] { qInfo("MainWindow: turntable connected"); });
+    }
     for (device_interface* device : { static_cast<device_interface*>(hardware_->turntable.get()),
              static_cast<device_interface*>(hardware_->light_controller.get()) }) {
         if (device && device->can_auto_connect())
