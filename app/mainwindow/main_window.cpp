@@ -12,30 +12,101 @@
 #include "hardware/light_scene.h"
 #include "hardware/turntable_settings.h"
 #include "ov/widgets/dialog_about.h"
+#include "ov/upload/ui/upload_provider_ui.h"
+#include "ov/upload/upload_provider.h"
+#include "ov/widgets/widget_overlay.h"
+#include "uploads/media_service/tarsken_media_service_provider.h"
+#ifdef TESSALINE_WITH_S3_UPLOADS
+#include "uploads/s3/amazon_s3_upload_provider_ts.h"
+#endif
 
 #include <cstdlib>
+#include <iostream>
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QSettings>
-#include <QtCore/QTimer>
+#include <QtCore/QDir>
+#include <QtCore/QTime>
+#include <QtGui/QCloseEvent>
+#include <QtGui/QFontDatabase>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QShortcut>
 #include <QtWidgets/QWidget>
 
-MainWindow::MainWindow(QWidget* parent)
+namespace {
+
+QMap<QString, name_panel_labels>& name_panel_labels_by_specialization()
+{
+    static QMap<QString, name_panel_labels> labels;
+    return labels;
+}
+
+} // namespace
+
+QString MainWindow::product_profile_resource(int number)
+{
+    static const QMap<int, QString> product_profile_table {
+        { 0, QString() },
+        { 1, QStringLiteral(":/config/brandmoor.json") },
+        { 2, QStringLiteral(":/config/commercial.json") },
+        { 3, QStringLiteral(":/config/halvik.json") },
+        { 4, QStringLiteral(":/config/ryx.json") },
+        { 5, QStringLiteral(":/config/tarsken.json") },
+        { 6, QStringLiteral(":/config/vorbelin_standard.json") },
+        { 7, QStringLiteral(":/config/vorbelin_car.json") },
+        { 8, QStringLiteral(":/config/cvt.json") },
+        { 9, QStringLiteral(":/config/cvt_manual.json") },
+        { 10, QStringLiteral(":/config/ov_vorbelin_standard.json") },
+        { 11, QStringLiteral(":/config/ov_photobox_enttec.json") },
+        { 12, QStringLiteral(":/config/ov_vorbelin_car.json") },
+    };
+    return product_profile_table.value(number);
+}
+
+QString MainWindow::build_profile_resource()
+{
+    return application_profile_resource();
+}
+
+name_panel_labels MainWindow::labels_for_specialization(const QString& specialization)
+{
+    return name_panel_labels_by_specialization().value(specialization);
+}
+
+MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
     : QMainWindow(parent)
     , log_(this)
+    , copier_(log_)
 {
     log_.install();
+
+    QFontDatabase::addApplicationFont(QStringLiteral(":/images/FreeSans.ttf"));
+    QFontDatabase::addApplicationFont(QStringLiteral(":/images/FreeSansBold.ttf"));
+    QApplication::setFont(QFont(QStringLiteral("FreeSans"), 12));
+    heading_font_ = QFont(QStringLiteral("FreeSansBold"), 14, 75);
+    setWindowTitle(QCoreApplication::applicationName());
+
+    name_panel_labels_by_specialization() = {
+        { QStringLiteral("general"),
+            { tr("Project"), tr("Product ID"), tr("Product ID"),
+                QStringLiteral(":/images/icon_single_shoe.png"),
+                QStringLiteral(":/images/icon_360_shoe.png") } },
+        { QStringLiteral("car"),
+            { tr("Dealer ID"), tr("VIN + EU check digit"), tr("VIN"),
+                QStringLiteral(":/images/icon_single_car.png"),
+                QStringLiteral(":/images/icon_360_car.png") } },
+    };
+
     setCentralWidget(new QWidget(this));
     // The toolkit's About dialog names the revision this program was built from.
     ov::dialog_about::set_source_revision(QString::fromStdString(git_version::version()));
-
-    settings_preset::register_metatype();
-    if (!load_application_profile(this))
+    if (!load_application_profile(this, profile_resource))
         return;
-
     const std::shared_ptr<application_config> config = application_config::instance();
+
     hardware_ = std::make_unique<hardware_interface>(
         config->turntable_driver, config->light_controller_driver);
+    create_upload_provider(config->upload_provider);
     if (hardware_->turntable) {
         connect(hardware_->turntable.get(), &device_interface::connected, this,
             [] { qInfo("MainWindow: turntable connected"); });
@@ -45,24 +116,73 @@ MainWindow::MainWindow(QWidget* parent)
         if (device && device->can_auto_connect())
             device->set_auto_connect(true);
     }
+    if (config->enable_ricoh_theta_support)
+        ricoh_theta_.set_parameters(settings_);
+    // The camera manager's camera_added / camera_removed join the camera roles here.
+
+    settings_preset::register_metatype();
+
     if (!database_.setup_sqlite_database(this)) {
         // Without its database the program would lose the operator's projects and shots: it
         // ends at the first turn of the event loop, with a failure status.
         QTimer::singleShot(0, this, [] { QCoreApplication::exit(EXIT_FAILURE); });
         return;
     }
-    {
-        // The store holds secrets: its file is the operator's alone before the first is written.
-        QSettings store;
-        restrict_settings_file(store);
-    }
+    // The store holds secrets: its file is the operator's alone before the first is written.
+    restrict_settings_file(settings_);
 
-    ov::application_information_box::install(this);
+    auto* central = centralWidget();
+    central->setStyleSheet(
+        QStringLiteral("background-color: rgb(47,47,47); color: rgb(198,213,210);"));
+    main_layout_ = new QGridLayout(central);
+    main_layout_->setContentsMargins(0, 0, 0, 0);
+    main_layout_->setHorizontalSpacing(0);
+    main_layout_->setVerticalSpacing(0);
+    // The panels take their rows here, top to bottom: header, status, front presets, name,
+    // action, video (with video support) and post-processing. The row after the last keeps them
+    // at the top.
+    main_layout_->setRowStretch(main_layout_->rowCount(), 1);
+
+    // Set only now: the panel builders must not depend on the branding.
+    tarsken_branding_ = config->branding_id == QLatin1String("tarsken");
+
+    setup_shortcuts();
+    if (config->details_only)
+        rename_details_only_folders();
 
     load_settings();
 
+    setup_device_shortcuts();
+    setup_service_shortcuts();
+
+    timer_wait_devices_ready_ = new QTimer(this);
+    timer_wait_devices_ready_->setInterval(200);
+
+    const QSize hint = sizeHint();
+    // A window whose panels give it no height yet is not squeezed to nothing.
+    if (hint.height() > 0)
+        setMaximumHeight(hint.height());
+    setFixedWidth(std::max(hint.width(), 750));
+
+    build_next_layer_prompt();
+
+    if (upload_provider_) {
+        // From here on the queue writes its state whenever it changes, so a crash loses nothing.
+        upload_provider_->restore_state(upload_dir_);
+        upload_provider_->enable();
+    }
+
     app_nap_.start_user(tr("Monitoring filesystem and controlling hardware"));
     load_settings_packets();
+
+    cam_sequence_timer_.setInterval(1000);
+    cam_sequence_timer_.start();
+    if (config->enable_video_support)
+        video_stop_timer_.setSingleShot(true);
+
+    if (settings_.contains(settings_keys::window_geometry.key))
+        restoreGeometry(settings_keys::window_geometry.value(settings_).toByteArray());
+
     constructed_ = true;
     qInfo("MainWindow: constructed");
 }
@@ -71,12 +191,160 @@ MainWindow::~MainWindow()
 {
     // Standard output and standard error must be their own again before anything else goes.
     log_.uninstall();
+    if (upload_window_) {
+        upload_window_->hide();
+        upload_window_->close();
+        // Deleted now rather than later: the event loop has ended, and the provider it shows
+        // goes with the members below.
+        delete upload_window_;
+        upload_window_ = nullptr;
+    }
     app_nap_.stop_user();
 }
 
 bool MainWindow::event(QEvent* e)
 {
     return QMainWindow::event(e);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* e)
+{
+    QMainWindow::resizeEvent(e);
+    if (next_layer_prompt_)
+        next_layer_prompt_->setFixedSize(size());
+}
+
+void MainWindow::closeEvent(QCloseEvent* e)
+{
+    // The operator is asked nothing, also while a shot or an upload runs: the upload queue is
+    // on disk, and the next start picks it up.
+    settings_keys::window_geometry.set_value(settings_, saveGeometry());
+    QMainWindow::closeEvent(e);
+}
+
+void MainWindow::create_upload_provider(const QString& name)
+{
+    if (name.isEmpty()) {
+        qInfo("Disabling upload function due to empty provider name");
+        return;
+    }
+    if (name == QLatin1String("tarsken_media_service")) {
+        upload_provider_ = std::make_unique<tarsken_media_service_provider>();
+#ifdef TESSALINE_WITH_S3_UPLOADS
+    } else if (name == QLatin1String("amazon_s3")) {
+        upload_provider_ = std::make_unique<amazon_s3_upload_provider_ts>(
+            amazon_s3_upload_provider_ts::configuration_from_settings_keys());
+#endif
+    } else {
+        qCritical("Unsupported upload provider '%s'", qUtf8Printable(name));
+        return;
+    }
+    ov::upload_provider* provider = upload_provider_.get();
+    qInfo("Using upload provider: \"%s\"", qUtf8Printable(provider->get_name()));
+    provider->set_parameters(settings_);
+    upload_dir_ = get_appdata_location(false) + QLatin1Char('/')
+        + provider->get_name().replace(QLatin1Char(' '), QLatin1Char('-')).toLower();
+    // The provider is the context: a quit after the window and its provider are gone must not
+    // reach them.
+    const QString folder = upload_dir_;
+    connect(qApp, &QCoreApplication::aboutToQuit, provider,
+        [provider, folder] { provider->save_state(folder); });
+    QDir().mkpath(upload_dir_);
+    upload_window_ = new ov::upload_provider_ui(provider, nullptr);
+    upload_window_->setAttribute(Qt::WA_QuitOnClose, false);
+    connect(provider, &ov::upload_provider::package_errors_changed, upload_window_,
+        &ov::upload_provider_ui::set_error_text);
+}
+
+void MainWindow::rename_details_only_folders()
+{
+    const std::pair<path_type, const char*> renames[] = {
+        { path_type::details, "Photos" },
+        { path_type::extracted_details, "Extracted from Background" },
+        { path_type::temp_details, "TempPhotos" },
+        { path_type::temp_extracted_details, "TempExtractedPhotos" },
+    };
+    for (const auto& [type, name] : renames)
+        copier_.set_path_name(type, std::nullopt, QString::fromLatin1(name));
+}
+
+void MainWindow::build_next_layer_prompt()
+{
+    next_layer_prompt_ = new widget_overlay(this);
+    next_layer_prompt_->resize(size());
+    next_layer_prompt_->set_heading_text(tr("Prepare for next layer"));
+    QString message = tr("Please prepare the object for the next layer of photos");
+    if (application_config::instance()->product_specialization == QLatin1String("car"))
+        message += tr(" (e.g. open/close the doors)");
+    next_layer_prompt_->set_message_text(message);
+    next_layer_prompt_->set_buttons_enabled(true);
+    next_layer_prompt_->set_button1_text(tr("Continue"));
+    next_layer_prompt_->set_button2_text(tr("Abort"));
+    // Continue and Abort reach the sequence engine once it is part of the window.
+    next_layer_prompt_->hide();
+}
+
+void MainWindow::setup_shortcuts()
+{
+    auto* leave_full_screen = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    leave_full_screen->setContext(Qt::ApplicationShortcut);
+    connect(leave_full_screen, &QShortcut::activated, this,
+        [this] { setWindowState(windowState() & ~Qt::WindowFullScreen); });
+    ov::application_information_box::install(this);
+}
+
+void MainWindow::print_line(const char* text)
+{
+    std::cout << QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")).toStdString() << ' '
+              << text << std::endl;
+}
+
+void MainWindow::setup_device_shortcuts()
+{
+    auto add = [this](const char* keys, auto handler) {
+        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(keys)), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, handler);
+    };
+    add("Ctrl+Shift+1", [this] {
+        print_line("Reconnecting turntable");
+        if (hardware_ && hardware_->turntable)
+            hardware_->turntable->reconnect_to_device();
+    });
+    add("Ctrl+Shift+2", [this] {
+        print_line("Reconnecting light controller");
+        if (hardware_ && hardware_->light_controller)
+            hardware_->light_controller->reconnect_to_device();
+    });
+    add("Ctrl+Shift+S", [this] {
+        print_line("Stopping turntable");
+        if (hardware_ && hardware_->turntable)
+            hardware_->turntable->stop_motor(false);
+    });
+}
+
+void MainWindow::setup_service_shortcuts()
+{
+    auto add = [this](const char* keys, auto handler) {
+        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(keys)), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, handler);
+    };
+    add("Ctrl+Shift+U", [this] {
+        ov::upload_provider* provider = upload_provider_.get();
+        if (!provider)
+            return;
+        const QByteArray name = provider->get_name().toUtf8();
+        if (provider->is_enabled()) {
+            qInfo("Disabling %s", name.constData());
+            provider->disable();
+        } else {
+            qInfo("Enabling %s", name.constData());
+            provider->enable();
+        }
+    });
+    if (application_config::instance()->enable_ricoh_theta_support)
+        add("Ctrl+Shift+T", [this] { ricoh_theta_.take_picture(); });
 }
 
 void MainWindow::load_settings_packets()

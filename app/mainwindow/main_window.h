@@ -1,31 +1,65 @@
 #pragma once
 
+#include "cameras/theta/ricoh_theta_connector.h"
 #include "ov/core/app_nap_manager.h"
 #include "ov/widgets/application_log.h"
 #include "pipeline/database/project_database.h"
+#include "pipeline/workspace/file_copier.h"
 
+#include <QtCore/QMap>
+#include <QtCore/QSettings>
+#include <QtCore/QTimer>
+#include <QtGui/QFont>
 #include <QtWidgets/QMainWindow>
 
 #include <memory>
 #include <vector>
 
+class QGridLayout;
 class hardware_interface;
 class light_scene;
 class settings_preset;
+class widget_overlay;
+
+namespace ov {
+class upload_provider;
+class upload_provider_ui;
+} // namespace ov
+
+// What the name panel and the shot buttons call things, per product specialisation.
+struct name_panel_labels {
+    QString project_label;
+    QString product_id_label;
+    QString product_id_short_label;
+    QString single_shot_icon;
+    QString shot_360_icon;
+};
 
 // The one main window. It owns every long-lived component of the application, the
-// application log first of all.
+// application log first of all. The members are declared in the order they are built; they are
+// destroyed in reverse.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    // `profile_resource` is the product profile the window is built from; the program always
+    // passes the one it was built with, tests pass the one they examine.
+    explicit MainWindow(
+        QWidget* parent = nullptr, const QString& profile_resource = build_profile_resource());
     ~MainWindow() override;
 
     bool event(QEvent* e) override;
 
+    // The profile resource of each profile number; an empty path for a number without one.
+    static QString product_profile_resource(int number);
+    static QString build_profile_resource();
+    // The labels of a product specialisation; five empty strings for an unknown one.
+    static name_panel_labels labels_for_specialization(const QString& specialization);
+
     ov::application_log& application_log() { return log_; }
     const ov::app_nap_manager& app_nap() const { return app_nap_; }
+    file_copier& copier() { return copier_; }
+    ricoh_theta_connector& ricoh_theta() { return ricoh_theta_; }
     project_database& database() { return database_; }
     // False when the product profile could not be loaded: the window then stays empty and the
     // application quits at the first turn of its event loop.
@@ -33,8 +67,21 @@ public:
 
     // The drivers the product profile names; null before the profile has been read.
     hardware_interface* hardware() const { return hardware_.get(); }
+    // The profile's upload provider with its status window and state folder; null and empty
+    // when the profile names none (or one this program does not know).
+    ov::upload_provider* upload_provider() const { return upload_provider_.get(); }
+    ov::upload_provider_ui* upload_window() const { return upload_window_; }
+    QString upload_dir() const { return upload_dir_; }
     // The light scenes of the light controller, by index ("light_scene_<i>"); empty without one.
     const std::vector<std::unique_ptr<light_scene>>& light_scenes() const { return light_scenes_; }
+    QGridLayout* main_layout() const { return main_layout_; }
+    int layout_row() const { return layout_row_; }
+    const QFont& heading_font() const { return heading_font_; }
+    widget_overlay* next_layer_prompt() const { return next_layer_prompt_; }
+    QTimer* timer_wait_devices_ready() const { return timer_wait_devices_ready_; }
+    const QTimer& cam_sequence_timer() const { return cam_sequence_timer_; }
+    const QTimer& video_stop_timer() const { return video_stop_timer_; }
+    bool tarsken_branding() const { return tarsken_branding_; }
 
     // Applies the settings store to the devices.
     void load_settings();
@@ -42,15 +89,41 @@ public:
     // the turntable record, the light scenes) and applies the store to the devices.
     void apply_preset(const settings_preset& preset);
 
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
 private:
     // The settings packets of the app-data folder, with the tarsken branding only.
     void load_settings_packets();
     static int light_scene_count();
+    void setup_shortcuts();
+    void setup_device_shortcuts();
+    void setup_service_shortcuts();
+    void create_upload_provider(const QString& name);
+    void rename_details_only_folders();
+    void build_next_layer_prompt();
+    // A progress or service line on standard output: local time, a blank, the text.
+    static void print_line(const char* text);
 
     ov::application_log log_;
     ov::app_nap_manager app_nap_;
+    file_copier copier_;
+    ricoh_theta_connector ricoh_theta_;
     project_database database_;
     std::unique_ptr<hardware_interface> hardware_;
+    std::unique_ptr<ov::upload_provider> upload_provider_;
+    QString upload_dir_;
+    QTimer* timer_wait_devices_ready_ = nullptr;
+    QSettings settings_;
+    QTimer video_stop_timer_;
     std::vector<std::unique_ptr<light_scene>> light_scenes_;
+    QGridLayout* main_layout_ = nullptr;
+    QFont heading_font_;
+    widget_overlay* next_layer_prompt_ = nullptr;
+    ov::upload_provider_ui* upload_window_ = nullptr;
+    QTimer cam_sequence_timer_;
+    bool tarsken_branding_ = false;
+    int layout_row_ = -1;
     bool constructed_ = false;
 };

@@ -4,8 +4,13 @@
 
 #include "config/application_config.h"
 #include "config/git_version.h"
+#include "config/profile_loader.h"
+#include "config/settings_keys.h"
+#include "ov/upload/upload_package.h"
+#include "ov/upload/upload_provider.h"
 #include "ov/widgets/dialog_about.h"
 #include "ov/widgets/message_box.h"
+#include "uploads/media_service/tarsken_media_service_package.h"
 #include "tessaline_resources.h"
 
 #include <QtTest/QtTest>
@@ -76,6 +81,81 @@ private slots:
         }
         QCOMPARE(std::cout.rdbuf(), own_cout);
         QCOMPARE(std::cerr.rdbuf(), own_cerr);
+    }
+
+    // Closing asks the operator nothing and keeps the window's place for the next start.
+    void close_asks_nothing_and_keeps_geometry()
+    {
+        QStringList boxes;
+        ov::message_box::set_test_responder([&boxes](ov::message_box& box) {
+            boxes << box.windowTitle();
+            return int(QMessageBox::Ok);
+        });
+        QByteArray geometry;
+        QRect place;
+        {
+            MainWindow window;
+            QVERIFY(window.constructed());
+            window.show();
+            window.move(40, 60);
+            QTRY_COMPARE(window.pos(), QPoint(40, 60));
+            place = window.geometry();
+            geometry = window.saveGeometry();
+            QVERIFY(window.close());
+            QVERIFY(!window.isVisible());
+        }
+        ov::message_box::set_test_responder({});
+        QVERIFY(boxes.isEmpty());
+        QCOMPARE(settings_keys::window_geometry.value(QSettings()).toByteArray(), geometry);
+
+        MainWindow again;
+        QVERIFY(again.constructed());
+        QCOMPARE(again.geometry(), place);
+        QSettings().remove(settings_keys::window_geometry.key);
+    }
+
+    // The upload queue is written to its folder when the program quits, before the window goes.
+    void upload_queue_saved_at_quit()
+    {
+        QTemporaryDir system_dir;
+        const QString system = system_dir.path();
+        set_appdata_candidates_source([system] { return QStringList { system }; });
+        qputenv("TARSKEN_API_URL", "http://127.0.0.1:9");
+        *application_config::instance() = application_config();
+        {
+            MainWindow window(nullptr, MainWindow::product_profile_resource(5));
+            QVERIFY(window.constructed());
+            ov::upload_provider* provider = window.upload_provider();
+            QVERIFY(provider);
+            provider->disable(); // nothing is sent anywhere
+            QTemporaryDir files;
+            QFile picture(files.path() + "/front.jpg");
+            QVERIFY(picture.open(QIODevice::WriteOnly));
+            picture.write("jpeg");
+            picture.close();
+            auto package = std::make_shared<tarsken_media_service_package>(
+                QStringLiteral("WVWZZZ1JZXW000001"), QStringLiteral("EXTERIOR"), 0);
+            QVERIFY(package->add_dir(files.path(), true, QString()));
+            QVERIFY(provider->enqueue_package(package));
+
+            const QDir folder(window.upload_dir());
+            // Saved as soon as it is queued ...
+            QTRY_VERIFY(!folder.entryList(QDir::Files).isEmpty());
+            for (const QString& name : folder.entryList(QDir::Files))
+                QVERIFY(QFile::remove(folder.filePath(name)));
+            // ... and again when the program quits.
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            QCOMPARE(QCoreApplication::exec(), 0);
+            QVERIFY(!folder.entryList(QDir::Files).isEmpty());
+            for (const QString& name : folder.entryList(QDir::Files))
+                QVERIFY(QFile::remove(folder.filePath(name)));
+        }
+        // A quit after the window and its provider are gone reaches neither.
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        *application_config::instance() = application_config();
+        set_appdata_candidates_source({});
+        QVERIFY(load_application_profile(nullptr));
     }
 
     // Without its project database the program tells the operator and ends with a failure
