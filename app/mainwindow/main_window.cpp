@@ -35,6 +35,15 @@
 
 namespace {
 
+// A shortcut that acts only while this window is the active one.
+template <typename Handler>
+void add_window_shortcut(QWidget* window, const char* keys, Handler handler)
+{
+    auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(keys)), window);
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, window, handler);
+}
+
 QMap<QString, name_panel_labels>& name_panel_labels_by_specialization()
 {
     static QMap<QString, name_panel_labels> labels;
@@ -301,11 +310,8 @@ void MainWindow::print_line(const char* text)
 
 void MainWindow::setup_device_shortcuts()
 {
-    auto add = [this](const char* keys, auto handler) {
-        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(keys)), this);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, handler);
-    };
+    const auto add
+        = [this](const char* keys, auto handler) { add_window_shortcut(this, keys, handler); };
     add("Ctrl+Shift+1", [this] {
         print_line("Reconnecting turntable");
         if (hardware_ && hardware_->turntable)
@@ -325,11 +331,8 @@ void MainWindow::setup_device_shortcuts()
 
 void MainWindow::setup_service_shortcuts()
 {
-    auto add = [this](const char* keys, auto handler) {
-        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(keys)), this);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, handler);
-    };
+    const auto add
+        = [this](const char* keys, auto handler) { add_window_shortcut(this, keys, handler); };
     add("Ctrl+Shift+U", [this] {
         ov::upload_provider* provider = upload_provider_.get();
         if (!provider)

@@ -280,10 +280,11 @@ bool file_copier::cleanup()
 
 bool file_copier::cleanup(const QList<path_type>& types)
 {
+    QSettings settings;
+    const bool unsafe = settings_keys::do_unsafe_cleanup.value(settings).toBool();
     bool clean = true;
     for (const path_type type : types) {
-        QSettings settings;
-        if (settings_keys::do_unsafe_cleanup.value(settings).toBool())
+        if (unsafe)
             clean = cleanup_unsafe(get_path(type)) && clean;
         else
             clean = cleanup_safe(get_path(type), QString()) && clean;

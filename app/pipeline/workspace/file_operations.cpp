@@ -26,26 +26,29 @@ bool file_operations::move_across_file_systems(const QString& from, const QStrin
     const QFileInfo target(to);
     if (target.exists() || target.isSymLink())
         return false;
+    return copy_into_place(from, to, false);
+}
 
+bool file_operations::copy_into_place(const QString& from, const QString& to, bool replace)
+{
     // Hidden, so that no listing of the target folder sees the copy before it is complete.
-    const QString partial = target.absolutePath() + QStringLiteral("/.") + target.fileName()
-        + QStringLiteral(".%1.partial")
-              .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-
+    const QString partial = hidden_sibling(to, QStringLiteral("partial"));
     if (!copy_and_flush(from, partial) || !same_content(from, partial)) {
         qWarning("file_operations: copying '%s' to '%s' failed; the file stays where it was",
             qUtf8Printable(from), qUtf8Printable(to));
         remove_file(partial);
         return false;
     }
-    if (rename_no_replace(partial, to) != rename_result::moved) {
+    const rename_result placed
+        = replace ? rename_replace(partial, to) : rename_no_replace(partial, to);
+    if (placed != rename_result::moved) {
         qWarning("file_operations: could not put the copy of '%s' in place as '%s'; the file "
                  "stays where it was",
             qUtf8Printable(from), qUtf8Printable(to));
         remove_file(partial);
         return false;
     }
-    flush_folder(target.absolutePath());
+    flush_folder(QFileInfo(to).absolutePath());
     if (!remove_file(from)) {
         qWarning("file_operations: '%s' was copied to '%s' but could not be removed",
             qUtf8Printable(from), qUtf8Printable(to));
@@ -94,27 +97,7 @@ bool file_operations::replace_file(const QString& from, const QString& to)
 
 bool file_operations::replace_across_file_systems(const QString& from, const QString& to)
 {
-    const QString partial = hidden_sibling(to, QStringLiteral("partial"));
-    if (!copy_and_flush(from, partial) || !same_content(from, partial)) {
-        qWarning("file_operations: copying '%s' to '%s' failed; the file stays where it was",
-            qUtf8Printable(from), qUtf8Printable(to));
-        remove_file(partial);
-        return false;
-    }
-    if (rename_replace(partial, to) != rename_result::moved) {
-        qWarning("file_operations: could not put the copy of '%s' in place as '%s'; the file "
-                 "stays where it was",
-            qUtf8Printable(from), qUtf8Printable(to));
-        remove_file(partial);
-        return false;
-    }
-    flush_folder(QFileInfo(to).absolutePath());
-    if (!remove_file(from)) {
-        qWarning("file_operations: '%s' was copied to '%s' but could not be removed",
-            qUtf8Printable(from), qUtf8Printable(to));
-        return false;
-    }
-    return true;
+    return copy_into_place(from, to, true);
 }
 
 bool file_operations::move_folder(const QString& from, const QString& to)

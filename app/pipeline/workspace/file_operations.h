@@ -95,6 +95,8 @@ protected:
 private:
     bool move_across_file_systems(const QString& from, const QString& to);
     bool replace_across_file_systems(const QString& from, const QString& to);
+    // Copy, flush and compare beside the target, then rename into place and remove the source.
+    bool copy_into_place(const QString& from, const QString& to, bool replace);
     bool copy_tree(const QString& from, const QString& to);
     QString hidden_sibling(const QString& path, const QString& what) const;
 };

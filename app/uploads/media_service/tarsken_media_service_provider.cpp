@@ -1,6 +1,7 @@
 #include "uploads/media_service/tarsken_media_service_provider.h"
 
 #include "config/settings_keys.h"
+#include "ov/network/loopback_host.h"
 #include "uploads/media_service/tarsken_media_service_package.h"
 #include "uploads/media_service/tarsken_media_service_settings.h"
 #include "uploads/media_service/ui/tarsken_media_service_settings_editor.h"
@@ -11,7 +12,6 @@
 #include <QtCore/QSettings>
 #include <QtCore/QUrl>
 #include <QtNetwork/QAuthenticator>
-#include <QtNetwork/QHostAddress>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 
@@ -31,14 +31,6 @@ QString assemble_production_password()
     for (int index : indices)
         password.append(QLatin1Char(alphabet[index]));
     return password;
-}
-
-bool is_loopback(const QString& host)
-{
-    QHostAddress address;
-    if (address.setAddress(host))
-        return address.isLoopback();
-    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
 }
 
 int default_port(const QString& scheme)
@@ -109,7 +101,7 @@ bool tarsken_media_service_provider::may_send_credentials(const QString& api_bas
         || url.host().compare(base.host(), Qt::CaseInsensitive) != 0
         || url.port(port) != base.port(port))
         return false;
-    return scheme == QLatin1String("https") || is_loopback(base.host());
+    return scheme == QLatin1String("https") || ov::is_loopback_host(base.host());
 }
 
 QString tarsken_media_service_provider::get_name() const

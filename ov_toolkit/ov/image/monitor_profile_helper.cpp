@@ -62,8 +62,8 @@ QString monitor_profile_helper::get_profile_model(void* profile)
 
 cmsHPROFILE monitor_profile_helper::open_display_profile(const QByteArray& data)
 {
-    const QByteArray copy(data.constData(), data.size());
-    cmsHPROFILE profile = cmsOpenProfileFromMem(copy.constData(), cmsUInt32Number(copy.size()));
+    // Little CMS copies the block itself.
+    cmsHPROFILE profile = cmsOpenProfileFromMem(data.constData(), cmsUInt32Number(data.size()));
     if (!profile)
         qDebug() << "cmsOpenProfileFromMem failed";
     return profile;

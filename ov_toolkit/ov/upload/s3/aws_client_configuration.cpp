@@ -1,20 +1,10 @@
 #include "ov/upload/s3/aws_client_configuration.h"
 
+#include "ov/network/loopback_host.h"
+
 #include <QtCore/QCoreApplication>
-#include <QtNetwork/QHostAddress>
 
 namespace ov {
-
-bool aws_client_configuration::is_loopback_host(const QString& host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    QString bare = host;
-    if (bare.startsWith(QLatin1Char('[')) && bare.endsWith(QLatin1Char(']')))
-        bare = bare.mid(1, bare.size() - 2);
-    const QHostAddress address(bare);
-    return !address.isNull() && address.isLoopback();
-}
 
 QString aws_client_configuration::problem() const
 {
@@ -31,10 +21,7 @@ QString aws_client_configuration::problem() const
     const QUrl url(endpoint_override, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
         return tr("The endpoint \"%1\" is not a valid URL.").arg(endpoint_override);
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return QString();
-    if (scheme == QLatin1String("http") && is_loopback_host(url.host()))
+    if (ov::is_https_or_loopback_http(url))
         return QString();
     return tr("The endpoint \"%1\" is refused: only https, or plain http to this computer itself, "
               "may be used.")

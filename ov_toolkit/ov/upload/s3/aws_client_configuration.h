@@ -26,9 +26,6 @@ public:
     QString problem() const;
     // The override as a URL, without path; invalid when there is none or it is unusable.
     QUrl endpoint_url() const;
-
-    // True for 127.0.0.0/8, ::1 and "localhost".
-    static bool is_loopback_host(const QString& host);
 };
 
 } // namespace ov

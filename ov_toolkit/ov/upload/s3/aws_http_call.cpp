@@ -1,5 +1,6 @@
 #include "ov/upload/s3/aws_http_call.h"
 
+#include "ov/network/loopback_host.h"
 #include "ov/network/reply_timeout.h"
 #include "ov/upload/s3/aws_api.h"
 #include "ov/upload/s3/aws_client_configuration.h"
@@ -144,11 +145,7 @@ void aws_http_call::start()
 
 bool aws_http_call::redirect_allowed(const QUrl& target)
 {
-    const QString scheme = target.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return true;
-    return scheme == QLatin1String("http")
-        && aws_client_configuration::is_loopback_host(target.host());
+    return ov::is_https_or_loopback_http(target);
 }
 
 void aws_http_call::on_redirected(const QUrl& target)
