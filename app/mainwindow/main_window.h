@@ -40,6 +40,7 @@ struct name_panel_labels {
 // destroyed in reverse.
 class MainWindow : public QMainWindow {
     Q_OBJECT
+    friend struct main_window_test_access;
 
 public:
     // `profile_resource` is the product profile the window is built from; the program always
