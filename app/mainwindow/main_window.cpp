@@ -108,6 +108,9 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
     QFontDatabase::addApplicationFont(QStringLiteral(":/images/FreeSans.ttf"));
     QFontDatabase::addApplicationFont(QStringLiteral(":/images/FreeSansBold.ttf"));
     QApplication::setFont(QFont(QStringLiteral("FreeSans"), 12));
+    // Where fonts are found by family only (fontconfig), the bold face is a style of the family
+    // "FreeSans"; the heading font finds it through the substitute.
+    QFont::insertSubstitution(QStringLiteral("FreeSansBold"), QStringLiteral("FreeSans"));
     heading_font_ = QFont(QStringLiteral("FreeSansBold"), 14, 75);
     setWindowTitle(QCoreApplication::applicationName());
 
