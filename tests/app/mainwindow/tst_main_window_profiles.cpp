@@ -367,6 +367,26 @@ private slots:
         QVERIFY(!has_shortcut(window, "Ctrl+Shift+1"));
         QCOMPARE(QCoreApplication::exec(), 0);
     }
+
+    // Not a check: with TESSALINE_SCREENSHOT_DIR set (run under xvfb-run with the xcb platform)
+    // it writes the main window of the build's profile and of the profile with the most
+    // features, for the documentation.
+    void screenshots()
+    {
+        const QString folder = qEnvironmentVariable("TESSALINE_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            QSKIP("TESSALINE_SCREENSHOT_DIR not set");
+        const QList<QPair<int, QString>> profiles { { 6, "vorbelin_standard" }, { 8, "cvt" } };
+        for (const auto& [number, name] : profiles) {
+            init();
+            MainWindow window(nullptr, MainWindow::product_profile_resource(number));
+            QVERIFY(window.constructed());
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QCoreApplication::processEvents();
+            QVERIFY(window.grab().save(folder + "/main_window_" + name + ".png"));
+        }
+    }
 };
 
 QTEST_MAIN(tst_main_window_profiles)
