@@ -1,7 +1,11 @@
-// Start-up of the main window with the build's profile: construction until the window is shown,
-// and until the event loop's first idle turn after that. Runs offscreen with a private settings
-// store and app-data folder; the turntable controller is looked for on this machine only.
+// Start-up of the main window: construction until the window is shown, and until the event loop's
+// first idle turn after that, with the build's profile (6) and with the profile with the most
+// features (8: turntable, lights, cameras, 360-degree camera, detail shots, interior panoramas).
+// Runs offscreen with a private settings store and app-data folder; the turntable controller is
+// looked for on this machine only. With TESSALINE_BENCH_THETA set to the "127.0.0.1:port" of a
+// running osc_camera_sim (its default credentials), the 360-degree camera is that simulator.
 
+#include "config/application_config.h"
 #include "config/settings_keys.h"
 #include "mainwindow/main_window.h"
 #include "tessaline_resources.h"
@@ -17,10 +21,20 @@
 
 namespace {
 
+QString profile_of(const benchmark::State& state)
+{
+    // Each window reads its profile into the one process-wide record, from scratch.
+    *application_config::instance() = application_config();
+    return MainWindow::product_profile_resource(int(state.range(0)));
+}
+
 void window_shown(benchmark::State& state)
 {
     for (auto _ : state) {
-        MainWindow window;
+        state.PauseTiming();
+        const QString profile = profile_of(state);
+        state.ResumeTiming();
+        MainWindow window(nullptr, profile);
         window.show();
         benchmark::DoNotOptimize(window.isVisible());
     }
@@ -29,9 +43,10 @@ void window_shown(benchmark::State& state)
 void first_idle_turn(benchmark::State& state)
 {
     for (auto _ : state) {
+        const QString profile = profile_of(state);
         QElapsedTimer clock;
         clock.start();
-        MainWindow window;
+        MainWindow window(nullptr, profile);
         window.show();
         QEventLoop loop;
         QTimer::singleShot(0, &loop, &QEventLoop::quit);
@@ -42,8 +57,8 @@ void first_idle_turn(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(window_shown)->Unit(benchmark::kMillisecond);
-BENCHMARK(first_idle_turn)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(window_shown)->Arg(6)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(first_idle_turn)->Arg(6)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 int main(int argc, char** argv)
 {
@@ -61,6 +76,12 @@ int main(int argc, char** argv)
         QSettings settings;
         settings.setValue(
             settings_keys::vorbelin_discovery_broadcast_address.key, "127.255.255.255");
+        const QString theta = qEnvironmentVariable("TESSALINE_BENCH_THETA");
+        if (!theta.isEmpty()) {
+            settings_keys::ricoh_theta_ip.set_value(settings, theta);
+            settings_keys::ricoh_theta_username.set_value(settings, "THETAYL00000000");
+            settings_keys::ricoh_theta_password.set_value(settings, "00000000");
+        }
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
