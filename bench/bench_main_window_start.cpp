@@ -5,6 +5,7 @@
 // looked for on this machine only. With TESSALINE_BENCH_THETA set to the "127.0.0.1:port" of a
 // running osc_camera_sim (its default credentials), the 360-degree camera is that simulator.
 
+#include "cameras/gphoto/gphoto.h"
 #include "config/application_config.h"
 #include "config/settings_keys.h"
 #include "mainwindow/main_window.h"
@@ -18,6 +19,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
+
+#include <cstdio>
 
 namespace {
 
@@ -55,8 +58,19 @@ void first_idle_turn(benchmark::State& state)
     }
 }
 
+// The camera manager alone, built and released as the window builds and releases it: libgphoto2
+// loads and unloads its port and camera drivers. Part of both figures above, for every profile.
+void camera_manager(benchmark::State& state)
+{
+    for (auto _ : state) {
+        gphoto::gphoto manager;
+        benchmark::DoNotOptimize(&manager);
+    }
+}
+
 } // namespace
 
+BENCHMARK(camera_manager)->Unit(benchmark::kMillisecond);
 BENCHMARK(window_shown)->Arg(6)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(first_idle_turn)->Arg(6)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime();
 
@@ -82,6 +96,24 @@ int main(int argc, char** argv)
             settings_keys::ricoh_theta_username.set_value(settings, "THETAYL00000000");
             settings_keys::ricoh_theta_password.set_value(settings, "00000000");
         }
+    }
+    {
+        // The operator's start: the first window of the process, with everything done once
+        // (resources, fonts, the settings store) still to do.
+        const QString profile = MainWindow::product_profile_resource(6);
+        QElapsedTimer clock;
+        clock.start();
+        MainWindow window(nullptr, profile);
+        window.show();
+        const double shown = double(clock.nsecsElapsed()) / 1e6;
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        loop.exec();
+        const double idle = double(clock.nsecsElapsed()) / 1e6;
+        std::fprintf(stderr,
+            "first window of the process (profile 6): shown after %.1f ms, first idle turn "
+            "after %.1f ms\n",
+            shown, idle);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
