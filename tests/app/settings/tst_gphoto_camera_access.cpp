@@ -3,6 +3,7 @@
 // the live-view windows behind the camera selector, and the camera roles of the dialog.
 
 #include "fake_cameras.h"
+#include "fake_lights.h"
 
 #include "settings/camera_selector.h"
 #include "settings/dialog_settings.h"
@@ -14,6 +15,7 @@
 #include "cameras/liveview/liveview_overlay_configurator.h"
 #include "config/application_config.h"
 #include "hardware/hardware_interface.h"
+#include "ov/application/desktop_appearance.h"
 #include "ov/widgets/button_dark.h"
 #include "ov/widgets/input_dialog.h"
 #include "ov/widgets/message_box.h"
@@ -454,6 +456,58 @@ private slots:
         click_select(details2);
         QCOMPARE(offered, QStringList({ virtual_text }));
         QCOMPARE(QSettings().value("camera/details2/model").toString(), QStringLiteral("VC"));
+    }
+
+    // Not a check: with TESSALINE_SCREENSHOT_DIR set (under xvfb-run with the xcb platform) it
+    // writes the dialog's camera sections with the virtual camera chosen for the 360 role, and
+    // the overlay editor, for the documentation.
+    void screenshots()
+    {
+        const QString folder = qEnvironmentVariable("TESSALINE_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            QSKIP("TESSALINE_SCREENSHOT_DIR not set");
+        // The program's colours.
+        const QPalette previous = QApplication::palette();
+        ov::apply_desktop_appearance();
+        camera_profile();
+        detected.set({ virtual_camera() });
+        QSettings().setValue("camera/360/liveview_mode", 1);
+        QSettings().setValue("camera/details/mode", 1);
+        hardware_interface hardware { QString(), QString() };
+        hardware.light_controller = std::make_unique<settings_test::fake_light_controller>();
+        dialog_settings dialog(&hardware, nullptr, manager.get(), nullptr);
+        auto* selector_360
+            = dialog.findChild<camera_selector*>(QStringLiteral("camera_selector_360"));
+        QVERIFY(selector_360);
+        click_select(selector_360); // cancelled: lists the camera
+        QCOMPARE(offered.size(), 1);
+        answer = offered.first();
+        click_select(selector_360);
+        dialog.resize(720, 900);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCoreApplication::processEvents();
+        QWidget* page = selector_360->parentWidget();
+        auto* last = dialog.findChild<QWidget*>(QStringLiteral("edit_video_turn_count"));
+        QVERIFY(last);
+        const int top = std::max(0, selector_360->geometry().top() - 10);
+        const int bottom = last->mapTo(page, QPoint(0, last->height())).y() + 10;
+        QVERIFY(page->grab(QRect(0, top, page->width(), bottom - top))
+                    .save(folder + QStringLiteral("/settings_dialog_cameras.png")));
+
+        gphoto::liveview_overlay_configurator editor;
+        editor.populate(QVariantList {
+            QVariant::fromValue(
+                liveview_display_overlay_item::make_horizontal_line(33.3f, Qt::red)),
+            QVariant::fromValue(liveview_display_overlay_item::make_crosshair(25, 75, Qt::green)),
+            QVariant::fromValue(liveview_display_overlay_item::make_image_overlay(
+                QStringLiteral("/Volumes/Studio/guides/car_front.png"), 60)) });
+        editor.resize(450, 420);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QCoreApplication::processEvents();
+        QVERIFY(editor.grab().save(folder + QStringLiteral("/liveview_overlay_editor.png")));
+        QApplication::setPalette(previous);
     }
 };
 
