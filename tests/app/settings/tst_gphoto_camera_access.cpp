@@ -398,6 +398,31 @@ private slots:
         QCOMPARE(offered, QStringList({ text, text }));
     }
 
+    // Without a camera manager (a literal null picks neither form) every role finds none.
+    void dialog_without_cameras_finds_none_data()
+    {
+        QTest::addColumn<bool>("null_manager");
+        QTest::newRow("null") << false;
+        QTest::newRow("null camera manager") << true;
+    }
+    void dialog_without_cameras_finds_none()
+    {
+        QFETCH(bool, null_manager);
+        camera_profile();
+        hardware_interface hardware { QString(), QString() };
+        std::unique_ptr<dialog_settings> dialog = null_manager
+            ? std::make_unique<dialog_settings>(
+                &hardware, nullptr, static_cast<gphoto::gphoto*>(nullptr), nullptr)
+            : std::make_unique<dialog_settings>(&hardware, nullptr, nullptr, nullptr);
+        auto* details
+            = dialog->findChild<camera_selector*>(QStringLiteral("camera_selector_details"));
+        QVERIFY(details);
+        click_select(details);
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY(boxes[0].startsWith(QStringLiteral("No camreas found|")));
+        QVERIFY(offered.isEmpty());
+    }
+
     // The virtual camera and a second camera of another maker: a camera one role holds is
     // offered to no other role, but to video.
     void roles_exclude_each_other_with_the_virtual_camera()
