@@ -193,9 +193,10 @@ private slots:
         // is shown before its camera streams.
         QCOMPARE(liveview_roles(window), liveviews);
         QVERIFY(!access::liveview_video(window));
-        const QList<QPair<gphoto::liveview_display*, int>> windows {
-            { access::liveview_360(window), 1 }, { access::liveview_details(window), 2 },
-            { access::liveview_details2(window), 3 } };
+        QList<QPair<gphoto::liveview_display*, int>> windows;
+        windows << qMakePair(access::liveview_360(window), 1)
+                << qMakePair(access::liveview_details(window), 2)
+                << qMakePair(access::liveview_details2(window), 3);
         for (const auto& [liveview, rotation] : windows) {
             if (!liveview)
                 continue;

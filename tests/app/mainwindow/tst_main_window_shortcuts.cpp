@@ -238,8 +238,8 @@ private slots:
             painter.fillRect(200, 100, 40, 40, Qt::red);
             painter.end();
             QVERIFY(QDir().mkpath(workspace.filePath("TempInterior360")));
-            QVERIFY(QImageWriter(workspace.filePath("TempInterior360/pano.jpg"), "jpg")
-                        .write(picture));
+            QVERIFY(
+                QImageWriter(workspace.filePath("TempInterior360/pano.jpg"), "jpg").write(picture));
         }
         MainWindow window(nullptr, MainWindow::product_profile_resource(8));
         QVERIFY(window.constructed());

@@ -13,10 +13,7 @@ struct main_window_test_access {
     static gphoto::camera_ptr& camera_video(MainWindow& w) { return w.camera_video_; }
     static guided_tour* tour(MainWindow& w) { return w.tour_; }
     static gphoto::liveview_display* liveview_360(MainWindow& w) { return w.liveview_360_; }
-    static gphoto::liveview_display* liveview_details(MainWindow& w)
-    {
-        return w.liveview_details_;
-    }
+    static gphoto::liveview_display* liveview_details(MainWindow& w) { return w.liveview_details_; }
     static gphoto::liveview_display* liveview_details2(MainWindow& w)
     {
         return w.liveview_details2_;
