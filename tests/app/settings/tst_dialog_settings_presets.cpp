@@ -570,6 +570,31 @@ private slots:
         QCOMPARE(preset.light_scenes.isEmpty(), no_scenes);
     }
 
+    // Only the Vasquill boxes the page has go into a preset.
+    void vasquill_keys_follow_the_boxes()
+    {
+        application_config& config = *application_config::instance();
+        config = application_config();
+        config.preset_type_id = 'Y';
+        config.enable_360deg_shot = true;
+        config.disable_background_removal_support = true;
+        config.appdata_location = settings_keys::profile::appdata_user;
+        hardware_interface hardware { QString(), QString() };
+        dialog_settings dialog(&hardware, nullptr, nullptr, nullptr);
+        dialog.check_send_originals_to_vql->setChecked(true);
+        const settings_preset preset = dialog.create_preset_from_current_settings();
+        QStringList sent;
+        for (const QString& key : preset.settings.keys()) {
+            if (key.startsWith(QLatin1String("post_processing/send_")))
+                sent << key;
+        }
+        QCOMPARE(sent, QStringList { "post_processing/send_originals_to_vql" });
+        QCOMPARE(preset.settings.value("post_processing/send_originals_to_vql"), QVariant(true));
+        QVERIFY(!preset.settings.contains("post_processing/method"));
+        QVERIFY(preset.light_scenes.isEmpty());
+        QVERIFY(preset.turntable_map.isEmpty());
+    }
+
     // A secret of the upload record only with the box that names it.
     void secrets_only_when_ticked_data()
     {
