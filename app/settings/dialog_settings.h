@@ -10,6 +10,7 @@
 #include <QtGui/QFont>
 #include <QtWidgets/QDialog>
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,10 @@ class ricoh_theta_ev_selector;
 class ricoh_theta_shutter_speed_selector;
 class turntable_settings;
 class turntable_settings_editor;
+
+namespace gphoto {
+class gphoto;
+}
 
 namespace ov {
 class button_dark;
@@ -57,6 +62,13 @@ public:
     // `hardware` is never null (its drivers may be); `provider` and `cameras` may be.
     dialog_settings(hardware_interface* hardware, ov::upload_provider* provider,
         camera_access* cameras, QWidget* parent);
+    // The program's form: the camera selectors see the camera manager (which may be null)
+    // through a gphoto_camera_access of the dialog's own.
+    dialog_settings(hardware_interface* hardware, ov::upload_provider* provider,
+        gphoto::gphoto* camera_manager, QWidget* parent);
+    // No cameras at all; keeps a literal null unambiguous between the two forms above.
+    dialog_settings(hardware_interface* hardware, ov::upload_provider* provider, std::nullptr_t,
+        QWidget* parent);
     ~dialog_settings() override;
 
     // Shows the store in every field and lets each field's own handler store what it shows, as
@@ -91,6 +103,9 @@ private slots:
     void on_button_delete_preset_clicked();
 
 private:
+    dialog_settings(hardware_interface* hardware, ov::upload_provider* provider,
+        camera_access* cameras, std::unique_ptr<camera_access> owned_cameras, QWidget* parent);
+
     // Presets.
     bool is_reserved_preset_name(const QString& name) const;
     void add_saved_preset(const QString& name, const QString& path);
@@ -219,6 +234,7 @@ private:
     QList<QWidget*> hideable_widgets;
     ov::combobox* combo_language = nullptr;
 
+    std::unique_ptr<camera_access> owned_cameras;
     camera_access* cameras;
     QGridLayout* grid = nullptr;
     QWidget* page = nullptr;
