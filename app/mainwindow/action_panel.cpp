@@ -11,6 +11,7 @@
 #include "ov/widgets/button_dark.h"
 #include "ov/widgets/message_box.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include <QtCore/QCoreApplication>
@@ -131,7 +132,8 @@ void MainWindow::setup_layout_action()
     for (int index = 0; index < 4; ++index) {
         auto* button = new ov::button_dark();
         button->setFixedSize(60, 46);
-        connect(button, &QAbstractButton::clicked, this, [this, index] { on_turntable_move(index); });
+        connect(
+            button, &QAbstractButton::clicked, this, [this, index] { on_turntable_move(index); });
         buttons_turntable_move_ << button;
     }
 
@@ -221,7 +223,8 @@ void MainWindow::place_action_columns(QGridLayout* grid)
         return button;
     };
     const auto connect_shot = [this](QAbstractButton* button, shot_type type) {
-        connect(button, &QAbstractButton::clicked, this, [this, type] { start_regular_shot(type); });
+        connect(
+            button, &QAbstractButton::clicked, this, [this, type] { start_regular_shot(type); });
     };
     const auto heading_label = [this](const QString& text) {
         auto* label = new QLabel(text);
@@ -297,7 +300,8 @@ void MainWindow::place_action_columns(QGridLayout* grid)
         folders->addStretch();
         grid->addLayout(folders, 2, d);
         connect(button_details_, &QAbstractButton::clicked, this, &MainWindow::on_details_clicked);
-        connect(button_open_details_, &QAbstractButton::clicked, this, &MainWindow::open_detail_dir);
+        connect(
+            button_open_details_, &QAbstractButton::clicked, this, &MainWindow::open_detail_dir);
         connect(button_open_details_extracted_, &QAbstractButton::clicked, this,
             &MainWindow::open_temp_extracted_details_dir);
         connect(button_clean_details_, &QAbstractButton::clicked, this, [this] {
@@ -344,7 +348,8 @@ void MainWindow::place_action_columns(QGridLayout* grid)
         grid->addWidget(button_open_interior_, 2, i);
         connect(button_interior_360_, &QAbstractButton::clicked, this,
             &MainWindow::start_interior_panorama_shot);
-        connect(button_open_interior_, &QAbstractButton::clicked, this, &MainWindow::open_interior_dir);
+        connect(
+            button_open_interior_, &QAbstractButton::clicked, this, &MainWindow::open_interior_dir);
         last = i;
     }
     grid->setColumnStretch(last + 1, 1);
@@ -372,9 +377,9 @@ void MainWindow::on_turntable_move(int index)
     turntable_interface* turntable = hardware_ ? hardware_->turntable.get() : nullptr;
     if (!turntable)
         return;
-    static const settings_keys::entry* const angles[] = { &settings_keys::turntable_move_button_0,
-        &settings_keys::turntable_move_button_1, &settings_keys::turntable_move_button_2,
-        &settings_keys::turntable_move_button_3 };
+    static const settings_keys::entry* const angles[]
+        = { &settings_keys::turntable_move_button_0, &settings_keys::turntable_move_button_1,
+              &settings_keys::turntable_move_button_2, &settings_keys::turntable_move_button_3 };
     const int angle = angles[index]->value(settings_).toInt();
     const int axis = turntable->get_default_axis();
     const bool forward = turntable->get_axis_direction(axis) == turntable_interface::normal;
@@ -480,12 +485,13 @@ void MainWindow::trigger_camera(const trigger_role& role)
     const int method = (role.role != camera_role::camera_360 || detail_mode_active_)
         ? settings_keys::postprocessing_method_detail.value(settings_).toInt()
         : settings_keys::postprocessing_method.value(settings_).toInt();
-    const trigger_plan plan = make_trigger_plan(role.role, method, loaded_brush_, detail_mode_active_);
+    const trigger_plan plan
+        = make_trigger_plan(role.role, method, loaded_brush_, detail_mode_active_);
     if (plan.busy_check && copier_.background_removal_tool_busy()) {
-        const QString name = role.role == camera_role::camera_360
-            ? tr("360°")
-            : role.role == camera_role::details ? (config->details_only ? tr("1st") : tr("1st Details"))
-                                                : (config->details_only ? tr("2nd") : tr("2nd Details"));
+        const QString name = role.role == camera_role::camera_360 ? tr("360°")
+            : role.role == camera_role::details
+            ? (config->details_only ? tr("1st") : tr("1st Details"))
+            : (config->details_only ? tr("2nd") : tr("2nd Details"));
         const QString tool = copier_.get_background_removal_tool_name();
         ov::message_box::information(this, tr("Can't take a photo"),
             tr("Can't take a photo with the %2 camera: %1 is busy processing images.\nPlease wait "
@@ -526,8 +532,8 @@ void MainWindow::enable_turntable_buttons()
 {
     for (ov::button_dark* button : buttons_turntable_move_)
         button->setEnabled(true);
-    for (ov::button_dark* button : { button_turntable_left_, button_turntable_stop_,
-             button_turntable_right_ })
+    for (ov::button_dark* button :
+        { button_turntable_left_, button_turntable_stop_, button_turntable_right_ })
         button->setEnabled(true);
 }
 
@@ -535,8 +541,8 @@ void MainWindow::disable_turntable_buttons()
 {
     for (ov::button_dark* button : buttons_turntable_move_)
         button->setEnabled(false);
-    for (ov::button_dark* button : { button_turntable_left_, button_turntable_stop_,
-             button_turntable_right_ })
+    for (ov::button_dark* button :
+        { button_turntable_left_, button_turntable_stop_, button_turntable_right_ })
         button->setEnabled(false);
 }
 

@@ -68,8 +68,8 @@ void MainWindow::setup_layout_header()
     }
 
     QLabel* maker_logo = make_logo(QStringLiteral(":/images/logo_ov.png"));
-    QString branding = QStringLiteral(":/images/branding/logo_") + config->branding_id
-        + QStringLiteral(".png");
+    QString branding
+        = QStringLiteral(":/images/branding/logo_") + config->branding_id + QStringLiteral(".png");
     if (config->branding_id.isEmpty() || !QFile::exists(branding))
         branding = QStringLiteral(":/images/branding/logo_ov.png");
     QLabel* branding_logo = make_logo(branding);

@@ -201,8 +201,8 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
     cam_sequence_timer_.start();
     if (config->enable_video_support) {
         video_stop_timer_.setSingleShot(true);
-        connect(&video_stop_timer_, &QTimer::timeout, button_record_timed_,
-            &QAbstractButton::click);
+        connect(
+            &video_stop_timer_, &QTimer::timeout, button_record_timed_, &QAbstractButton::click);
     }
 
     if (settings_.contains(settings_keys::window_geometry.key))

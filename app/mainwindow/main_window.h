@@ -40,7 +40,13 @@ class camera;
 } // namespace gphoto
 
 // Declared early for the action panel; owned by shot start and cancel.
-enum class shot_type : unsigned char { none = 0, single = 1, double_shot = 2, deg360 = 3, manual = 4 };
+enum class shot_type : unsigned char {
+    none = 0,
+    single = 1,
+    double_shot = 2,
+    deg360 = 3,
+    manual = 4
+};
 
 // What the name panel and the shot buttons call things, per product specialisation.
 struct name_panel_labels {

@@ -80,7 +80,8 @@ void MainWindow::setup_layout_name()
     edit_product_id_ = new ov::lineedit();
     edit_product_id_->setFixedSize(152, 22);
     edit_product_id_->setPlaceholderText(labels.product_id_label);
-    connect(edit_product_id_, &QLineEdit::editingFinished, this, &MainWindow::on_product_id_finished);
+    connect(
+        edit_product_id_, &QLineEdit::editingFinished, this, &MainWindow::on_product_id_finished);
     if (car) {
         edit_eu_check_digit_ = new ov::lineedit();
         edit_eu_check_digit_->setValidator(new vin_validator(edit_eu_check_digit_));
@@ -123,8 +124,8 @@ void MainWindow::setup_layout_name()
     heading->setFont(heading_font_);
     grid->addWidget(heading, 0, 0);
     if (edit_vertical_layers_) {
-        grid->addWidget(new QLabel(tr("Vertical Layers\n(In Korvelle)")), 0, 12,
-            Qt::AlignLeft | Qt::AlignTop);
+        grid->addWidget(
+            new QLabel(tr("Vertical Layers\n(In Korvelle)")), 0, 12, Qt::AlignLeft | Qt::AlignTop);
     }
     grid->addWidget(combo_project_, 1, 0);
     grid->addWidget(button_save_project_, 1, 1);
@@ -153,8 +154,8 @@ void MainWindow::setup_layout_name()
     } else {
         // The label row does not exist under this branding; its widgets stay out of sight and
         // go with the panel.
-        for (QWidget* widget : std::initializer_list<QWidget*> { combo_label_, button_save_label_,
-                 button_delete_label_ }) {
+        for (QWidget* widget : std::initializer_list<QWidget*> {
+                 combo_label_, button_save_label_, button_delete_label_ }) {
             widget->setParent(panel);
             widget->hide();
         }
@@ -178,7 +179,8 @@ void MainWindow::on_project_index_changed(int index)
     if (text.isEmpty())
         return;
     copier_.set_project_name(text);
-    if (upload_provider_ && application_config::instance()->branding_id == QLatin1String("tarsken")) {
+    if (upload_provider_
+        && application_config::instance()->branding_id == QLatin1String("tarsken")) {
         settings_keys::tarsken_dealer_id.set_value(settings_, text);
         upload_provider_->set_parameters(settings_);
     }

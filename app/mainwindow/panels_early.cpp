@@ -23,8 +23,8 @@ void MainWindow::cam_sequence_build_and_start(std::shared_ptr<gphoto::camera> ca
     int first_scene, int second_scene, const ov::settings_key::entry& brush_key)
 {
     if (camera) {
-        qInfo("cam_sequence_build_and_start: scenes %d, %d, brush '%s'", first_scene,
-            second_scene, qUtf8Printable(brush_key.key));
+        qInfo("cam_sequence_build_and_start: scenes %d, %d, brush '%s'", first_scene, second_scene,
+            qUtf8Printable(brush_key.key));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "ov/widgets/led_indicator.h"
 #include "ov/widgets/message_box.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include <QtCore/QTime>
@@ -49,8 +50,9 @@ void MainWindow::setup_layout_status()
 
     auto* panel = new QWidget();
     panel->setObjectName(QStringLiteral("panel_status"));
-    panel->setStyleSheet(QStringLiteral("#panel_status {border-style:solid; border-width:3px; "
-                                        "border-image:url(:/images/border_topless.png) 3 stretch;}"));
+    panel->setStyleSheet(
+        QStringLiteral("#panel_status {border-style:solid; border-width:3px; "
+                       "border-image:url(:/images/border_topless.png) 3 stretch;}"));
     main_layout_->addWidget(panel, ++layout_row_, 0, 1, 2);
     auto* box = new QHBoxLayout(panel);
     box->setContentsMargins(25, 5, 0, 5);
@@ -83,10 +85,10 @@ void MainWindow::setup_layout_status()
             led_camera_360_ = new led_indicator(tr("360° Camera"));
         if (config->enable_detail_shot) {
             if (config->enable_detail_cam2) {
-                led_camera_details_ = new led_indicator(
-                    details_only ? tr("Camera 1") : tr("Details Camera 1"));
-                led_camera_details2_ = new led_indicator(
-                    details_only ? tr("Camera 2") : tr("Details Camera 2"));
+                led_camera_details_
+                    = new led_indicator(details_only ? tr("Camera 1") : tr("Details Camera 1"));
+                led_camera_details2_
+                    = new led_indicator(details_only ? tr("Camera 2") : tr("Details Camera 2"));
             } else {
                 led_camera_details_
                     = new led_indicator(details_only ? tr("Camera") : tr("Details Camera"));
@@ -161,7 +163,8 @@ void MainWindow::setup_layout_status()
             led_ricoh_theta_->set_ready();
             enable_action_panel(false);
         });
-        connect(&ricoh_theta_, &device_interface::ready, led_ricoh_theta_, &led_indicator::set_ready);
+        connect(
+            &ricoh_theta_, &device_interface::ready, led_ricoh_theta_, &led_indicator::set_ready);
         connect(&ricoh_theta_, &device_interface::busy, led_ricoh_theta_, &led_indicator::set_busy);
         connect(&ricoh_theta_, qOverload<>(&device_interface::error), this, [this] {
             led_ricoh_theta_->set_error();
@@ -178,8 +181,8 @@ void MainWindow::setup_layout_status()
     }
     int row1 = 1;
     if (config->enable_gphoto_support) {
-        for (led_indicator* line : { led_camera_360_, led_camera_details_, led_camera_details2_,
-                 led_camera_video_ }) {
+        for (led_indicator* line :
+            { led_camera_360_, led_camera_details_, led_camera_details2_, led_camera_video_ }) {
             if (line)
                 status->addWidget(line, row1++, 1);
         }
@@ -229,9 +232,9 @@ void MainWindow::on_ricoh_theta_error(bool show, const QString& title, const QSt
 void MainWindow::on_ricoh_theta_status_update(float battery_level, const QString& battery_state)
 {
     if (battery_level < 25.0f || battery_state == QLatin1String("charging")) {
-        led_ricoh_theta_->set_extra_text(tr("(Battery: %1%, %2)")
-                                             .arg(QString::number(battery_level, 'g', 6),
-                                                 battery_state_text(battery_state)));
+        led_ricoh_theta_->set_extra_text(
+            tr("(Battery: %1%, %2)")
+                .arg(QString::number(battery_level, 'g', 6), battery_state_text(battery_state)));
     } else {
         led_ricoh_theta_->clear_extra_text();
     }

@@ -21,7 +21,8 @@ void MainWindow::setup_layout_video()
 
     button_record_endless_ = new ov::button_dark(tr("Record Video:\nEndless"));
     button_record_endless_->setFixedSize(153, 46);
-    connect(button_record_endless_, &QAbstractButton::clicked, this, &MainWindow::on_record_endless);
+    connect(
+        button_record_endless_, &QAbstractButton::clicked, this, &MainWindow::on_record_endless);
     button_record_timed_ = new ov::button_dark(tr("Record Video:\n%n second(s)", nullptr, 0));
     button_record_timed_->setFixedSize(153, 46);
     connect(button_record_timed_, &QAbstractButton::clicked, this, &MainWindow::on_record_timed);
@@ -91,8 +92,8 @@ void MainWindow::open_folder(path_type type) const
 
 void MainWindow::open_camera_dir() const
 {
-    open_folder(current_shot_type_ != shot_type::none ? path_type::temp_camera
-                                                      : path_type::project_root);
+    open_folder(
+        current_shot_type_ != shot_type::none ? path_type::temp_camera : path_type::project_root);
 }
 
 void MainWindow::open_temp_extracted_dir() const

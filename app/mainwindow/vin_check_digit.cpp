@@ -9,8 +9,8 @@ const QHash<QChar, int>& vin_character_values()
     static const QHash<QChar, int> values = [] {
         QHash<QChar, int> map;
         const char* const letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-        const int letter_values[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 1, 2, 3, 4, 5, 0, 7, 8, 9, 2, 3,
-            4, 5, 6, 7, 8, 9 };
+        const int letter_values[]
+            = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 1, 2, 3, 4, 5, 0, 7, 8, 9, 2, 3, 4, 5, 6, 7, 8, 9 };
         for (int i = 0; i < 26; ++i)
             map.insert(QLatin1Char(letters[i]), letter_values[i]);
         for (int digit = 0; digit <= 9; ++digit)

@@ -51,7 +51,8 @@ QPoint cell_of(QGridLayout* grid, QWidget* widget)
 {
     for (int i = 0; i < grid->count(); ++i) {
         QLayoutItem* item = grid->itemAt(i);
-        if (item->widget() == widget || (item->layout() && layout_contains(item->layout(), widget))) {
+        if (item->widget() == widget
+            || (item->layout() && layout_contains(item->layout(), widget))) {
             int row, column, rows, columns;
             grid->getItemPosition(i, &row, &column, &rows, &columns);
             return { column, row };
@@ -156,7 +157,10 @@ private slots:
             QVERIFY2(widget, names[i]);
             const QPoint cell = cell_of(grid, widget);
             QVERIFY2(cell.x() == expected,
-                qPrintable(QString("%1: column %2, expected %3").arg(names[i]).arg(cell.x()).arg(expected)));
+                qPrintable(QString("%1: column %2, expected %3")
+                               .arg(names[i])
+                               .arg(cell.x())
+                               .arg(expected)));
             if (expected == -1) {
                 // Created, never placed: it belongs to no window.
                 QVERIFY2(!window.isAncestorOf(widget), names[i]);
@@ -170,10 +174,9 @@ private slots:
         // The folder buttons sit under their shot button.
         const auto config = application_config::instance();
         if (config->enable_360deg_shot) {
-            QCOMPARE(cell_of(grid, access::button_clean_360(window)),
-                QPoint(columns[2], 2));
-            QCOMPARE(cell_of(grid, access::button_open_360_extracted(window)),
-                QPoint(columns[2], 2));
+            QCOMPARE(cell_of(grid, access::button_clean_360(window)), QPoint(columns[2], 2));
+            QCOMPARE(
+                cell_of(grid, access::button_open_360_extracted(window)), QPoint(columns[2], 2));
         }
         if (config->enable_detail_shot)
             QCOMPARE(cell_of(grid, access::button_open_details(window)), QPoint(columns[5], 2));
@@ -188,8 +191,8 @@ private slots:
             for (int k = 1; k < 4; ++k)
                 QCOMPARE(cell_of(grid, access::buttons_turntable_move(window)[k]),
                     QPoint(columns[9] + k, 1));
-            QCOMPARE(cell_of(grid, access::button_turntable_right(window)),
-                QPoint(columns[9] + 2, 2));
+            QCOMPARE(
+                cell_of(grid, access::button_turntable_right(window)), QPoint(columns[9] + 2, 2));
             const bool continuous = window.hardware()->turntable->can_run_continuously();
             QCOMPARE(access::button_turntable_left(window)->isVisibleTo(window.centralWidget()),
                 continuous);
@@ -214,13 +217,14 @@ private slots:
             QCOMPARE(single_icon, QString(":/images/icon_single_shoe.png"));
         else
             QVERIFY(single_icon.isEmpty());
-        const quint32 expected_colour = config->branding_id == "tarsken" ? 0xFFFF7400u : 0xFFF0F0F0u;
+        const quint32 expected_colour
+            = config->branding_id == "tarsken" ? 0xFFFF7400u : 0xFFF0F0F0u;
         const ov::pixel_argb colour = access::button_360_shot(window)->normal_icon().normal_color;
         QCOMPARE(quint32(colour.a) << 24 | quint32(colour.r) << 16 | quint32(colour.g) << 8
                 | quint32(colour.b),
             expected_colour);
-        for (QLabel* mark : { access::mark_360_complete(window), access::mark_detail_complete(window),
-                 access::mark_interior_complete(window) })
+        for (QLabel* mark : { access::mark_360_complete(window),
+                 access::mark_detail_complete(window), access::mark_interior_complete(window) })
             QVERIFY(mark->isHidden());
     }
 
@@ -251,8 +255,7 @@ private slots:
         window.hardware()->turntable.reset(table);
         // The angle is read at the press, not when the panel was built.
         if (stored.isValid()) {
-            QSettings().setValue(
-                QString("turntable_move/button_%1").arg(index), stored);
+            QSettings().setValue(QString("turntable_move/button_%1").arg(index), stored);
         }
         access::buttons_turntable_move(window)[index]->setEnabled(true);
         access::buttons_turntable_move(window)[index]->click();
@@ -323,9 +326,10 @@ private slots:
             window.hardware()->turntable.reset(table);
         }
         window.disable_action_panel();
-        for (auto* button : { access::button_single_shot(window), access::button_double_shot(window),
-                 access::button_360_shot(window), access::button_manual_shot(window),
-                 access::button_details(window), access::button_interior_360(window) })
+        for (auto* button :
+            { access::button_single_shot(window), access::button_double_shot(window),
+                access::button_360_shot(window), access::button_manual_shot(window),
+                access::button_details(window), access::button_interior_360(window) })
             QVERIFY(!button->isEnabled());
         window.enable_action_panel(force);
         QCOMPARE(access::button_single_shot(window)->isEnabled(), regular);
@@ -367,8 +371,8 @@ private slots:
         QTest::newRow("no") << int(QMessageBox::No) << false << false << "Clean up?";
         QTest::newRow("closed") << -1 << false << false << "Clean up?";
         QTest::newRow("escaped") << int(QMessageBox::Cancel) << false << false << "Clean up?";
-        QTest::newRow("yes, clean-up fails") << int(QMessageBox::Yes) << true << false
-                                             << "Clean up failed";
+        QTest::newRow("yes, clean-up fails")
+            << int(QMessageBox::Yes) << true << false << "Clean up failed";
     }
 
     void clean_up()
@@ -403,8 +407,9 @@ private slots:
 
         access::button_clean_360(window)->click();
         QVERIFY(!boxes.isEmpty());
-        QVERIFY2(boxes.first().startsWith("Clean up?: Do you really want to clean up all images in "
-                                          "the following folders:\n- TempCamera\n- TempExtracted\n"),
+        QVERIFY2(
+            boxes.first().startsWith("Clean up?: Do you really want to clean up all images in "
+                                     "the following folders:\n- TempCamera\n- TempExtracted\n"),
             qPrintable(boxes.first()));
         QVERIFY2(boxes.last().startsWith(last_box + ": "), qPrintable(boxes.last()));
         QCOMPARE(QFile::exists(camera + "/a.jpg"), !cleaned);
@@ -425,9 +430,10 @@ private slots:
 
         access::cam_sequence_running(window) = true;
         access::button_details(window)->click();
-        QCOMPARE(boxes, QStringList({ "Can't stop details mode: Can't stop details mode: A camera "
-                                      "is busy.\nPlease wait for pending actions to finish before "
-                                      "trying again." }));
+        QCOMPARE(boxes,
+            QStringList({ "Can't stop details mode: Can't stop details mode: A camera "
+                          "is busy.\nPlease wait for pending actions to finish before "
+                          "trying again." }));
         QVERIFY(access::detail_mode_active(window));
 
         access::cam_sequence_running(window) = false;
@@ -540,21 +546,23 @@ private slots:
     {
         int loaded = 0;
         QStringList brushes;
-        for (const camera_role role :
-            { camera_role::details, camera_role::details, camera_role::camera_360, camera_role::details }) {
+        for (const camera_role role : { camera_role::details, camera_role::details,
+                 camera_role::camera_360, camera_role::details }) {
             const trigger_plan plan = make_trigger_plan(role, 3, loaded, true);
             brushes << plan.brush_key.key;
             loaded = plan.own_brush;
         }
         QCOMPARE(brushes,
-            QStringList({ "brush_files/detail_0", "", "dolmarin_preset_0", "brush_files/detail_0" }));
+            QStringList(
+                { "brush_files/detail_0", "", "dolmarin_preset_0", "brush_files/detail_0" }));
     }
 
     void maybe_resize_window()
     {
         MainWindow window(nullptr, MainWindow::product_profile_resource(12));
         window.maybe_resize_window();
-        QTRY_COMPARE_WITH_TIMEOUT(window.minimumWidth(), std::max(window.sizeHint().width(), 750), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            window.minimumWidth(), std::max(window.sizeHint().width(), 750), 10000);
         QCOMPARE(window.maximumWidth(), window.minimumWidth());
         QCOMPARE(window.maximumHeight(), window.sizeHint().height());
     }

@@ -31,10 +31,7 @@ class tst_main_window_name_panel : public QObject {
     QStringList boxes;
     int answer = QMessageBox::Ok;
 
-    static void enter(QComboBox* combo, const QString& text)
-    {
-        combo->setCurrentText(text);
-    }
+    static void enter(QComboBox* combo, const QString& text) { combo->setCurrentText(text); }
 
 private slots:
     void initTestCase()
@@ -345,7 +342,8 @@ private slots:
         QVERIFY(access::edit_eu_check_digit(window)->text().isEmpty());
         QVERIFY(access::combo_label(window)->currentText().isEmpty());
         QCOMPARE(access::combo_label(window)->currentIndex(), -1);
-        QCOMPARE(access::progress_360(window)->value(), access::progress_360(window)->minimum() - 1);
+        QCOMPARE(
+            access::progress_360(window)->value(), access::progress_360(window)->minimum() - 1);
         QVERIFY(access::label_progress_360(window)->text().isEmpty());
         QCOMPARE(access::label_detail_count(window)->text(), QString("0"));
         for (QWidget* w : std::initializer_list<QWidget*> { access::combo_project(window),

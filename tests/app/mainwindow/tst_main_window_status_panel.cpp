@@ -138,8 +138,9 @@ private slots:
         QCOMPARE(status_cell(access::led_ricoh_theta(window)), theta);
         QStringList shown;
         int row = 1;
-        for (led_indicator* line : { access::led_camera_360(window), access::led_camera_details(window),
-                 access::led_camera_details2(window), access::led_camera_video(window) }) {
+        for (led_indicator* line :
+            { access::led_camera_360(window), access::led_camera_details(window),
+                access::led_camera_details2(window), access::led_camera_video(window) }) {
             if (!line)
                 continue;
             shown << line->name();
@@ -195,9 +196,9 @@ private slots:
         std::streambuf* const previous = std::cout.rdbuf(out.rdbuf());
         emit table->connected();
         std::cout.rdbuf(previous);
-        QVERIFY2(QString::fromStdString(out.str())
-                     .contains(QRegularExpression(
-                         "^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d Turntable Device Detected\\. Enabling UI\\.\n$")),
+        QVERIFY2(QString::fromStdString(out.str()).contains(
+                     QRegularExpression("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d Turntable Device "
+                                        "Detected\\. Enabling UI\\.\n$")),
             out.str().c_str());
         QVERIFY(access::button_details(window)->isEnabled());
         // The status line turns ready only with the device's ready.
@@ -227,12 +228,18 @@ private slots:
         QTest::addColumn<float>("level");
         QTest::addColumn<QString>("state");
         QTest::addColumn<QString>("text");
-        QTest::newRow("full, charged") << 80.f << "charged" << "";
-        QTest::newRow("low, charged") << 24.5f << "charged" << "(Battery: 24.5%, Charged)";
-        QTest::newRow("full, charging") << 80.f << "charging" << "(Battery: 80%, Charging)";
-        QTest::newRow("low, unplugged") << 10.f << "disconnect" << "(Battery: 10%, Not Charging)";
-        QTest::newRow("low, unknown state") << 10.f << "draining" << "(Battery: 10%, draining)";
-        QTest::newRow("at the limit") << 25.f << "charged" << "";
+        QTest::newRow("full, charged") << 80.f << "charged"
+                                       << "";
+        QTest::newRow("low, charged") << 24.5f << "charged"
+                                      << "(Battery: 24.5%, Charged)";
+        QTest::newRow("full, charging") << 80.f << "charging"
+                                        << "(Battery: 80%, Charging)";
+        QTest::newRow("low, unplugged") << 10.f << "disconnect"
+                                        << "(Battery: 10%, Not Charging)";
+        QTest::newRow("low, unknown state") << 10.f << "draining"
+                                            << "(Battery: 10%, draining)";
+        QTest::newRow("at the limit") << 25.f << "charged"
+                                      << "";
     }
 
     void theta_battery()

@@ -106,7 +106,8 @@ private slots:
         QVERIFY(access::panel_video(window));
         QVERIFY(window.isAncestorOf(access::panel_video(window)));
         QCOMPARE(access::button_record_endless(window)->text(), QString("Record Video:\nEndless"));
-        QCOMPARE(access::button_record_timed(window)->text(), QString("Record Video:\n0 second(s)"));
+        QCOMPARE(
+            access::button_record_timed(window)->text(), QString("Record Video:\n0 second(s)"));
         QCOMPARE(access::button_record_turns(window)->text(), QString("Record Video:\n0 turn(s)"));
         QVERIFY(access::led_camera_video(window));
         QCOMPARE(access::led_camera_video(window)->name(), QString("Video Camera"));
@@ -188,8 +189,8 @@ private slots:
         access::button_record_endless(window)->click();
         QCOMPARE(starts, 2);
         QVERIFY(!access::video_stop_timer(window).isActive());
-        QCOMPARE(access::button_record_timed(window)->text(),
-            QString("Record Video:\n0 second(s)"));
+        QCOMPARE(
+            access::button_record_timed(window)->text(), QString("Record Video:\n0 second(s)"));
         QCOMPARE(access::button_record_endless(window)->text(), QString("Record Video:\nEndless"));
     }
 
@@ -235,7 +236,8 @@ private slots:
             const int before = opened.size();
             button->click();
             QCOMPARE(opened.size(), before + 1);
-            QCOMPARE(QDir(opened.last().toLocalFile()).canonicalPath(), QDir(folder).canonicalPath());
+            QCOMPARE(
+                QDir(opened.last().toLocalFile()).canonicalPath(), QDir(folder).canonicalPath());
         }
     }
 };

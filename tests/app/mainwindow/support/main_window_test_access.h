@@ -7,7 +7,10 @@
 struct main_window_test_access {
     // Panels: header, status, name, action, video
 #define TESSALINE_PANEL_MEMBER(name)                                                               \
-    static auto& name(MainWindow& window) { return window.name##_; }
+    static auto& name(MainWindow& window)                                                          \
+    {                                                                                              \
+        return window.name##_;                                                                     \
+    }
     TESSALINE_PANEL_MEMBER(button_settings)
     TESSALINE_PANEL_MEMBER(button_upload)
     TESSALINE_PANEL_MEMBER(button_about)
