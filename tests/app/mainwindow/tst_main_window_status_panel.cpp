@@ -410,6 +410,36 @@ private slots:
         QCOMPARE(opened.first().query(), QString("id=13"));
         QVERIFY(opened.first().host().endsWith("orvantis.com"));
     }
+
+    // Not a check: with TESSALINE_SCREENSHOT_DIR set (run under xvfb-run with the xcb platform)
+    // it writes the main window of a few profiles, for the documentation.
+    void screenshots()
+    {
+        const QString folder = qEnvironmentVariable("TESSALINE_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            QSKIP("TESSALINE_SCREENSHOT_DIR not set");
+        const QList<QPair<int, QString>> profiles { { 6, "vorbelin_standard" },
+            { 12, "ov_vorbelin_car" }, { 5, "tarsken" } };
+        for (const auto& [number, name] : profiles) {
+            init();
+            MainWindow window(nullptr, MainWindow::product_profile_resource(number));
+            access::combo_project(window)->setCurrentText("Showroom");
+            access::edit_product_id(window)->setText(
+                number == 6 ? "SNEAKER-42" : "1M8GDM9AXKP042788");
+            if (turntable_interface* table = window.hardware()->turntable.get()) {
+                emit table->ready();
+                emit table->connected();
+            }
+            if (light_controller_interface* lights = window.hardware()->light_controller.get())
+                emit lights->ready();
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            window.maybe_resize_window();
+            QTRY_COMPARE(window.maximumHeight(), window.sizeHint().height());
+            QCoreApplication::processEvents();
+            QVERIFY(window.grab().save(folder + "/main_window_" + name + ".png"));
+        }
+    }
 };
 
 QTEST_MAIN(tst_main_window_status_panel)
