@@ -54,7 +54,7 @@ QHBoxLayout* make_box()
     return box;
 }
 
-void print_line(const QString& text)
+void print_time_line(const QString& text)
 {
     std::cout << QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")).toStdString() << ' '
               << text.toStdString() << std::endl;
@@ -412,7 +412,7 @@ void MainWindow::on_light_clicked()
 {
     if (!hardware_ || !hardware_->light_controller)
         return;
-    print_line(QStringLiteral("Toggling standby light scene from front GUI"));
+    print_time_line(QStringLiteral("Toggling standby light scene from front GUI"));
     set_light_test_mode(!light_test_mode_);
 }
 

@@ -13,6 +13,8 @@
 #include "ov/widgets/lineedit.h"
 #include "ov/widgets/message_box.h"
 
+#include <algorithm>
+
 #include <QtGui/QIntValidator>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
