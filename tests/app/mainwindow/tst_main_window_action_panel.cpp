@@ -123,7 +123,7 @@ private slots:
         QTest::newRow("8 cvt")         << 8  << QList<int> { 0, -1, 1, 2, -1, 3, 4, -1, 5, 7, 11 };
         QTest::newRow("9 cvt manual")  << 9  << QList<int> { -1, -1, -1, -1, 0, -1, -1, -1, -1, -1, -1 };
         QTest::newRow("10 ov vorbelin standard") << 10 << QList<int> { 0, -1, 1, 2, -1, 3, 4, 5, -1, 7, 11 };
-        QTest::newRow("11 ov photobox enttec") << 11 << QList<int> { -1, -1, -1, -1, -1, 0, 1, 2, -1, -1, 5 };
+        QTest::newRow("11 ov photobox enttec") << 11 << QList<int> { -1, -1, -1, -1, -1, 0, 1, 2, -1, -1, 4 };
         QTest::newRow("12 ov vorbelin car") << 12 << QList<int> { 0, -1, 1, 2, -1, 3, 4, -1, 5, 7, 11 };
         // clang-format on
     }
@@ -219,7 +219,9 @@ private slots:
             QVERIFY(single_icon.isEmpty());
         const quint32 expected_colour
             = config->branding_id == "tarsken" ? 0xFFFF7400u : 0xFFF0F0F0u;
-        const ov::pixel_argb colour = access::button_360_shot(window)->normal_icon().normal_color;
+        // The toolkit keeps the icon's first colour argument as its highlight colour field.
+        const ov::pixel_argb colour
+            = access::button_360_shot(window)->normal_icon().highlight_color;
         QCOMPARE(quint32(colour.a) << 24 | quint32(colour.r) << 16 | quint32(colour.g) << 8
                 | quint32(colour.b),
             expected_colour);

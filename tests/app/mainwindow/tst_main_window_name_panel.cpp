@@ -16,6 +16,8 @@
 #include "ov/widgets/message_box.h"
 #include "tessaline_resources.h"
 
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QSettings>
 #include <QtTest/QtTest>
 #include <QtWidgets/QLineEdit>
@@ -297,8 +299,10 @@ private slots:
                              << "VIN + EU check digit" << true << true;
         QTest::newRow("details only") << 11 << "Project"
                                       << "Product ID" << false << false;
-        QTest::newRow("no specialisation") << 3 << ""
-                                           << "" << false << true;
+        QTest::newRow("general by default") << 3 << "Project"
+                                            << "Product ID" << false << true;
+        QTest::newRow("unknown specialisation") << -1 << ""
+                                                << "" << false << true;
     }
 
     void placeholders()
@@ -308,7 +312,18 @@ private slots:
         QFETCH(QString, product);
         QFETCH(bool, eu_field);
         QFETCH(bool, layers);
-        MainWindow window(nullptr, MainWindow::product_profile_resource(number));
+        QString resource = MainWindow::product_profile_resource(number);
+        if (number == -1) {
+            QFile source(MainWindow::product_profile_resource(6));
+            QVERIFY(source.open(QIODevice::ReadOnly));
+            QJsonObject root = QJsonDocument::fromJson(source.readAll()).object();
+            root["product_specialization"] = "boat";
+            resource = home->path() + "/profile.json";
+            QFile file(resource);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QJsonDocument(root).toJson());
+        }
+        MainWindow window(nullptr, resource);
         QCOMPARE(access::combo_project(window)->lineEdit()->placeholderText(), project);
         QCOMPARE(access::edit_product_id(window)->placeholderText(), product);
         QCOMPARE(access::edit_eu_check_digit(window) != nullptr, eu_field);

@@ -13,6 +13,8 @@
 #include "ov/upload/ui/upload_provider_ui.h"
 #include "ov/upload/upload_provider.h"
 #include "ov/widgets/button_dark.h"
+#include "ov/widgets/combobox.h"
+#include "ov/widgets/lineedit.h"
 #include "ov/widgets/led_indicator.h"
 #include "ov/widgets/message_box.h"
 #include "tessaline_resources.h"
@@ -25,6 +27,7 @@
 #include <QtWidgets/QProgressBar>
 
 #include <iostream>
+#include <sstream>
 
 using access = main_window_test_access;
 
@@ -312,10 +315,22 @@ private slots:
         QCOMPARE(button->size(), QSize(27, 27));
         const int y = button->height() - 5;
 
-        QCOMPARE(provider->get_state(), ov::upload_provider_state::ready);
+        // Without credentials the provider reports an error with its reason.
+        QCOMPARE(provider->get_state(), ov::upload_provider_state::error);
         QImage image = button->grab().toImage();
+        QVERIFY(near(pixel(image, 21, y), QColor(255, 12, 0)));
+        QVERIFY2(button->toolTip().startsWith("Error: ")
+                && button->toolTip().endsWith(" not configured."),
+            qPrintable(button->toolTip()));
+
+        provider->resume();
+        QCOMPARE(provider->get_state(), ov::upload_provider_state::ready);
+        QCOMPARE(button->toolTip(), QString("Ready"));
+        image = button->grab().toImage();
         for (int x : { 6, 13, 21 })
             QVERIFY2(near(pixel(image, x, y), QColor(76, 242, 92)), qPrintable(QString::number(x)));
+        // Above the line the button is its own.
+        QVERIFY(!near(pixel(image, 13, y - 3), QColor(76, 242, 92)));
 
         provider->pause();
         QCOMPARE(provider->get_state(), ov::upload_provider_state::paused);
