@@ -447,6 +447,8 @@ private slots:
             }
             if (light_controller_interface* lights = window.hardware()->light_controller.get())
                 emit lights->ready();
+            // As the service shortcut does: the shot buttons usable without a real controller.
+            window.enable_action_panel(true);
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             window.maybe_resize_window();
