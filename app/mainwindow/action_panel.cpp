@@ -46,6 +46,13 @@ void add_click_shortcut(QWidget* window, int key, QAbstractButton* button)
     QObject::connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
 }
 
+ov::button_dark* make_shot_button()
+{
+    auto* button = new ov::button_dark();
+    button->setFixedSize(153, 46);
+    return button;
+}
+
 QHBoxLayout* make_box()
 {
     auto* box = new QHBoxLayout();
@@ -68,13 +75,6 @@ struct MainWindow::trigger_role {
     const char* missing_warning;
 };
 
-ov::button_dark* MainWindow::make_shot_button(QWidget* /*parent*/)
-{
-    auto* button = new ov::button_dark();
-    button->setFixedSize(153, 46);
-    return button;
-}
-
 void MainWindow::setup_layout_action()
 {
     const std::shared_ptr<application_config> config = application_config::instance();
@@ -95,23 +95,23 @@ void MainWindow::setup_layout_action()
         button->set_icon(icon, -1, -1, shot_colour, icon_highlight);
     };
 
-    button_single_shot_ = make_shot_button(panel);
+    button_single_shot_ = make_shot_button();
     shot_icon(button_single_shot_, labels.single_shot_icon);
     button_single_shot_->setToolTip(tr("Single Shot"));
-    button_double_shot_ = make_shot_button(panel);
+    button_double_shot_ = make_shot_button();
     shot_icon(button_double_shot_, QStringLiteral(":/images/icon_double.png"));
     button_double_shot_->setToolTip(tr("Double Shot (Front & Back)"));
-    button_360_shot_ = make_shot_button(panel);
+    button_360_shot_ = make_shot_button();
     shot_icon(button_360_shot_, labels.shot_360_icon);
     button_360_shot_->setToolTip(tr("360° Shot"));
-    button_manual_shot_ = make_shot_button(panel);
+    button_manual_shot_ = make_shot_button();
     button_manual_shot_->setText(turntable ? tr("Manual\nMode") : tr("Start\nShooting"));
-    button_details_ = make_shot_button(panel);
+    button_details_ = make_shot_button();
     if (config->details_only)
         button_details_->setText(tr("Start"));
     else
         shot_icon(button_details_, QStringLiteral(":/images/icon_details.png"));
-    button_interior_360_ = make_shot_button(panel);
+    button_interior_360_ = make_shot_button();
     shot_icon(button_interior_360_, QStringLiteral(":/images/icon_360interior.png"));
 
     const QString open_icon = QStringLiteral(":/images/icon_open.png");

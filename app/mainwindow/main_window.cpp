@@ -216,6 +216,7 @@ MainWindow::~MainWindow()
 {
     // Standard output and standard error must be their own again before anything else goes.
     log_.uninstall();
+    disconnect_status_panel();
     if (upload_window_) {
         upload_window_->hide();
         upload_window_->close();

@@ -167,6 +167,9 @@ private:
     void on_ricoh_theta_error(bool show, const QString& title, const QString& message);
     void on_ricoh_theta_status_update(float battery_level, const QString& battery_state);
     void disable_interior_unless_manual_panoramas();
+    // The devices outlive the panels' widgets while the members go: their last signals must not
+    // reach the panels.
+    void disconnect_status_panel();
 
     ov::button_dark* button_settings_ = nullptr;
     ov::button_dark* button_upload_ = nullptr;
@@ -238,7 +241,6 @@ private:
     void on_details_clicked();
     void clean_up_folders(path_type camera_folder, path_type extracted_folder, bool details);
     void trigger_camera(const trigger_role& role);
-    ov::button_dark* make_shot_button(QWidget* parent);
 
     ov::button_dark* button_single_shot_ = nullptr;
     ov::button_dark* button_double_shot_ = nullptr;

@@ -210,6 +210,17 @@ void MainWindow::setup_layout_status()
     }
 }
 
+void MainWindow::disconnect_status_panel()
+{
+    if (hardware_) {
+        if (hardware_->turntable)
+            hardware_->turntable->disconnect(this);
+        if (hardware_->light_controller)
+            hardware_->light_controller->disconnect(this);
+    }
+    ricoh_theta_.disconnect(this);
+}
+
 void MainWindow::disable_interior_unless_manual_panoramas()
 {
     if (!settings_keys::ricoh_theta_process_manually_taken_interior_panoramas.value(settings_)
