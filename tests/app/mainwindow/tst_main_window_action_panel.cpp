@@ -470,6 +470,15 @@ private slots:
     void trigger_buttons()
     {
         MainWindow window(nullptr, MainWindow::product_profile_resource(10));
+        // The shortcuts click the buttons, which stay disabled until detail mode or a camera
+        // enables them: nothing happens.
+        access::camera_360(window) = std::make_shared<gphoto::camera>();
+        access::camera_details(window) = std::make_shared<gphoto::camera>();
+        emit shortcut_for(window, 0x06000048)->activated();
+        emit shortcut_for(window, 0x0600004A)->activated();
+        QCOMPARE(access::loaded_brush(window), 0);
+        access::camera_360(window).reset();
+        access::camera_details(window).reset();
         for (auto* button : { access::button_trigger_360_camera(window),
                  access::button_trigger_details_camera(window),
                  access::button_trigger_details2_camera(window) }) {
