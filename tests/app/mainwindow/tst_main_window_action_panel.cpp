@@ -571,6 +571,10 @@ private slots:
     void maybe_resize_window()
     {
         MainWindow window(nullptr, MainWindow::product_profile_resource(12));
+        // As after a panel changed which widgets show: the window is free to grow.
+        window.setMinimumWidth(0);
+        window.setMaximumWidth(QWIDGETSIZE_MAX);
+        window.setMaximumHeight(QWIDGETSIZE_MAX);
         window.maybe_resize_window();
         QTRY_COMPARE_WITH_TIMEOUT(
             window.minimumWidth(), std::max(window.sizeHint().width(), 750), 10000);
