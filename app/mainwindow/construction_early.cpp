@@ -12,22 +12,6 @@ void MainWindow::on_camera_removed(gphoto::cam_id, QString)
 {
 }
 
-void MainWindow::stop_detail_shot()
-{
-}
-
-void MainWindow::enable_action_panel(bool)
-{
-}
-
-void MainWindow::enable_turntable_buttons()
-{
-}
-
-void MainWindow::enable_light_buttons()
-{
-}
-
 void MainWindow::abort_guided_tour()
 {
 }

@@ -13,6 +13,7 @@
 #include "hardware/hardware_interface.h"
 #include "hardware/light_scene.h"
 #include "hardware/turntable_settings.h"
+#include "ov/widgets/button_dark.h"
 #include "settings/dialog_settings.h"
 #include "ov/widgets/dialog_about.h"
 #include "ov/upload/ui/upload_provider_ui.h"
@@ -136,10 +137,6 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
     hardware_ = std::make_unique<hardware_interface>(
         config->turntable_driver, config->light_controller_driver);
     create_upload_provider(config->upload_provider);
-    if (hardware_->turntable) {
-        connect(hardware_->turntable.get(), &device_interface::connected, this,
-            [] { qInfo("MainWindow: turntable connected"); });
-    }
     for (device_interface* device : { static_cast<device_interface*>(hardware_->turntable.get()),
              static_cast<device_interface*>(hardware_->light_controller.get()) }) {
         if (device && device->can_auto_connect())
@@ -176,18 +173,36 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
     // action, video (with video support) and post-processing.
 
     // The row after the last panel keeps the panels at the top.
+    // action, video (with video support) and post-processing. The row after the last keeps them
+    // at the top.
+    setup_layout_header();
+    setup_layout_status();
+    setup_layout_name();
+    setup_layout_action();
+    if (config->enable_video_support)
+        setup_layout_video();
     main_layout_->setRowStretch(main_layout_->rowCount(), 1);
 
     // Set only now: the panel builders must not depend on the branding.
     tarsken_branding_ = config->branding_id == QLatin1String("tarsken");
 
     setup_shortcuts();
+    load_from_db();
     if (config->details_only)
         rename_details_only_folders();
     if (config->enable_gphoto_support)
         create_liveview_windows();
 
     load_settings();
+
+    disable_postprocess_panel();
+    disable_action_panel();
+    enable_action_panel(false);
+    disable_turntable_buttons();
+    // Without a turntable the manual shot needs no device; details never need the turntable.
+    if (!hardware_->turntable)
+        button_manual_shot_->setEnabled(true);
+    button_details_->setEnabled(true);
 
     setup_device_shortcuts();
 
@@ -221,8 +236,11 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
 
     cam_sequence_timer_.setInterval(1000);
     cam_sequence_timer_.start();
-    if (config->enable_video_support)
+    if (config->enable_video_support) {
         video_stop_timer_.setSingleShot(true);
+        connect(
+            &video_stop_timer_, &QTimer::timeout, button_record_timed_, &QAbstractButton::click);
+    }
 
     if (settings_.contains(settings_keys::window_geometry.key))
         restoreGeometry(settings_keys::window_geometry.value(settings_).toByteArray());
@@ -235,6 +253,7 @@ MainWindow::~MainWindow()
 {
     // Standard output and standard error must be their own again before anything else goes.
     log_.uninstall();
+    disconnect_status_panel();
     if (upload_window_) {
         upload_window_->hide();
         upload_window_->close();

@@ -4,6 +4,7 @@
 #include "cameras/gphoto/gphoto.h"
 #include "cameras/theta/ricoh_theta_connector.h"
 #include "ov/core/app_nap_manager.h"
+#include "ov/core/settings_key.h"
 #include "ov/widgets/application_log.h"
 #include "pipeline/database/project_database.h"
 #include "pipeline/workspace/file_copier.h"
@@ -22,7 +23,11 @@
 
 class QGridLayout;
 class guided_tour;
+class QLabel;
+class QPainter;
+class QProgressBar;
 class hardware_interface;
+class led_indicator;
 class light_scene;
 class settings_preset;
 class widget_overlay;
@@ -32,9 +37,18 @@ class liveview_display;
 } // namespace gphoto
 
 namespace ov {
+class button_dark;
+class combobox;
+class lineedit;
+class panel;
 class upload_provider;
 class upload_provider_ui;
 } // namespace ov
+
+namespace gphoto {
+class camera;
+} // namespace gphoto
+
 
 // What the name panel and the shot buttons call things, per product specialisation.
 struct name_panel_labels {
@@ -128,12 +142,6 @@ private:
     // Declared early for construction and shortcuts; owned by camera roles
     void on_camera_added(gphoto::cam_id id, QString serial);
     void on_camera_removed(gphoto::cam_id id, QString serial);
-    // Declared early for construction and shortcuts; owned by detail shots
-    void stop_detail_shot();
-    // Declared early for construction and shortcuts; owned by the action panel
-    void enable_action_panel(bool force);
-    void enable_turntable_buttons();
-    void enable_light_buttons();
     // Declared early for construction and shortcuts; owned by extra and debug menus
     void abort_guided_tour();
 
@@ -186,4 +194,182 @@ private:
     int layout_row_ = -1;
     QMap<gphoto::camera_ptr, bool> battery_warning_armed_;
     bool constructed_ = false;
+
+    // Header and status panels
+private slots:
+    void on_turntable_connected();
+    void on_turntable_error(bool show_message = false, const QString& title = QString(),
+        const QString& message = QString());
+
+private:
+    void setup_layout_header();
+    void setup_layout_status();
+    void toggle_upload_window();
+    void update_upload_tooltip();
+    void paint_upload_status(QPainter& painter);
+    void show_about_dialog();
+    void open_help_page();
+    void on_ricoh_theta_error(bool show, const QString& title, const QString& message);
+    void on_ricoh_theta_status_update(float battery_level, const QString& battery_state);
+    void disable_interior_unless_manual_panoramas();
+    // The devices outlive the panels' widgets while the members go: their last signals must not
+    // reach the panels.
+    void disconnect_status_panel();
+
+    ov::button_dark* button_settings_ = nullptr;
+    ov::button_dark* button_upload_ = nullptr;
+    ov::button_dark* button_about_ = nullptr;
+    ov::button_dark* button_help_ = nullptr;
+    QProgressBar* progress_360_ = nullptr;
+    QLabel* label_progress_360_ = nullptr;
+    QLabel* label_detail_count_ = nullptr;
+    led_indicator* led_turntable_ = nullptr;
+    led_indicator* led_light_controller_ = nullptr;
+    led_indicator* led_ricoh_theta_ = nullptr;
+    led_indicator* led_camera_360_ = nullptr;
+    led_indicator* led_camera_details_ = nullptr;
+    led_indicator* led_camera_details2_ = nullptr;
+    led_indicator* led_camera_video_ = nullptr;
+
+    // Name panel and VIN check
+public:
+    // True when the shot may go on with this VIN and EU check digit.
+    bool do_vin_check(const QString& vin, const QString& eu_check_digit);
+    void reset_name_panel();
+    void reset_progress_panel();
+    void enable_name_panel();
+    void load_from_db();
+
+private:
+    void setup_layout_name();
+    void on_project_index_changed(int index);
+    void save_project();
+    void delete_project();
+    void on_product_id_finished();
+    void on_label_index_changed(int index);
+    void save_label();
+    void delete_label();
+    void on_vertical_layers_finished();
+
+    ov::combobox* combo_project_ = nullptr;
+    ov::button_dark* button_save_project_ = nullptr;
+    ov::button_dark* button_delete_project_ = nullptr;
+    ov::lineedit* edit_product_id_ = nullptr;
+    ov::lineedit* edit_eu_check_digit_ = nullptr;
+    ov::combobox* combo_label_ = nullptr;
+    ov::button_dark* button_save_label_ = nullptr;
+    ov::button_dark* button_delete_label_ = nullptr;
+    ov::lineedit* edit_vertical_layers_ = nullptr;
+
+    // Action panel
+public:
+    void enable_action_panel(bool force);
+    void disable_action_panel();
+    void enable_turntable_buttons();
+    void disable_turntable_buttons();
+    void enable_light_buttons();
+    void disable_light_buttons();
+    void enable_settings_dialog();
+    void disable_settings_dialog();
+    void disable_postprocess_panel();
+    void maybe_resize_window();
+
+private:
+    // The three camera-trigger buttons share one handler; the roles differ as this record says.
+    struct trigger_role;
+    void setup_layout_action();
+    void place_action_columns(QGridLayout* grid);
+    void on_turntable_move(int index);
+    void on_turntable_continuous(bool right);
+    void on_turntable_stop();
+    void on_light_clicked();
+    void on_details_clicked();
+    void clean_up_folders(path_type camera_folder, path_type extracted_folder, bool details);
+    void trigger_camera(const trigger_role& role);
+
+    ov::button_dark* button_single_shot_ = nullptr;
+    ov::button_dark* button_double_shot_ = nullptr;
+    ov::button_dark* button_360_shot_ = nullptr;
+    ov::button_dark* button_manual_shot_ = nullptr;
+    ov::button_dark* button_details_ = nullptr;
+    ov::button_dark* button_interior_360_ = nullptr;
+    ov::button_dark* button_trigger_360_camera_ = nullptr;
+    ov::button_dark* button_trigger_details_camera_ = nullptr;
+    ov::button_dark* button_trigger_details2_camera_ = nullptr;
+    ov::button_dark* button_open_single_ = nullptr;
+    ov::button_dark* button_open_double_ = nullptr;
+    ov::button_dark* button_open_360_ = nullptr;
+    ov::button_dark* button_open_manual_ = nullptr;
+    ov::button_dark* button_open_details_ = nullptr;
+    ov::button_dark* button_open_interior_ = nullptr;
+    ov::button_dark* button_open_360_extracted_ = nullptr;
+    ov::button_dark* button_open_details_extracted_ = nullptr;
+    ov::button_dark* button_clean_360_ = nullptr;
+    ov::button_dark* button_clean_details_ = nullptr;
+    QList<ov::button_dark*> buttons_turntable_move_;
+    ov::button_dark* button_turntable_left_ = nullptr;
+    ov::button_dark* button_turntable_stop_ = nullptr;
+    ov::button_dark* button_turntable_right_ = nullptr;
+    ov::button_dark* button_light_ = nullptr;
+    QLabel* label_positions_ = nullptr;
+    QLabel* mark_360_complete_ = nullptr;
+    QLabel* mark_detail_complete_ = nullptr;
+    QLabel* mark_interior_complete_ = nullptr;
+    // Action-panel widgets the profile does not place: no parent, so they are deleted here.
+    std::vector<std::unique_ptr<QWidget>> unplaced_action_widgets_;
+
+    // Video panel and folder openers
+public:
+    void open_camera_dir() const;
+    void open_temp_extracted_dir() const;
+    void open_detail_dir() const;
+    void open_temp_extracted_details_dir();
+    void open_interior_dir() const;
+
+private:
+    void setup_layout_video();
+    void on_record_endless();
+    void on_record_timed();
+    // Ends a recording of either button: both buttons show their idle text again and the
+    // timed-recording timer is stopped.
+    void stop_video_recording();
+    void open_folder(path_type type) const;
+
+    ov::panel* panel_video_ = nullptr;
+    ov::button_dark* button_record_endless_ = nullptr;
+    ov::button_dark* button_record_timed_ = nullptr;
+    ov::button_dark* button_record_turns_ = nullptr;
+
+    // Declared early for the action panel; owned by shot start and cancel
+public:
+    void start_regular_shot(shot_type type);
+    bool check_camera_battery_level(std::shared_ptr<gphoto::camera> camera, bool ask);
+
+    // Declared early for the action panel; owned by camera command sequence and detail shots
+public:
+    void cam_sequence_build_and_start(std::shared_ptr<gphoto::camera> camera, int first_scene,
+        int second_scene, const ov::settings_key::entry& brush_key);
+    void set_light_test_mode(bool on);
+    void start_detail_shot();
+    void stop_detail_shot();
+    void start_interior_panorama_shot();
+    void enable_interior_360(bool force);
+
+private:
+    bool cam_sequence_running_ = false;
+    int loaded_brush_ = 0;
+
+    // Declared early for the action and status panels; owned by the post-processing panel
+public:
+    void enable_postprocess_panel();
+    void reset_finalize_waiting_for();
+
+private:
+    ov::button_dark* button_start_360korvelle_ = nullptr;
+    ov::button_dark* button_finalize_ = nullptr;
+    ov::button_dark* button_cancel_ = nullptr;
+
+    // Declared early for the header panel; owned by settings loading and the settings dialog
+public:
+    void open_settings_dialog();
 };

@@ -66,7 +66,7 @@ private slots:
 
         QByteArray out;
         const bool connected
-            = wait_for_line(app, out, "Info: MainWindow: turntable connected\n", 60000);
+            = wait_for_line(app, out, " Turntable Device Detected. Enabling UI.\n", 60000);
         stop(app);
         box_out += box.readAllStandardOutput();
         stop(box);

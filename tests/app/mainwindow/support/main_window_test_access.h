@@ -7,10 +7,6 @@
 struct main_window_test_access {
     // Construction and lifetime
     static gphoto::gphoto& gphoto(MainWindow& w) { return w.gphoto_; }
-    static gphoto::camera_ptr& camera_360(MainWindow& w) { return w.camera_360_; }
-    static gphoto::camera_ptr& camera_details(MainWindow& w) { return w.camera_details_; }
-    static gphoto::camera_ptr& camera_details2(MainWindow& w) { return w.camera_details2_; }
-    static gphoto::camera_ptr& camera_video(MainWindow& w) { return w.camera_video_; }
     static guided_tour* tour(MainWindow& w) { return w.tour_; }
     static gphoto::liveview_display* liveview_360(MainWindow& w) { return w.liveview_360_; }
     static gphoto::liveview_display* liveview_details(MainWindow& w) { return w.liveview_details_; }
@@ -20,9 +16,88 @@ struct main_window_test_access {
     }
     static gphoto::liveview_display* liveview_video(MainWindow& w) { return w.liveview_video_; }
     static const QString& current_shot_name(MainWindow& w) { return w.current_shot_name_; }
-    static shot_type current_shot_type(MainWindow& w) { return w.current_shot_type_; }
     static bool first_shot_since_finalize(MainWindow& w) { return w.first_shot_since_finalize_; }
     static bool ask_existing_shot(MainWindow& w) { return w.ask_existing_shot_; }
     static int cam_command_timeout(MainWindow& w) { return w.cam_command_timeout_; }
     static const QDateTime& cam_command_started(MainWindow& w) { return w.cam_command_started_; }
+    // Panels: header, status, name, action, video
+#define TESSALINE_PANEL_MEMBER(name)                                                               \
+    static auto& name(MainWindow& window)                                                          \
+    {                                                                                              \
+        return window.name##_;                                                                     \
+    }
+    TESSALINE_PANEL_MEMBER(button_settings)
+    TESSALINE_PANEL_MEMBER(button_upload)
+    TESSALINE_PANEL_MEMBER(button_about)
+    TESSALINE_PANEL_MEMBER(button_help)
+    TESSALINE_PANEL_MEMBER(progress_360)
+    TESSALINE_PANEL_MEMBER(label_progress_360)
+    TESSALINE_PANEL_MEMBER(label_detail_count)
+    TESSALINE_PANEL_MEMBER(led_turntable)
+    TESSALINE_PANEL_MEMBER(led_light_controller)
+    TESSALINE_PANEL_MEMBER(led_ricoh_theta)
+    TESSALINE_PANEL_MEMBER(led_camera_360)
+    TESSALINE_PANEL_MEMBER(led_camera_details)
+    TESSALINE_PANEL_MEMBER(led_camera_details2)
+    TESSALINE_PANEL_MEMBER(led_camera_video)
+    TESSALINE_PANEL_MEMBER(combo_project)
+    TESSALINE_PANEL_MEMBER(button_save_project)
+    TESSALINE_PANEL_MEMBER(button_delete_project)
+    TESSALINE_PANEL_MEMBER(edit_product_id)
+    TESSALINE_PANEL_MEMBER(edit_eu_check_digit)
+    TESSALINE_PANEL_MEMBER(combo_label)
+    TESSALINE_PANEL_MEMBER(button_save_label)
+    TESSALINE_PANEL_MEMBER(button_delete_label)
+    TESSALINE_PANEL_MEMBER(edit_vertical_layers)
+    TESSALINE_PANEL_MEMBER(button_single_shot)
+    TESSALINE_PANEL_MEMBER(button_double_shot)
+    TESSALINE_PANEL_MEMBER(button_360_shot)
+    TESSALINE_PANEL_MEMBER(button_manual_shot)
+    TESSALINE_PANEL_MEMBER(button_details)
+    TESSALINE_PANEL_MEMBER(button_interior_360)
+    TESSALINE_PANEL_MEMBER(button_trigger_360_camera)
+    TESSALINE_PANEL_MEMBER(button_trigger_details_camera)
+    TESSALINE_PANEL_MEMBER(button_trigger_details2_camera)
+    TESSALINE_PANEL_MEMBER(button_open_single)
+    TESSALINE_PANEL_MEMBER(button_open_double)
+    TESSALINE_PANEL_MEMBER(button_open_360)
+    TESSALINE_PANEL_MEMBER(button_open_manual)
+    TESSALINE_PANEL_MEMBER(button_open_details)
+    TESSALINE_PANEL_MEMBER(button_open_interior)
+    TESSALINE_PANEL_MEMBER(button_open_360_extracted)
+    TESSALINE_PANEL_MEMBER(button_open_details_extracted)
+    TESSALINE_PANEL_MEMBER(button_clean_360)
+    TESSALINE_PANEL_MEMBER(button_clean_details)
+    TESSALINE_PANEL_MEMBER(buttons_turntable_move)
+    TESSALINE_PANEL_MEMBER(button_turntable_left)
+    TESSALINE_PANEL_MEMBER(button_turntable_stop)
+    TESSALINE_PANEL_MEMBER(button_turntable_right)
+    TESSALINE_PANEL_MEMBER(button_light)
+    TESSALINE_PANEL_MEMBER(label_positions)
+    TESSALINE_PANEL_MEMBER(mark_360_complete)
+    TESSALINE_PANEL_MEMBER(mark_detail_complete)
+    TESSALINE_PANEL_MEMBER(mark_interior_complete)
+    TESSALINE_PANEL_MEMBER(panel_video)
+    TESSALINE_PANEL_MEMBER(button_record_endless)
+    TESSALINE_PANEL_MEMBER(button_record_timed)
+    TESSALINE_PANEL_MEMBER(button_record_turns)
+    TESSALINE_PANEL_MEMBER(video_stop_timer)
+    TESSALINE_PANEL_MEMBER(camera_360)
+    TESSALINE_PANEL_MEMBER(camera_details)
+    TESSALINE_PANEL_MEMBER(camera_details2)
+    TESSALINE_PANEL_MEMBER(camera_video)
+    TESSALINE_PANEL_MEMBER(current_shot_type)
+    TESSALINE_PANEL_MEMBER(light_test_mode)
+    TESSALINE_PANEL_MEMBER(cam_sequence_running)
+    TESSALINE_PANEL_MEMBER(detail_mode_active)
+    TESSALINE_PANEL_MEMBER(loaded_brush)
+    TESSALINE_PANEL_MEMBER(part_360_complete)
+    TESSALINE_PANEL_MEMBER(part_detail_complete)
+    TESSALINE_PANEL_MEMBER(settings)
+#undef TESSALINE_PANEL_MEMBER
+    static void on_turntable_error(
+        MainWindow& window, bool show, const QString& title, const QString& message)
+    {
+        window.on_turntable_error(show, title, message);
+    }
 };

@@ -1,0 +1,78 @@
+// The least of the shooting control and of the settings loading that the panels call, until
+// their own implementations join the window.
+
+#include "mainwindow/main_window.h"
+
+#include "cameras/gphoto/camera.h"
+#include "hardware/hardware_interface.h"
+#include "hardware/light_scene.h"
+#include "ov/widgets/button_dark.h"
+
+void MainWindow::start_regular_shot(shot_type type)
+{
+    current_shot_type_ = type;
+    disable_action_panel();
+}
+
+bool MainWindow::check_camera_battery_level(std::shared_ptr<gphoto::camera> camera, bool /*ask*/)
+{
+    return bool(camera);
+}
+
+void MainWindow::cam_sequence_build_and_start(std::shared_ptr<gphoto::camera> camera,
+    int first_scene, int second_scene, const ov::settings_key::entry& brush_key)
+{
+    if (camera) {
+        qInfo("cam_sequence_build_and_start: scenes %d, %d, brush '%s'", first_scene, second_scene,
+            qUtf8Printable(brush_key.key));
+    }
+}
+
+void MainWindow::set_light_test_mode(bool on)
+{
+    light_test_mode_ = on;
+    light_controller_interface* lights = hardware_ ? hardware_->light_controller.get() : nullptr;
+    if (!lights || !lights->is_connected())
+        return;
+    if (!on)
+        lights->reset_all_channels();
+    else if (light_scenes_.size() > 2 && light_scenes_[2])
+        lights->set_scene(light_scenes_[2].get());
+}
+
+void MainWindow::start_detail_shot()
+{
+    detail_mode_active_ = true;
+}
+
+void MainWindow::stop_detail_shot()
+{
+    detail_mode_active_ = false;
+}
+
+void MainWindow::start_interior_panorama_shot()
+{
+    disable_action_panel();
+}
+
+void MainWindow::enable_interior_360(bool /*force*/)
+{
+    button_interior_360_->setEnabled(true);
+}
+
+void MainWindow::enable_postprocess_panel()
+{
+    if (button_start_360korvelle_)
+        button_start_360korvelle_->setEnabled(true);
+}
+
+void MainWindow::reset_finalize_waiting_for()
+{
+    if (button_finalize_)
+        button_finalize_->setText(tr("Finalize"));
+}
+
+void MainWindow::open_settings_dialog()
+{
+    load_settings();
+}
