@@ -61,6 +61,8 @@ int main(int argc, char** argv)
         QSettings settings;
         settings.setValue(
             settings_keys::vorbelin_discovery_broadcast_address.key, "127.255.255.255");
+        // The window warns at every settings load while no workspace is configured.
+        settings_keys::workspace_dir.set_value(settings, home.path() + "/workspace");
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -150,12 +150,15 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
     // The panels take their rows here, top to bottom: header, status, front presets, name,
     // action, video (with video support) and post-processing. The row after the last keeps them
     // at the top.
+    setup_layout_front_presets();
     main_layout_->setRowStretch(main_layout_->rowCount(), 1);
 
     // Set only now: the panel builders must not depend on the branding.
     tarsken_branding_ = config->branding_id == QLatin1String("tarsken");
 
     setup_shortcuts();
+    setup_advanced_functions_menu();
+    setup_debug_functions_menu();
     if (config->details_only)
         rename_details_only_folders();
 
@@ -405,24 +408,4 @@ void MainWindow::apply_preset(const settings_preset& preset)
     }
     store.sync();
     load_settings();
-}
-
-void MainWindow::load_settings()
-{
-    if (!hardware_)
-        return;
-    const QSettings settings;
-    if (light_controller_interface* lights = hardware_->light_controller.get()) {
-        light_scenes_.clear();
-        for (int i = 0; i < light_scene_count(); ++i) {
-            const component_map stored
-                = settings_keys::light_scene.with_index(i).value(settings).toMap();
-            light_scenes_.emplace_back(lights->load_light_scene(stored));
-        }
-    }
-    if (turntable_interface* turntable = hardware_->turntable.get()) {
-        turntable->set_speed(int(settings_keys::turntable_speed.value(settings).toUInt()),
-            turntable->get_default_axis());
-        turntable->set_parameters(settings);
-    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cameras/gphoto/gphoto.h"
 #include "cameras/theta/ricoh_theta_connector.h"
 #include "ov/core/app_nap_manager.h"
 #include "ov/widgets/application_log.h"
@@ -16,12 +17,22 @@
 #include <vector>
 
 class QGridLayout;
+class QLabel;
+class QMenu;
+class guided_tour;
 class hardware_interface;
 class light_scene;
 class settings_preset;
 class widget_overlay;
 
+namespace gphoto {
+class liveview_display;
+} // namespace gphoto
+
 namespace ov {
+class button_dark;
+class lineedit;
+class panel;
 class upload_provider;
 class upload_provider_ui;
 } // namespace ov
@@ -84,7 +95,8 @@ public:
     const QTimer& video_stop_timer() const { return video_stop_timer_; }
     bool tarsken_branding() const { return tarsken_branding_; }
 
-    // Applies the settings store to the devices.
+    // Applies the settings store to the panels, the devices, the workspace pipeline, the
+    // background-removal tool, the camera roles and the live-view overlays.
     void load_settings();
     // Writes a preset into the settings store as the settings dialog applies one (general keys,
     // the turntable record, the light scenes) and applies the store to the devices.
@@ -107,6 +119,36 @@ private:
     // A progress or service line on standard output: local time, a blank, the text.
     static void print_line(const char* text);
 
+    // Settings loading, settings dialog, front presets, extra and debug menus
+    void open_settings_dialog();
+    bool can_open_settings_dialog(bool show_message);
+    void settings_dialog_pre_open();
+    void settings_dialog_post_close();
+    void load_workspace_setting(const QSettings& settings);
+    void label_postprocess_preset_buttons(const QSettings& settings);
+    void start_background_removal_tool_for_settings(const QSettings& settings);
+    void load_liveview_overlays(const QSettings& settings);
+    void setup_layout_front_presets();
+    void refresh_front_preset_buttons();
+    void on_front_preset_clicked(int index, ov::button_dark* button);
+    void setup_advanced_functions_menu();
+    void setup_debug_functions_menu();
+    void popup_at_cursor(QMenu* menu);
+    void send_current_shot_to_vasquill(bool all_shots_of_project);
+    void abort_guided_tour();
+
+    // Declared early for settings loading and the menus; owned by the action panel, the camera
+    // command sequence, the camera roles, the detail shots and the post-processing panel
+    void setup_turntable_move_button(ov::button_dark* button, int angle);
+    void set_light_test_mode(bool on);
+    void start_camera_autoscan();
+    void assign_cameras();
+    void enable_interior_360(bool force);
+    bool set_automaitc_mode(bool on);
+    void maybe_resize_window();
+    void stop_detail_shot();
+    void enable_action_panel(bool force);
+
     ov::application_log log_;
     ov::app_nap_manager app_nap_;
     file_copier copier_;
@@ -127,4 +169,43 @@ private:
     bool tarsken_branding_ = false;
     int layout_row_ = -1;
     bool constructed_ = false;
+
+    // Declared early for settings loading and the menus; owned by the main window's construction
+    gphoto::gphoto gphoto_;
+    gphoto::camera_ptr camera_360_;
+    gphoto::camera_ptr camera_details_;
+    gphoto::camera_ptr camera_details2_;
+    gphoto::camera_ptr camera_video_;
+    guided_tour* tour_ = nullptr;
+    int positions_per_360_deg_ = 24;
+    bool detail_mode_active_ = false;
+    bool light_test_mode_ = false;
+    bool cam_sequence_running_ = false;
+    int loaded_brush_ = 0;
+    gphoto::liveview_display* liveview_360_ = nullptr;
+    gphoto::liveview_display* liveview_details_ = nullptr;
+    gphoto::liveview_display* liveview_details2_ = nullptr;
+
+    // Declared early for settings loading and the menus; owned by the panels (header, name,
+    // action, video, post-processing) and the shooting control
+    ov::button_dark* button_settings_ = nullptr;
+    ov::button_dark* button_save_project_ = nullptr;
+    ov::button_dark* button_save_label_ = nullptr;
+    ov::lineedit* edit_product_id_ = nullptr;
+    QLabel* label_positions_ = nullptr;
+    QList<ov::button_dark*> buttons_turntable_move_;
+    ov::button_dark* button_interior_360_ = nullptr;
+    ov::panel* panel_video_ = nullptr;
+    ov::button_dark* button_record_timed_ = nullptr;
+    ov::button_dark* button_record_turns_ = nullptr;
+    QList<ov::button_dark*> regular_preset_buttons_;
+    QList<ov::button_dark*> detail_preset_buttons_;
+    ov::panel* panel_regular_presets_ = nullptr;
+    ov::panel* panel_detail_presets_ = nullptr;
+    ov::panel* panel_korvelle_ = nullptr;
+    ov::button_dark* button_automatic_mode_ = nullptr;
+
+    // Front presets
+    QList<ov::button_dark*> front_preset_buttons_;
+    ov::panel* front_preset_panel_ = nullptr;
 };

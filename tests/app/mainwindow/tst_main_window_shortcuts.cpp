@@ -4,10 +4,12 @@
 #include "app/hardware/vorbelin/vorbelin_test_network.h"
 
 #include "config/application_config.h"
+#include "config/settings_keys.h"
 #include "mainwindow/main_window.h"
 #include "ov/upload/upload_provider.h"
 #include "tessaline_resources.h"
 
+#include <QtCore/QDir>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
 
@@ -69,6 +71,11 @@ private slots:
     {
         QSettings().clear();
         vorbelin_test::keep_discovery_on_loopback();
+        // The window warns at every settings load while no workspace is configured.
+        {
+            QSettings settings;
+            settings_keys::workspace_dir.set_value(settings, QDir::homePath() + "/workspace");
+        }
         *application_config::instance() = application_config();
         logged.clear();
     }
