@@ -55,8 +55,7 @@ void MainWindow::setup_advanced_functions_menu()
         tr("Send current shot to VQL"), this, [this] { send_current_shot_to_vasquill(false); });
     menu->addAction(tr("Send all shots of selected project to VQL"), this,
         [this] { send_current_shot_to_vasquill(true); });
-    menu->addAction(
-        tr("Open application log"), &log_, &ov::application_log::open_log_window);
+    menu->addAction(tr("Open application log"), &log_, &ov::application_log::open_log_window);
     add_application_shortcut(this, "Ctrl+Shift+X", [this, menu] { popup_at_cursor(menu); });
 }
 
@@ -131,27 +130,28 @@ void MainWindow::setup_debug_functions_menu()
 
     if (config->enable_gphoto_support) {
         QMenu* cameras = menu->addMenu(tr("Camera"));
-        const auto add_camera_actions = [this, cameras](gphoto::camera_ptr* role,
-                                            const QString& information, const QString& live_view,
-                                            const keys::camera_keys* role_keys) {
-            cameras->addAction(information, this, [this, role] {
-                if (!*role)
-                    return;
-                // A camera that fails to answer mid-dump leaves its part of the dump in the log.
-                try {
-                    gphoto_.get_config(**role);
-                } catch (const gphoto::gphoto_exception& e) {
-                    qWarning("MainWindow: camera configuration dump failed: %s", e.what());
-                }
-            });
-            cameras->addAction(live_view, this, [this, role, role_keys] {
-                if (!*role)
-                    return;
-                const QSettings settings;
-                (*role)->toggle_live_view(!(*role)->liveview_is_active(),
-                    role_keys->liveview_mode.value(settings).toUInt());
-            });
-        };
+        const auto add_camera_actions
+            = [this, cameras](gphoto::camera_ptr* role, const QString& information,
+                  const QString& live_view, const keys::camera_keys* role_keys) {
+                  cameras->addAction(information, this, [this, role] {
+                      if (!*role)
+                          return;
+                      // A camera that fails to answer mid-dump leaves its part of the dump in the
+                      // log.
+                      try {
+                          gphoto_.get_config(**role);
+                      } catch (const gphoto::gphoto_exception& e) {
+                          qWarning("MainWindow: camera configuration dump failed: %s", e.what());
+                      }
+                  });
+                  cameras->addAction(live_view, this, [this, role, role_keys] {
+                      if (!*role)
+                          return;
+                      const QSettings settings;
+                      (*role)->toggle_live_view(!(*role)->liveview_is_active(),
+                          role_keys->liveview_mode.value(settings).toUInt());
+                  });
+              };
         if (!config->details_only) {
             add_camera_actions(&camera_360_, tr("Get 360° camera information"),
                 tr("Toggle 360° camera live-view"), &keys::camera_360);
@@ -166,7 +166,8 @@ void MainWindow::setup_debug_functions_menu()
             const bool only = config->details_only;
             add_camera_actions(&camera_details_,
                 only ? tr("Get 1st camera information") : tr("Get 1st details camera information"),
-                only ? tr("Toggle 1st camera live-view") : tr("Toggle 1st details camera live-view"),
+                only ? tr("Toggle 1st camera live-view")
+                     : tr("Toggle 1st details camera live-view"),
                 &keys::camera_details);
             if (config->enable_detail_cam2) {
                 add_camera_actions(&camera_details2_,
@@ -192,7 +193,8 @@ void MainWindow::setup_debug_functions_menu()
     if (config->turntable_driver == QLatin1String("brandmoor")) {
         QMenu* brandmoor = menu->addMenu(QStringLiteral("Brandmoor"));
         const auto carousel = [this] {
-            return qobject_cast<turntable_carousel*>(hardware_ ? hardware_->turntable.get() : nullptr);
+            return qobject_cast<turntable_carousel*>(
+                hardware_ ? hardware_->turntable.get() : nullptr);
         };
         brandmoor->addAction(tr("Toggle Modbus coil debugging"), this, [carousel] {
             if (turntable_carousel* table = carousel()) {

@@ -67,9 +67,10 @@ void MainWindow::load_settings()
     copier_.load_settings();
 
     if (tarsken_branding_ && tour_) {
-        tour_->set_scan_dir(copier_.get_path(method_in_use(settings, keys::postprocessing_method_detail)
-                ? path_type::temp_extracted_details
-                : path_type::temp_details));
+        tour_->set_scan_dir(
+            copier_.get_path(method_in_use(settings, keys::postprocessing_method_detail)
+                    ? path_type::temp_extracted_details
+                    : path_type::temp_details));
     }
 
     if (config->enable_front_gui_presets)
@@ -113,9 +114,9 @@ void MainWindow::load_settings()
     maybe_resize_window();
 
     if (turntable_interface* turntable = hardware_->turntable.get()) {
-        const keys::entry* move_keys[] = { &keys::turntable_move_button_0,
-            &keys::turntable_move_button_1, &keys::turntable_move_button_2,
-            &keys::turntable_move_button_3 };
+        const keys::entry* move_keys[]
+            = { &keys::turntable_move_button_0, &keys::turntable_move_button_1,
+                  &keys::turntable_move_button_2, &keys::turntable_move_button_3 };
         for (int i = 0; i < buttons_turntable_move_.size() && i < 4; ++i)
             setup_turntable_move_button(
                 buttons_turntable_move_.at(i), move_keys[i]->value(settings).toInt());
@@ -188,8 +189,8 @@ void MainWindow::start_background_removal_tool_for_settings(const QSettings& set
     if (!needed || config->disable_background_removal_support)
         return;
 
-    const folder_set set = config->details_only || detail_mode_active_ ? folder_set::details
-                                                                        : folder_set::regular;
+    const folder_set set
+        = config->details_only || detail_mode_active_ ? folder_set::details : folder_set::regular;
     copier_.ensure_temp_folders_exist();
     const bool already_running = copier_.background_removal_tool_running();
     if (!already_running && !copier_.start_background_removal_tool(set))

@@ -26,8 +26,8 @@ QPoint grid_place(const QWidget* button)
     if (!grid)
         return { -1, -1 };
     int row = -1, column = -1, rows = 0, columns = 0;
-    grid->getItemPosition(grid->indexOf(const_cast<QWidget*>(button)), &row, &column, &rows,
-        &columns);
+    grid->getItemPosition(
+        grid->indexOf(const_cast<QWidget*>(button)), &row, &column, &rows, &columns);
     return { row, column };
 }
 
@@ -108,13 +108,11 @@ private slots:
         QTest::newRow("front presets off") << false << 5 << QList<QPoint>();
         QTest::newRow("no slots") << true << 0 << QList<QPoint>();
         QTest::newRow("one slot") << true << 1 << QList<QPoint> { { 0, 0 } };
-        QTest::newRow("one full row") << true << 5
-                                      << QList<QPoint> { { 0, 0 }, { 0, 1 }, { 0, 2 }, { 0, 3 },
-                                             { 0, 4 } };
-        QTest::newRow("seven slots")
-            << true << 7
-            << QList<QPoint> { { 0, 0 }, { 0, 1 }, { 0, 2 }, { 0, 3 }, { 0, 4 }, { 1, 0 },
-                   { 1, 1 } };
+        QTest::newRow("one full row")
+            << true << 5 << QList<QPoint> { { 0, 0 }, { 0, 1 }, { 0, 2 }, { 0, 3 }, { 0, 4 } };
+        QTest::newRow("seven slots") << true << 7
+                                     << QList<QPoint> { { 0, 0 }, { 0, 1 }, { 0, 2 }, { 0, 3 },
+                                            { 0, 4 }, { 1, 0 }, { 1, 1 } };
     }
 
     void grid_per_count()

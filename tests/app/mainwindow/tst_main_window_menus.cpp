@@ -185,11 +185,11 @@ private slots:
                    { "enable_detail_cam2", true }, { "enable_video_support", true } }
             << "vorbelin"
             << QStringList { "[Debug Functions]", "Turntable >", "  Rotate by 1.5 turns (450 deg)",
-                   "  Rotate by -1.5 turns (-450 deg)", "Camera >",
-                   "  Get 360° camera information", "  Toggle 360° camera live-view",
-                   "  Toggle camera presence updates", "  Get 1st details camera information",
-                   "  Toggle 1st details camera live-view", "  Get 2nd details camera information",
-                   "  Toggle 2nd details camera live-view", "  Toggle video camera recording" };
+                   "  Rotate by -1.5 turns (-450 deg)", "Camera >", "  Get 360° camera information",
+                   "  Toggle 360° camera live-view", "  Toggle camera presence updates",
+                   "  Get 1st details camera information", "  Toggle 1st details camera live-view",
+                   "  Get 2nd details camera information", "  Toggle 2nd details camera live-view",
+                   "  Toggle video camera recording" };
         QTest::newRow("details only")
             << QJsonObject { { "enable_360deg_shot", false }, { "enable_gphoto_support", true },
                    { "enable_detail_shot", true }, { "enable_detail_cam2", true } }
@@ -317,13 +317,11 @@ private slots:
         QTest::newRow("current shot") << "Send current shot to VQL"
                                       << "vorbelin"
                                       << "X1" << QStringList() << ordinary;
-        QTest::newRow("current shot, ryx")
-            << "Send current shot to VQL"
-            << "ryx"
-            << "X1" << QStringList()
-            << ordinary
-                + QStringList { "X1/Original Einzel", "X1/Original 360",
-                      "X1/Freisteller Einzel" };
+        QTest::newRow("current shot, ryx") << "Send current shot to VQL"
+                                           << "ryx"
+                                           << "X1" << QStringList()
+                                           << ordinary
+                + QStringList { "X1/Original Einzel", "X1/Original 360", "X1/Freisteller Einzel" };
         QTest::newRow("current shot without product id")
             << "Send current shot to VQL"
             << "vorbelin" << QString()
@@ -346,10 +344,10 @@ private slots:
         QFETCH(QStringList, sent);
         // Only some of the ryx folders exist; the others are skipped with a warning.
         const QString project = workspace + "/Acme/";
-        for (const char* file :
-            { "X1/Originals/Acme-X1_front_01.jpg", "X1/Extracted from Background/Acme-X1_front_01.png",
-                "X1/Original Einzel/Acme-X1_front_01.jpg", "X1/Original 360/Acme-X1_front_02.jpg",
-                "X1/Freisteller Einzel/Acme-X1_front_01.png" })
+        for (const char* file : { "X1/Originals/Acme-X1_front_01.jpg",
+                 "X1/Extracted from Background/Acme-X1_front_01.png",
+                 "X1/Original Einzel/Acme-X1_front_01.jpg", "X1/Original 360/Acme-X1_front_02.jpg",
+                 "X1/Freisteller Einzel/Acme-X1_front_01.png" })
             QVERIFY(touch(project + file));
 
         {

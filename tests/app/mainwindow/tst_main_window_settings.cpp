@@ -45,7 +45,10 @@ ov::button_dark* add_button(MainWindow& window)
 // What the program writes to standard output while it lives.
 class stdout_capture {
 public:
-    stdout_capture() : previous(std::cout.rdbuf(text.rdbuf())) { }
+    stdout_capture()
+        : previous(std::cout.rdbuf(text.rdbuf()))
+    {
+    }
     ~stdout_capture() { std::cout.rdbuf(previous); }
     QString str() const { return QString::fromStdString(text.str()); }
 
@@ -137,7 +140,7 @@ private slots:
         QVERIFY(window.light_scenes().empty());
     }
 
-    void workspace_data()
+    void workspace_setting_data()
     {
         QTest::addColumn<QString>("setting"); // "<dir>" is the test's folder
         QTest::addColumn<QStringList>("boxes"); // per load
@@ -160,7 +163,7 @@ private slots:
             << false;
     }
 
-    void workspace()
+    void workspace_setting()
     {
         QFETCH(QString, setting);
         QFETCH(QStringList, boxes);
@@ -196,8 +199,10 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("text");
         QTest::newRow("not set") << QString() << "Preset %1\nnot set";
-        QTest::newRow("existing brush") << "<dir>/brushes/shoe.left.brush" << "Apply\nshoe";
-        QTest::newRow("vanished brush") << "<dir>/brushes/gone.brush" << "Preset %1\ninvalid";
+        QTest::newRow("existing brush") << "<dir>/brushes/shoe.left.brush"
+                                        << "Apply\nshoe";
+        QTest::newRow("vanished brush") << "<dir>/brushes/gone.brush"
+                                        << "Preset %1\ninvalid";
     }
 
     void preset_buttons()
@@ -240,7 +245,8 @@ private slots:
         QTest::addColumn<bool>("regular_shown");
         QTest::addColumn<bool>("detail_shown");
         QTest::addColumn<bool>("korvelle_shown");
-        QTest::newRow("both methods 1") << false << true << 1 << 1 << false << false << false << true;
+        QTest::newRow("both methods 1")
+            << false << true << 1 << 1 << false << false << false << true;
         QTest::newRow("regular 1, detail 3")
             << false << true << 1 << 3 << false << false << true << true;
         QTest::newRow("regular 2, detail 1")
@@ -345,8 +351,7 @@ private slots:
         QFETCH(bool, theta);
         QFETCH(bool, manual_panoramas);
         QFETCH(bool, enabled);
-        use_profile(
-            { { "enable_interior_mode", true }, { "enable_ricoh_theta_support", theta } });
+        use_profile({ { "enable_interior_mode", true }, { "enable_ricoh_theta_support", theta } });
         MainWindow window(nullptr, profile);
         ov::button_dark* button = access::button_interior_360(window) = add_button(window);
         button->setEnabled(true);
