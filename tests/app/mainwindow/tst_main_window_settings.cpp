@@ -5,6 +5,10 @@
 #include "support/main_window_test_access.h"
 #include "support/window_fixture.h"
 
+#include "app/pipeline/tools/tool_test_support.h"
+
+#include "cameras/liveview/liveview_display.h"
+#include "cameras/liveview/liveview_display_overlay_item.h"
 #include "hardware/hardware_interface.h"
 #include "hardware/light_scene.h"
 #include "hardware/turntable_interface.h"
@@ -12,6 +16,7 @@
 #include "mainwindow/main_window.h"
 #include "ov/widgets/button_dark.h"
 #include "ov/widgets/panel.h"
+#include "pipeline/ui/guided_tour.h"
 #include "sim/vorbelin/vorbelin_controller.h"
 #include "tessaline_resources.h"
 
@@ -56,6 +61,17 @@ private:
     std::ostringstream text;
     std::streambuf* previous;
 };
+
+// The tool's commands in arrival order, "Command" or "Command:Name".
+QStringList commands(const sim::record_file& record)
+{
+    QStringList result;
+    for (const tool_test::request& next : tool_test::requests(record)) {
+        const QString name = next.arguments.value(QStringLiteral("Name")).toString();
+        result << next.command + (name.isEmpty() ? QString() : QLatin1Char(':') + name);
+    }
+    return result;
+}
 
 QAction* find_action(QWidget& window, const QString& text)
 {
@@ -530,6 +546,148 @@ private slots:
             QVERIFY(box.requests(20).isEmpty());
             QCOMPARE(box.dmx_level(5), 0);
         }
+    }
+
+    void background_removal_tool_start_data()
+    {
+        QTest::addColumn<bool>("detail_mode");
+        QTest::addColumn<QString>("export_folder");
+        QTest::newRow("regular shots") << false << "TempExtracted";
+        QTest::newRow("during a detail shot") << true << "TempExtractedDetails";
+    }
+
+    // A method in use starts its tool for the shot's folder set and, when asked to, its
+    // automatic mode; a later load leaves a running tool's mode alone.
+    void background_removal_tool_start()
+    {
+        QFETCH(bool, detail_mode);
+        QFETCH(QString, export_folder);
+        tool_test::bundled_tools tools;
+        tool_test::bundled_tools::configure();
+        use_profile({ { "disable_background_removal_support", false },
+            { "enable_dm_fk_auto_mode", true }, { "enable_detail_shot", true } });
+        MainWindow window(nullptr, profile);
+        window.copier().set_tool_port_lookup(tools.lookup());
+        const sim::record_file record = tools.record("dolmarin");
+        ov::button_dark* automatic = access::button_automatic_mode(window) = add_button(window);
+        automatic->hide();
+        automatic->setEnabled(false);
+        // Both methods "Don't process" at construction: nothing was started.
+        QCOMPARE(window.copier().tool_dolmarin().child().state(), QProcess::NotRunning);
+
+        access::detail_mode_active(window) = detail_mode;
+        {
+            QSettings settings;
+            settings_keys::postprocessing_method.set_value(settings, 2);
+            settings_keys::postprocessing_method_detail.set_value(settings, 2);
+            settings_keys::start_in_automatic_mode.set_value(settings, true);
+        }
+        access::load_settings(window);
+        QVERIFY(!automatic->isHidden());
+        QVERIFY(automatic->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(window.copier().auto_mode_active(), wait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(commands(record).contains("DoAction:EnableAutoMode"), wait_ms);
+        const QList<tool_test::request> sent = tool_test::requests(record);
+        QCOMPARE(sent.first().arguments.value("Value").toString(), workspace + "/" + export_folder);
+
+        window.copier().auto_mode_stop();
+        QVERIFY(!window.copier().auto_mode_active());
+        access::load_settings(window);
+        QVERIFY(!window.copier().auto_mode_active());
+        QCOMPARE(commands(record).count("DoAction:EnableAutoMode"), 1);
+        QVERIFY(shown->shown.isEmpty());
+    }
+
+    // A tool that cannot say whether it is busy counts as busy: the settings dialog and the
+    // guided tour's Abort wait for it, unless the detail method needs no tool.
+    void busy_tool_holds_dialog_and_tour()
+    {
+        tool_test::bundled_tools tools;
+        tools.set_options("--no-reply Query");
+        tool_test::bundled_tools::configure();
+        use_profile(
+            { { "disable_background_removal_support", false }, { "enable_detail_shot", true } });
+        MainWindow window(nullptr, profile);
+        window.copier().set_tool_port_lookup(tools.lookup());
+        const sim::record_file record = tools.record("dolmarin");
+        {
+            QSettings settings;
+            settings_keys::postprocessing_method.set_value(settings, 2);
+            settings_keys::postprocessing_method_detail.set_value(settings, 2);
+        }
+        access::load_settings(window);
+        QTRY_VERIFY_WITH_TIMEOUT(window.copier().background_removal_tool_running(), wait_ms);
+
+        QVERIFY(!access::can_open_settings_dialog(window, false));
+        QVERIFY(shown->shown.isEmpty());
+        QVERIFY(!access::can_open_settings_dialog(window, true));
+        QCOMPARE(shown->shown,
+            QStringList {
+                "Can't open settings dialog|Can't open settings dialog: Dolmarin is busy "
+                "processing images.\nPlease wait for Dolmarin to finish and try again." });
+
+        auto* tour = access::tour(window) = new guided_tour(&window);
+        Q_UNUSED(tour);
+        access::detail_mode_active(window) = true;
+        shown->shown.clear();
+        access::abort_guided_tour(window);
+        QCOMPARE(shown->shown,
+            QStringList {
+                "Can't abort guided tour|Can't abort guided tour: Dolmarin is busy "
+                "processing images.\nPlease wait for Dolmarin to finish and try again." });
+        QVERIFY(access::detail_mode_active(window));
+
+        // The detail method "Don't process": the tool is not asked, and the tour ends.
+        QSettings().setValue(settings_keys::postprocessing_method_detail.key, 1);
+        const int queries = commands(record).count("Query");
+        shown->shown.clear();
+        access::abort_guided_tour(window);
+        QVERIFY(shown->shown.isEmpty());
+        QVERIFY(!access::detail_mode_active(window));
+        QCOMPARE(commands(record).count("Query"), queries);
+    }
+
+    // The stored overlays replace what a live-view window showed; values of another type are
+    // left out.
+    void liveview_overlays()
+    {
+        using gphoto::liveview_display_overlay_item;
+        liveview_display_overlay_item::register_meta_type();
+        use_profile({ { "enable_gphoto_support", true } });
+        MainWindow window(nullptr, profile);
+        auto display = std::make_unique<gphoto::liveview_display>(
+            settings_keys::camera_360.liveview_window_geometry,
+            settings_keys::camera_360.liveview_window_rotation);
+        access::liveview_360(window) = display.get();
+        display->add_overlay_item(liveview_display_overlay_item::make_vertical_line(25, Qt::blue));
+        {
+            QSettings settings;
+            settings_keys::camera_360.liveview_window_overlays.set_value(settings,
+                QVariantList {
+                    QVariant::fromValue(
+                        liveview_display_overlay_item::make_horizontal_line(50, Qt::red)),
+                    QStringLiteral("stray"), 7 });
+        }
+        access::load_settings(window);
+
+        display->on_start(QStringLiteral("Test camera"), gphoto::rotation_unknown);
+        display->resize(500, 400);
+        QImage frame(400, 300, QImage::Format_RGB32);
+        frame.fill(Qt::black);
+        display->on_image(frame);
+        QCoreApplication::processEvents();
+        const QImage painted
+            = display->image_area()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int red = 0, blue = 0;
+        for (int y = 0; y < painted.height(); ++y) {
+            for (int x = 0; x < painted.width(); ++x) {
+                red += painted.pixelColor(x, y) == QColor(Qt::red) ? 1 : 0;
+                blue += painted.pixelColor(x, y) == QColor(Qt::blue) ? 1 : 0;
+            }
+        }
+        QVERIFY(red > 0);
+        QCOMPARE(blue, 0);
+        access::liveview_360(window) = nullptr;
     }
 };
 

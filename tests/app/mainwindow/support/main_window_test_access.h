@@ -25,6 +25,7 @@ struct main_window_test_access {
     static bool& cam_sequence_running(MainWindow& w) { return w.cam_sequence_running_; }
     static bool& detail_mode_active(MainWindow& w) { return w.detail_mode_active_; }
     static guided_tour*& tour(MainWindow& w) { return w.tour_; }
+    static gphoto::liveview_display*& liveview_360(MainWindow& w) { return w.liveview_360_; }
     static gphoto::gphoto& gphoto(MainWindow& w) { return w.gphoto_; }
     static ov::button_dark*& button_settings(MainWindow& w) { return w.button_settings_; }
     static ov::button_dark*& button_save_project(MainWindow& w) { return w.button_save_project_; }
