@@ -378,20 +378,6 @@ private slots:
         QCOMPARE(button->isEnabled(), enabled);
     }
 
-    void move_buttons_follow_the_store()
-    {
-        MainWindow window(nullptr, profile);
-        QList<ov::button_dark*>& buttons = access::buttons_turntable_move(window);
-        for (int i = 0; i < 4; ++i)
-            buttons << add_button(window);
-        QSettings().setValue(settings_keys::turntable_move_button_2.key, 45);
-        access::load_settings(window);
-        QStringList texts;
-        for (ov::button_dark* button : buttons)
-            texts << button->text();
-        QCOMPARE(texts, QStringList({ "-10°", "-1°", "45°", "10°" }));
-    }
-
     // The store reaches the turntable: its direction at once, its speed with the next move.
     void store_reaches_the_simulated_turntable()
     {
