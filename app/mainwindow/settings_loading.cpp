@@ -309,8 +309,7 @@ void MainWindow::open_settings_dialog()
         return;
     const QString language = ov::get_language_suffix(QStringLiteral("lang"));
     settings_dialog_pre_open();
-    // The dialog lists no cameras until the camera manager offers it its access.
-    dialog_settings dialog(hardware_.get(), upload_provider_.get(), nullptr, this);
+    dialog_settings dialog(hardware_.get(), upload_provider_.get(), &gphoto_, this);
     dialog.exec();
     // The dialog has written every change already; its result says nothing more.
     if (ov::ask_for_application_restart_if_language_changed(this, language))
