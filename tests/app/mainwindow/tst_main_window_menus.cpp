@@ -310,35 +310,39 @@ private slots:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("branding");
+        QTest::addColumn<bool>("extras"); // detail shots and video
         QTest::addColumn<QString>("product");
         QTest::addColumn<QStringList>("boxes");
         QTest::addColumn<QStringList>("sent"); // folders relative to the project folder
         const QStringList ordinary { "X1/Originals", "X1/Extracted from Background" };
         QTest::newRow("current shot") << "Send current shot to VQL"
-                                      << "vorbelin"
-                                      << "X1" << QStringList() << ordinary;
+                                      << "vorbelin" << false << "X1" << QStringList() << ordinary;
         QTest::newRow("current shot, ryx") << "Send current shot to VQL"
-                                           << "ryx"
-                                           << "X1" << QStringList()
+                                           << "ryx" << false << "X1" << QStringList()
                                            << ordinary
                 + QStringList { "X1/Original Einzel", "X1/Original 360", "X1/Freisteller Einzel" };
         QTest::newRow("current shot without product id")
             << "Send current shot to VQL"
-            << "vorbelin" << QString()
+            << "vorbelin" << false << QString()
             << QStringList { "Please fill in all required fields|\"Project\" and \"Product ID\" "
                              "mustn't be empty.\nAlso make sure you have a workspace directory "
                              "set." }
             << QStringList();
         QTest::newRow("whole project without product id")
             << "Send all shots of selected project to VQL"
-            << "vorbelin" << QString() << QStringList()
+            << "vorbelin" << false << QString() << QStringList()
             << QStringList { "X1/Extracted from Background", "X1/Originals" };
+        QTest::newRow("current shot with details and video")
+            << "Send current shot to VQL"
+            << "vorbelin" << true << "X1" << QStringList()
+            << ordinary + QStringList { "X1/Details", "X1/Extracted Details", "X1/Videos" };
     }
 
     void send_to_vasquill()
     {
         QFETCH(QString, action);
         QFETCH(QString, branding);
+        QFETCH(bool, extras);
         QFETCH(QString, product);
         QFETCH(QStringList, boxes);
         QFETCH(QStringList, sent);
@@ -347,7 +351,8 @@ private slots:
         for (const char* file : { "X1/Originals/Acme-X1_front_01.jpg",
                  "X1/Extracted from Background/Acme-X1_front_01.png",
                  "X1/Original Einzel/Acme-X1_front_01.jpg", "X1/Original 360/Acme-X1_front_02.jpg",
-                 "X1/Freisteller Einzel/Acme-X1_front_01.png" })
+                 "X1/Freisteller Einzel/Acme-X1_front_01.png", "X1/Details/Acme-X1_front_01.jpg",
+                 "X1/Extracted Details/Acme-X1_front_01.png", "X1/Videos/Acme-X1_front_01.mp4" })
             QVERIFY(touch(project + file));
 
         {
@@ -358,7 +363,8 @@ private slots:
         }
         tool_test::own_sim vasquill;
         QVERIFY(vasquill.start("vasquill"));
-        use_profile({}, { { "branding_id", branding } });
+        use_profile({ { "enable_detail_shot", extras }, { "enable_video_support", extras } },
+            { { "branding_id", branding } });
         MainWindow window(nullptr, profile);
         window.copier().set_tool_port_lookup(vasquill.lookup());
         window.copier().set_project_name("Acme");
