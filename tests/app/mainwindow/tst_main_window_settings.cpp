@@ -470,6 +470,48 @@ private slots:
         QCOMPARE(shown->titles(), QStringList { "Can't open settings dialog" });
     }
 
+    void language_changed_in_the_dialog_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("continue working") << int(QMessageBox::Yes) << true;
+        QTest::newRow("quit now") << int(QMessageBox::No) << false;
+    }
+
+    // After a language change the operator may quit at once: then nothing is applied anymore.
+    void language_changed_in_the_dialog()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, applied);
+        QSettings().setValue("lang", "en");
+        MainWindow window(nullptr, profile);
+        auto* label = new QLabel(window.centralWidget());
+        access::label_positions(window) = label;
+        auto* preset = add_button(window);
+        preset->setCheckable(true);
+        preset->setChecked(true);
+        access::front_preset_buttons(window) << preset;
+        shown->answer = [answer](ov::message_box&) { return answer; };
+        QTimer::singleShot(0, &window, [] {
+            QSettings settings;
+            settings.setValue("lang", "de");
+            settings_keys::positions_per_360_deg.set_value(settings, 12);
+            QTRY_VERIFY(QApplication::activeModalWidget());
+            QApplication::activeModalWidget()->close();
+        });
+        access::open_settings_dialog(window);
+        QCOMPARE(shown->titles(), QStringList { "Application language changed" });
+        QCOMPARE(label->text() == "(12)", applied);
+        QCOMPARE(preset->isChecked(), !applied);
+        QSettings().remove("lang");
+        if (!applied) {
+            // "Quit now" told the application's event loop to end before it runs; one turn of
+            // that loop takes the request back, so the local loops of later tests still wait.
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            QCoreApplication::exec();
+        }
+    }
+
     void post_close_data()
     {
         QTest::addColumn<bool>("lights_on");
