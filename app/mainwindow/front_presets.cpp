@@ -7,6 +7,7 @@
 #include "ov/widgets/button_dark.h"
 #include "ov/widgets/message_box.h"
 #include "ov/widgets/panel.h"
+#include "settings/dialog_settings.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -135,9 +136,11 @@ void MainWindow::on_front_preset_clicked(int index, ov::button_dark* button)
     }
 
     settings_dialog_pre_open();
-    // Written through the settings dialog's own preset step, followed by load_settings, which
-    // also labels the slot buttons anew.
-    apply_preset(preset);
+    // The settings dialog is what writes presets into the store; this one is never shown.
+    dialog_settings dialog(hardware_.get(), upload_provider_.get(), &gphoto_, this);
+    dialog.set_settings_from_preset(preset);
+    // Also labels the slot buttons anew.
+    load_settings();
     settings_dialog_post_close();
     button->setChecked(true);
 }
