@@ -49,7 +49,9 @@ class tst_main_window_front_presets : public QObject {
     QString profile;
     std::unique_ptr<boxes> shown;
 
-    QString preset_path(const QString& name) const { return dir.filePath("presets/" + name); }
+    // Slots name presets of the preset folder, the one the settings dialog lists.
+    static QString preset_dir() { return get_appdata_location(false) + "/presets"; }
+    static QString preset_path(const QString& name) { return preset_dir() + "/" + name; }
 
     // A preset file that sets the copyright text, of this profile's preset type unless told.
     QString write_preset(const QString& file_name, const QString& copyright, char type = 'Y')
@@ -57,7 +59,7 @@ class tst_main_window_front_presets : public QObject {
         settings_preset preset;
         preset.type_id = QChar(type);
         preset.settings.insert(settings_keys::exif_copyright.key, copyright);
-        QDir().mkpath(dir.filePath("presets"));
+        QDir().mkpath(preset_dir());
         const QString path = preset_path(file_name);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -93,7 +95,7 @@ private slots:
     void init()
     {
         fresh_store(workspace);
-        QDir(dir.filePath("presets")).removeRecursively();
+        QDir(preset_dir()).removeRecursively();
         shown = std::make_unique<boxes>();
         use_profile(3);
     }
