@@ -418,9 +418,8 @@ private slots:
     {
         QFETCH(bool, detail_mode);
         MainWindow window(nullptr, profile);
-        auto* tour = access::tour(window) = new guided_tour(&window);
+        QVERIFY(access::tour(window));
         access::detail_mode_active(window) = detail_mode;
-        QSignalSpy aborted(tour, &guided_tour::aborted);
         access::abort_guided_tour(window);
         QVERIFY(shown->shown.isEmpty());
         QCOMPARE(access::detail_mode_active(window), false);

@@ -654,8 +654,7 @@ private slots:
                 "Can't open settings dialog|Can't open settings dialog: Dolmarin is busy "
                 "processing images.\nPlease wait for Dolmarin to finish and try again." });
 
-        auto* tour = access::tour(window) = new guided_tour(&window);
-        Q_UNUSED(tour);
+        QVERIFY(access::tour(window));
         access::detail_mode_active(window) = true;
         shown->shown.clear();
         access::abort_guided_tour(window);
@@ -683,10 +682,8 @@ private slots:
         liveview_display_overlay_item::register_meta_type();
         use_profile({ { "enable_gphoto_support", true } });
         MainWindow window(nullptr, profile);
-        auto display = std::make_unique<gphoto::liveview_display>(
-            settings_keys::camera_360.liveview_window_geometry,
-            settings_keys::camera_360.liveview_window_rotation);
-        access::liveview_360(window) = display.get();
+        gphoto::liveview_display* display = access::liveview_360(window);
+        QVERIFY(display);
         display->add_overlay_item(liveview_display_overlay_item::make_vertical_line(25, Qt::blue));
         {
             QSettings settings;
@@ -715,7 +712,6 @@ private slots:
         }
         QVERIFY(red > 0);
         QCOMPARE(blue, 0);
-        access::liveview_360(window) = nullptr;
     }
 };
 
