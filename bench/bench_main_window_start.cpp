@@ -90,6 +90,8 @@ int main(int argc, char** argv)
         QSettings settings;
         settings.setValue(
             settings_keys::vorbelin_discovery_broadcast_address.key, "127.255.255.255");
+        // The window warns at every settings load while no workspace is configured.
+        settings_keys::workspace_dir.set_value(settings, home.path() + "/workspace");
         const QString theta = qEnvironmentVariable("TESSALINE_BENCH_THETA");
         if (!theta.isEmpty()) {
             settings_keys::ricoh_theta_ip.set_value(settings, theta);

@@ -12,6 +12,3 @@ void MainWindow::on_camera_removed(gphoto::cam_id, QString)
 {
 }
 
-void MainWindow::abort_guided_tour()
-{
-}

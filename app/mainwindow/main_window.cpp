@@ -170,13 +170,11 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
     main_layout_->setHorizontalSpacing(0);
     main_layout_->setVerticalSpacing(0);
     // The panels take their rows here, top to bottom: header, status, front presets, name,
-    // action, video (with video support) and post-processing.
-
-    // The row after the last panel keeps the panels at the top.
     // action, video (with video support) and post-processing. The row after the last keeps them
     // at the top.
     setup_layout_header();
     setup_layout_status();
+    setup_layout_front_presets();
     setup_layout_name();
     setup_layout_action();
     if (config->enable_video_support)
@@ -188,6 +186,8 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
 
     setup_shortcuts();
     load_from_db();
+    setup_advanced_functions_menu();
+    setup_debug_functions_menu();
     if (config->details_only)
         rename_details_only_folders();
     if (config->enable_gphoto_support)
@@ -508,24 +508,4 @@ void MainWindow::apply_preset(const settings_preset& preset)
         dialog.set_settings_from_preset(preset);
     }
     load_settings();
-}
-
-void MainWindow::load_settings()
-{
-    if (!hardware_)
-        return;
-    const QSettings settings;
-    if (light_controller_interface* lights = hardware_->light_controller.get()) {
-        light_scenes_.clear();
-        for (int i = 0; i < light_scene_count(); ++i) {
-            const component_map stored
-                = settings_keys::light_scene.with_index(i).value(settings).toMap();
-            light_scenes_.emplace_back(lights->load_light_scene(stored));
-        }
-    }
-    if (turntable_interface* turntable = hardware_->turntable.get()) {
-        turntable->set_speed(int(settings_keys::turntable_speed.value(settings).toUInt()),
-            turntable->get_default_axis());
-        turntable->set_parameters(settings);
-    }
 }

@@ -22,6 +22,8 @@
 #include <vector>
 
 class QGridLayout;
+class QLabel;
+class QMenu;
 class guided_tour;
 class QLabel;
 class QPainter;
@@ -110,7 +112,8 @@ public:
     const QTimer& video_stop_timer() const { return video_stop_timer_; }
     bool tarsken_branding() const { return tarsken_branding_; }
 
-    // Applies the settings store to the devices.
+    // Applies the settings store to the panels, the devices, the workspace pipeline, the
+    // background-removal tool, the camera roles and the live-view overlays.
     void load_settings();
     // Writes a preset into the settings store through a settings dialog that is never shown
     // (general keys, the turntable and upload records, the light scenes) and applies the store
@@ -142,8 +145,31 @@ private:
     // Declared early for construction and shortcuts; owned by camera roles
     void on_camera_added(gphoto::cam_id id, QString serial);
     void on_camera_removed(gphoto::cam_id id, QString serial);
-    // Declared early for construction and shortcuts; owned by extra and debug menus
+
+    // Settings loading, settings dialog, front presets, extra and debug menus
+    void open_settings_dialog();
+    bool can_open_settings_dialog(bool show_message);
+    void settings_dialog_pre_open();
+    void settings_dialog_post_close();
+    void load_workspace_setting(const QSettings& settings);
+    void label_postprocess_preset_buttons(const QSettings& settings);
+    void start_background_removal_tool_for_settings(const QSettings& settings);
+    void load_liveview_overlays(const QSettings& settings);
+    void setup_layout_front_presets();
+    void refresh_front_preset_buttons();
+    void on_front_preset_clicked(int index, ov::button_dark* button);
+    void setup_advanced_functions_menu();
+    void setup_debug_functions_menu();
+    void popup_at_cursor(QMenu* menu);
+    void send_current_shot_to_vasquill(bool all_shots_of_project);
     void abort_guided_tour();
+
+    // Declared early for settings loading and the menus; owned by the action panel, the camera
+    // command sequence, the camera roles, the detail shots and the post-processing panel
+    void setup_turntable_move_button(ov::button_dark* button, int angle);
+    void start_camera_autoscan();
+    void assign_cameras();
+    bool set_automaitc_mode(bool on);
 
     ov::application_log log_;
     ov::app_nap_manager app_nap_;
@@ -369,7 +395,15 @@ private:
     ov::button_dark* button_finalize_ = nullptr;
     ov::button_dark* button_cancel_ = nullptr;
 
-    // Declared early for the header panel; owned by settings loading and the settings dialog
-public:
-    void open_settings_dialog();
+    // Declared early for settings loading and the menus; owned by the post-processing panel
+    QList<ov::button_dark*> regular_preset_buttons_;
+    QList<ov::button_dark*> detail_preset_buttons_;
+    ov::panel* panel_regular_presets_ = nullptr;
+    ov::panel* panel_detail_presets_ = nullptr;
+    ov::panel* panel_korvelle_ = nullptr;
+    ov::button_dark* button_automatic_mode_ = nullptr;
+
+    // Front presets
+    QList<ov::button_dark*> front_preset_buttons_;
+    ov::panel* front_preset_panel_ = nullptr;
 };

@@ -72,7 +72,3 @@ void MainWindow::reset_finalize_waiting_for()
         button_finalize_->setText(tr("Finalize"));
 }
 
-void MainWindow::open_settings_dialog()
-{
-    load_settings();
-}

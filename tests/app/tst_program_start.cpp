@@ -1,3 +1,4 @@
+#include <QtCore/QDir>
 #include <QtCore/QProcess>
 #include <QtCore/QSettings>
 #include <QtTest/QtTest>
@@ -19,6 +20,8 @@ private slots:
         // this machine.
         QSettings settings("Orvantis", "Tessaline");
         settings.setValue("turntable_vorbelin/discovery_broadcast_address", "127.255.255.255");
+        // The window warns at every settings load while no workspace is configured.
+        settings.setValue("workspace_dir", QDir::homePath() + "/workspace");
     }
 
     void cleanup() { QSettings("Orvantis", "Tessaline").remove("lang"); }

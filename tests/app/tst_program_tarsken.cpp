@@ -97,6 +97,8 @@ private slots:
         QVERIFY2(QFile::exists(program()), qPrintable(program()));
         QSettings settings;
         settings.setValue("turntable_vorbelin/discovery_broadcast_address", "127.255.255.255");
+        // The window warns at every settings load while no workspace is configured.
+        settings.setValue("workspace_dir", QDir::homePath() + "/workspace");
     }
 
     void init()

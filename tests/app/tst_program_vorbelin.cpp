@@ -1,3 +1,4 @@
+#include <QtCore/QDir>
 #include <QtCore/QProcess>
 #include <QtCore/QSettings>
 #include <QtTest/QtTest>
@@ -43,6 +44,8 @@ private slots:
         // The program's own settings store (the test's private folders are its home).
         QSettings settings("Orvantis", "Tessaline");
         settings.setValue("turntable_vorbelin/discovery_broadcast_address", "127.255.255.255");
+        // The window warns at every settings load while no workspace is configured.
+        settings.setValue("workspace_dir", QDir::homePath() + "/workspace");
         settings.sync();
         QCOMPARE(settings.status(), QSettings::NoError);
     }

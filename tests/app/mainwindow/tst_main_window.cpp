@@ -13,6 +13,7 @@
 #include "uploads/media_service/tarsken_media_service_package.h"
 #include "tessaline_resources.h"
 
+#include <QtCore/QDir>
 #include <QtTest/QtTest>
 #include <QtGui/QFontInfo>
 #include <QtWidgets/QApplication>
@@ -34,6 +35,11 @@ private slots:
         // The window looks for its turntable controller; that stays on this machine.
         vorbelin_test::keep_discovery_on_loopback();
         tessaline_init_resources();
+        // The window warns at every settings load while no workspace is configured.
+        {
+            QSettings settings;
+            settings_keys::workspace_dir.set_value(settings, QDir::homePath() + "/workspace");
+        }
     }
 
     void construction_and_shut_down()

@@ -12,6 +12,7 @@
 #include "tessaline_resources.h"
 
 #include <QtCore/QSettings>
+#include <QtCore/QDir>
 #include <QtTest/QtTest>
 
 class tst_main_window_hardware : public QObject {
@@ -24,6 +25,11 @@ private slots:
         QCoreApplication::setApplicationName("Tessaline");
         vorbelin_test::keep_discovery_on_loopback();
         tessaline_init_resources();
+        // The window warns at every settings load while no workspace is configured.
+        {
+            QSettings settings;
+            settings_keys::workspace_dir.set_value(settings, QDir::homePath() + "/workspace");
+        }
     }
 
     void cleanup()

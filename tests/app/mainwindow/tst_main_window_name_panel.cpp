@@ -19,6 +19,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QSettings>
+#include <QtCore/QDir>
 #include <QtTest/QtTest>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QProgressBar>
@@ -55,6 +56,14 @@ private slots:
         const QString system = home->path() + "/system";
         set_appdata_candidates_source([system] { return QStringList { system }; });
         QSettings().clear();
+        {
+            // Loading the settings warns with a box while no workspace is configured.
+            const QString workspace = QDir::tempPath() + QStringLiteral("/tessaline-panels-")
+                + QString::number(QCoreApplication::applicationPid());
+            QDir().mkpath(workspace);
+            QSettings settings;
+            settings_keys::workspace_dir.set_value(settings, workspace);
+        }
         vorbelin_test::keep_discovery_on_loopback();
         *application_config::instance() = application_config();
         boxes.clear();

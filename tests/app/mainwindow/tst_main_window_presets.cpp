@@ -10,6 +10,7 @@
 #include "settings/dialog_settings.h"
 #include "tessaline_resources.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QSet>
 #include <QtCore/QSettings>
 #include <QtTest/QtTest>
@@ -46,6 +47,11 @@ private slots:
         QCoreApplication::setApplicationName("Tessaline");
         vorbelin_test::keep_discovery_on_loopback();
         tessaline_init_resources();
+        {
+            // The window warns at every settings load while no workspace is configured.
+            QSettings settings;
+            settings_keys::workspace_dir.set_value(settings, QDir::homePath() + "/workspace");
+        }
     }
 
     void preset_goes_through_a_hidden_settings_dialog()

@@ -9,6 +9,7 @@
 #include "config/application_config.h"
 #include "config/settings_keys.h"
 #include "hardware/hardware_interface.h"
+#include "config/settings_keys.h"
 #include "mainwindow/main_window.h"
 #include "ov/upload/ui/upload_provider_ui.h"
 #include "ov/upload/upload_provider.h"
@@ -20,6 +21,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QSettings>
+#include <QtCore/QDir>
 #include <QtTest/QtTest>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QShortcut>
@@ -92,6 +94,11 @@ private slots:
         set_appdata_candidates_source([system] { return QStringList { system }; });
         QSettings().clear();
         vorbelin_test::keep_discovery_on_loopback();
+        // The window warns at every settings load while no workspace is configured.
+        {
+            QSettings settings;
+            settings_keys::workspace_dir.set_value(settings, QDir::homePath() + "/workspace");
+        }
         *application_config::instance() = application_config();
         boxes.clear();
     }

@@ -13,6 +13,7 @@
 #include "ov/widgets/message_box.h"
 #include "tessaline_resources.h"
 
+#include <QtCore/QDir>
 #include <QtGui/QImageWriter>
 #include <QtGui/QPainter>
 #include <QtTest/QtTest>
@@ -83,6 +84,11 @@ private slots:
     {
         QSettings().clear();
         vorbelin_test::keep_discovery_on_loopback();
+        // The window warns at every settings load while no workspace is configured.
+        {
+            QSettings settings;
+            settings_keys::workspace_dir.set_value(settings, QDir::homePath() + "/workspace");
+        }
         *application_config::instance() = application_config();
         logged.clear();
         boxes.clear();

@@ -19,6 +19,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QSettings>
+#include <QtCore/QDir>
 #include <QtTest/QtTest>
 
 using access = main_window_test_access;
@@ -83,6 +84,14 @@ private slots:
         const QString system = home->path() + "/system";
         set_appdata_candidates_source([system] { return QStringList { system }; });
         QSettings().clear();
+        {
+            // Loading the settings warns with a box while no workspace is configured.
+            const QString workspace = QDir::tempPath() + QStringLiteral("/tessaline-panels-")
+                + QString::number(QCoreApplication::applicationPid());
+            QDir().mkpath(workspace);
+            QSettings settings;
+            settings_keys::workspace_dir.set_value(settings, workspace);
+        }
         vorbelin_test::keep_discovery_on_loopback();
         *application_config::instance() = application_config();
         opened.clear();
@@ -107,7 +116,7 @@ private slots:
         QVERIFY(window.isAncestorOf(access::panel_video(window)));
         QCOMPARE(access::button_record_endless(window)->text(), QString("Record Video:\nEndless"));
         QCOMPARE(
-            access::button_record_timed(window)->text(), QString("Record Video:\n0 second(s)"));
+            access::button_record_timed(window)->text(), QString("Record Video:\n%1 second(s)").arg(settings_keys::video_duration.value(QSettings()).toInt()));
         QCOMPARE(access::button_record_turns(window)->text(), QString("Record Video:\n0 turn(s)"));
         QVERIFY(access::led_camera_video(window));
         QCOMPARE(access::led_camera_video(window)->name(), QString("Video Camera"));
@@ -190,7 +199,7 @@ private slots:
         QCOMPARE(starts, 2);
         QVERIFY(!access::video_stop_timer(window).isActive());
         QCOMPARE(
-            access::button_record_timed(window)->text(), QString("Record Video:\n0 second(s)"));
+            access::button_record_timed(window)->text(), QString("Record Video:\n%1 second(s)").arg(settings_keys::video_duration.value(QSettings()).toInt()));
         QCOMPARE(access::button_record_endless(window)->text(), QString("Record Video:\nEndless"));
     }
 
@@ -202,6 +211,8 @@ private slots:
         QVERIFY(QDir().mkpath(workspace));
         MainWindow window(nullptr, MainWindow::product_profile_resource(12));
         // No workspace: nothing opens.
+        QSettings().remove(settings_keys::workspace_dir.key);
+        window.copier().load_settings();
         window.open_camera_dir();
         window.open_temp_extracted_dir();
         QVERIFY(opened.isEmpty());

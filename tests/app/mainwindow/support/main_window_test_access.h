@@ -100,4 +100,34 @@ struct main_window_test_access {
     {
         window.on_turntable_error(show, title, message);
     }
+    // Settings loading, settings dialog, front presets, extra and debug menus
+    static void load_settings(MainWindow& w) { w.load_settings(); }
+    static bool can_open_settings_dialog(MainWindow& w, bool show_message)
+    {
+        return w.can_open_settings_dialog(show_message);
+    }
+    static void settings_dialog_post_close(MainWindow& w) { w.settings_dialog_post_close(); }
+    static void open_settings_dialog(MainWindow& w) { w.open_settings_dialog(); }
+    static void abort_guided_tour(MainWindow& w) { w.abort_guided_tour(); }
+    static QList<ov::button_dark*>& front_preset_buttons(MainWindow& w)
+    {
+        return w.front_preset_buttons_;
+    }
+    static ov::panel*& front_preset_panel(MainWindow& w) { return w.front_preset_panel_; }
+    static int positions_per_360_deg(MainWindow& w) { return w.positions_per_360_deg_; }
+    static QList<ov::button_dark*>& regular_preset_buttons(MainWindow& w)
+    {
+        return w.regular_preset_buttons_;
+    }
+    static QList<ov::button_dark*>& detail_preset_buttons(MainWindow& w)
+    {
+        return w.detail_preset_buttons_;
+    }
+    static ov::panel*& panel_regular_presets(MainWindow& w) { return w.panel_regular_presets_; }
+    static ov::panel*& panel_detail_presets(MainWindow& w) { return w.panel_detail_presets_; }
+    static ov::panel*& panel_korvelle(MainWindow& w) { return w.panel_korvelle_; }
+    static ov::button_dark*& button_automatic_mode(MainWindow& w)
+    {
+        return w.button_automatic_mode_;
+    }
 };

@@ -1,0 +1,719 @@
+// The main window's settings loading: what the store holds reaches the light scenes, the panels,
+// the workspace and the devices (the turntable checked on the simulated vorbelin controller's
+// received frames), and the steps around the settings dialog.
+
+#include "support/main_window_test_access.h"
+#include "support/window_fixture.h"
+
+#include "app/pipeline/tools/tool_test_support.h"
+
+#include "cameras/liveview/liveview_display.h"
+#include "cameras/liveview/liveview_display_overlay_item.h"
+#include "hardware/hardware_interface.h"
+#include "hardware/light_scene.h"
+#include "hardware/turntable_interface.h"
+#include "hardware/vorbelin/light_scene_vorbelin.h"
+#include "mainwindow/main_window.h"
+#include "ov/widgets/button_dark.h"
+#include "ov/widgets/panel.h"
+#include "pipeline/ui/guided_tour.h"
+#include "sim/vorbelin/vorbelin_controller.h"
+#include "tessaline_resources.h"
+
+#include <QtCore/QDir>
+#include <QtTest/QtTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QVBoxLayout>
+
+#include <iostream>
+#include <sstream>
+
+using access = main_window_test_access;
+using namespace window_test;
+
+namespace {
+
+constexpr int wait_ms = 30000;
+
+ov::panel* add_panel(MainWindow& window)
+{
+    return new ov::panel(new QVBoxLayout, false, window.centralWidget());
+}
+
+ov::button_dark* add_button(MainWindow& window)
+{
+    return new ov::button_dark(window.centralWidget());
+}
+
+// What the program writes to standard output while it lives.
+class stdout_capture {
+public:
+    stdout_capture()
+        : previous(std::cout.rdbuf(text.rdbuf()))
+    {
+    }
+    ~stdout_capture() { std::cout.rdbuf(previous); }
+    QString str() const { return QString::fromStdString(text.str()); }
+
+private:
+    std::ostringstream text;
+    std::streambuf* previous;
+};
+
+// The tool's commands in arrival order, "Command" or "Command:Name".
+QStringList commands(const sim::record_file& record)
+{
+    QStringList result;
+    for (const tool_test::request& next : tool_test::requests(record)) {
+        const QString name = next.arguments.value(QStringLiteral("Name")).toString();
+        result << next.command + (name.isEmpty() ? QString() : QLatin1Char(':') + name);
+    }
+    return result;
+}
+
+QAction* find_action(QWidget& window, const QString& text)
+{
+    for (QMenu* menu : window.findChildren<QMenu*>()) {
+        for (QAction* action : menu->actions()) {
+            if (action->text() == text)
+                return action;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class tst_main_window_settings : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString workspace;
+    QString profile;
+    std::unique_ptr<boxes> shown;
+
+    void use_profile(const QJsonObject& features = {}, const QJsonObject& top = {},
+        const QString& turntable = QStringLiteral("vorbelin"), const QString& lights = QString())
+    {
+        profile = write_profile(dir.filePath("profile.json"), features, top, turntable, lights);
+        QVERIFY(!profile.isEmpty());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        QCoreApplication::setOrganizationName("Orvantis");
+        QCoreApplication::setApplicationName("Tessaline");
+        tessaline_init_resources();
+        workspace = dir.filePath("workspace");
+    }
+
+    void init()
+    {
+        fresh_store(workspace);
+        shown = std::make_unique<boxes>();
+        use_profile();
+    }
+
+    void cleanup() { shown.reset(); }
+
+    void light_scenes_per_profile_data()
+    {
+        QTest::addColumn<bool>("details");
+        QTest::addColumn<bool>("details2");
+        QTest::addColumn<int>("scenes");
+        QTest::newRow("360-degree shots only") << false << false << 3;
+        QTest::newRow("with a details camera") << true << false << 5;
+        QTest::newRow("with two details cameras") << true << true << 7;
+        // The second details camera counts only with detail shots.
+        QTest::newRow("second camera without detail shots") << false << true << 3;
+    }
+
+    void light_scenes_per_profile()
+    {
+        QFETCH(bool, details);
+        QFETCH(bool, details2);
+        QFETCH(int, scenes);
+        use_profile({ { "enable_detail_shot", details }, { "enable_detail_cam2", details2 } }, {},
+            "vorbelin", "vorbelin");
+        MainWindow window(nullptr, profile);
+        QVERIFY(window.constructed());
+        QVERIFY(window.hardware()->light_controller);
+        QCOMPARE(int(window.light_scenes().size()), scenes);
+        // Every load rebuilds them, never adds to them.
+        access::load_settings(window);
+        QCOMPARE(int(window.light_scenes().size()), scenes);
+        QVERIFY(shown->shown.isEmpty());
+    }
+
+    void no_light_controller_keeps_no_scenes()
+    {
+        MainWindow window(nullptr, profile);
+        QVERIFY(!window.hardware()->light_controller);
+        QVERIFY(window.light_scenes().empty());
+    }
+
+    void workspace_setting_data()
+    {
+        QTest::addColumn<QString>("setting"); // "<dir>" is the test's folder
+        QTest::addColumn<QStringList>("boxes"); // per load
+        QTest::addColumn<bool>("created");
+        QTest::newRow("existing") << "<dir>/workspace" << QStringList() << true;
+        QTest::newRow("missing, with missing parents")
+            << "<dir>/new/deeper/workspace" << QStringList() << true;
+        QTest::newRow("not configured")
+            << QString()
+            << QStringList { "No workspace directory configured|You must configure a worksapce "
+                             "directory for this application to function correctly.\nYou can "
+                             "configure the workspace directory in the settings dialog." }
+            << false;
+        QTest::newRow("below a file")
+            << "<dir>/a_file/workspace"
+            << QStringList { "Can't create workspace directory|The configured workspace directory "
+                             "'<dir>/a_file/workspace' does not exist.\nTessaline tried to create "
+                             "is for you but failed.\nPlease create it manually or configure a "
+                             "different workspace location." }
+            << false;
+    }
+
+    void workspace_setting()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QStringList, boxes);
+        QFETCH(bool, created);
+        QFile file(dir.filePath("a_file"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        setting.replace("<dir>", dir.path());
+        boxes.replaceInStrings("<dir>", dir.path());
+        {
+            QSettings settings;
+            settings_keys::workspace_dir.set_value(settings, setting);
+            settings_keys::positions_per_360_deg.set_value(settings, 36);
+        }
+        MainWindow window(nullptr, profile);
+        QVERIFY(window.constructed());
+        QCOMPARE(shown->shown, boxes);
+        QCOMPARE(!setting.isEmpty() && QFileInfo(setting).isDir(), created);
+
+        // The warning comes at every load, and the rest is loaded all the same.
+        auto* label = new QLabel(window.centralWidget());
+        access::label_positions(window) = label;
+        access::load_settings(window);
+        QCOMPARE(shown->shown, boxes + boxes);
+        QCOMPARE(label->text(), QString("(36)"));
+        QCOMPARE(access::positions_per_360_deg(window), 36);
+        // The pipeline works on what is configured, also on nothing.
+        QCOMPARE(window.copier().get_path(path_type::temp_camera).isEmpty(), setting.isEmpty());
+    }
+
+    void preset_buttons_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("not set") << QString() << "Preset %1\nnot set";
+        QTest::newRow("existing brush") << "<dir>/brushes/shoe.left.brush"
+                                        << "Apply\nshoe";
+        QTest::newRow("vanished brush") << "<dir>/brushes/gone.brush"
+                                        << "Preset %1\ninvalid";
+    }
+
+    void preset_buttons()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, text);
+        stored.replace("<dir>", dir.path());
+        QVERIFY(QDir().mkpath(dir.filePath("brushes")));
+        QFile brush(dir.filePath("brushes/shoe.left.brush"));
+        QVERIFY(brush.open(QIODevice::WriteOnly));
+        brush.close();
+
+        MainWindow window(nullptr, profile);
+        QList<ov::button_dark*>& regular = access::regular_preset_buttons(window);
+        QList<ov::button_dark*>& detail = access::detail_preset_buttons(window);
+        for (int i = 0; i < 2; ++i) {
+            regular << add_button(window);
+            detail << add_button(window);
+        }
+        {
+            QSettings settings;
+            settings_keys::dolmarin_preset.with_index(1).set_value(settings, stored);
+            settings_keys::brush_files_detail.with_index(0).set_value(settings, stored);
+        }
+        access::load_settings(window);
+        QCOMPARE(regular.at(1)->text(), text.arg(2));
+        QCOMPARE(detail.at(0)->text(), text.arg(1));
+        // The neighbours read their own keys.
+        QCOMPARE(regular.at(0)->text(), QString("Preset 1\nnot set"));
+        QCOMPARE(detail.at(1)->text(), QString("Preset 2\nnot set"));
+    }
+
+    void post_processing_panels_data()
+    {
+        QTest::addColumn<bool>("removal_disabled");
+        QTest::addColumn<bool>("detail_shot");
+        QTest::addColumn<int>("method");
+        QTest::addColumn<int>("method_detail");
+        QTest::addColumn<bool>("run_kv");
+        QTest::addColumn<bool>("regular_shown");
+        QTest::addColumn<bool>("detail_shown");
+        QTest::addColumn<bool>("korvelle_shown");
+        QTest::newRow("both methods 1")
+            << false << true << 1 << 1 << false << false << false << true;
+        QTest::newRow("regular 1, detail 3")
+            << false << true << 1 << 3 << false << false << true << true;
+        QTest::newRow("regular 2, detail 1")
+            << false << true << 2 << 1 << false << true << false << true;
+        QTest::newRow("detail method without detail shots")
+            << false << false << 1 << 3 << true << false << false << false;
+        QTest::newRow("background removal disabled")
+            << true << true << 2 << 2 << true << false << false << false;
+    }
+
+    void post_processing_panels()
+    {
+        QFETCH(bool, removal_disabled);
+        QFETCH(bool, detail_shot);
+        QFETCH(int, method);
+        QFETCH(int, method_detail);
+        QFETCH(bool, run_kv);
+        QFETCH(bool, regular_shown);
+        QFETCH(bool, detail_shown);
+        QFETCH(bool, korvelle_shown);
+        use_profile({ { "disable_background_removal_support", removal_disabled },
+            { "enable_detail_shot", detail_shot }, { "enable_dm_fk_auto_mode", true } });
+        MainWindow window(nullptr, profile);
+        ov::panel* regular = access::panel_regular_presets(window) = add_panel(window);
+        ov::panel* detail = access::panel_detail_presets(window) = add_panel(window);
+        ov::panel* korvelle = access::panel_korvelle(window) = add_panel(window);
+        ov::button_dark* automatic = access::button_automatic_mode(window) = add_button(window);
+        automatic->hide();
+        automatic->setEnabled(false);
+        {
+            QSettings settings;
+            settings_keys::postprocessing_method.set_value(settings, method);
+            settings_keys::postprocessing_method_detail.set_value(settings, method_detail);
+            settings_keys::run_kv_automatically.set_value(settings, run_kv);
+        }
+        access::loaded_brush(window) = 3;
+        access::load_settings(window);
+        QCOMPARE(!regular->isHidden(), regular_shown);
+        QCOMPARE(!detail->isHidden(), detail_shown);
+        QCOMPARE(!korvelle->isHidden(), korvelle_shown);
+        // No tool program is configured: the tool does not start and the automatic-mode button
+        // is left as it was.
+        QVERIFY(automatic->isHidden());
+        QVERIFY(!automatic->isEnabled());
+        QCOMPARE(access::loaded_brush(window), 0);
+    }
+
+    void video_panel_data()
+    {
+        QTest::addColumn<bool>("show_controls");
+        QTest::addColumn<int>("duration");
+        QTest::addColumn<int>("turns");
+        QTest::newRow("defaults") << true << 10 << 1;
+        QTest::newRow("hidden controls") << false << 1 << 3;
+    }
+
+    void video_panel()
+    {
+        QFETCH(bool, show_controls);
+        QFETCH(int, duration);
+        QFETCH(int, turns);
+        use_profile({ { "enable_video_support", true } });
+        MainWindow window(nullptr, profile);
+        ov::panel* panel = access::panel_video(window) = add_panel(window);
+        ov::button_dark* timed = access::button_record_timed(window) = add_button(window);
+        ov::button_dark* turned = access::button_record_turns(window) = add_button(window);
+        {
+            QSettings settings;
+            settings_keys::video_show_controls.set_value(settings, show_controls);
+            settings_keys::video_duration.set_value(settings, duration);
+            settings_keys::video_turn_count.set_value(settings, turns);
+        }
+        access::load_settings(window);
+        QCOMPARE(!panel->isHidden(), show_controls);
+        QCOMPARE(timed->text(), QString("Record Video:\n%1 second(s)").arg(duration));
+        QCOMPARE(turned->text(), QString("Record Video:\n%1 turn(s)").arg(turns));
+    }
+
+    void video_panel_untouched_without_video_support()
+    {
+        MainWindow window(nullptr, profile);
+        ov::panel* panel = access::panel_video(window) = add_panel(window);
+        ov::button_dark* timed = access::button_record_timed(window) = add_button(window);
+        QSettings().setValue(settings_keys::video_show_controls.key, false);
+        access::load_settings(window);
+        QVERIFY(!panel->isHidden());
+        QVERIFY(timed->text().isEmpty());
+    }
+
+    void interior_button_data()
+    {
+        QTest::addColumn<bool>("theta");
+        QTest::addColumn<bool>("manual_panoramas");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("interior without the 360-degree camera") << false << false << true;
+        QTest::newRow("360-degree camera not connected") << true << false << false;
+        QTest::newRow("manually taken panoramas") << true << true << true;
+    }
+
+    void interior_button()
+    {
+        QFETCH(bool, theta);
+        QFETCH(bool, manual_panoramas);
+        QFETCH(bool, enabled);
+        use_profile({ { "enable_interior_mode", true }, { "enable_ricoh_theta_support", theta } });
+        MainWindow window(nullptr, profile);
+        ov::button_dark* button = access::button_interior_360(window) = add_button(window);
+        button->setEnabled(true);
+        QSettings().setValue(
+            settings_keys::ricoh_theta_process_manually_taken_interior_panoramas.key,
+            manual_panoramas);
+        access::load_settings(window);
+        QCOMPARE(button->isEnabled(), enabled);
+    }
+
+    // The store reaches the turntable: its direction at once, its speed with the next move.
+    void store_reaches_the_simulated_turntable()
+    {
+        sim::vorbelin_controller box;
+        QVERIFY(box.listen_tcp(QHostAddress::LocalHost, 0));
+        QVERIFY(box.start_discovery(0, QHostAddress::LocalHost));
+        box.set_discovery_answer_port(0);
+        fresh_store(workspace, box.discovery_port());
+        {
+            QSettings settings;
+            settings_keys::turntable_speed.set_value(settings, 35u);
+        }
+        MainWindow window(nullptr, profile);
+        QVERIFY(window.constructed());
+        turntable_interface* table = window.hardware()->turntable.get();
+        QSignalSpy connected(table, &device_interface::connected);
+        QVERIFY(connected.wait(wait_ms));
+        QCOMPARE(box.direction_flag(box.address()), 0);
+
+        {
+            QSettings settings;
+            settings_keys::turntable_speed.set_value(settings, 70u);
+            settings_keys::invert_turntable_direction.set_value(settings, true);
+        }
+        access::load_settings(window);
+        QTRY_COMPARE_WITH_TIMEOUT(box.direction_flag(box.address()), 1, wait_ms);
+
+        // The Debug menu's turn goes out at the loaded speed.
+        QAction* turn = find_action(window, "Rotate by 1.5 turns (450 deg)");
+        QVERIFY(turn);
+        box.clear_records();
+        turn->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!box.requests(4).isEmpty(), wait_ms);
+        const QByteArray move = box.requests(4).first();
+        QCOMPARE(int(quint8(move.at(4))), 70);
+    }
+
+    void settings_dialog_gate_data()
+    {
+        QTest::addColumn<bool>("gphoto");
+        QTest::addColumn<bool>("camera_sequence");
+        QTest::addColumn<bool>("open");
+        QTest::newRow("idle") << true << false << true;
+        QTest::newRow("camera taking photos") << true << true << false;
+        // Without camera support the camera sequence does not hold the dialog back.
+        QTest::newRow("camera sequence without camera support") << false << true << true;
+    }
+
+    void settings_dialog_gate()
+    {
+        QFETCH(bool, gphoto);
+        QFETCH(bool, camera_sequence);
+        QFETCH(bool, open);
+        use_profile({ { "enable_gphoto_support", gphoto } });
+        MainWindow window(nullptr, profile);
+        access::cam_sequence_running(window) = camera_sequence;
+        QCOMPARE(access::can_open_settings_dialog(window, false), open);
+        QVERIFY(shown->shown.isEmpty());
+        QCOMPARE(access::can_open_settings_dialog(window, true), open);
+        const QStringList expected = open
+            ? QStringList()
+            : QStringList { "Can't open settings dialog|Can't open settings dialog: A camera is "
+                            "taking photos.\nPlease wait for it to finish and try again." };
+        QCOMPARE(shown->shown, expected);
+    }
+
+    // Opening from the header: the dialog runs modally, and after it the store is applied again.
+    void settings_dialog_round_trip()
+    {
+        MainWindow window(nullptr, profile);
+        auto* label = new QLabel(window.centralWidget());
+        access::label_positions(window) = label;
+        access::load_settings(window);
+        QCOMPARE(label->text(), QString("(24)"));
+        // What the operator changes while the dialog is open.
+        QTimer::singleShot(0, &window, [] {
+            QSettings().setValue(settings_keys::positions_per_360_deg.key, 12);
+            QTRY_VERIFY(QApplication::activeModalWidget());
+            QApplication::activeModalWidget()->close();
+        });
+        access::open_settings_dialog(window);
+        QCOMPARE(label->text(), QString("(12)"));
+
+        // Refused while the camera takes photos: the dialog never opens.
+        use_profile({ { "enable_gphoto_support", true } });
+        MainWindow busy(nullptr, profile);
+        access::cam_sequence_running(busy) = true;
+        shown->shown.clear();
+        access::open_settings_dialog(busy);
+        QCOMPARE(shown->titles(), QStringList { "Can't open settings dialog" });
+    }
+
+    void language_changed_in_the_dialog_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("continue working") << int(QMessageBox::Yes) << true;
+        QTest::newRow("quit now") << int(QMessageBox::No) << false;
+    }
+
+    // After a language change the operator may quit at once: then nothing is applied anymore.
+    void language_changed_in_the_dialog()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, applied);
+        QSettings().setValue("lang", "en");
+        MainWindow window(nullptr, profile);
+        auto* label = new QLabel(window.centralWidget());
+        access::label_positions(window) = label;
+        auto* preset = add_button(window);
+        preset->setCheckable(true);
+        preset->setChecked(true);
+        access::front_preset_buttons(window) << preset;
+        shown->answer = [answer](ov::message_box&) { return answer; };
+        QTimer::singleShot(0, &window, [] {
+            QSettings settings;
+            settings.setValue("lang", "de");
+            settings_keys::positions_per_360_deg.set_value(settings, 12);
+            QTRY_VERIFY(QApplication::activeModalWidget());
+            QApplication::activeModalWidget()->close();
+        });
+        access::open_settings_dialog(window);
+        QCOMPARE(shown->titles(), QStringList { "Application language changed" });
+        QCOMPARE(label->text() == "(12)", applied);
+        QCOMPARE(preset->isChecked(), !applied);
+        QSettings().remove("lang");
+        if (!applied) {
+            // "Quit now" told the application's event loop to end before it runs; one turn of
+            // that loop takes the request back, so the local loops of later tests still wait.
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            QCoreApplication::exec();
+        }
+    }
+
+    void post_close_data()
+    {
+        QTest::addColumn<bool>("lights_on");
+        QTest::newRow("lights on") << true;
+        QTest::newRow("all lights off") << false;
+    }
+
+    // After the dialog the standby scene comes back only when some light is on; front preset
+    // buttons are unchecked in every case.
+    void post_close()
+    {
+        QFETCH(bool, lights_on);
+        sim::vorbelin_controller box;
+        QVERIFY(box.listen_tcp(QHostAddress::LocalHost, 0));
+        QVERIFY(box.start_discovery(0, QHostAddress::LocalHost));
+        box.set_discovery_answer_port(0);
+        fresh_store(workspace, box.discovery_port());
+        use_profile({}, {}, "vorbelin", "vorbelin");
+        MainWindow window(nullptr, profile);
+        light_controller_interface* lights = window.hardware()->light_controller.get();
+        QSignalSpy connected(lights, &device_interface::connected);
+        QVERIFY(connected.wait(wait_ms));
+        // The standby scene lights channel 5; scene 0 only the laser.
+        {
+            std::unique_ptr<light_scene> standby(lights->load_light_scene({}));
+            auto* dmx = dynamic_cast<light_scene_vorbelin*>(standby.get());
+            QVERIFY(dmx);
+            dmx->channels = { light_scene_dmx::make_entry(5, 200) };
+            std::unique_ptr<light_scene> laser(lights->load_light_scene({}));
+            dynamic_cast<light_scene_vorbelin*>(laser.get())->laser = true;
+            QSettings settings;
+            settings_keys::light_scene.with_index(2).set_value(
+                settings, lights->save_light_scene(standby.get()));
+            settings_keys::light_scene.with_index(0).set_value(
+                settings, lights->save_light_scene(laser.get()));
+        }
+        access::load_settings(window);
+        if (lights_on) {
+            lights->set_scene(window.light_scenes().at(0).get());
+            QTRY_VERIFY_WITH_TIMEOUT(box.laser_on(), wait_ms);
+        }
+        QCOMPARE(lights->is_active(), lights_on);
+        auto* preset = add_button(window);
+        preset->setCheckable(true);
+        preset->setChecked(true);
+        access::front_preset_buttons(window) << preset;
+        box.clear_records();
+
+        stdout_capture out;
+        access::settings_dialog_post_close(window);
+        QCOMPARE(access::light_test_mode(window), lights_on);
+        QCOMPARE(out.str().contains(" Re-enabling standby light scene after settings dialog "
+                                    "closed.\n"),
+            lights_on);
+        QVERIFY(!preset->isChecked());
+        if (lights_on) {
+            // The standby scene goes out to the controller.
+            QTRY_COMPARE_WITH_TIMEOUT(box.dmx_level(5), 200, wait_ms);
+        } else {
+            QVERIFY(box.requests(20).isEmpty());
+            QCOMPARE(box.dmx_level(5), 0);
+        }
+    }
+
+    void background_removal_tool_start_data()
+    {
+        QTest::addColumn<bool>("detail_mode");
+        QTest::addColumn<QString>("export_folder");
+        QTest::newRow("regular shots") << false << "TempExtracted";
+        QTest::newRow("during a detail shot") << true << "TempExtractedDetails";
+    }
+
+    // A method in use starts its tool for the shot's folder set and, when asked to, its
+    // automatic mode; a later load leaves a running tool's mode alone.
+    void background_removal_tool_start()
+    {
+        QFETCH(bool, detail_mode);
+        QFETCH(QString, export_folder);
+        tool_test::bundled_tools tools;
+        tool_test::bundled_tools::configure();
+        use_profile({ { "disable_background_removal_support", false },
+            { "enable_dm_fk_auto_mode", true }, { "enable_detail_shot", true } });
+        MainWindow window(nullptr, profile);
+        window.copier().set_tool_port_lookup(tools.lookup());
+        const sim::record_file record = tools.record("dolmarin");
+        ov::button_dark* automatic = access::button_automatic_mode(window) = add_button(window);
+        automatic->hide();
+        automatic->setEnabled(false);
+        // Both methods "Don't process" at construction: nothing was started.
+        QCOMPARE(window.copier().tool_dolmarin().child().state(), QProcess::NotRunning);
+
+        access::detail_mode_active(window) = detail_mode;
+        {
+            QSettings settings;
+            settings_keys::postprocessing_method.set_value(settings, 2);
+            settings_keys::postprocessing_method_detail.set_value(settings, 2);
+            settings_keys::start_in_automatic_mode.set_value(settings, true);
+        }
+        access::load_settings(window);
+        QVERIFY(!automatic->isHidden());
+        QVERIFY(automatic->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(window.copier().auto_mode_active(), wait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(commands(record).contains("DoAction:EnableAutoMode"), wait_ms);
+        const QList<tool_test::request> sent = tool_test::requests(record);
+        QCOMPARE(sent.first().arguments.value("Value").toString(), workspace + "/" + export_folder);
+
+        window.copier().auto_mode_stop();
+        QVERIFY(!window.copier().auto_mode_active());
+        access::load_settings(window);
+        QVERIFY(!window.copier().auto_mode_active());
+        QCOMPARE(commands(record).count("DoAction:EnableAutoMode"), 1);
+        QVERIFY(shown->shown.isEmpty());
+    }
+
+    // A tool that cannot say whether it is busy counts as busy: the settings dialog and the
+    // guided tour's Abort wait for it, unless the detail method needs no tool.
+    void busy_tool_holds_dialog_and_tour()
+    {
+        tool_test::bundled_tools tools;
+        tools.set_options("--no-reply Query");
+        tool_test::bundled_tools::configure();
+        use_profile(
+            { { "disable_background_removal_support", false }, { "enable_detail_shot", true } });
+        MainWindow window(nullptr, profile);
+        window.copier().set_tool_port_lookup(tools.lookup());
+        const sim::record_file record = tools.record("dolmarin");
+        {
+            QSettings settings;
+            settings_keys::postprocessing_method.set_value(settings, 2);
+            settings_keys::postprocessing_method_detail.set_value(settings, 2);
+        }
+        access::load_settings(window);
+        QTRY_VERIFY_WITH_TIMEOUT(window.copier().background_removal_tool_running(), wait_ms);
+
+        QVERIFY(!access::can_open_settings_dialog(window, false));
+        QVERIFY(shown->shown.isEmpty());
+        QVERIFY(!access::can_open_settings_dialog(window, true));
+        QCOMPARE(shown->shown,
+            QStringList {
+                "Can't open settings dialog|Can't open settings dialog: Dolmarin is busy "
+                "processing images.\nPlease wait for Dolmarin to finish and try again." });
+
+        QVERIFY(access::tour(window));
+        access::detail_mode_active(window) = true;
+        shown->shown.clear();
+        access::abort_guided_tour(window);
+        QCOMPARE(shown->shown,
+            QStringList {
+                "Can't abort guided tour|Can't abort guided tour: Dolmarin is busy "
+                "processing images.\nPlease wait for Dolmarin to finish and try again." });
+        QVERIFY(access::detail_mode_active(window));
+
+        // The detail method "Don't process": the tool is not asked, and the tour ends.
+        QSettings().setValue(settings_keys::postprocessing_method_detail.key, 1);
+        const int queries = commands(record).count("Query");
+        shown->shown.clear();
+        access::abort_guided_tour(window);
+        QVERIFY(shown->shown.isEmpty());
+        QVERIFY(!access::detail_mode_active(window));
+        QCOMPARE(commands(record).count("Query"), queries);
+    }
+
+    // The stored overlays replace what a live-view window showed; values of another type are
+    // left out.
+    void liveview_overlays()
+    {
+        using gphoto::liveview_display_overlay_item;
+        liveview_display_overlay_item::register_meta_type();
+        use_profile({ { "enable_gphoto_support", true } });
+        MainWindow window(nullptr, profile);
+        gphoto::liveview_display* display = access::liveview_360(window);
+        QVERIFY(display);
+        display->add_overlay_item(liveview_display_overlay_item::make_vertical_line(25, Qt::blue));
+        {
+            QSettings settings;
+            settings_keys::camera_360.liveview_window_overlays.set_value(settings,
+                QVariantList {
+                    QVariant::fromValue(
+                        liveview_display_overlay_item::make_horizontal_line(50, Qt::red)),
+                    QStringLiteral("stray"), 7 });
+        }
+        access::load_settings(window);
+
+        display->on_start(QStringLiteral("Test camera"), gphoto::rotation_unknown);
+        display->resize(500, 400);
+        QImage frame(400, 300, QImage::Format_RGB32);
+        frame.fill(Qt::black);
+        display->on_image(frame);
+        QCoreApplication::processEvents();
+        const QImage painted
+            = display->image_area()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int red = 0, blue = 0;
+        for (int y = 0; y < painted.height(); ++y) {
+            for (int x = 0; x < painted.width(); ++x) {
+                red += painted.pixelColor(x, y) == QColor(Qt::red) ? 1 : 0;
+                blue += painted.pixelColor(x, y) == QColor(Qt::blue) ? 1 : 0;
+            }
+        }
+        QVERIFY(red > 0);
+        QCOMPARE(blue, 0);
+    }
+};
+
+QTEST_MAIN(tst_main_window_settings)
+#include "tst_main_window_settings.moc"
