@@ -17,6 +17,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QDir>
 #include <QtTest/QtTest>
 
 using access = main_window_test_access;
@@ -61,6 +62,11 @@ private slots:
         set_appdata_candidates_source([system] { return QStringList { system }; });
         QSettings().clear();
         vorbelin_test::keep_discovery_on_loopback();
+        {
+            // The window warns at every settings load while no workspace is configured.
+            QSettings settings;
+            settings.setValue("workspace_dir", QDir::homePath() + "/workspace");
+        }
         *application_config::instance() = application_config();
         tool_test::bundled_tools::configure();
         boxes.clear();
