@@ -4,6 +4,8 @@
 #include "mainwindow/main_window.h"
 
 #include "cameras/gphoto/camera.h"
+#include "config/application_config.h"
+#include "config/settings_keys.h"
 #include "hardware/hardware_interface.h"
 #include "hardware/light_scene.h"
 #include "ov/widgets/button_dark.h"
@@ -55,11 +57,6 @@ void MainWindow::start_interior_panorama_shot()
     disable_action_panel();
 }
 
-void MainWindow::enable_interior_360(bool /*force*/)
-{
-    button_interior_360_->setEnabled(true);
-}
-
 void MainWindow::enable_postprocess_panel()
 {
     if (button_start_360korvelle_)
@@ -72,3 +69,17 @@ void MainWindow::reset_finalize_waiting_for()
         button_finalize_->setText(tr("Finalize"));
 }
 
+void MainWindow::enable_interior_360(bool force)
+{
+    if (!button_interior_360_)
+        return;
+    const std::shared_ptr<application_config> config = application_config::instance();
+    const QSettings settings;
+    if (force
+        || (config->enable_interior_mode
+            && (!config->enable_ricoh_theta_support || ricoh_theta_.is_connected()
+                || settings_keys::ricoh_theta_process_manually_taken_interior_panoramas
+                       .value(settings)
+                       .toBool())))
+        button_interior_360_->setEnabled(true);
+}

@@ -131,11 +131,11 @@ private slots:
         QCOMPARE(panel != nullptr, !places.isEmpty());
         if (!panel)
             return;
-        // Its row in the window's grid, after the rows of the panels above it.
+        // Its row in the window's grid: right after the header and the status panel.
         int row = -1, column = -1, rows = 0, columns = 0;
         window.main_layout()->getItemPosition(
             window.main_layout()->indexOf(panel), &row, &column, &rows, &columns);
-        QCOMPARE(row, window.layout_row());
+        QCOMPARE(row, 2);
         QCOMPARE(column, 0);
         for (int i = 0; i < buttons.size(); ++i) {
             QCOMPARE(grid_place(buttons.at(i)), QPoint(places.at(i).x(), places.at(i).y()));

@@ -117,7 +117,7 @@ private slots:
         QCOMPARE(access::button_record_endless(window)->text(), QString("Record Video:\nEndless"));
         QCOMPARE(
             access::button_record_timed(window)->text(), QString("Record Video:\n%1 second(s)").arg(settings_keys::video_duration.value(QSettings()).toInt()));
-        QCOMPARE(access::button_record_turns(window)->text(), QString("Record Video:\n0 turn(s)"));
+        QCOMPARE(access::button_record_turns(window)->text(), QString("Record Video:\n%1 turn(s)").arg(settings_keys::video_turn_count.value(QSettings()).toInt()));
         QVERIFY(access::led_camera_video(window));
         QCOMPARE(access::led_camera_video(window)->name(), QString("Video Camera"));
         QVERIFY(access::video_stop_timer(window).isSingleShot());
