@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iostream>
+#include <mutex>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -271,7 +272,17 @@ void image_freeimage::load_from_memory(const QByteArray& file_bytes, const QStri
     }
     const int flags = format == FIF_RAW ? 0x140 : format == FIF_JPEG ? JPEG_ACCURATE : 0;
     detail::freeimage_message_capture decoder_messages;
-    FIBITMAP* decoded = FreeImage_LoadFromMemory(format, stream, flags);
+    FIBITMAP* decoded = nullptr;
+    if (format == FIF_TIFF) {
+        // FreeImage's TIFF reader registers its tag extensions with libtiff on every open, and
+        // that registration is global and unguarded: TIFF pictures decoded on two threads at
+        // once corrupt the heap (the panorama's cube faces are).
+        static std::mutex tiff_decoding;
+        const std::lock_guard<std::mutex> lock(tiff_decoding);
+        decoded = FreeImage_LoadFromMemory(format, stream, flags);
+    } else {
+        decoded = FreeImage_LoadFromMemory(format, stream, flags);
+    }
     FreeImage_CloseMemory(stream);
     if (!decoded) {
         std::cerr << "Can't load " << path << ": the " << FreeImage_GetFormatFromFIF(format)
