@@ -74,6 +74,13 @@ application_config::application_config()
 {
 }
 
+int application_config::light_scene_count() const
+{
+    if (!enable_detail_shot)
+        return 3;
+    return enable_detail_cam2 ? 7 : 5;
+}
+
 std::shared_ptr<application_config> application_config::instance()
 {
     static const std::shared_ptr<application_config> record

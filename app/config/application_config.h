@@ -48,6 +48,10 @@ public:
 
     application_config();
 
+    // How many light scenes the profile uses: scenes 0 and 1 light the 360-degree shots and 2 is
+    // the standby scene; each detail camera adds two.
+    int light_scene_count() const;
+
     // The process-wide record, created with the defaults on first use.
     static std::shared_ptr<application_config> instance();
 };

@@ -162,10 +162,7 @@ std::vector<entry> settings_preset::preset_keys()
     for (int n = 0; n < config->number_of_detail_postprocessing_presets; ++n)
         keys.push_back(k::brush_files_detail.with_index(n));
 
-    int scenes = 3;
-    if (config->enable_detail_shot)
-        scenes = config->enable_detail_cam2 ? 7 : 5;
-    for (int n = 0; n < scenes; ++n)
+    for (int n = 0; n < config->light_scene_count(); ++n)
         keys.push_back(k::light_scene.with_index(n));
     return keys;
 }

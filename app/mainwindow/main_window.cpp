@@ -488,16 +488,6 @@ void MainWindow::guided_tour_done()
     enable_action_panel(false);
 }
 
-int MainWindow::light_scene_count()
-{
-    // Scenes 0 and 1 light the 360-degree shots and 2 is the standby scene; the detail cameras
-    // have two scenes each.
-    const std::shared_ptr<application_config> config = application_config::instance();
-    if (!config->enable_detail_shot)
-        return 3;
-    return config->enable_detail_cam2 ? 7 : 5;
-}
-
 void MainWindow::apply_preset(const settings_preset& preset)
 {
     if (!preset.valid || !hardware_)

@@ -127,7 +127,6 @@ protected:
 private:
     // The settings packets of the app-data folder, with the tarsken branding only.
     void load_settings_packets();
-    static int light_scene_count();
     void setup_shortcuts();
     void setup_device_shortcuts();
     void setup_service_shortcuts();

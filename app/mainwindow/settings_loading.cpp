@@ -53,7 +53,7 @@ void MainWindow::load_settings()
 
     if (light_controller_interface* lights = hardware_->light_controller.get()) {
         light_scenes_.clear();
-        for (int i = 0; i < light_scene_count(); ++i) {
+        for (int i = 0; i < config->light_scene_count(); ++i) {
             const component_map stored = keys::light_scene.with_index(i).value(settings).toMap();
             light_scenes_.emplace_back(lights->load_light_scene(stored));
         }

@@ -110,12 +110,7 @@ dialog_settings::dialog_settings(hardware_interface* hardware_, ov::upload_provi
     heading_font = QFont(QStringLiteral("FreeSansBold"), 14, 75);
 
     const application_config& config = profile();
-    light_scene_count = 3;
-    if (config.enable_detail_shot) {
-        light_scene_count += 2;
-        if (config.enable_detail_cam2)
-            light_scene_count += 2;
-    }
+    light_scene_count = config.light_scene_count();
     light_scenes.resize(std::size_t(light_scene_count));
 
     setStyleSheet(QString::fromLatin1(dialog_style));
