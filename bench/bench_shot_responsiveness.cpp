@@ -1,14 +1,15 @@
-// How well the GUI keeps answering during a whole simulated 360-degree shot: the main window
-// drives the simulated vorbelin controller (turntable and lights, over TCP on 127.0.0.1), whose
-// trigger output makes a camera double write one JPEG per position into "TempCamera", while a
-// probe timer on the GUI thread notes how late each of its 5 ms ticks comes. Reported: the worst
-// and the 99th-percentile lateness of the probe (goal: no stall over 50 ms) and the shot's time.
-// A second benchmark measures the same probe with the event loop idle, as the floor.
+// How well the GUI keeps answering during a whole simulated 360-degree shot. The main window
+// drives the simulated vorbelin controller (turntable and lights, over TCP on 127.0.0.1, found by
+// discovery on the loopback broadcast address), whose trigger output makes the camera double
+// write one JPEG per position into "TempCamera"; both simulators run as processes of their own,
+// as the studio's devices would, so only the program's own work shares its GUI thread. A probe
+// timer on the GUI thread notes how late each of its 5 ms ticks comes. Reported: the worst and
+// the 99th-percentile lateness and the number of stalls over 50 ms (the goal: none), beside the
+// same probe over an idle event loop of the same length, the floor that this machine's load
+// sets.
 
 #include "app/hardware/vorbelin/vorbelin_test_network.h"
 #include "app/mainwindow/support/main_window_test_access.h"
-#include "sim/camera_double/trigger_camera.h"
-#include "sim/vorbelin/vorbelin_controller.h"
 
 #include "config/settings_keys.h"
 #include "hardware/hardware_interface.h"
@@ -20,6 +21,9 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
@@ -36,8 +40,6 @@ using access = main_window_test_access;
 namespace {
 
 constexpr int probe_interval_ms = 5;
-
-sim::vorbelin_controller* box = nullptr;
 
 // Notes the lateness of every tick of a repeating timer on the GUI thread.
 class probe {
@@ -88,6 +90,7 @@ void set(const settings_keys::entry& key, const QVariant& value)
     settings.sync();
 }
 
+// Waits in the event loop rather than spinning, so that the probe measures the program.
 bool wait_for(const std::function<bool()>& done, int ms)
 {
     QElapsedTimer clock;
@@ -95,9 +98,58 @@ bool wait_for(const std::function<bool()>& done, int ms)
     while (!done()) {
         if (clock.elapsed() > ms)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
     }
     return true;
+}
+
+// A simulator process, stopped with the benchmark.
+struct peer {
+    QProcess process;
+    QByteArray output;
+
+    bool start(const QString& program, const QStringList& arguments)
+    {
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(program, arguments);
+        return process.waitForStarted(30000);
+    }
+    // The first number the pattern captures in the output, -1 when none comes in time.
+    int wait_for_number(const QRegularExpression& pattern, int ms)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+            const QRegularExpressionMatch match = pattern.match(QString::fromLocal8Bit(output));
+            if (match.hasMatch())
+                return match.captured(1).toInt();
+            if (process.state() != QProcess::Running)
+                return -1;
+            process.waitForReadyRead(100);
+            output += process.readAll();
+        }
+        return -1;
+    }
+    ~peer()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.terminate();
+        if (!process.waitForFinished(10000)) {
+            process.kill();
+            process.waitForFinished(10000);
+        }
+    }
+};
+
+QTemporaryDir* workspace = nullptr;
+peer* camera = nullptr;
+
+int pictures()
+{
+    return QDir(workspace->path() + "/TempCamera").entryList({ "capt*.jpg" }, QDir::Files).size();
 }
 
 void shot_360_simulated(benchmark::State& state)
@@ -108,12 +160,8 @@ void shot_360_simulated(benchmark::State& state)
     double stalls = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir workspace;
-        set(settings_keys::workspace_dir, workspace.path());
+        QDir(workspace->path() + "/TempCamera").removeRecursively();
         set(settings_keys::positions_per_360_deg, positions);
-        sim::trigger_camera camera(workspace.path() + "/TempCamera");
-        camera.listen();
-        box->set_trigger_output(QHostAddress(QHostAddress::LocalHost), camera.port());
         auto window = std::make_unique<MainWindow>(
             nullptr, QStringLiteral(":/config/ov_vorbelin_standard.json"));
         window->show();
@@ -140,7 +188,7 @@ void shot_360_simulated(benchmark::State& state)
         worst = std::max(worst, gui.worst());
         p99 = std::max(p99, gui.percentile(0.99));
         stalls += double(gui.over(50.0));
-        if (camera.pictures_written() != positions)
+        if (pictures() != positions)
             state.SkipWithError("wrong number of pictures");
         window.reset();
         state.ResumeTiming();
@@ -153,19 +201,25 @@ void shot_360_simulated(benchmark::State& state)
 void idle_event_loop(benchmark::State& state)
 {
     double worst = 0;
+    double p99 = 0;
+    double stalls = 0;
     for (auto _ : state) {
         probe gui;
         QEventLoop loop;
-        QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(int(state.range(0)), &loop, &QEventLoop::quit);
         loop.exec();
         worst = std::max(worst, gui.worst());
+        p99 = std::max(p99, gui.percentile(0.99));
+        stalls += double(gui.over(50.0));
     }
     state.counters["worst_probe_delay_ms"] = worst;
+    state.counters["p99_probe_delay_ms"] = p99;
+    state.counters["stalls_over_50ms"] = stalls;
 }
 
 } // namespace
 
-BENCHMARK(idle_event_loop)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(idle_event_loop)->Arg(6000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(shot_360_simulated)->Arg(24)->Arg(72)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char** argv)
@@ -180,13 +234,36 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName("Tessaline");
     QApplication app(argc, argv);
     tessaline_init_resources();
-    sim::vorbelin_controller controller;
-    controller.turntable().set_degrees_per_second(360);
-    controller.listen_tcp(QHostAddress(QHostAddress::LocalHost), 0);
-    controller.start_discovery(0, QHostAddress(QHostAddress::LocalHost));
-    controller.set_discovery_answer_port(0);
-    vorbelin_test::keep_discovery_on_loopback(controller.discovery_port());
-    box = &controller;
+
+    QTemporaryDir workspace_dir;
+    workspace = &workspace_dir;
+    peer camera_process;
+    camera = &camera_process;
+    if (!camera_process.start(QStringLiteral(CAMERA_DOUBLE_PROGRAM),
+            { "--folder", workspace_dir.path() + "/TempCamera" })) {
+        std::fprintf(stderr, "camera_double did not start\n");
+        return 1;
+    }
+    const int camera_port = camera_process.wait_for_number(
+        QRegularExpression(QStringLiteral("trigger input 127\\.0\\.0\\.1:(\\d+)")), 30000);
+    peer box;
+    if (camera_port <= 0
+        || !box.start(QStringLiteral(VORBELIN_SIM_PROGRAM),
+            { "--bind", "127.0.0.1", "--tcp-port", "0", "--discovery-port", "0", "--answer-port",
+                "0", "--degrees-per-second", "360", "--quiet", "--trigger-out",
+                QString::number(camera_port) })) {
+        std::fprintf(stderr, "the simulators did not start\n");
+        return 1;
+    }
+    const int discovery_port = box.wait_for_number(
+        QRegularExpression(QStringLiteral("discovery: listening on 127\\.0\\.0\\.1:(\\d+)")),
+        30000);
+    if (discovery_port <= 0) {
+        std::fprintf(stderr, "vorbelin_sim did not start:\n%s\n", box.output.constData());
+        return 1;
+    }
+    vorbelin_test::keep_discovery_on_loopback(quint16(discovery_port));
+    set(settings_keys::workspace_dir, workspace_dir.path());
     set(settings_keys::debug_no_gphoto_scan, true);
     set(settings_keys::focus_duration, 20);
     set(settings_keys::trigger_duration, 50);
