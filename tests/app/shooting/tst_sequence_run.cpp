@@ -150,24 +150,25 @@ private slots:
     void a_pause_of_a_stopped_sequence_advances_nothing()
     {
         rig r(false);
-        set_setting(settings_keys::pause_before_trigger, 300);
+        set_setting(settings_keys::pause_before_trigger, 2000);
         access::current_shot_type(r.w()) = shot_type::single;
         QVERIFY(access::build_sequence(r.w(), 1));
         access::start_sequence(r.w());
         QTRY_VERIFY_WITH_TIMEOUT(access::step_in_flight(r.w())
                 && access::step_in_flight(r.w())->type == sequence_event_type::pause,
             wait_ms);
+        const int ignored = access::answers_ignored(r.w());
 
         // A new sequence while the first one's pause is still running.
         set_setting(settings_keys::pause_before_trigger, 600000);
         QVERIFY(access::build_sequence(r.w(), 1));
         access::start_sequence(r.w());
-        QTRY_VERIFY_WITH_TIMEOUT(
-            access::step_in_flight(r.w()) && access::step_in_flight(r.w())->value == 600000,
+        QTRY_VERIFY_WITH_TIMEOUT(access::step_in_flight(r.w())
+                && access::step_in_flight(r.w())->value == 600000,
             wait_ms);
         const size_t left = access::sequence_events(r.w()).size();
-        const int ignored = access::answers_ignored(r.w());
 
+        // The first sequence's timer runs out and is set aside.
         QTRY_COMPARE_WITH_TIMEOUT(access::answers_ignored(r.w()), ignored + 1, wait_ms);
         QCOMPARE(access::sequence_events(r.w()).size(), left);
         QCOMPARE(access::step_in_flight(r.w())->value, 600000);
