@@ -163,8 +163,8 @@ private slots:
         set_setting(settings_keys::pause_before_trigger, 600000);
         QVERIFY(access::build_sequence(r.w(), 1));
         access::start_sequence(r.w());
-        QTRY_VERIFY_WITH_TIMEOUT(access::step_in_flight(r.w())
-                && access::step_in_flight(r.w())->value == 600000,
+        QTRY_VERIFY_WITH_TIMEOUT(
+            access::step_in_flight(r.w()) && access::step_in_flight(r.w())->value == 600000,
             wait_ms);
         const size_t left = access::sequence_events(r.w()).size();
 
@@ -189,6 +189,23 @@ private slots:
         QCOMPARE(access::step_in_flight(r.w())->value, 0);
         QCOMPARE(r.table->calls.count("trigger"), 1);
         QTRY_COMPARE_WITH_TIMEOUT(r.table->calls.count("trigger"), 2, wait_ms);
+    }
+
+    void a_continuous_layer_ends_with_the_turn()
+    {
+        set_setting(settings_keys::use_continuous_mode, true);
+        set_setting(settings_keys::return_position, 90);
+        rig r(false);
+        r.table->hold_answers = true;
+        access::start_regular_shot(r.w(), shot_type::full_360);
+        QTRY_COMPARE_WITH_TIMEOUT(r.table->calls.last(), QString("continuous 24"), wait_ms);
+        // A photo answer does not end the turn; the end of the motion does.
+        emit r.table->camera_took_photo();
+        QCOMPARE(access::step_in_flight(r.w())->type, sequence_event_type::do_continuous_shoot);
+        r.table->hold_answers = false;
+        r.table->release_one();
+        QTRY_VERIFY_WITH_TIMEOUT(!access::sequence_running(r.w()), wait_ms);
+        QCOMPARE(r.table->calls.mid(2), QStringList({ "continuous 24", "rotate_to 90 2" }));
     }
 
     void a_single_shot_at_0_degrees_needs_no_move()

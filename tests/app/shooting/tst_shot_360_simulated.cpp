@@ -120,6 +120,8 @@ private slots:
     void cleanup()
     {
         window.reset();
+        set(settings_keys::use_continuous_mode, false);
+        set(settings_keys::positions_per_360_deg, 8);
         box.set_silent(false);
         box.set_trigger_output(QHostAddress(QHostAddress::LocalHost), 0);
         camera.reset();
@@ -157,6 +159,21 @@ private slots:
         QVERIFY2(box_titles.isEmpty(), qPrintable(box_texts.join('\n')));
     }
 
+    void a_continuous_360_shot()
+    {
+        set(settings_keys::use_continuous_mode, true);
+        open_window();
+        const int shots_before = box.turntable().camera_shots();
+        access::start_regular_shot(*window, shot_type::full_360);
+        // One turn during which the box fires the camera at each of the 8 positions.
+        QTRY_VERIFY_WITH_TIMEOUT(access::part_360_complete(*window), wait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(!access::sequence_running(*window), wait_ms);
+        QCOMPARE(box.turntable().camera_shots() - shots_before, 8);
+        QCOMPARE(pictures().size(), 8);
+        QCOMPARE(box.requests(29).size(), 1); // the shooting run
+        QVERIFY2(box_titles.isEmpty(), qPrintable(box_texts.join('\n')));
+    }
+
     void cancel_in_the_middle_returns_and_stops()
     {
         set(settings_keys::positions_per_360_deg, 24);
@@ -177,7 +194,6 @@ private slots:
         QVERIFY(camera->pictures_written() < 24);
         QCOMPARE(move_targets().last(), 0);
         QVERIFY2(box_titles.isEmpty(), qPrintable(box_texts.join('\n')));
-        set(settings_keys::positions_per_360_deg, 8);
     }
 
     void a_turntable_that_stops_answering_ends_the_shot()
