@@ -53,12 +53,16 @@ bool load_application_profile(QWidget* window, const QString& resource)
 
     // The text ends at the first zero byte, as a C string would.
     const QString text = QString::fromUtf8(bytes.constData());
-    if (const auto error = parse_application_config(*application_config::instance(), text)) {
+    // Every profile starts from the defaults: a key one profile leaves out must not keep the value
+    // an earlier profile of the same process gave it.
+    application_config loaded;
+    if (const auto error = parse_application_config(loaded, text)) {
         refuse(window,
             QCoreApplication::translate("application_config",
                 "Application configuration \"%1\" could not be loaded: \"%2\". Exiting now.")
                 .arg(file.fileName(), *error));
         return false;
     }
+    *application_config::instance() = loaded;
     return true;
 }

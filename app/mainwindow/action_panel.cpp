@@ -132,8 +132,8 @@ void MainWindow::setup_layout_action()
     for (int index = 0; index < 4; ++index) {
         auto* button = new ov::button_dark();
         button->setFixedSize(60, 46);
-        connect(
-            button, &QAbstractButton::clicked, this, [this, index] { on_turntable_move(index); });
+        connect(button, &QAbstractButton::clicked, this,
+            [this, index] { on_turntable_move_clicked(index); });
         buttons_turntable_move_ << button;
     }
 
@@ -370,22 +370,6 @@ void MainWindow::place_action_columns(QGridLayout* grid)
         grid->addWidget(heading_label(tr("Light")), 0, light_column);
         grid->addWidget(button_light_, 1, light_column);
     }
-}
-
-void MainWindow::on_turntable_move(int index)
-{
-    turntable_interface* turntable = hardware_ ? hardware_->turntable.get() : nullptr;
-    if (!turntable)
-        return;
-    static const settings_keys::entry* const angles[]
-        = { &settings_keys::turntable_move_button_0, &settings_keys::turntable_move_button_1,
-              &settings_keys::turntable_move_button_2, &settings_keys::turntable_move_button_3 };
-    const int angle = angles[index]->value(settings_).toInt();
-    const int axis = turntable->get_default_axis();
-    const bool forward = turntable->get_axis_direction(axis) == turntable_interface::normal;
-    turntable->rotate_by(float(forward ? angle : -angle), 1, axis);
-    // Every manual move ends at the new 0 degrees of the next shot.
-    turntable->set_current_position_to(0.0f, axis);
 }
 
 void MainWindow::on_turntable_continuous(bool right)

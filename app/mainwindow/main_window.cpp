@@ -184,6 +184,7 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
     // Set only now: the panel builders must not depend on the branding.
     tarsken_branding_ = config->branding_id == QLatin1String("tarsken");
 
+    setup_component_connections();
     setup_shortcuts();
     load_from_db();
     setup_advanced_functions_menu();
@@ -216,6 +217,7 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
 
     timer_wait_devices_ready_ = new QTimer(this);
     timer_wait_devices_ready_->setInterval(200);
+    connect(timer_wait_devices_ready_, &QTimer::timeout, this, &MainWindow::on_devices_ready_tick);
 
     const QSize hint = sizeHint();
     // A window whose panels give it no height yet is not squeezed to nothing.
@@ -358,7 +360,10 @@ void MainWindow::build_next_layer_prompt()
     next_layer_prompt_->set_buttons_enabled(true);
     next_layer_prompt_->set_button1_text(tr("Continue"));
     next_layer_prompt_->set_button2_text(tr("Abort"));
-    // Continue and Abort reach the sequence engine once it is part of the window.
+    connect(next_layer_prompt_, &widget_overlay::button1_clicked, this,
+        &MainWindow::on_next_layer_continue);
+    connect(next_layer_prompt_, &widget_overlay::button2_clicked, this,
+        &MainWindow::on_next_layer_abort);
     next_layer_prompt_->hide();
 }
 

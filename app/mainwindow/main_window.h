@@ -9,6 +9,7 @@
 #include "pipeline/database/project_database.h"
 #include "pipeline/workspace/file_copier.h"
 #include "shooting/shot_type.h"
+#include "shooting/sequence_event.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QMap>
@@ -18,14 +19,20 @@
 #include <QtGui/QFont>
 #include <QtWidgets/QMainWindow>
 
+#include <QtCore/QRect>
+#include <QtCore/QVariantMap>
+#include <QtWidgets/QMessageBox>
+
+#include <deque>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 class QGridLayout;
 class QLabel;
 class QMenu;
 class guided_tour;
-class QLabel;
 class QPainter;
 class QProgressBar;
 class hardware_interface;
@@ -50,7 +57,6 @@ class upload_provider_ui;
 namespace gphoto {
 class camera;
 } // namespace gphoto
-
 
 // What the name panel and the shot buttons call things, per product specialisation.
 struct name_panel_labels {
@@ -163,9 +169,8 @@ private:
     void send_current_shot_to_vasquill(bool all_shots_of_project);
     void abort_guided_tour();
 
-    // Declared early for settings loading and the menus; owned by the action panel, the camera
-    // command sequence, the camera roles, the detail shots and the post-processing panel
-    void setup_turntable_move_button(ov::button_dark* button, int angle);
+    // Declared early for settings loading and the menus; owned by the camera roles and the
+    // post-processing panel
     void start_camera_autoscan();
     void assign_cameras();
     bool set_automaitc_mode(bool on);
@@ -304,7 +309,6 @@ private:
     struct trigger_role;
     void setup_layout_action();
     void place_action_columns(QGridLayout* grid);
-    void on_turntable_move(int index);
     void on_turntable_continuous(bool right);
     void on_turntable_stop();
     void on_light_clicked();
@@ -365,10 +369,58 @@ private:
     ov::button_dark* button_record_timed_ = nullptr;
     ov::button_dark* button_record_turns_ = nullptr;
 
-    // Declared early for the action panel; owned by shot start and cancel
-public:
+    // Sequence engine; shot start, cancel and pre-shot checks; manual turntable move buttons
+private:
+    bool build_sequence(int positions);
+    void start_sequence();
+    void execute_next_squence_event();
+    void stop_sequence(bool standby_lights);
+    int get_photo_count(int positions, int layers) const;
+    void setup_component_connections();
+    void on_devices_ready_tick();
+    void on_sequence_wait_done(const sequence_event& step, quint64 generation);
+    void on_next_layer_continue(QVariantMap& userdata);
+    void on_next_layer_abort(QVariantMap& userdata);
+    void on_turntable_connected_enable_buttons();
+    void on_turntable_motion_finished(int axis, float at_pos);
+    void on_turntable_camera_took_photo();
+    void on_light_controller_connected();
+    void on_light_controller_error();
+    void on_light_controller_action_done();
+    void on_camera_file_count_reached();
+    void on_camera_file_count_update(int count);
+    void on_detail_file_count_update(int count);
     void start_regular_shot(shot_type type);
-    bool check_camera_battery_level(std::shared_ptr<gphoto::camera> camera, bool ask);
+    void cancel_shot(bool full);
+    void disable_name_panel();
+    bool check_camera_battery_level(const gphoto::camera_ptr& camera, bool ask);
+    void clean_up_old_completed_uploads(bool ask);
+    QMessageBox::StandardButton show_cleanup_message_box();
+    void setup_turntable_move_button(ov::button_dark* button, int angle);
+    static void paint_move_button_left(QPainter& painter, const QRect& area, int angle);
+    static void paint_move_button_right(QPainter& painter, const QRect& area, int angle);
+    void on_turntable_move_clicked(int index);
+    // Whether a device's answer completes the step in flight (and clears it).
+    bool sequence_step_answered(sequence_event_type kind, const std::string& text);
+    void arm_sequence_step_timeout(const sequence_event& step);
+    void on_sequence_step_timeout();
+    // The scene index a sequence would send that the light scenes do not hold; -1 when none.
+    int sequence_light_scene_out_of_range() const;
+    void print_sequence_line(const std::string& text, bool with_time = true) const;
+
+    std::deque<sequence_event> sequence_events_;
+    bool sequence_running_ = false;
+    // Each built or stopped sequence gets a new generation; a pause timer of an older one finds
+    // its generation gone and advances nothing.
+    quint64 sequence_generation_ = 0;
+    // The executing step that waits for a device, its timer or the operator; answers of any
+    // other kind (a manual or debug move, a late light answer) advance nothing.
+    std::optional<sequence_event> step_in_flight_;
+    QTimer sequence_step_timer_;
+    // A device step that has no answer after this long ends the shot.
+    int sequence_step_timeout_ms_ = 120000;
+    int sequence_expected_files_ = 0;
+    int sequence_answers_ignored_ = 0;
 
     // Declared early for the action panel; owned by camera command sequence and detail shots
 public:
@@ -405,4 +457,15 @@ private:
     // Front presets
     QList<ov::button_dark*> front_preset_buttons_;
     ov::panel* front_preset_panel_ = nullptr;
+
+    // Declared early for the sequence engine; owned by post-processing, camera commands and
+    // detail shots
+    void check_auto_kv_trigger();
+    void dm_fk_action_done();
+    void on_korvelle_done();
+    void on_pannellum_multires_done(bool success);
+    void reset_completion_indicators();
+    void update_progress_panel_360(int count, int total);
+    void update_progress_panel_detail(int count);
+    int last_brush_preset_id_ = 0;
 };

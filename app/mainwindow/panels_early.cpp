@@ -10,17 +10,6 @@
 #include "hardware/light_scene.h"
 #include "ov/widgets/button_dark.h"
 
-void MainWindow::start_regular_shot(shot_type type)
-{
-    current_shot_type_ = type;
-    disable_action_panel();
-}
-
-bool MainWindow::check_camera_battery_level(std::shared_ptr<gphoto::camera> camera, bool /*ask*/)
-{
-    return bool(camera);
-}
-
 void MainWindow::cam_sequence_build_and_start(std::shared_ptr<gphoto::camera> camera,
     int first_scene, int second_scene, const ov::settings_key::entry& brush_key)
 {

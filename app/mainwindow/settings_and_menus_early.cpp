@@ -9,11 +9,6 @@
 #include "hardware/light_scene.h"
 #include "ov/widgets/button_dark.h"
 
-void MainWindow::setup_turntable_move_button(ov::button_dark* button, int angle)
-{
-    button->setText(QString::number(angle) + QStringLiteral("°"));
-}
-
 void MainWindow::start_camera_autoscan()
 {
     const std::shared_ptr<application_config> config = application_config::instance();

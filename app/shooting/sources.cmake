@@ -1,3 +1,8 @@
 # The shooting control is part of the main window's class: its sources join the main window's
 # library. Each topic appends its own files here, one list(APPEND ...) per topic.
 set(TESSALINE_SHOOTING_SOURCES)
+list(APPEND TESSALINE_SHOOTING_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/sequence_event.cpp ${CMAKE_CURRENT_LIST_DIR}/sequence_event.h
+    ${CMAKE_CURRENT_LIST_DIR}/sequence_engine.cpp ${CMAKE_CURRENT_LIST_DIR}/shot_start.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/turntable_move_buttons.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sequence_engine_early.cpp)

@@ -615,6 +615,13 @@ void file_copier::stop_signal_on_camera_image_count()
     ++camera_epoch;
 }
 
+void file_copier::reset_camera_count()
+{
+    camera_count = 0;
+    camera_count_target = 0;
+    last_camera_count = -1;
+}
+
 void file_copier::camera_tick()
 {
     // A folder so slow that the last count has not come back yet: this tick is left out.

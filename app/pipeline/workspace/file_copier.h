@@ -175,6 +175,8 @@ public:
 
     int get_camera_count() const { return camera_count; }
     int get_camera_count_target() const { return camera_count_target; }
+    // After a cancelled shot: count and target back to 0, so nothing reads the old shot's.
+    void reset_camera_count();
     QSet<QString> get_camera_name_snapshot() const { return camera_name_snapshot; }
 
     // Finalisation and cleanup of a shot (file_copier_finalize.cpp) -------------------------

@@ -12,6 +12,8 @@
 #include "mainwindow/main_window.h"
 #include "mainwindow/trigger_plan.h"
 #include "ov/widgets/button_dark.h"
+#include "ov/widgets/combobox.h"
+#include "ov/widgets/lineedit.h"
 #include "ov/widgets/message_box.h"
 #include "tessaline_resources.h"
 
@@ -367,6 +369,9 @@ private slots:
     {
         MainWindow window(nullptr, MainWindow::product_profile_resource(4));
         window.enable_action_panel(true);
+        // A shot starts only with a project and a product id in the name panel.
+        access::combo_project(window)->setEditText(QStringLiteral("project"));
+        access::edit_product_id(window)->setText(QStringLiteral("product"));
         access::button_double_shot(window)->click();
         QCOMPARE(access::current_shot_type(window), shot_type::double_shot);
     }

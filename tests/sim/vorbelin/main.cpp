@@ -374,6 +374,10 @@ int main(int argc, char** argv)
     const QCommandLineOption scale_option(QStringLiteral("time-scale"),
         QStringLiteral("Simulated time runs this many times faster (default 1)."),
         QStringLiteral("s"), QStringLiteral("1"));
+    const QCommandLineOption trigger_out_option(QStringLiteral("trigger-out"),
+        QStringLiteral("Camera output: one UDP datagram \"TRIGGER <shot> <degrees>\" per shot to "
+                       "this port on 127.0.0.1, where a camera double (camera_double) listens."),
+        QStringLiteral("port"));
     const QCommandLineOption quiet_option(QStringLiteral("quiet"),
         QStringLiteral("Do not print the frames of the status and position polls."));
     parser.addOptions({ bind_option, tcp_option, no_tcp_option, discovery_option,
@@ -381,7 +385,7 @@ int main(int argc, char** argv)
         answer_form_option, name_option, advertise_address_option, advertise_port_option,
         remote_option, pty_link_option, pty_option, echo_option, firmware_option, sensor_option,
         address_option, dmx_option, mirrored_option, reply_address_option, focus_option,
-        trigger_option, speed_option, scale_option, quiet_option });
+        trigger_option, speed_option, scale_option, quiet_option, trigger_out_option });
     parser.process(app);
 
     auto fail = [](const QString& text) {
@@ -503,6 +507,12 @@ int main(int argc, char** argv)
             return fail(QStringLiteral("--discovery-port takes 0..65535"));
         if (!box.start_discovery(quint16(value), discovery_bind))
             return 1;
+    }
+
+    if (parser.isSet(trigger_out_option)) {
+        if (!number(trigger_out_option, 1, 65535, value))
+            return fail(QStringLiteral("--trigger-out takes 1..65535"));
+        box.set_trigger_output(QHostAddress(QHostAddress::LocalHost), quint16(value));
     }
 
     box.set_serial_echo(parser.isSet(echo_option));

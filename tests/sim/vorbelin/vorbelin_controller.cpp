@@ -239,6 +239,27 @@ bool vorbelin_controller::start_discovery(quint16 port, const QHostAddress& bind
     return true;
 }
 
+bool vorbelin_controller::set_trigger_output(const QHostAddress& address, quint16 port)
+{
+    if (port != 0 && !address.isLoopback())
+        return false;
+    trigger_address = address;
+    trigger_port = port;
+    if (!trigger_socket) {
+        trigger_socket = new QUdpSocket(this);
+        connect(&table, &vorbelin_turntable::camera_fired, this, [this](int shot) {
+            if (trigger_port == 0)
+                return;
+            const QByteArray pulse = QStringLiteral("TRIGGER %1 %2\n")
+                                         .arg(shot)
+                                         .arg(table.reported_position())
+                                         .toLatin1();
+            trigger_socket->writeDatagram(pulse, trigger_address, trigger_port);
+        });
+    }
+    return true;
+}
+
 quint16 vorbelin_controller::discovery_port() const
 {
     return discovery_sockets.isEmpty() ? 0 : discovery_sockets.first()->localPort();

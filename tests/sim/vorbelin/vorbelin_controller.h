@@ -139,6 +139,13 @@ public:
     // Every byte arriving on the serial line goes straight back, as on a line that echoes.
     void set_serial_echo(bool on) { echo = on; }
 
+    // The camera output as the studio's trigger cable carries it to a camera: one UDP datagram
+    // "TRIGGER <shot number> <whole degrees>\n" per shot to a loopback address and port (a
+    // camera double listens there). False for an address outside 127.0.0.0/8; port 0 switches
+    // the output off.
+    bool set_trigger_output(const QHostAddress& address, quint16 port);
+    quint16 trigger_output_port() const { return trigger_port; }
+
     // --- the box's identity and settings -------------------------------------------------------
     void set_firmware(int major, int minor, int patch);
     std::array<int, 3> firmware() const { return { fw_major, fw_minor, fw_patch }; }
@@ -335,6 +342,10 @@ private:
     QVector<quint8> dmx_out;
     int dmx_update_count = 0;
     bool laser = false;
+
+    QUdpSocket* trigger_socket = nullptr;
+    QHostAddress trigger_address;
+    quint16 trigger_port = 0;
 
     QList<fault> faults;
     bool silent = false;

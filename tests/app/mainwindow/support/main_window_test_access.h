@@ -15,9 +15,6 @@ struct main_window_test_access {
         return w.liveview_details2_;
     }
     static gphoto::liveview_display* liveview_video(MainWindow& w) { return w.liveview_video_; }
-    static const QString& current_shot_name(MainWindow& w) { return w.current_shot_name_; }
-    static bool first_shot_since_finalize(MainWindow& w) { return w.first_shot_since_finalize_; }
-    static bool ask_existing_shot(MainWindow& w) { return w.ask_existing_shot_; }
     static int cam_command_timeout(MainWindow& w) { return w.cam_command_timeout_; }
     static const QDateTime& cam_command_started(MainWindow& w) { return w.cam_command_started_; }
     // Panels: header, status, name, action, video
@@ -101,20 +98,38 @@ struct main_window_test_access {
         window.on_turntable_error(show, title, message);
     }
     // Settings loading, settings dialog, front presets, extra and debug menus
-    static void load_settings(MainWindow& w) { w.load_settings(); }
+    static void load_settings(MainWindow& w)
+    {
+        w.load_settings();
+    }
     static bool can_open_settings_dialog(MainWindow& w, bool show_message)
     {
         return w.can_open_settings_dialog(show_message);
     }
-    static void settings_dialog_post_close(MainWindow& w) { w.settings_dialog_post_close(); }
-    static void open_settings_dialog(MainWindow& w) { w.open_settings_dialog(); }
-    static void abort_guided_tour(MainWindow& w) { w.abort_guided_tour(); }
+    static void settings_dialog_post_close(MainWindow& w)
+    {
+        w.settings_dialog_post_close();
+    }
+    static void open_settings_dialog(MainWindow& w)
+    {
+        w.open_settings_dialog();
+    }
+    static void abort_guided_tour(MainWindow& w)
+    {
+        w.abort_guided_tour();
+    }
     static QList<ov::button_dark*>& front_preset_buttons(MainWindow& w)
     {
         return w.front_preset_buttons_;
     }
-    static ov::panel*& front_preset_panel(MainWindow& w) { return w.front_preset_panel_; }
-    static int positions_per_360_deg(MainWindow& w) { return w.positions_per_360_deg_; }
+    static ov::panel*& front_preset_panel(MainWindow& w)
+    {
+        return w.front_preset_panel_;
+    }
+    static int positions_per_360_deg(MainWindow& w)
+    {
+        return w.positions_per_360_deg_;
+    }
     static QList<ov::button_dark*>& regular_preset_buttons(MainWindow& w)
     {
         return w.regular_preset_buttons_;
@@ -123,11 +138,101 @@ struct main_window_test_access {
     {
         return w.detail_preset_buttons_;
     }
-    static ov::panel*& panel_regular_presets(MainWindow& w) { return w.panel_regular_presets_; }
-    static ov::panel*& panel_detail_presets(MainWindow& w) { return w.panel_detail_presets_; }
-    static ov::panel*& panel_korvelle(MainWindow& w) { return w.panel_korvelle_; }
+    static ov::panel*& panel_regular_presets(MainWindow& w)
+    {
+        return w.panel_regular_presets_;
+    }
+    static ov::panel*& panel_detail_presets(MainWindow& w)
+    {
+        return w.panel_detail_presets_;
+    }
+    static ov::panel*& panel_korvelle(MainWindow& w)
+    {
+        return w.panel_korvelle_;
+    }
     static ov::button_dark*& button_automatic_mode(MainWindow& w)
     {
         return w.button_automatic_mode_;
+    }
+    // Sequence engine; shot start, cancel and pre-shot checks; manual turntable move buttons
+    static std::deque<sequence_event>& sequence_events(MainWindow& w)
+    {
+        return w.sequence_events_;
+    }
+    static bool sequence_running(MainWindow& w)
+    {
+        return w.sequence_running_;
+    }
+    static std::optional<sequence_event> step_in_flight(MainWindow& w)
+    {
+        return w.step_in_flight_;
+    }
+    static int answers_ignored(MainWindow& w)
+    {
+        return w.sequence_answers_ignored_;
+    }
+    static void set_step_timeout_ms(MainWindow& w, int ms)
+    {
+        w.sequence_step_timeout_ms_ = ms;
+    }
+    static bool step_timer_active(MainWindow& w)
+    {
+        return w.sequence_step_timer_.isActive();
+    }
+    static QString& current_shot_name(MainWindow& w)
+    {
+        return w.current_shot_name_;
+    }
+    static bool& first_shot_since_finalize(MainWindow& w)
+    {
+        return w.first_shot_since_finalize_;
+    }
+    static bool& ask_existing_shot(MainWindow& w)
+    {
+        return w.ask_existing_shot_;
+    }
+    static std::vector<std::unique_ptr<light_scene>>& light_scenes(MainWindow& w)
+    {
+        return w.light_scenes_;
+    }
+    static bool build_sequence(MainWindow& w, int positions)
+    {
+        return w.build_sequence(positions);
+    }
+    static void start_sequence(MainWindow& w)
+    {
+        w.start_sequence();
+    }
+    static void stop_sequence(MainWindow& w, bool lights)
+    {
+        w.stop_sequence(lights);
+    }
+    static int get_photo_count(MainWindow& w, int p, int l)
+    {
+        return w.get_photo_count(p, l);
+    }
+    static void setup_component_connections(MainWindow& w)
+    {
+        w.setup_component_connections();
+    }
+    static void start_regular_shot(MainWindow& w, shot_type type)
+    {
+        w.start_regular_shot(type);
+    }
+    static void cancel_shot(MainWindow& w, bool full)
+    {
+        w.cancel_shot(full);
+    }
+    static void clean_up_old_completed_uploads(MainWindow& w, bool ask)
+    {
+        w.clean_up_old_completed_uploads(ask);
+    }
+    static void setup_turntable_move_button(MainWindow& w, ov::button_dark* b, int angle)
+    {
+        w.setup_turntable_move_button(b, angle);
+    }
+    static void on_turntable_move_clicked(MainWindow& w, int index)
+    {
+        w.on_turntable_move_clicked(index);
     }
 };

@@ -1,0 +1,281 @@
+// How well the GUI keeps answering during a whole simulated 360-degree shot. The main window
+// drives the simulated vorbelin controller (turntable and lights, over TCP on 127.0.0.1, found by
+// discovery on the loopback broadcast address), whose trigger output makes the camera double
+// write one JPEG per position into "TempCamera"; both simulators run as processes of their own,
+// as the studio's devices would, so only the program's own work shares its GUI thread. A probe
+// timer on the GUI thread notes how late each of its 5 ms ticks comes. Reported: the worst and
+// the 99th-percentile lateness and the number of stalls over 50 ms (the goal: none), beside the
+// same probe over an idle event loop of the same length, the floor that this machine's load
+// sets.
+
+#include "app/hardware/vorbelin/vorbelin_test_network.h"
+#include "app/mainwindow/support/main_window_test_access.h"
+
+#include "config/settings_keys.h"
+#include "hardware/hardware_interface.h"
+#include "mainwindow/main_window.h"
+#include "ov/widgets/combobox.h"
+#include "ov/widgets/lineedit.h"
+#include "ov/widgets/message_box.h"
+#include "tessaline_resources.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSettings>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using access = main_window_test_access;
+
+namespace {
+
+constexpr int probe_interval_ms = 5;
+
+// Notes the lateness of every tick of a repeating timer on the GUI thread.
+class probe {
+public:
+    probe()
+    {
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setInterval(probe_interval_ms);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            const qint64 now = clock.nsecsElapsed();
+            if (last >= 0)
+                late_ms.push_back(
+                    std::max(0.0, double(now - last) / 1e6 - double(probe_interval_ms)));
+            last = now;
+        });
+        clock.start();
+        timer.start();
+    }
+    double worst() const
+    {
+        return late_ms.empty() ? 0.0 : *std::max_element(late_ms.begin(), late_ms.end());
+    }
+    double percentile(double p) const
+    {
+        if (late_ms.empty())
+            return 0.0;
+        std::vector<double> sorted = late_ms;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[std::min(sorted.size() - 1, size_t(p * double(sorted.size())))];
+    }
+    size_t over(double ms) const
+    {
+        return size_t(
+            std::count_if(late_ms.begin(), late_ms.end(), [ms](double v) { return v > ms; }));
+    }
+
+private:
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 last = -1;
+    std::vector<double> late_ms;
+};
+
+void set(const settings_keys::entry& key, const QVariant& value)
+{
+    QSettings settings;
+    key.set_value(settings, value);
+    settings.sync();
+}
+
+// Waits in the event loop rather than spinning, so that the probe measures the program.
+bool wait_for(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+// A simulator process, stopped with the benchmark.
+struct peer {
+    QProcess process;
+    QByteArray output;
+
+    bool start(const QString& program, const QStringList& arguments)
+    {
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(program, arguments);
+        return process.waitForStarted(30000);
+    }
+    // The first number the pattern captures in the output, -1 when none comes in time.
+    int wait_for_number(const QRegularExpression& pattern, int ms)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+            const QRegularExpressionMatch match = pattern.match(QString::fromLocal8Bit(output));
+            if (match.hasMatch())
+                return match.captured(1).toInt();
+            if (process.state() != QProcess::Running)
+                return -1;
+            process.waitForReadyRead(100);
+            output += process.readAll();
+        }
+        return -1;
+    }
+    ~peer()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.terminate();
+        if (!process.waitForFinished(10000)) {
+            process.kill();
+            process.waitForFinished(10000);
+        }
+    }
+};
+
+QTemporaryDir* workspace = nullptr;
+peer* camera = nullptr;
+
+int pictures()
+{
+    return QDir(workspace->path() + "/TempCamera").entryList({ "capt*.jpg" }, QDir::Files).size();
+}
+
+void shot_360_simulated(benchmark::State& state)
+{
+    const int positions = int(state.range(0));
+    double worst = 0;
+    double p99 = 0;
+    double stalls = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(workspace->path() + "/TempCamera").removeRecursively();
+        set(settings_keys::positions_per_360_deg, positions);
+        auto window = std::make_unique<MainWindow>(
+            nullptr, QStringLiteral(":/config/ov_vorbelin_standard.json"));
+        window->show();
+        window->copier().load_settings();
+        // A shot takes the project and product id from the name panel.
+        access::combo_project(*window)->setEditText("bench");
+        access::edit_product_id(*window)->setText("spin");
+        if (!wait_for([&] { return window->hardware()->turntable->is_connected(); }, 60000)) {
+            state.SkipWithError("the simulated turntable did not connect");
+            return;
+        }
+        state.ResumeTiming();
+
+        probe gui;
+        access::start_regular_shot(*window, shot_type::shot_360);
+        if (!wait_for(
+                [&] {
+                    return access::part_360_complete(*window) && !access::sequence_running(*window);
+                },
+                300000)) {
+            state.SkipWithError("the shot did not complete");
+            return;
+        }
+        state.PauseTiming();
+        worst = std::max(worst, gui.worst());
+        p99 = std::max(p99, gui.percentile(0.99));
+        stalls += double(gui.over(50.0));
+        if (pictures() != positions)
+            state.SkipWithError("wrong number of pictures");
+        window.reset();
+        state.ResumeTiming();
+    }
+    state.counters["worst_probe_delay_ms"] = worst;
+    state.counters["p99_probe_delay_ms"] = p99;
+    state.counters["stalls_over_50ms"] = stalls;
+}
+
+void idle_event_loop(benchmark::State& state)
+{
+    double worst = 0;
+    double p99 = 0;
+    double stalls = 0;
+    for (auto _ : state) {
+        probe gui;
+        QEventLoop loop;
+        QTimer::singleShot(int(state.range(0)), &loop, &QEventLoop::quit);
+        loop.exec();
+        worst = std::max(worst, gui.worst());
+        p99 = std::max(p99, gui.percentile(0.99));
+        stalls += double(gui.over(50.0));
+    }
+    state.counters["worst_probe_delay_ms"] = worst;
+    state.counters["p99_probe_delay_ms"] = p99;
+    state.counters["stalls_over_50ms"] = stalls;
+}
+
+} // namespace
+
+BENCHMARK(idle_event_loop)->Arg(6000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(shot_360_simulated)->Arg(24)->Arg(72)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication::setOrganizationName("Orvantis");
+    QCoreApplication::setApplicationName("Tessaline");
+    QApplication app(argc, argv);
+    tessaline_init_resources();
+
+    QTemporaryDir workspace_dir;
+    workspace = &workspace_dir;
+    peer camera_process;
+    camera = &camera_process;
+    if (!camera_process.start(QStringLiteral(CAMERA_DOUBLE_PROGRAM),
+            { "--folder", workspace_dir.path() + "/TempCamera" })) {
+        std::fprintf(stderr, "camera_double did not start\n");
+        return 1;
+    }
+    const int camera_port = camera_process.wait_for_number(
+        QRegularExpression(QStringLiteral("trigger input 127\\.0\\.0\\.1:(\\d+)")), 30000);
+    peer box;
+    if (camera_port <= 0
+        || !box.start(QStringLiteral(VORBELIN_SIM_PROGRAM),
+            { "--bind", "127.0.0.1", "--tcp-port", "0", "--discovery-port", "0", "--answer-port",
+                "0", "--degrees-per-second", "360", "--quiet", "--trigger-out",
+                QString::number(camera_port) })) {
+        std::fprintf(stderr, "the simulators did not start\n");
+        return 1;
+    }
+    const int discovery_port = box.wait_for_number(
+        QRegularExpression(QStringLiteral("discovery: listening on 127\\.0\\.0\\.1:(\\d+)")),
+        30000);
+    if (discovery_port <= 0) {
+        std::fprintf(stderr, "vorbelin_sim did not start:\n%s\n", box.output.constData());
+        return 1;
+    }
+    vorbelin_test::keep_discovery_on_loopback(quint16(discovery_port));
+    set(settings_keys::workspace_dir, workspace_dir.path());
+    set(settings_keys::debug_no_gphoto_scan, true);
+    set(settings_keys::focus_duration, 20);
+    set(settings_keys::trigger_duration, 50);
+    set(settings_keys::pause_after_trigger, 10);
+    ov::message_box::set_test_responder([](ov::message_box& b) {
+        std::fprintf(stderr, "box: %s: %s\n", qPrintable(b.windowTitle()), qPrintable(b.text()));
+        return int(QMessageBox::Ok);
+    });
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -1,0 +1,339 @@
+// Starting a shot: the checks in their order (required fields, leftovers, the same shot taken
+// before), the manual shot's arming, the clean-up of old completed uploads, and cancelling.
+
+#include "shooting_fixture.h"
+
+#include "config/application_config.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QFile>
+#include <QtWidgets/QProgressBar>
+#include <QtTest/QtTest>
+
+using namespace shooting_test;
+
+namespace {
+
+constexpr int wait_ms = 30000;
+
+void write_file(const QString& path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("x");
+}
+
+// A completed upload group for `folder` that finished at `timestamp` (seconds since 1970, as
+// the database stores it: text).
+void add_completed_upload(MainWindow& w, const QString& folder, const std::string& timestamp)
+{
+    project_database& db = w.database();
+    const QString uuid = db.add_auto_clean_path(folder, 1);
+    db.set_auto_clean_packages_remaining(uuid, 0);
+    db.handle().run_sql(false, "update upload_autoclean set timestamp=%1 where path=%2;", timestamp,
+        folder.toStdString());
+}
+
+QStringList upload_rows(MainWindow& w)
+{
+    QStringList rows;
+    for (const auto& entry : w.database().get_auto_clean_entries())
+        rows << QFileInfo(entry.path).fileName();
+    rows.sort();
+    return rows;
+}
+
+} // namespace
+
+class tst_shot_start : public QObject {
+    Q_OBJECT
+
+    box_log boxes;
+
+private slots:
+    void initTestCase()
+    {
+        QCoreApplication::setOrganizationName("Orvantis");
+        QCoreApplication::setApplicationName("Tessaline");
+        tessaline_init_resources();
+        boxes.install();
+    }
+
+    void init()
+    {
+        reset_shot_settings();
+        boxes.boxes.clear();
+        boxes.answer = nullptr;
+        QSettings settings;
+        for (const auto* key :
+            { &settings_keys::upload_remove_old, &settings_keys::upload_remove_old_after,
+                &settings_keys::upload_remove_with_low_disk_space,
+                &settings_keys::upload_remove_with_low_disk_space_limit })
+            settings.remove(key->key);
+    }
+
+    void required_fields_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("general") << ":/config/vorbelin_standard.json"
+                                 << "\"Project\" and \"Product ID\" mustn't be empty.\nAlso make "
+                                    "sure you have a workspace directory set.";
+        QTest::newRow("car") << ":/config/vorbelin_car.json"
+                             << "\"Dealer ID\" and \"VIN\" mustn't be empty.\nAlso make sure you "
+                                "have a workspace directory set.";
+    }
+
+    void required_fields()
+    {
+        QFETCH(QString, profile);
+        QFETCH(QString, text);
+        rig r(false, 3, profile);
+        fill_name_panel(r.w(), QStringLiteral("project"), QString());
+        access::start_regular_shot(r.w(), shot_type::shot_360);
+        QCOMPARE(boxes.titles(), QStringList({ "Please fill in all required fields" }));
+        QCOMPARE(boxes.boxes[0].text, text);
+        QCOMPARE(access::current_shot_type(r.w()), shot_type::none);
+        QVERIFY(access::first_shot_since_finalize(r.w()));
+        QVERIFY(access::sequence_events(r.w()).empty());
+        QVERIFY(r.table->calls.isEmpty());
+    }
+
+    void nothing_at_all_while_detail_mode_runs()
+    {
+        rig r(false);
+        fill_name_panel(r.w(), QStringLiteral("project"), QString());
+        access::detail_mode_active(r.w()) = true;
+        access::start_regular_shot(r.w(), shot_type::shot_360);
+        QVERIFY(boxes.boxes.isEmpty());
+        QVERIFY(r.table->calls.isEmpty());
+    }
+
+    void leftovers_are_asked_about_on_the_first_start()
+    {
+        rig r(false);
+        QVERIFY(QDir().mkpath(r.camera_folder()));
+        write_file(r.camera_folder() + "/old.jpg");
+
+        // Cancel: nothing starts, and the question comes again.
+        boxes.answer = [](const box_record&) { return int(QMessageBox::Cancel); };
+        access::start_regular_shot(r.w(), shot_type::single);
+        QCOMPARE(boxes.titles(), QStringList({ "Cleanup needed" }));
+        QCOMPARE(boxes.boxes[0].text,
+            QString("There is some data left over from a previous, not yet finalized, processing "
+                    "run.\nTo continue that data must be deleted."));
+        QCOMPARE(access::current_shot_type(r.w()), shot_type::none);
+        QVERIFY(access::first_shot_since_finalize(r.w()));
+        QVERIFY(r.table->calls.isEmpty());
+
+        // Continue without cleaning up: the shot starts with the picture still there ...
+        boxes.boxes.clear();
+        boxes.answer = [](const box_record&) { return int(QMessageBox::No); };
+        access::start_regular_shot(r.w(), shot_type::single);
+        QCOMPARE(boxes.titles(), QStringList({ "Cleanup needed" }));
+        QCOMPARE(access::current_shot_type(r.w()), shot_type::single);
+        QVERIFY(!access::first_shot_since_finalize(r.w()));
+        QVERIFY(QFile::exists(r.camera_folder() + "/old.jpg"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !access::sequence_running(r.w()) && r.table->calls.contains("trigger"), wait_ms);
+
+        // ... and the next start does not ask again.
+        boxes.boxes.clear();
+        access::start_regular_shot(r.w(), shot_type::single);
+        QVERIFY(boxes.boxes.isEmpty());
+
+        // After a cancel it does, and "Clean up and continue" empties the folder first. A full
+        // cancel empties the name panel too.
+        access::cancel_shot(r.w(), true);
+        QTRY_VERIFY_WITH_TIMEOUT(!access::sequence_running(r.w()), wait_ms);
+        QVERIFY(access::edit_product_id(r.w())->text().isEmpty());
+        fill_name_panel(r.w(), QStringLiteral("project"), QStringLiteral("product"));
+        boxes.answer = [](const box_record&) { return int(QMessageBox::Yes); };
+        access::start_regular_shot(r.w(), shot_type::single);
+        QCOMPARE(boxes.titles(), QStringList({ "Cleanup needed" }));
+        QVERIFY(!QFile::exists(r.camera_folder() + "/old.jpg"));
+        QCOMPARE(access::current_shot_type(r.w()), shot_type::single);
+    }
+
+    void a_shot_taken_before_is_asked_about()
+    {
+        // The profile checks for shots taken before.
+        rig r(false);
+        // A name of its own: the database outlives the window, and other tests start shots.
+        fill_name_panel(r.w(), QStringLiteral("taken"), QStringLiteral("product"));
+        r.w().database().add_shot("taken_product");
+
+        boxes.answer = [](const box_record&) { return int(QMessageBox::No); };
+        access::start_regular_shot(r.w(), shot_type::single);
+        QCOMPARE(boxes.titles(), QStringList({ "Shot already exists" }));
+        const name_panel_labels labels = MainWindow::labels_for_specialization(
+            application_config::instance()->product_specialization);
+        QCOMPARE(boxes.boxes[0].text,
+            QString("You already did a shot with this combination of %1, %2 and Label.\nDo you "
+                    "want to continue?\nExisting images might get overwritten!")
+                .arg(labels.project_label, labels.product_id_short_label));
+        QCOMPARE(access::current_shot_name(r.w()), QString(""));
+        QCOMPARE(access::current_shot_type(r.w()), shot_type::none);
+
+        boxes.boxes.clear();
+        boxes.answer = [](const box_record&) { return int(QMessageBox::Yes); };
+        access::start_regular_shot(r.w(), shot_type::single);
+        QCOMPARE(boxes.titles(), QStringList({ "Shot already exists" }));
+        QCOMPARE(access::current_shot_name(r.w()), QString("taken_product"));
+        QCOMPARE(access::current_shot_type(r.w()), shot_type::single);
+        QVERIFY(!access::ask_existing_shot(r.w()));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !access::sequence_running(r.w()) && r.table->calls.contains("trigger"), wait_ms);
+
+        // Not again until a cancel or a finalisation.
+        boxes.boxes.clear();
+        access::start_regular_shot(r.w(), shot_type::single);
+        QVERIFY(boxes.boxes.isEmpty());
+        access::cancel_shot(r.w(), true);
+        QVERIFY(access::ask_existing_shot(r.w()));
+    }
+
+    void manual_shot_data()
+    {
+        QTest::addColumn<int>("method");
+        QTest::addColumn<int>("files");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<QStringList>("scenes");
+        // With method 2 the first count (0 files) already picks the scene of the next picture.
+        QTest::newRow("method 2: two pictures per photo")
+            << 2 << 20 << 10 << QStringList({ "scene 0", "scene 0" });
+        QTest::newRow("method 4") << 4 << 20 << 10 << QStringList({ "scene 0" });
+        QTest::newRow("method 1") << 1 << 10 << 5 << QStringList({ "scene 0" });
+    }
+
+    void manual_shot()
+    {
+        QFETCH(int, method);
+        QFETCH(int, files);
+        QFETCH(int, maximum);
+        QFETCH(QStringList, scenes);
+        set_setting(settings_keys::photos_in_manual_mode, 5);
+        set_setting(settings_keys::postprocessing_method, method);
+        set_setting(settings_keys::korvelle_vertical_layers, 2);
+        rig r(true);
+        auto* bar = new QProgressBar(&r.w());
+        access::progress_360(r.w()) = bar;
+        access::start_regular_shot(r.w(), shot_type::manual);
+        QCOMPARE(access::current_shot_type(r.w()), shot_type::manual);
+        // The photos of one layer; the count handler later shows the whole target.
+        QCOMPARE(bar->maximum(), maximum);
+        QTRY_COMPARE_WITH_TIMEOUT(r.w().copier().get_camera_count_target(), files, wait_ms);
+        QCOMPARE(r.lights->calls, scenes);
+        QVERIFY(r.table->calls.isEmpty());
+        QVERIFY(access::sequence_events(r.w()).empty());
+        access::progress_360(r.w()) = nullptr;
+    }
+
+    void manual_shot_with_method_2_alternates_the_scenes()
+    {
+        set_setting(settings_keys::photos_in_manual_mode, 2);
+        set_setting(settings_keys::postprocessing_method, 2);
+        rig r(true);
+        access::start_regular_shot(r.w(), shot_type::manual);
+        QTRY_COMPARE_WITH_TIMEOUT(r.w().copier().get_camera_count_target(), 4, wait_ms);
+        QVERIFY(QDir().mkpath(r.camera_folder()));
+        write_file(r.camera_folder() + "/capt0000001.jpg");
+        QTRY_COMPARE_WITH_TIMEOUT(r.lights->calls.count(), 3, wait_ms);
+        // Count 0 when the watch began, then 1: the next picture under the other scene.
+        QCOMPARE(r.lights->calls, QStringList({ "scene 0", "scene 0", "scene 1" }));
+    }
+
+    void a_manual_shot_without_light_scenes_sends_none()
+    {
+        rig r(true, 0);
+        access::start_regular_shot(r.w(), shot_type::manual);
+        QCOMPARE(access::current_shot_type(r.w()), shot_type::manual);
+        QVERIFY(r.lights->calls.isEmpty());
+    }
+
+    void partial_cancel_keeps_the_watch()
+    {
+        set_setting(settings_keys::positions_per_360_deg, 4);
+        rig r(false);
+        r.table->hold_answers = true;
+        access::start_regular_shot(r.w(), shot_type::shot_360);
+        QTRY_COMPARE_WITH_TIMEOUT(r.w().copier().get_camera_count_target(), 4, wait_ms);
+        access::cancel_shot(r.w(), false);
+        QCOMPARE(r.w().copier().get_camera_count_target(), 4);
+        QCOMPARE(access::current_shot_type(r.w()), shot_type::shot_360);
+        QCOMPARE(describe(access::sequence_events(r.w())), QString("G0"));
+        QCOMPARE(access::sequence_events(r.w()).front().step, -1);
+        QVERIFY(access::first_shot_since_finalize(r.w()));
+    }
+
+    void old_uploads_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("disk_rule");
+        QTest::addColumn<QStringList>("rows_left");
+        QTest::addColumn<QStringList>("boxes_asked");
+        QTest::newRow("delete") << int(QMessageBox::Yes) << false
+                                << QStringList({ "future", "recent" })
+                                << QStringList({ "Clean up old uploads?" });
+        QTest::newRow("keep") << int(QMessageBox::No) << false
+                              << QStringList({ "future", "old", "recent" })
+                              << QStringList({ "Clean up old uploads?" });
+        QTest::newRow("disk has room")
+            << int(QMessageBox::Yes) << true << QStringList({ "future", "old", "recent" })
+            << QStringList();
+    }
+
+    void old_uploads()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, disk_rule);
+        QFETCH(QStringList, rows_left);
+        QFETCH(QStringList, boxes_asked);
+        // The tarsken branding with its upload provider cleans up completed uploads.
+        rig r(false, 3, ":/config/tarsken.json");
+        QVERIFY(r.w().upload_provider());
+        QTemporaryDir uploads;
+        for (const char* name : { "old", "recent", "future" })
+            QVERIFY(QDir().mkpath(uploads.filePath(name) + "/sub"));
+        add_completed_upload(r.w(), uploads.filePath("old"), "999");
+        add_completed_upload(
+            r.w(), uploads.filePath("recent"), std::to_string(QDateTime::currentSecsSinceEpoch()));
+        // After 2038: more than 32 bits of seconds.
+        add_completed_upload(r.w(), uploads.filePath("future"), "4102444800");
+        add_completed_upload(r.w(), uploads.filePath("gone"), "1000");
+
+        set_setting(settings_keys::upload_remove_old, true);
+        set_setting(settings_keys::upload_remove_old_after, 0); // taken as one minute
+        if (disk_rule) {
+            set_setting(settings_keys::upload_remove_with_low_disk_space, true);
+            set_setting(settings_keys::upload_remove_with_low_disk_space_limit, 0.0);
+        }
+        boxes.answer = [answer](const box_record&) { return answer; };
+        access::clean_up_old_completed_uploads(r.w(), true);
+
+        QCOMPARE(boxes.titles(), boxes_asked);
+        if (!boxes_asked.isEmpty())
+            QCOMPARE(boxes.boxes[0].text,
+                QString("Clean up old uploads?\n\nThere are uploads that can be cleaned up "
+                        "(older than 0.000694 days) to recover disk space."));
+        // The row of a folder that is gone always goes.
+        QCOMPARE(upload_rows(r.w()), rows_left);
+        QCOMPARE(QFileInfo::exists(uploads.filePath("old")), rows_left.contains("old"));
+        QVERIFY(QFileInfo::exists(uploads.filePath("recent")));
+        QVERIFY(QFileInfo::exists(uploads.filePath("future")));
+    }
+
+    void no_clean_up_without_the_tarsken_uploads()
+    {
+        rig r(false);
+        const QString uuid = r.w().database().add_auto_clean_path("/nonexistent/folder", 1);
+        r.w().database().set_auto_clean_packages_remaining(uuid, 0);
+        set_setting(settings_keys::upload_remove_old, true);
+        access::clean_up_old_completed_uploads(r.w(), true);
+        QCOMPARE(r.w().database().get_auto_clean_entries().size(), 1);
+        QVERIFY(boxes.boxes.isEmpty());
+    }
+};
+
+QTEST_MAIN(tst_shot_start)
+#include "tst_shot_start.moc"

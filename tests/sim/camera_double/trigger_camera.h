@@ -1,0 +1,52 @@
+#pragma once
+
+// A camera on the studio's trigger cable: every trigger pulse makes it write one real JPEG into
+// its folder, as a tethered camera's download (or another tethering program) would. The pulses
+// come as UDP datagrams "TRIGGER <shot> <degrees>" on a loopback port (the vorbelin simulator's
+// trigger output) or through fire().
+//
+// Files are named "capt%07d.jpg", numbered on from the highest number already in the folder.
+// Each is written under a hidden name first and then renamed, so that a folder count never sees
+// half a picture.
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtNetwork/QHostAddress>
+
+class QUdpSocket;
+
+namespace sim {
+
+class trigger_camera : public QObject {
+    Q_OBJECT
+
+public:
+    explicit trigger_camera(const QString& folder, QObject* parent = nullptr);
+
+    // Binds the trigger input; only loopback addresses are accepted.
+    bool listen(const QHostAddress& address = QHostAddress::LocalHost, quint16 port = 0);
+    quint16 port() const;
+    QString folder() const { return target; }
+    void set_folder(const QString& folder) { target = folder; }
+    void set_picture_size(int width, int height);
+    int pictures_written() const { return written; }
+
+public slots:
+    // One shot; `degrees` turns the painted object. Returns the written file, empty on failure.
+    QString fire(int degrees = 0);
+
+signals:
+    void picture_written(const QString& path);
+    void write_failed(const QString& reason);
+
+private:
+    void on_datagrams();
+    int next_number() const;
+
+    QString target;
+    QUdpSocket* input = nullptr;
+    int width = 640;
+    int height = 480;
+    int written = 0;
+};
+
+} // namespace sim
