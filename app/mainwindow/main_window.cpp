@@ -150,16 +150,23 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
     // The panels take their rows here, top to bottom: header, status, front presets, name,
     // action, video (with video support) and post-processing. The row after the last keeps them
     // at the top.
+    setup_layout_postprocess();
     main_layout_->setRowStretch(main_layout_->rowCount(), 1);
 
     // Set only now: the panel builders must not depend on the branding.
     tarsken_branding_ = config->branding_id == QLatin1String("tarsken");
 
+    setup_component_connections();
     setup_shortcuts();
     if (config->details_only)
         rename_details_only_folders();
 
     load_settings();
+    disable_postprocess_panel();
+    set_postprocess_panel_mode(config->disable_background_removal_support
+            ? postprocess_panel_mode::none
+            : config->details_only ? postprocess_panel_mode::detail
+                                   : postprocess_panel_mode::regular);
 
     setup_device_shortcuts();
     setup_service_shortcuts();
@@ -178,6 +185,7 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
     if (upload_provider_) {
         // From here on the queue writes its state whenever it changes, so a crash loses nothing.
         upload_provider_->restore_state(upload_dir_);
+        connect_restored_packages();
         upload_provider_->enable();
     }
 

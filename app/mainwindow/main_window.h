@@ -6,8 +6,10 @@
 #include "pipeline/database/project_database.h"
 #include "pipeline/workspace/file_copier.h"
 
+#include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QSettings>
+#include <QtCore/QVector>
 #include <QtCore/QTimer>
 #include <QtGui/QFont>
 #include <QtWidgets/QMainWindow>
@@ -16,15 +18,34 @@
 #include <vector>
 
 class QGridLayout;
+class guided_tour;
 class hardware_interface;
 class light_scene;
 class settings_preset;
 class widget_overlay;
 
 namespace ov {
+class button_dark;
+class clickable_label;
+class panel;
+class upload_package;
 class upload_provider;
 class upload_provider_ui;
+enum class upload_package_state : int;
+namespace settings_key {
+class entry;
+}
 } // namespace ov
+
+// Declared early for post-processing and finalisation; owned by shot start and cancel
+// The kind of the shot in progress; none between shots.
+enum class shot_type : quint8 {
+    none = 0,
+    single = 1,
+    double_shot = 2,
+    shot_360 = 3,
+    manual = 4,
+};
 
 // What the name panel and the shot buttons call things, per product specialisation.
 struct name_panel_labels {
@@ -90,6 +111,16 @@ public:
     // the turntable record, the light scenes) and applies the store to the devices.
     void apply_preset(const settings_preset& preset);
 
+    // Post-processing panel, web spin, completion and finalisation
+    // Which preset buttons of the post-processing panel may be used.
+    enum class postprocess_panel_mode : int {
+        none = 0,
+        regular = 1,
+        detail = 2,
+    };
+    // The shot kinds for which no web spin is offered or awaited.
+    static const QVector<shot_type> shot_types_wihout_kv;
+
 protected:
     void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -107,6 +138,59 @@ private:
     // A progress or service line on standard output: local time, a blank, the text.
     static void print_line(const char* text);
 
+    // Post-processing panel, web spin, completion and finalisation
+    void setup_layout_postprocess();
+    QGridLayout* setup_layout_postprocess_section(
+        const QString& title, int count, QList<ov::button_dark*>& buttons);
+    void apply_brush_preset(const ov::settings_key::entry& key, folder_set section, int id);
+    void set_postprocess_panel_mode(postprocess_panel_mode mode);
+    bool set_automaitc_mode(bool on);
+    void open_html_folder();
+    void enable_postprocess_panel();
+    void on_button_start_360korvelle_clicked();
+    void check_auto_kv_trigger();
+    void set_finalize_waiting_for(const QString& what);
+    void reset_finalize_waiting_for();
+    void on_korvelle_done();
+    void on_pannellum_multires_done(bool success);
+    void on_button_finalize_clicked();
+    // Picture files (no brush files) directly in the folder of the type.
+    int count_images(path_type type) const;
+    void run_finalize();
+    void prepare_upload_packages();
+    void reset_completion_indicators();
+    void auto_clean_count_down(ov::upload_package* package, ov::upload_package_state state);
+    // Gives the packages the provider restored from an earlier run the handlers that the
+    // finalisation gave them when they were queued.
+    void connect_restored_packages();
+    void connect_media_service_revision(ov::upload_package* package);
+    // Whether the clean-up of old uploads may remove this upload folder now: it lies inside the
+    // workspace, no queued package sends a file from it, and no later shot of the same product
+    // waits for its uploads.
+    bool auto_clean_folder_removable(const QString& path);
+    // One folder of the clean-up of old uploads: removed with its row when the guard above lets
+    // it go; otherwise, or when the removal fails, both stay for a later clean-up. True when
+    // the folder went.
+    bool remove_auto_clean_folder(int id, const QString& path);
+
+    // Declared early for post-processing and finalisation; owned by the sequence engine, shot
+    // start and cancel, detail shots, the name and action panels
+    void setup_component_connections();
+    void cancel_shot(bool full);
+    void stop_detail_shot();
+    void enable_action_panel(bool all);
+    void disable_action_panel();
+    void disable_postprocess_panel();
+    void maybe_resize_window();
+    void reset_name_panel();
+    void reset_progress_panel();
+    void enable_name_panel();
+
+private slots:
+    // Post-processing panel, web spin, completion and finalisation
+    void dm_fk_action_done();
+
+private:
     ov::application_log log_;
     ov::app_nap_manager app_nap_;
     file_copier copier_;
@@ -127,4 +211,37 @@ private:
     bool tarsken_branding_ = false;
     int layout_row_ = -1;
     bool constructed_ = false;
+
+    // Post-processing panel, web spin, completion and finalisation
+    QList<ov::button_dark*> regular_preset_buttons_;
+    QList<ov::button_dark*> detail_preset_buttons_;
+    ov::panel* panel_regular_presets_ = nullptr;
+    ov::panel* panel_detail_presets_ = nullptr;
+    ov::panel* panel_korvelle_ = nullptr;
+    ov::button_dark* button_start_360korvelle_ = nullptr;
+    ov::clickable_label* label_open_html_folder_ = nullptr;
+    ov::button_dark* button_automatic_mode_ = nullptr;
+    ov::button_dark* button_cancel_ = nullptr;
+    ov::button_dark* button_finalize_ = nullptr;
+    int last_brush_preset_id_ = 0;
+    bool auto_kv_triggered_ = false;
+    bool dm_fk_action_pending_ = false;
+    bool part_360_complete_ = false;
+    bool part_detail_complete_ = false;
+    bool part_interior_complete_ = false;
+
+    // Declared early for post-processing and finalisation; owned by the main window's
+    // construction, shot start, the sequence engine, the camera commands and the action panel
+    guided_tour* tour_ = nullptr;
+    QString current_shot_name_ { QLatin1String("") };
+    shot_type current_shot_type_ = shot_type::none;
+    bool detail_mode_active_ = false;
+    bool first_shot_since_finalize_ = true;
+    bool ask_existing_shot_ = true;
+    bool sequence_running_ = false;
+    bool cam_sequence_running_ = false;
+    int loaded_brush_ = 0;
+    QWidget* mark_360_complete_ = nullptr;
+    QWidget* mark_detail_complete_ = nullptr;
+    QWidget* mark_interior_complete_ = nullptr;
 };

@@ -1,3 +1,11 @@
 # The shooting control is part of the main window's class: its sources join the main window's
 # library. Each topic appends its own files here, one list(APPEND ...) per topic.
 set(TESSALINE_SHOOTING_SOURCES)
+# Post-processing panel, web spin, completion and finalisation.
+list(APPEND TESSALINE_SHOOTING_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/postprocess_panel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/postprocess_completion.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/finalization.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/s3_prefix.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/s3_prefix.h
+    ${CMAKE_CURRENT_LIST_DIR}/postprocess_early.cpp)

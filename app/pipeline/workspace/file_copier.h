@@ -169,6 +169,9 @@ public:
     void start_signal_on_camera_image_count(unsigned n);
     void change_signal_on_camera_image_count(unsigned n);
     void stop_signal_on_camera_image_count();
+    // Stops the watch and sets its count and target to 0: the shot is over (cancelled or
+    // finalised), and nothing checks its pictures against the old target any more.
+    void reset_signal_on_camera_image_count();
     // Details mode: moves every new camera picture into the details folder.
     void start_details_mode();
     void stop_details_mode();
