@@ -72,6 +72,17 @@ inline QString write_profile(
     return path;
 }
 
+// A box no test waits for is answered with Ok and named in the log, so that no test hangs on
+// a modal box.
+inline void answer_unexpected_boxes()
+{
+    ov::message_box::set_test_responder([](ov::message_box& box) {
+        qWarning("unexpected box: %s | %s", qUtf8Printable(box.windowTitle()),
+            qUtf8Printable(box.text()));
+        return int(QMessageBox::Ok);
+    });
+}
+
 // Boxes as "title|text", answered by `answer` (Ok when it gives nothing).
 class box_log {
 public:
@@ -85,7 +96,7 @@ public:
             return answer ? answer(box) : int(QMessageBox::Ok);
         });
     }
-    ~box_log() { ov::message_box::set_test_responder({}); }
+    ~box_log() { answer_unexpected_boxes(); }
     QStringList titles() const
     {
         QStringList result;
@@ -105,6 +116,7 @@ struct studio {
 
     studio()
     {
+        answer_unexpected_boxes();
         QSettings settings;
         settings.clear();
         workspace = dir.filePath(QStringLiteral("workspace"));

@@ -297,9 +297,10 @@ private slots:
     {
         studio s;
         s.set(settings_keys::postprocessing_method, 3);
-        MainWindow& w = s.open();
         s.set(settings_keys::path_fendrake, s.dir.filePath("nowhere/Fendrake.app"));
+        MainWindow& w = s.open();
         w.show();
+        box_log boxes;
         QVERIFY(!access::set_automaitc_mode(w, true));
         QCOMPARE(
             access::button_automatic_mode(w)->text(), QStringLiteral("Start DM/FK Automatic Mode"));

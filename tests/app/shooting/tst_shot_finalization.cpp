@@ -8,6 +8,7 @@
 #include "postprocess_test_support.h"
 
 #include "app/hardware/vorbelin/vorbelin_test_network.h"
+#include "ov/upload/s3/amazon_s3_upload_package.h"
 #include "ov/upload/upload_provider.h"
 #include "peer_process.h"
 #include "s3_test_support.h"
@@ -255,8 +256,10 @@ private slots:
         QString error;
         const QStringList keys = s3_test::list_bucket(s3rver.endpoint(), "shots", &error).keys();
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        QStringList expected = prefixed("Spring/B-17/", originals)
-            + prefixed("Spring/B-17/Side/cut/", extracted) + prefixed("Spring/spin/B-17/", spin);
+        // Each key is the package's prefix, the delimiter and the file's path below its folder.
+        QStringList expected = prefixed("Spring/B-17//", originals)
+            + prefixed("Spring/B-17/Side/cut//", extracted)
+            + prefixed("Spring/spin/B-17//", spin);
         expected.sort();
         QCOMPARE(keys, expected);
         // Every package done: the folder's clean-up group is complete.
