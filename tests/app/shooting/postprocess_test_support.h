@@ -114,9 +114,13 @@ struct studio {
     tool_test::bundled_tools tools;
     std::unique_ptr<MainWindow> window;
 
+    QByteArray data_home = qgetenv("XDG_DATA_HOME");
+
     studio()
     {
         answer_unexpected_boxes();
+        // An app-data folder of its own: projects.db and the upload queue start empty.
+        qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
         QSettings settings;
         settings.clear();
         workspace = dir.filePath(QStringLiteral("workspace"));
@@ -132,6 +136,7 @@ struct studio {
             window->copier().shutdown();
         window.reset();
         *application_config::instance() = application_config();
+        qputenv("XDG_DATA_HOME", data_home);
     }
 
     void set(const ov::settings_key::entry& entry, const QVariant& value)

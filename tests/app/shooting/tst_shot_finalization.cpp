@@ -177,6 +177,8 @@ private slots:
         s.set(settings_keys::run_kv_automatically, true);
         s.set(settings_keys::exif_write_user_comment, true);
         s.set(settings_keys::exif_copyright, "Studio C");
+        // The masking tool takes a picture and its mask at each position.
+        s.tools.set_options("--pairs");
         configure_s3(s, s3rver.endpoint(), "shots");
         enable_packet(s, "originals", "/%p/%i");
         enable_packet(s, "extracted_originals", "%p/%i/%l/cut");
@@ -216,10 +218,14 @@ private slots:
 
         box_log boxes;
         boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
-        // A busy answer slower than the tool's limit refuses once; the operator tries again.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (access::button_finalize(w)->click(), access::current_shot_type(w) == shot_type::none),
-            wait_ms);
+        // An idle answer later than the tool's limit reads as busy on a loaded machine; the
+        // operator then presses the button again.
+        for (int attempt = 0; attempt < 20 && access::current_shot_type(w) != shot_type::none;
+             ++attempt) {
+            access::button_finalize(w)->click();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
         QCOMPARE(boxes.shown.last(),
             QStringLiteral("Finalize?|Should the processing of the current shot be finalized?"));
 
@@ -256,10 +262,10 @@ private slots:
         QString error;
         const QStringList keys = s3_test::list_bucket(s3rver.endpoint(), "shots", &error).keys();
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        // Each key is the package's prefix, the delimiter and the file's path below its folder.
-        QStringList expected = prefixed("Spring/B-17//", originals)
-            + prefixed("Spring/B-17/Side/cut//", extracted)
-            + prefixed("Spring/spin/B-17//", spin);
+        // Each object lies under its package's prefix with the file's path below its folder (the
+        // S3 client leaves no empty segment between prefix and path).
+        QStringList expected = prefixed("Spring/B-17/", originals)
+            + prefixed("Spring/B-17/Side/cut/", extracted) + prefixed("Spring/spin/B-17/", spin);
         expected.sort();
         QCOMPARE(keys, expected);
         // Every package done: the folder's clean-up group is complete.
@@ -302,7 +308,9 @@ private slots:
         auto revisions = [&service] {
             QList<int> sent;
             for (const auto& request : service.requests_to("360")) {
-                if (request.json().value("viewType").toString() == "EXTERIOR")
+                // The first request of a connection meets the authentication challenge.
+                if (request.status != 401
+                    && request.json().value("viewType").toString() == "EXTERIOR")
                     sent << request.json().value("revision").toInt();
             }
             return sent;
@@ -488,7 +496,11 @@ private slots:
         MainWindow& w = s.open(features);
         tool_test::own_sim vasquill;
         if (running) {
-            QVERIFY(vasquill.start("vasquill", { "--output", vasquill.path("out") }));
+            // Started by the test with options of its own, not those of the bundled tools.
+            qunsetenv("COMPANION_SIM_OPTIONS");
+            const bool started = vasquill.start("vasquill", { "--output", vasquill.path("out") });
+            s.tools.set_options();
+            QVERIFY(started);
             w.copier().set_tool_port_lookup(vasquill.lookup());
         }
         QVERIFY(add_pictures(s.path(path_type::temp_camera), 2));
