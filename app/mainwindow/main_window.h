@@ -42,8 +42,8 @@ class entry;
 enum class shot_type : quint8 {
     none = 0,
     single = 1,
-    double_shot = 2,
-    shot_360 = 3,
+    front_back = 2, // the double shot: front and back
+    full_360 = 3,
     manual = 4,
 };
 

@@ -74,7 +74,8 @@ void MainWindow::run_finalize()
         return;
     // The shot's pictures have left the camera folder: its count and target belong to no shot
     // any more, and the next shot's checks must not compare against them.
-    copier_.reset_signal_on_camera_image_count();
+    copier_.stop_signal_on_camera_image_count();
+    copier_.reset_camera_count();
 
     const int method = settings_keys::postprocessing_method.value(settings_).toInt();
     const int method_detail = settings_keys::postprocessing_method_detail.value(settings_).toInt();

@@ -74,10 +74,10 @@ void MainWindow::dm_fk_action_done()
     case shot_type::single:
         factor = 1;
         break;
-    case shot_type::double_shot:
+    case shot_type::front_back:
         factor = 2;
         break;
-    case shot_type::shot_360:
+    case shot_type::full_360:
         factor = settings_keys::positions_per_360_deg.value(settings_).toInt();
         break;
     case shot_type::manual:

@@ -23,7 +23,8 @@ void MainWindow::cancel_shot(bool full)
     ask_existing_shot_ = true;
     if (!full)
         return;
-    copier_.reset_signal_on_camera_image_count();
+    copier_.stop_signal_on_camera_image_count();
+    copier_.reset_camera_count();
     disable_postprocess_panel();
     reset_finalize_waiting_for();
     if (detail_mode_active_)

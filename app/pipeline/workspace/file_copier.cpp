@@ -615,17 +615,11 @@ void file_copier::stop_signal_on_camera_image_count()
     ++camera_epoch;
 }
 
-void file_copier::reset_signal_on_camera_image_count()
+void file_copier::reset_camera_count()
 {
-    stop_signal_on_camera_image_count();
-    // A target change still queued on the scan thread must not bring the old target back.
-    on_scan_thread([](workspace_scanner&, file_operations&) { return 0; },
-        [this](int) {
-            camera_count = 0;
-            camera_count_target = 0;
-        });
     camera_count = 0;
     camera_count_target = 0;
+    last_camera_count = -1;
 }
 
 void file_copier::camera_tick()

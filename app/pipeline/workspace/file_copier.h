@@ -169,15 +169,14 @@ public:
     void start_signal_on_camera_image_count(unsigned n);
     void change_signal_on_camera_image_count(unsigned n);
     void stop_signal_on_camera_image_count();
-    // Stops the watch and sets its count and target to 0: the shot is over (cancelled or
-    // finalised), and nothing checks its pictures against the old target any more.
-    void reset_signal_on_camera_image_count();
     // Details mode: moves every new camera picture into the details folder.
     void start_details_mode();
     void stop_details_mode();
 
     int get_camera_count() const { return camera_count; }
     int get_camera_count_target() const { return camera_count_target; }
+    // After a cancelled shot: count and target back to 0, so nothing reads the old shot's.
+    void reset_camera_count();
     QSet<QString> get_camera_name_snapshot() const { return camera_name_snapshot; }
 
     // Finalisation and cleanup of a shot (file_copier_finalize.cpp) -------------------------
