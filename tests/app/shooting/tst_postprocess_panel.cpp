@@ -462,6 +462,69 @@ private slots:
         QCOMPARE(sent.count("DoAction:Export"), 1);
     }
 
+    // Under the tarsken branding the web spin waits for every part of the shot.
+    void web_spin_needs_every_part_under_tarsken()
+    {
+        studio s;
+        MainWindow& w
+            = s.open({ { "enable_interior_mode", true } }, { { "branding_id", "tarsken" } });
+        access::current_shot_type(w) = shot_type::full_360;
+        access::enable_postprocess_panel(w);
+        ov::button_dark* button = access::button_start_360korvelle(w);
+        QVERIFY(button->isEnabled());
+        access::part_detail_complete(w) = true;
+        box_log boxes;
+        button->click();
+        QCOMPARE(boxes.shown,
+            QStringList { "Can't start 360 Korvelle processing|Can't start 360 Korvelle "
+                          "processing.\nThe following steps need to be completed before 360 "
+                          "Korvelle can be started:\n- Turntable\n- Interior\n\nPlease complete "
+                          "the steps and start 360 Korvelle processing again." });
+        QCOMPARE(access::button_finalize(w)->text(), QStringLiteral("Finalize"));
+        QVERIFY(button->isEnabled());
+
+        // No web spin for a single shot, and no box either.
+        boxes.shown.clear();
+        access::current_shot_type(w) = shot_type::single;
+        button->click();
+        QVERIFY(boxes.shown.isEmpty());
+    }
+
+    // The end of a shot clears the completion of the parts the profile has, and only those;
+    // the brush bookkeeping starts afresh.
+    void completion_reset_data()
+    {
+        QTest::addColumn<bool>("details");
+        QTest::addColumn<bool>("interior");
+        QTest::newRow("all parts") << true << true;
+        QTest::newRow("no detail shots, no interior") << false << false;
+    }
+
+    void completion_reset()
+    {
+        QFETCH(bool, details);
+        QFETCH(bool, interior);
+        studio s;
+        MainWindow& w
+            = s.open({ { "enable_detail_shot", details }, { "enable_interior_mode", interior } });
+        access::part_360_complete(w) = true;
+        access::part_detail_complete(w) = true;
+        access::part_interior_complete(w) = true;
+        access::last_brush_preset_id(w) = 203;
+        access::loaded_brush(w) = 1;
+        access::auto_kv_triggered(w) = true;
+        access::current_shot_type(w) = shot_type::manual;
+        access::run_finalize(w);
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QVERIFY(!access::part_360_complete(w));
+        QCOMPARE(access::part_detail_complete(w), !details);
+        QCOMPARE(access::part_interior_complete(w), !interior);
+        QCOMPARE(access::last_brush_preset_id(w), 0);
+        QCOMPARE(access::loaded_brush(w), 0);
+        QVERIFY(!access::auto_kv_triggered(w));
+        QVERIFY(!access::button_start_360korvelle(w)->isEnabled());
+    }
+
     void waiting_note()
     {
         studio s;
