@@ -18,6 +18,7 @@
 #include <vector>
 
 class QGridLayout;
+class QLabel;
 class guided_tour;
 class hardware_interface;
 class light_scene;
@@ -241,7 +242,7 @@ private:
     bool sequence_running_ = false;
     bool cam_sequence_running_ = false;
     int loaded_brush_ = 0;
-    QWidget* mark_360_complete_ = nullptr;
-    QWidget* mark_detail_complete_ = nullptr;
-    QWidget* mark_interior_complete_ = nullptr;
+    QLabel* mark_360_complete_ = nullptr;
+    QLabel* mark_detail_complete_ = nullptr;
+    QLabel* mark_interior_complete_ = nullptr;
 };

@@ -21,6 +21,7 @@
 #include <QtCore/QFileInfo>
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
+#include <QtWidgets/QLabel>
 
 #include <memory>
 #include <vector>

@@ -11,6 +11,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
+#include <QtWidgets/QLabel>
 
 const QVector<shot_type> MainWindow::shot_types_wihout_kv { shot_type::none, shot_type::single };
 
