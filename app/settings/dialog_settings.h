@@ -9,6 +9,7 @@
 #include <QtGui/QFont>
 #include <QtWidgets/QDialog>
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,10 @@ class ricoh_theta_ev_selector;
 class ricoh_theta_shutter_speed_selector;
 class turntable_settings;
 class turntable_settings_editor;
+
+namespace gphoto {
+class gphoto;
+}
 
 namespace ov {
 class button_dark;
@@ -55,6 +60,13 @@ public:
     // `hardware` is never null (its drivers may be); `provider` and `cameras` may be.
     dialog_settings(hardware_interface* hardware, ov::upload_provider* provider,
         camera_access* cameras, QWidget* parent);
+    // The program's form: the camera selectors see the camera manager (which may be null)
+    // through a gphoto_camera_access of the dialog's own.
+    dialog_settings(hardware_interface* hardware, ov::upload_provider* provider,
+        gphoto::gphoto* camera_manager, QWidget* parent);
+    // No cameras at all; keeps a literal null unambiguous between the two forms above.
+    dialog_settings(hardware_interface* hardware, ov::upload_provider* provider, std::nullptr_t,
+        QWidget* parent);
     ~dialog_settings() override;
 
     // Writes the flat keys of the turntable record into the store ("_" keys left out).
@@ -68,6 +80,9 @@ public:
     static float days_to_minutes(float days);
 
 private:
+    dialog_settings(hardware_interface* hardware, ov::upload_provider* provider,
+        camera_access* cameras, std::unique_ptr<camera_access> owned_cameras, QWidget* parent);
+
     // Page rules.
     int next_row();
     QLabel* add_heading(const QString& text, bool hideable);
@@ -192,6 +207,7 @@ private:
     QList<QWidget*> hideable_widgets;
     ov::combobox* combo_language = nullptr;
 
+    std::unique_ptr<camera_access> owned_cameras;
     camera_access* cameras;
     QGridLayout* grid = nullptr;
     QWidget* page = nullptr;
