@@ -1110,6 +1110,12 @@ void dialog_settings::build_bottom_bar()
         QStringLiteral(":/images/icon_disk.png"), tr("Save Preset"), "button_save_preset");
     button_delete_preset = preset_button(
         QStringLiteral(":/images/icon_trash.png"), tr("Delete Preset"), "button_delete_preset");
+    connect(button_load_preset, &QPushButton::clicked, this,
+        &dialog_settings::on_button_load_preset_clicked);
+    connect(button_save_preset, &QPushButton::clicked, this,
+        &dialog_settings::on_button_save_preset_clicked);
+    connect(button_delete_preset, &QPushButton::clicked, this,
+        &dialog_settings::on_button_delete_preset_clicked);
 
     static_cast<QVBoxLayout*>(layout())->addLayout(bar);
     setFixedWidth(700);
