@@ -1,16 +1,21 @@
 #pragma once
 
+#include "cameras/gphoto/cam_id.h"
+#include "cameras/gphoto/gphoto.h"
 #include "cameras/theta/ricoh_theta_connector.h"
 #include "ov/core/app_nap_manager.h"
 #include "ov/widgets/application_log.h"
 #include "pipeline/database/project_database.h"
 #include "pipeline/workspace/file_copier.h"
+#include "shooting/shot_type.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QSettings>
 #include <QtCore/QVector>
 #include <QtCore/QTimer>
+#include <QtCore/QVector>
 #include <QtGui/QFont>
 #include <QtWidgets/QMainWindow>
 
@@ -25,6 +30,10 @@ class light_scene;
 class settings_preset;
 class widget_overlay;
 
+namespace gphoto {
+class liveview_display;
+} // namespace gphoto
+
 namespace ov {
 class button_dark;
 class clickable_label;
@@ -37,16 +46,6 @@ namespace settings_key {
 class entry;
 }
 } // namespace ov
-
-// Declared early for post-processing and finalisation; owned by shot start and cancel
-// The kind of the shot in progress; none between shots.
-enum class shot_type : quint8 {
-    none = 0,
-    single = 1,
-    front_back = 2, // the double shot: front and back
-    full_360 = 3,
-    manual = 4,
-};
 
 // What the name panel and the shot buttons call things, per product specialisation.
 struct name_panel_labels {
@@ -78,6 +77,8 @@ public:
     static QString build_profile_resource();
     // The labels of a product specialisation; five empty strings for an unknown one.
     static name_panel_labels labels_for_specialization(const QString& specialization);
+    // The shot kinds for which no web spin is offered or awaited.
+    static const QVector<shot_type> shot_types_wihout_kv;
 
     ov::application_log& application_log() { return log_; }
     const ov::app_nap_manager& app_nap() const { return app_nap_; }
@@ -120,8 +121,6 @@ public:
         regular = 1,
         detail = 2,
     };
-    // The shot kinds for which no web spin is offered or awaited.
-    static const QVector<shot_type> shot_types_wihout_kv;
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -139,6 +138,23 @@ private:
     void build_next_layer_prompt();
     // A progress or service line on standard output: local time, a blank, the text.
     static void print_line(const char* text);
+    // Construction and lifetime
+    void create_liveview_windows();
+    // Done on the guided tour: ends the detail shot unless the background-removal tool still
+    // works on its pictures.
+    void guided_tour_done();
+
+    // Declared early for construction and shortcuts; owned by camera roles
+    void on_camera_added(gphoto::cam_id id, QString serial);
+    void on_camera_removed(gphoto::cam_id id, QString serial);
+    // Declared early for construction and shortcuts; owned by detail shots
+    void stop_detail_shot();
+    // Declared early for construction and shortcuts; owned by the action panel
+    void enable_action_panel(bool force);
+    void enable_turntable_buttons();
+    void enable_light_buttons();
+    // Declared early for construction and shortcuts; owned by extra and debug menus
+    void abort_guided_tour();
 
     // Post-processing panel, web spin, completion and finalisation
     void setup_layout_postprocess();
@@ -179,8 +195,6 @@ private:
     // start and cancel, detail shots, the name and action panels
     void setup_component_connections();
     void cancel_shot(bool full);
-    void stop_detail_shot();
-    void enable_action_panel(bool all);
     void disable_action_panel();
     void disable_postprocess_panel();
     void maybe_resize_window();
@@ -203,15 +217,44 @@ private:
     QString upload_dir_;
     QTimer* timer_wait_devices_ready_ = nullptr;
     QSettings settings_;
+    gphoto::gphoto gphoto_;
+    gphoto::camera_ptr camera_360_;
+    gphoto::camera_ptr camera_details_;
+    gphoto::camera_ptr camera_details2_;
+    gphoto::camera_ptr camera_video_;
+    guided_tour* tour_;
+    bool detail_auto_mode_ = false;
     QTimer video_stop_timer_;
     std::vector<std::unique_ptr<light_scene>> light_scenes_;
+    int positions_per_360_deg_ = 0;
+    QString current_shot_name_ = QStringLiteral("");
+    shot_type current_shot_type_ = shot_type::none;
+    bool auto_kv_triggered_ = false;
+    bool detail_mode_active_ = false;
+    bool first_shot_since_finalize_ = true;
+    bool korvelle_button_was_enabled_ = false;
+    bool ask_existing_shot_ = true;
     QGridLayout* main_layout_ = nullptr;
     QFont heading_font_;
     widget_overlay* next_layer_prompt_ = nullptr;
+    bool light_test_mode_ = false;
+    bool dm_fk_action_pending_ = false;
     ov::upload_provider_ui* upload_window_ = nullptr;
+    int cam_command_timeout_ = 5; // seconds
+    int cam_command_limit_ = 0; // seconds
+    QDateTime cam_command_started_;
     QTimer cam_sequence_timer_;
+    bool part_360_complete_ = false;
+    bool part_detail_complete_ = false;
+    bool part_interior_complete_ = false;
     bool tarsken_branding_ = false;
+    // No Qt parent; closed with the main window and deleted by its destructor.
+    gphoto::liveview_display* liveview_360_ = nullptr;
+    gphoto::liveview_display* liveview_details_ = nullptr;
+    gphoto::liveview_display* liveview_details2_ = nullptr;
+    gphoto::liveview_display* liveview_video_ = nullptr;
     int layout_row_ = -1;
+    QMap<gphoto::camera_ptr, bool> battery_warning_armed_;
     bool constructed_ = false;
 
     // Post-processing panel, web spin, completion and finalisation
@@ -226,20 +269,9 @@ private:
     ov::button_dark* button_cancel_ = nullptr;
     ov::button_dark* button_finalize_ = nullptr;
     int last_brush_preset_id_ = 0;
-    bool auto_kv_triggered_ = false;
-    bool dm_fk_action_pending_ = false;
-    bool part_360_complete_ = false;
-    bool part_detail_complete_ = false;
-    bool part_interior_complete_ = false;
 
     // Declared early for post-processing and finalisation; owned by the main window's
     // construction, shot start, the sequence engine, the camera commands and the action panel
-    guided_tour* tour_ = nullptr;
-    QString current_shot_name_ { QLatin1String("") };
-    shot_type current_shot_type_ = shot_type::none;
-    bool detail_mode_active_ = false;
-    bool first_shot_since_finalize_ = true;
-    bool ask_existing_shot_ = true;
     bool sequence_running_ = false;
     bool cam_sequence_running_ = false;
     int loaded_brush_ = 0;

@@ -13,8 +13,6 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QLabel>
 
-const QVector<shot_type> MainWindow::shot_types_wihout_kv { shot_type::none, shot_type::single };
-
 namespace {
 
 // Which parts of a shot are done; a part the profile does not have counts as done.
@@ -75,10 +73,10 @@ void MainWindow::dm_fk_action_done()
     case shot_type::single:
         factor = 1;
         break;
-    case shot_type::front_back:
+    case shot_type::double_shot:
         factor = 2;
         break;
-    case shot_type::full_360:
+    case shot_type::shot_360:
         factor = settings_keys::positions_per_360_deg.value(settings_).toInt();
         break;
     case shot_type::manual:

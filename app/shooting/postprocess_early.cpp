@@ -36,16 +36,6 @@ void MainWindow::cancel_shot(bool full)
     last_brush_preset_id_ = 0;
 }
 
-void MainWindow::stop_detail_shot()
-{
-    copier_.stop_details_mode();
-    detail_mode_active_ = false;
-}
-
-void MainWindow::enable_action_panel(bool)
-{
-}
-
 void MainWindow::disable_action_panel()
 {
 }

@@ -229,7 +229,7 @@ private slots:
         buttons[1]->click();
         QCOMPARE(access::last_brush_preset_id(w), 101);
         // After the shot ends the first click sends the brush again.
-        access::current_shot_type(w) = shot_type::full_360;
+        access::current_shot_type(w) = shot_type::shot_360;
         access::button_cancel(w)->setEnabled(true);
         access::button_cancel(w)->click();
         QCOMPARE(access::last_brush_preset_id(w), 0);
@@ -328,7 +328,7 @@ private slots:
 
         QVERIFY(QDir().mkpath(s.path(path_type::html_360)));
         QTest::mouseClick(label, Qt::LeftButton);
-        access::current_shot_type(w) = shot_type::front_back;
+        access::current_shot_type(w) = shot_type::double_shot;
         QTest::mouseClick(label, Qt::LeftButton);
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         QCOMPARE(recorder.opened,
@@ -343,7 +343,7 @@ private slots:
         s.set(settings_keys::postprocessing_method, 3);
         s.set(settings_keys::positions_per_360_deg, 4);
         MainWindow& w = s.open();
-        access::current_shot_type(w) = shot_type::full_360;
+        access::current_shot_type(w) = shot_type::shot_360;
         access::sequence_running(w) = true;
         QVERIFY(add_files(s.path(path_type::temp_extracted), numbered("e%1.png", 4)));
         {
@@ -372,13 +372,13 @@ private slots:
         QTest::addColumn<int>("pictures");
         QTest::addColumn<int>("brushes");
         QTest::addColumn<bool>("complete");
-        QTest::newRow("360, 23 of 24") << shot_type::full_360 << 1 << 23 << 0 << false;
-        QTest::newRow("360, 24 of 24") << shot_type::full_360 << 1 << 24 << 0 << true;
-        QTest::newRow("360, 25 of 24") << shot_type::full_360 << 1 << 25 << 0 << true;
+        QTest::newRow("360, 23 of 24") << shot_type::shot_360 << 1 << 23 << 0 << false;
+        QTest::newRow("360, 24 of 24") << shot_type::shot_360 << 1 << 24 << 0 << true;
+        QTest::newRow("360, 25 of 24") << shot_type::shot_360 << 1 << 25 << 0 << true;
         QTest::newRow("360, brushes are no pictures")
-            << shot_type::full_360 << 1 << 23 << 3 << false;
-        QTest::newRow("360, two layers, 47 of 48") << shot_type::full_360 << 2 << 47 << 0 << false;
-        QTest::newRow("double, 2") << shot_type::front_back << 1 << 2 << 0 << true;
+            << shot_type::shot_360 << 1 << 23 << 3 << false;
+        QTest::newRow("360, two layers, 47 of 48") << shot_type::shot_360 << 2 << 47 << 0 << false;
+        QTest::newRow("double, 2") << shot_type::double_shot << 1 << 2 << 0 << true;
         QTest::newRow("single, 1") << shot_type::single << 1 << 1 << 0 << true;
         QTest::newRow("manual, 3 photos, 2") << shot_type::manual << 1 << 2 << 0 << false;
         QTest::newRow("no shot") << shot_type::none << 1 << 24 << 0 << false;
@@ -444,7 +444,7 @@ private slots:
         access::check_auto_kv_trigger(w);
         QVERIFY(!access::auto_kv_triggered(w));
 
-        access::current_shot_type(w) = shot_type::front_back;
+        access::current_shot_type(w) = shot_type::double_shot;
         QSignalSpy done(&w.copier(), &file_copier::korvelle_done);
         access::dm_fk_action_done(w); // both pictures there: complete, and the web spin starts
         QVERIFY(access::part_360_complete(w));
@@ -468,7 +468,7 @@ private slots:
         studio s;
         MainWindow& w
             = s.open({ { "enable_interior_mode", true } }, { { "branding_id", "tarsken" } });
-        access::current_shot_type(w) = shot_type::full_360;
+        access::current_shot_type(w) = shot_type::shot_360;
         access::enable_postprocess_panel(w);
         ov::button_dark* button = access::button_start_360korvelle(w);
         QVERIFY(button->isEnabled());
@@ -590,7 +590,7 @@ private slots:
         studio s;
         s.set(settings_keys::postprocessing_method, method);
         MainWindow& w = s.open({ { "enable_gphoto_support", true } });
-        access::current_shot_type(w) = shot_type::full_360;
+        access::current_shot_type(w) = shot_type::shot_360;
         access::detail_mode_active(w) = detail_running;
         access::cam_sequence_running(w) = detail_running;
         if (target > 0) {
@@ -602,7 +602,7 @@ private slots:
         boxes.answer = [](ov::message_box&) { return int(QMessageBox::No); };
         access::button_finalize(w)->click();
         QCOMPARE(boxes.shown, expected);
-        QCOMPARE(access::current_shot_type(w), shot_type::full_360);
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
         QCOMPARE(access::detail_mode_active(w), detail_running);
         w.copier().stop_signal_on_camera_image_count();
     }
@@ -612,7 +612,7 @@ private slots:
     {
         studio s;
         MainWindow& w = s.open();
-        access::current_shot_type(w) = shot_type::full_360;
+        access::current_shot_type(w) = shot_type::shot_360;
         box_log boxes;
         int asked = 0;
         boxes.answer = [&asked](ov::message_box&) {
@@ -622,7 +622,7 @@ private slots:
         QCOMPARE(boxes.titles(), (QStringList { "Finalize?", "Finalize?" }));
         QCOMPARE(boxes.shown.last(),
             QStringLiteral("Finalize?|Should the processing of the current shot be finalized?"));
-        QCOMPARE(access::current_shot_type(w), shot_type::full_360);
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
 
         boxes.shown.clear();
         boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };

@@ -196,7 +196,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(commands(dolmarin).contains("DoAction:EnableAutoMode"), wait_ms);
         QTRY_COMPARE_WITH_TIMEOUT(
             dolmarin.replies_out().size(), commands(dolmarin).size(), wait_ms);
-        access::current_shot_type(w) = shot_type::full_360;
+        access::current_shot_type(w) = shot_type::shot_360;
         access::current_shot_name(w) = copier.get_current_shot_name();
         access::first_shot_since_finalize(w) = false;
         QObject::connect(&copier, &file_copier::camera_file_count_reached, &w,
@@ -296,7 +296,7 @@ private slots:
         QVERIFY(provider);
 
         auto shoot = [&](int shot) {
-            access::current_shot_type(w) = shot_type::full_360;
+            access::current_shot_type(w) = shot_type::shot_360;
             access::current_shot_name(w) = w.copier().get_current_shot_name();
             const QString html = s.path(path_type::temp_html_360) + "/korvelle";
             QVERIFY(add_files(html, { "index.html" }));
@@ -418,7 +418,7 @@ private slots:
         w.upload_provider()->disable();
         QVERIFY(add_pictures(s.path(path_type::temp_camera), 2));
         QVERIFY(add_files(s.path(path_type::temp_html_360) + "/korvelle", { "index.html" }));
-        access::current_shot_type(w) = shot_type::front_back;
+        access::current_shot_type(w) = shot_type::double_shot;
         access::run_finalize(w);
         QCOMPARE(access::current_shot_type(w), shot_type::none);
 
@@ -506,7 +506,7 @@ private slots:
         QVERIFY(add_pictures(s.path(path_type::temp_camera), 2));
         QVERIFY(add_pictures(s.path(path_type::temp_details), 1));
         QVERIFY(add_pictures(s.path(path_type::temp_extracted_details), 1));
-        access::current_shot_type(w) = shot_type::front_back;
+        access::current_shot_type(w) = shot_type::double_shot;
         box_log boxes;
         access::run_finalize(w);
 
@@ -516,7 +516,7 @@ private slots:
                               "failed.\nPlease make sure it's running and try finalizing your "
                               "again\nor disable the Vasquill integration in the settings "
                               "dialog." });
-            QCOMPARE(access::current_shot_type(w), shot_type::front_back);
+            QCOMPARE(access::current_shot_type(w), shot_type::double_shot);
             QCOMPARE(w.copier().count_files_in_dir(path_type::temp_camera, false), 2);
             QVERIFY(access::first_shot_since_finalize(w)); // as at program start
             return;
@@ -540,13 +540,13 @@ private slots:
         MainWindow& w = s.open({}, s3_profile);
         w.upload_provider()->disable();
         QVERIFY(add_pictures(s.path(path_type::temp_camera), 1));
-        access::current_shot_type(w) = shot_type::full_360;
+        access::current_shot_type(w) = shot_type::shot_360;
         access::part_360_complete(w) = true;
         access::last_brush_preset_id(w) = 101;
         // A product id that cannot become a folder: no project folder can be made.
         w.copier().set_project_id("../elsewhere");
         access::run_finalize(w);
-        QCOMPARE(access::current_shot_type(w), shot_type::full_360);
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
         QVERIFY(access::part_360_complete(w));
         QCOMPARE(access::last_brush_preset_id(w), 101);
         QVERIFY(w.upload_provider()->get_packages().empty());
