@@ -179,6 +179,7 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
     setup_layout_action();
     if (config->enable_video_support)
         setup_layout_video();
+    setup_layout_postprocess();
     main_layout_->setRowStretch(main_layout_->rowCount(), 1);
 
     // Set only now: the panel builders must not depend on the branding.
@@ -195,8 +196,11 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
         create_liveview_windows();
 
     load_settings();
-
     disable_postprocess_panel();
+    set_postprocess_panel_mode(config->disable_background_removal_support
+            ? postprocess_panel_mode::none
+            : config->details_only ? postprocess_panel_mode::detail
+                                   : postprocess_panel_mode::regular);
     disable_action_panel();
     enable_action_panel(false);
     disable_turntable_buttons();
@@ -230,6 +234,7 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
     if (upload_provider_) {
         // From here on the queue writes its state whenever it changes, so a crash loses nothing.
         upload_provider_->restore_state(upload_dir_);
+        connect_restored_packages();
         upload_provider_->enable();
     }
 

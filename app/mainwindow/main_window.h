@@ -12,8 +12,10 @@
 #include "shooting/sequence_event.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QSettings>
+#include <QtCore/QVector>
 #include <QtCore/QTimer>
 #include <QtCore/QVector>
 #include <QtGui/QFont>
@@ -50,8 +52,15 @@ class button_dark;
 class combobox;
 class lineedit;
 class panel;
+class clickable_label;
+class panel;
+class upload_package;
 class upload_provider;
 class upload_provider_ui;
+enum class upload_package_state : int;
+namespace settings_key {
+class entry;
+}
 } // namespace ov
 
 namespace gphoto {
@@ -126,6 +135,14 @@ public:
     // to the devices.
     void apply_preset(const settings_preset& preset);
 
+    // Post-processing panel, web spin, completion and finalisation
+    // Which preset buttons of the post-processing panel may be used.
+    enum class postprocess_panel_mode : int {
+        none = 0,
+        regular = 1,
+        detail = 2,
+    };
+
 protected:
     void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -169,12 +186,50 @@ private:
     void send_current_shot_to_vasquill(bool all_shots_of_project);
     void abort_guided_tour();
 
-    // Declared early for settings loading and the menus; owned by the camera roles and the
-    // post-processing panel
+    // Declared early for settings loading and the menus; owned by the camera roles
     void start_camera_autoscan();
     void assign_cameras();
-    bool set_automaitc_mode(bool on);
 
+    // Post-processing panel, web spin, completion and finalisation
+    void setup_layout_postprocess();
+    QGridLayout* setup_layout_postprocess_section(
+        const QString& title, int count, QList<ov::button_dark*>& buttons);
+    void apply_brush_preset(const ov::settings_key::entry& key, folder_set section, int id);
+    void set_postprocess_panel_mode(postprocess_panel_mode mode);
+    bool set_automaitc_mode(bool on);
+    void open_html_folder();
+    void enable_postprocess_panel();
+    void on_button_start_360korvelle_clicked();
+    void check_auto_kv_trigger();
+    void set_finalize_waiting_for(const QString& what);
+    void reset_finalize_waiting_for();
+    void on_korvelle_done();
+    void on_pannellum_multires_done(bool success);
+    void on_button_finalize_clicked();
+    // Picture files (no brush files) directly in the folder of the type.
+    int count_images(path_type type) const;
+    void run_finalize();
+    void prepare_upload_packages();
+    void reset_completion_indicators();
+    void auto_clean_count_down(ov::upload_package* package, ov::upload_package_state state);
+    // Gives the packages the provider restored from an earlier run the handlers that the
+    // finalisation gave them when they were queued.
+    void connect_restored_packages();
+    void connect_media_service_revision(ov::upload_package* package);
+    // Whether the clean-up of old uploads may remove this upload folder now: it lies inside the
+    // workspace, no queued package sends a file from it, and no later shot of the same product
+    // waits for its uploads.
+    bool auto_clean_folder_removable(const QString& path);
+    // One folder of the clean-up of old uploads: removed with its row when the guard above lets
+    // it go; otherwise, or when the removal fails, both stay for a later clean-up. True when
+    // the folder went.
+    bool remove_auto_clean_folder(int id, const QString& path);
+
+private slots:
+    // Post-processing panel, web spin, completion and finalisation
+    void dm_fk_action_done();
+
+private:
     ov::application_log log_;
     ov::app_nap_manager app_nap_;
     file_copier copier_;
@@ -436,36 +491,24 @@ private:
     bool cam_sequence_running_ = false;
     int loaded_brush_ = 0;
 
-    // Declared early for the action and status panels; owned by the post-processing panel
-public:
-    void enable_postprocess_panel();
-    void reset_finalize_waiting_for();
-
-private:
-    ov::button_dark* button_start_360korvelle_ = nullptr;
-    ov::button_dark* button_finalize_ = nullptr;
-    ov::button_dark* button_cancel_ = nullptr;
-
-    // Declared early for settings loading and the menus; owned by the post-processing panel
+    // Post-processing panel, web spin, completion and finalisation
     QList<ov::button_dark*> regular_preset_buttons_;
     QList<ov::button_dark*> detail_preset_buttons_;
     ov::panel* panel_regular_presets_ = nullptr;
     ov::panel* panel_detail_presets_ = nullptr;
     ov::panel* panel_korvelle_ = nullptr;
     ov::button_dark* button_automatic_mode_ = nullptr;
+    ov::button_dark* button_start_360korvelle_ = nullptr;
+    ov::clickable_label* label_open_html_folder_ = nullptr;
+    ov::button_dark* button_cancel_ = nullptr;
+    ov::button_dark* button_finalize_ = nullptr;
+    int last_brush_preset_id_ = 0;
 
     // Front presets
     QList<ov::button_dark*> front_preset_buttons_;
     ov::panel* front_preset_panel_ = nullptr;
 
-    // Declared early for the sequence engine; owned by post-processing, camera commands and
-    // detail shots
-    void check_auto_kv_trigger();
-    void dm_fk_action_done();
-    void on_korvelle_done();
-    void on_pannellum_multires_done(bool success);
-    void reset_completion_indicators();
+    // Declared early for the sequence engine; owned by the detail shots
     void update_progress_panel_360(int count, int total);
     void update_progress_panel_detail(int count);
-    int last_brush_preset_id_ = 0;
 };

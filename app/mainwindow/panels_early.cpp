@@ -46,18 +46,6 @@ void MainWindow::start_interior_panorama_shot()
     disable_action_panel();
 }
 
-void MainWindow::enable_postprocess_panel()
-{
-    if (button_start_360korvelle_)
-        button_start_360korvelle_->setEnabled(true);
-}
-
-void MainWindow::reset_finalize_waiting_for()
-{
-    if (button_finalize_)
-        button_finalize_->setText(tr("Finalize"));
-}
-
 void MainWindow::enable_interior_360(bool force)
 {
     if (!button_interior_360_)

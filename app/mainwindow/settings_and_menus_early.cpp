@@ -31,12 +31,3 @@ void MainWindow::assign_cameras()
     // The camera roles stay as they are until the role assignment is part of the window.
 }
 
-bool MainWindow::set_automaitc_mode(bool on)
-{
-    if (!on) {
-        copier_.auto_mode_stop();
-        return true;
-    }
-    return copier_.auto_mode_start();
-}
-

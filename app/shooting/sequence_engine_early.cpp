@@ -9,29 +9,6 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
 
-void MainWindow::check_auto_kv_trigger()
-{
-}
-
-void MainWindow::dm_fk_action_done()
-{
-}
-
-void MainWindow::on_korvelle_done()
-{
-}
-
-void MainWindow::on_pannellum_multires_done(bool)
-{
-}
-
-void MainWindow::reset_completion_indicators()
-{
-    part_360_complete_ = false;
-    if (mark_360_complete_)
-        mark_360_complete_->hide();
-}
-
 void MainWindow::update_progress_panel_360(int count, int total)
 {
     if (!progress_360_)

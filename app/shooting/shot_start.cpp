@@ -118,8 +118,8 @@ void MainWindow::start_regular_shot(shot_type type)
     case shot_type::double_shot:
     case shot_type::shot_360: {
         const int positions = type == shot_type::single ? 1
-            : type == shot_type::double_shot             ? 2
-                                            : keys::positions_per_360_deg.value(settings_).toInt();
+            : type == shot_type::double_shot            ? 2
+                                             : keys::positions_per_360_deg.value(settings_).toInt();
         if (build_sequence(positions))
             start_sequence();
         return;
@@ -332,11 +332,9 @@ void MainWindow::clean_up_old_completed_uploads(bool ask)
             double(age) / 60.0);
         qInfo("Cleaning up '%s' as it's older (%d minutes) than the cut off value of %d minutes",
             qUtf8Printable(path), int(age / 60), int(minutes));
-        if (!QDir(path).removeRecursively()) {
-            qWarning("Can't delete '%s'... check permissions?", qUtf8Printable(path));
-            continue;
-        }
-        database_.remove_auto_clean_entry(id);
+        // The row's path is data from disk: only a folder of our own workspace that no queued
+        // upload still reads from goes.
+        remove_auto_clean_folder(id, path);
     }
     qInfo("Done with cleanup of old uploads.");
 }

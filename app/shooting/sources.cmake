@@ -6,3 +6,10 @@ list(APPEND TESSALINE_SHOOTING_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/sequence_engine.cpp ${CMAKE_CURRENT_LIST_DIR}/shot_start.cpp
     ${CMAKE_CURRENT_LIST_DIR}/turntable_move_buttons.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sequence_engine_early.cpp)
+# Post-processing panel, web spin, completion and finalisation.
+list(APPEND TESSALINE_SHOOTING_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/postprocess_panel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/postprocess_completion.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/finalization.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/s3_prefix.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/s3_prefix.h)

@@ -292,7 +292,8 @@ private slots:
         // The tarsken branding with its upload provider cleans up completed uploads.
         rig r(false, 3, ":/config/tarsken.json");
         QVERIFY(r.w().upload_provider());
-        QTemporaryDir uploads;
+        // Upload folders lie in the workspace; the clean-up leaves anything else alone.
+        QTemporaryDir uploads(r.workspace.filePath("Uploads-XXXXXX"));
         for (const char* name : { "old", "recent", "future" })
             QVERIFY(QDir().mkpath(uploads.filePath(name) + "/sub"));
         add_completed_upload(r.w(), uploads.filePath("old"), "999");
@@ -326,11 +327,13 @@ private slots:
     void no_clean_up_without_the_tarsken_uploads()
     {
         rig r(false);
+        // The database outlives the window: earlier tests may have left rows.
+        const int before = r.w().database().get_auto_clean_entries().size();
         const QString uuid = r.w().database().add_auto_clean_path("/nonexistent/folder", 1);
         r.w().database().set_auto_clean_packages_remaining(uuid, 0);
         set_setting(settings_keys::upload_remove_old, true);
         access::clean_up_old_completed_uploads(r.w(), true);
-        QCOMPARE(r.w().database().get_auto_clean_entries().size(), 1);
+        QCOMPARE(r.w().database().get_auto_clean_entries().size(), before + 1);
         QVERIFY(boxes.boxes.isEmpty());
     }
 };

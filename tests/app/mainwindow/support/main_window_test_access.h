@@ -5,6 +5,45 @@
 #include "mainwindow/main_window.h"
 
 struct main_window_test_access {
+    // Post-processing panel, web spin, completion and finalisation
+    using mode = MainWindow::postprocess_panel_mode;
+    static ov::button_dark* button_start_360korvelle(MainWindow& w)
+    {
+        return w.button_start_360korvelle_;
+    }
+    static ov::clickable_label* label_open_html_folder(MainWindow& w)
+    {
+        return w.label_open_html_folder_;
+    }
+    static ov::button_dark* button_cancel(MainWindow& w) { return w.button_cancel_; }
+    static ov::button_dark* button_finalize(MainWindow& w) { return w.button_finalize_; }
+    static int& last_brush_preset_id(MainWindow& w) { return w.last_brush_preset_id_; }
+    static bool& auto_kv_triggered(MainWindow& w) { return w.auto_kv_triggered_; }
+    static bool& dm_fk_action_pending(MainWindow& w) { return w.dm_fk_action_pending_; }
+    static bool& part_interior_complete(MainWindow& w) { return w.part_interior_complete_; }
+    static void set_postprocess_panel_mode(MainWindow& w, mode m)
+    {
+        w.set_postprocess_panel_mode(m);
+    }
+    static bool set_automaitc_mode(MainWindow& w, bool on) { return w.set_automaitc_mode(on); }
+    static void dm_fk_action_done(MainWindow& w) { w.dm_fk_action_done(); }
+    static void enable_postprocess_panel(MainWindow& w) { w.enable_postprocess_panel(); }
+    static void check_auto_kv_trigger(MainWindow& w) { w.check_auto_kv_trigger(); }
+    static void set_finalize_waiting_for(MainWindow& w, const QString& what)
+    {
+        w.set_finalize_waiting_for(what);
+    }
+    static void run_finalize(MainWindow& w) { w.run_finalize(); }
+    static void reset_completion_indicators(MainWindow& w) { w.reset_completion_indicators(); }
+    static bool auto_clean_folder_removable(MainWindow& w, const QString& path)
+    {
+        return w.auto_clean_folder_removable(path);
+    }
+    static bool remove_auto_clean_folder(MainWindow& w, int id, const QString& path)
+    {
+        return w.remove_auto_clean_folder(id, path);
+    }
+    static void connect_restored_packages(MainWindow& w) { w.connect_restored_packages(); }
     // Construction and lifetime
     static gphoto::gphoto& gphoto(MainWindow& w) { return w.gphoto_; }
     static guided_tour* tour(MainWindow& w) { return w.tour_; }
@@ -159,7 +198,7 @@ struct main_window_test_access {
     {
         return w.sequence_events_;
     }
-    static bool sequence_running(MainWindow& w)
+    static bool& sequence_running(MainWindow& w)
     {
         return w.sequence_running_;
     }

@@ -1,0 +1,348 @@
+// The end of a shot: the crop tool's check, the move into the project folders, the reset of the
+// background-removal tool, the upload packages with their clean-up record, the shot record and
+// the return to idle. Also the handlers that finish a package's bookkeeping when it is done,
+// and the guard that keeps the clean-up of old uploads from removing folders still in use.
+#include "mainwindow/main_window.h"
+
+#include "config/application_config.h"
+#include "config/settings_keys.h"
+#include "ov/upload/s3/amazon_s3_upload_package.h"
+#include "ov/upload/upload_package.h"
+#include "ov/upload/upload_provider.h"
+#include "ov/widgets/button_dark.h"
+#include "ov/widgets/message_box.h"
+#include "shooting/s3_prefix.h"
+#include "uploads/media_service/tarsken_media_service_package.h"
+#ifdef TESSALINE_WITH_S3_UPLOADS
+#include "uploads/s3/amazon_s3_upload_provider_ts.h"
+#endif
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtSql/QSqlQuery>
+#include <QtSql/QSqlRecord>
+#include <QtWidgets/QLabel>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QString view_exterior = QStringLiteral("EXTERIOR");
+const QString view_interior = QStringLiteral("INTERIOR");
+const QString view_details = QStringLiteral("DETAILS");
+
+// A folder path in one form for comparisons: absolute, cleaned, without a trailing "/".
+QString folder_key(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+bool lies_inside(const QString& path, const QString& folder)
+{
+    return path.startsWith(folder + QLatin1Char('/'));
+}
+
+} // namespace
+
+void MainWindow::run_finalize()
+{
+    const std::shared_ptr<application_config> config = application_config::instance();
+    const bool send_originals = settings_keys::send_originals_to_vql.value(settings_).toBool();
+    const bool send_extracted_originals
+        = settings_keys::send_extracted_originals_to_vql.value(settings_).toBool();
+    const bool send_details = settings_keys::send_details_to_vql.value(settings_).toBool();
+    const bool send_extracted_details
+        = settings_keys::send_extracted_details_to_vql.value(settings_).toBool();
+
+    const bool vasquill_present = copier_.vasquill_present();
+    const bool vasquill_needed = config->details_only
+        ? (send_details || send_extracted_details)
+        : (send_originals || send_extracted_originals || send_details || send_extracted_details);
+    if (vasquill_needed && !vasquill_present) {
+        ov::message_box::critical(this, tr("Can't communicate with Vasquill"),
+            tr("Communcation with Vasquill failed.\nPlease make sure it's running and try "
+               "finalizing your again\nor disable the Vasquill integration in the settings "
+               "dialog."),
+            QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
+
+    first_shot_since_finalize_ = true;
+    auto_kv_triggered_ = false;
+
+    if (!copier_.finalize(this))
+        return;
+    // The shot's pictures have left the camera folder: its count and target belong to no shot
+    // any more, and the next shot's checks must not compare against them.
+    copier_.stop_signal_on_camera_image_count();
+    copier_.reset_camera_count();
+
+    const int method = settings_keys::postprocessing_method.value(settings_).toInt();
+    const int method_detail = settings_keys::postprocessing_method_detail.value(settings_).toInt();
+    if (!config->disable_background_removal_support && (method != 1 || method_detail != 1)
+        && copier_.background_removal_tool_running()) {
+        copier_.background_removal_tool_save_brush();
+        copier_.background_removal_tool_clear_images(
+            config->details_only ? folder_set::details : folder_set::regular);
+        copier_.background_removal_tool_reset_detect_newcomer();
+    }
+
+    if (upload_provider_)
+        prepare_upload_packages();
+
+    if (vasquill_present) {
+        const QString none;
+        if (!config->details_only) {
+            if (send_originals)
+                copier_.send_to_vasquill(path_type::originals, none);
+            if (send_extracted_originals)
+                copier_.send_to_vasquill(path_type::extracted, none);
+        }
+        if (send_details)
+            copier_.send_to_vasquill(path_type::details, none);
+        if (send_extracted_details)
+            copier_.send_to_vasquill(path_type::extracted_details, none);
+    }
+
+    if (config->enable_shot_dupe_check) {
+        if (!database_.shot_exists(current_shot_name_))
+            database_.add_shot(current_shot_name_);
+        current_shot_name_ = QLatin1String("");
+        ask_existing_shot_ = true;
+    }
+
+    current_shot_type_ = shot_type::none;
+    reset_name_panel();
+    reset_progress_panel();
+    if (button_start_360korvelle_)
+        button_start_360korvelle_->setEnabled(false);
+    enable_name_panel();
+    enable_action_panel(false);
+    reset_completion_indicators();
+    loaded_brush_ = 0;
+    last_brush_preset_id_ = 0;
+}
+
+void MainWindow::prepare_upload_packages()
+{
+    const std::shared_ptr<application_config> config = application_config::instance();
+    const QString project_folder = copier_.get_path(path_type::project_root);
+
+    if (config->branding_id == QLatin1String("tarsken")) {
+        const QString vin = copier_.get_product_id();
+        const QString html = copier_.get_path(path_type::html_360);
+        const bool extracted_details
+            = settings_keys::postprocessing_method_detail.value(settings_).toInt() != 1;
+        const QString details = copier_.get_path(
+            extracted_details ? path_type::extracted_details : path_type::details);
+
+        auto exterior = std::make_shared<tarsken_media_service_package>(
+            vin, view_exterior, database_.get_current_exterior_revision(vin) + 1);
+        exterior->add_dir(html + QStringLiteral("/korvelle"), true, QString());
+        connect_media_service_revision(exterior.get());
+        auto interior = std::make_shared<tarsken_media_service_package>(
+            vin, view_interior, database_.get_current_interior_revision(vin) + 1);
+        interior->add_dir(html + QStringLiteral("/korvelle_panorama"), true, QString());
+        connect_media_service_revision(interior.get());
+        auto detail = std::make_shared<tarsken_media_service_package>(vin, view_details, 0);
+        detail->add_dir(details, true, QString());
+        ov::upload_package* detail_package = detail.get();
+        connect(detail_package, &ov::upload_package::state_changed, detail_package,
+            [this](ov::upload_package* package, ov::upload_package_state state) {
+                auto_clean_count_down(package, state);
+            });
+
+        const std::vector<std::shared_ptr<ov::upload_package>> packages { exterior, interior,
+            detail };
+        int count = 0;
+        for (const auto& package : packages)
+            count += package->get_local_files().isEmpty() ? 0 : 1;
+        const QString uuid = database_.add_auto_clean_path(project_folder, count);
+        for (const auto& package : packages) {
+            if (package->get_local_files().isEmpty())
+                continue;
+            package->set_auto_clean_uuid(uuid);
+            upload_provider_->enqueue_package(package);
+        }
+        return;
+    }
+
+#ifdef TESSALINE_WITH_S3_UPLOADS
+    auto* s3 = dynamic_cast<amazon_s3_upload_provider_ts*>(upload_provider_.get());
+    if (!s3)
+        return;
+    const QString delimiter = settings_keys::amazon_s3_delimiter.value(settings_).toString();
+    std::vector<std::shared_ptr<ov::upload_package>> packages;
+    int count = 0;
+    for (const packet_type& type : s3->get_packet_types()) {
+        if (!settings_keys::amazon_s3_process.with_suffix(type.id).value(settings_).toBool())
+            continue;
+        const QString prefix = expand_s3_prefix(
+            settings_keys::amazon_s3_prefix.with_suffix(type.id).value(settings_).toString(),
+            delimiter, copier_.get_project_name(), copier_.get_product_id(),
+            copier_.get_label_name());
+        const QString id
+            = tr("%1 for %2/%3")
+                  .arg(type.label, copier_.get_project_name(), copier_.get_product_id());
+        auto package = std::make_shared<ov::amazon_s3_upload_package>(prefix, id);
+        package->add_dir(copier_.get_path(type.path_type), type.recursive, QString());
+        ov::upload_package* raw = package.get();
+        connect(raw, &ov::upload_package::state_changed, raw,
+            [this](ov::upload_package* changed, ov::upload_package_state state) {
+                auto_clean_count_down(changed, state);
+            });
+        packages.push_back(package);
+        count += package->get_local_files().isEmpty() ? 0 : 1;
+    }
+    const QString uuid = database_.add_auto_clean_path(project_folder, count);
+    for (const auto& package : packages) {
+        if (package->get_local_files().isEmpty())
+            continue;
+        package->set_auto_clean_uuid(uuid);
+        upload_provider_->enqueue_package(package);
+    }
+#endif
+}
+
+void MainWindow::connect_media_service_revision(ov::upload_package* package)
+{
+    auto* media = qobject_cast<tarsken_media_service_package*>(package);
+    if (!media)
+        return;
+    const QString vin = media->get_vin();
+    const QString view = media->get_view_type();
+    if (view == view_details) {
+        connect(media, &ov::upload_package::state_changed, media,
+            [this](ov::upload_package* changed, ov::upload_package_state state) {
+                auto_clean_count_down(changed, state);
+            });
+        return;
+    }
+    const bool exterior = view == view_exterior;
+    connect(media, &ov::upload_package::state_changed, this,
+        [this, vin, exterior](ov::upload_package* changed, ov::upload_package_state state) {
+            if (state != ov::upload_package_state::done)
+                return;
+            // The revision the service finally took: it may have raised the one asked for.
+            const int revision
+                = static_cast<tarsken_media_service_package*>(changed)->get_revision();
+            if (exterior)
+                database_.set_exterior_revision(vin, revision);
+            else
+                database_.set_interior_revision(vin, revision);
+            auto_clean_count_down(changed, state);
+        });
+}
+
+void MainWindow::connect_restored_packages()
+{
+    if (!upload_provider_)
+        return;
+    // Restored packages come back from their state files with their VIN, view, revision and
+    // clean-up group, so their completion is booked as if this run had queued them.
+    for (const std::shared_ptr<ov::upload_package>& package : upload_provider_->get_packages()) {
+        ov::upload_package* raw = package.get();
+        if (qobject_cast<tarsken_media_service_package*>(raw)) {
+            connect_media_service_revision(raw);
+        } else if (!raw->get_auto_clean_uuid().isEmpty()) {
+            connect(raw, &ov::upload_package::state_changed, raw,
+                [this](ov::upload_package* changed, ov::upload_package_state state) {
+                    auto_clean_count_down(changed, state);
+                });
+        }
+    }
+}
+
+void MainWindow::auto_clean_count_down(ov::upload_package* package, ov::upload_package_state state)
+{
+    if (state != ov::upload_package_state::done)
+        return;
+    const QString uuid = package->get_auto_clean_uuid();
+    if (uuid.isEmpty() || !database_.has_auto_clean_uuid(uuid))
+        return;
+    const int remaining = database_.get_auto_clean_packages_remaining(uuid);
+    if (remaining > 0)
+        database_.set_auto_clean_packages_remaining(uuid, remaining - 1);
+}
+
+void MainWindow::reset_completion_indicators()
+{
+    const std::shared_ptr<application_config> config = application_config::instance();
+    part_360_complete_ = false;
+    if (mark_360_complete_)
+        mark_360_complete_->hide();
+    if (config->enable_detail_shot) {
+        part_detail_complete_ = false;
+        if (mark_detail_complete_)
+            mark_detail_complete_->hide();
+    }
+    if (config->enable_interior_mode) {
+        part_interior_complete_ = false;
+        if (mark_interior_complete_)
+            mark_interior_complete_->hide();
+    }
+}
+
+bool MainWindow::auto_clean_folder_removable(const QString& path)
+{
+    const QString workspace = settings_keys::workspace_dir.value(settings_).toString();
+    if (path.isEmpty() || workspace.isEmpty() || QDir::isRelativePath(workspace)) {
+        qInfo("Keeping '%s': no workspace to check it against", qUtf8Printable(path));
+        return false;
+    }
+    // Links resolved: a folder that only looks as if it were in the workspace stays.
+    const QString root = folder_key(QFileInfo(workspace).canonicalFilePath());
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (root.isEmpty() || canonical.isEmpty() || !lies_inside(folder_key(canonical), root)) {
+        qInfo("Keeping '%s': it does not lie inside the workspace '%s'", qUtf8Printable(path),
+            qUtf8Printable(workspace));
+        return false;
+    }
+    const QString folder = folder_key(path);
+    const QString folder_canonical = folder_key(canonical);
+
+    if (upload_provider_) {
+        for (const std::shared_ptr<ov::upload_package>& package :
+            upload_provider_->get_packages()) {
+            if (package->get_state() == ov::upload_package_state::done)
+                continue;
+            for (const QString& file : package->get_local_files()) {
+                const QString key = folder_key(file);
+                if (lies_inside(key, folder) || lies_inside(key, folder_canonical)) {
+                    qInfo("Keeping '%s': the queued upload '%s' still sends files from it",
+                        qUtf8Printable(path), qUtf8Printable(package->get_id()));
+                    return false;
+                }
+            }
+        }
+    }
+
+    // A later shot of the same product records the same folder; while its uploads are not all
+    // done its files lie in this folder too.
+    QSqlQuery query = database_.handle().run_sql(
+        false, "select path, uuid, counter from upload_autoclean where uuid is not NULL;");
+    while (query.next()) {
+        const QSqlRecord row = query.record();
+        const QString other = QString::fromStdString(zbk::db::get_string(row, 0));
+        const int counter = zbk::db::get_int(row, 2);
+        if (counter > 0 && !other.isEmpty() && folder_key(other) == folder) {
+            qInfo("Keeping '%s': a later shot of the same product is still uploading",
+                qUtf8Printable(path));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool MainWindow::remove_auto_clean_folder(int id, const QString& path)
+{
+    if (!auto_clean_folder_removable(path))
+        return false;
+    if (!QDir(path).removeRecursively()) {
+        qWarning("Can't delete '%s'... check permissions?", qUtf8Printable(path));
+        return false;
+    }
+    database_.remove_auto_clean_entry(id);
+    return true;
+}

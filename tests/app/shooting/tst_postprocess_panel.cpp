@@ -1,0 +1,636 @@
+// The post-processing panel of the main window: its sections per profile, the brush presets
+// (pictures needed per method, one send per preset until the shot ends), the panel modes, the
+// automatic mode against the simulated masking tool, Open Folder; and the handling of the tools'
+// notices: the notice held back during a sequence, the completion count, the one automatic
+// web spin, the waiting note and the checks behind the Finalize button.
+#include "postprocess_test_support.h"
+
+#include "app/pipeline/workspace/workspace_test_support.h"
+#include "app/hardware/vorbelin/vorbelin_test_network.h"
+#include "ov/widgets/clickable_label.h"
+#include "ov/widgets/panel.h"
+
+#include <QtGui/QDesktopServices>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QLabel>
+
+using namespace shooting_test;
+
+Q_DECLARE_METATYPE(shot_type)
+
+namespace {
+
+// Where a button sits in its grid.
+QPoint grid_cell(QWidget* button)
+{
+    auto* grid = qobject_cast<QGridLayout*>(button->parentWidget()->layout());
+    if (!grid)
+        return { -1, -1 };
+    int row = -1, column = -1, rows = 0, columns = 0;
+    grid->getItemPosition(grid->indexOf(button), &row, &column, &rows, &columns);
+    return { row, column };
+}
+
+QStringList headings(QWidget* panel)
+{
+    QStringList texts;
+    if (!panel)
+        return texts;
+    for (QLabel* label : panel->findChildren<QLabel*>()) {
+        if (!qobject_cast<ov::clickable_label*>(label) && !label->text().isEmpty())
+            texts << label->text();
+    }
+    return texts;
+}
+
+// Receives the folders that the desktop would open.
+class url_recorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+} // namespace
+
+class tst_postprocess_panel : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QCoreApplication::setOrganizationName(QStringLiteral("Orvantis"));
+        QCoreApplication::setApplicationName(QStringLiteral("tst_postprocess_panel"));
+        tessaline_init_resources();
+        vorbelin_test::keep_discovery_on_loopback();
+    }
+
+    // Sections, buttons and captions for a studio profile and a photo-only profile.
+    void sections_data()
+    {
+        QTest::addColumn<bool>("details_only");
+        QTest::addColumn<int>("regular");
+        QTest::addColumn<int>("detail");
+        QTest::addColumn<bool>("auto_mode");
+        QTest::newRow("studio, five and three") << false << 5 << 3 << true;
+        QTest::newRow("studio, no presets, no automatic mode") << false << 0 << 0 << false;
+        QTest::newRow("photos only") << true << 6 << 4 << true;
+    }
+
+    void sections()
+    {
+        QFETCH(bool, details_only);
+        QFETCH(int, regular);
+        QFETCH(int, detail);
+        QFETCH(bool, auto_mode);
+        studio s;
+        s.set(settings_keys::postprocessing_method, 2);
+        QJsonObject features { { "enable_dm_fk_auto_mode", auto_mode } };
+        if (details_only) {
+            for (const char* key :
+                { "enable_single_shot", "enable_double_shot", "enable_360deg_shot" })
+                features[key] = false;
+        }
+        MainWindow& w = s.open(features,
+            { { "number_of_regular_postprocessing_presets", regular },
+                { "number_of_detail_postprocessing_presets", detail } });
+        QCOMPARE(application_config::instance()->details_only, details_only);
+
+        QCOMPARE(access::regular_preset_buttons(w).size(), details_only ? 0 : regular);
+        QCOMPARE(access::detail_preset_buttons(w).size(), detail);
+        QCOMPARE(bool(access::panel_regular_presets(w)), !details_only);
+        QCOMPARE(bool(access::button_start_360korvelle(w)), !details_only);
+        QCOMPARE(bool(access::label_open_html_folder(w)), !details_only);
+        QCOMPARE(bool(access::button_automatic_mode(w)), auto_mode);
+        QVERIFY(!access::button_cancel(w)->isEnabled());
+        QCOMPARE(access::button_finalize(w)->text(), QStringLiteral("Finalize"));
+        QCOMPARE(headings(access::panel_korvelle(w)), QStringList { "360 Korvelle" });
+        if (details_only) {
+            QCOMPARE(
+                headings(access::panel_detail_presets(w)), QStringList { "Background Removal" });
+        } else {
+            QCOMPARE(headings(access::panel_regular_presets(w)),
+                QStringList { "360 Background Removal" });
+            QCOMPARE(headings(access::panel_detail_presets(w)),
+                QStringList { "Detail Background Removal" });
+            // The web-spin button waits for a shot.
+            QVERIFY(!access::button_start_360korvelle(w)->isEnabled());
+        }
+
+        // Two buttons a row, captions counted from 1; the loaded settings name no brush files.
+        const QList<ov::button_dark*>& buttons
+            = details_only ? access::detail_preset_buttons(w) : access::regular_preset_buttons(w);
+        for (int i = 0; i < buttons.size(); ++i) {
+            QCOMPARE(grid_cell(buttons[i]), QPoint(i / 2, i % 2));
+            QCOMPARE(buttons[i]->text(), QStringLiteral("Preset %1\nnot set").arg(i + 1));
+            QCOMPARE(buttons[i]->size(), QSize(153, 46));
+        }
+    }
+
+    // Which preset buttons the modes leave usable.
+    void panel_modes_data()
+    {
+        QTest::addColumn<int>("method");
+        QTest::addColumn<int>("method_detail");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("regular");
+        QTest::addColumn<bool>("detail");
+        QTest::newRow("regular mode") << 2 << 3 << 1 << true << false;
+        QTest::newRow("detail mode") << 2 << 3 << 2 << false << true;
+        QTest::newRow("none") << 2 << 3 << 0 << false << false;
+        QTest::newRow("regular mode, no regular method") << 1 << 3 << 1 << false << false;
+        QTest::newRow("detail mode, no detail method") << 3 << 1 << 2 << false << false;
+    }
+
+    void panel_modes()
+    {
+        QFETCH(int, method);
+        QFETCH(int, method_detail);
+        QFETCH(int, mode);
+        QFETCH(bool, regular);
+        QFETCH(bool, detail);
+        studio s;
+        s.set(settings_keys::postprocessing_method, method);
+        s.set(settings_keys::postprocessing_method_detail, method_detail);
+        MainWindow& w = s.open();
+        access::set_postprocess_panel_mode(w, MainWindow::postprocess_panel_mode(mode));
+        for (ov::button_dark* button : access::regular_preset_buttons(w))
+            QCOMPARE(button->isEnabled(), regular);
+        for (ov::button_dark* button : access::detail_preset_buttons(w))
+            QCOMPARE(button->isEnabled(), detail);
+    }
+
+    // The construction sets the mode from the profile.
+    void initial_mode()
+    {
+        studio s;
+        s.set(settings_keys::postprocessing_method, 2);
+        s.set(settings_keys::postprocessing_method_detail, 2);
+        MainWindow& w = s.open();
+        QVERIFY(access::regular_preset_buttons(w).first()->isEnabled());
+        QVERIFY(!access::detail_preset_buttons(w).first()->isEnabled());
+        s.window.reset();
+        MainWindow& disabled = s.open({ { "disable_background_removal_support", true } });
+        QVERIFY(!access::regular_preset_buttons(disabled).first()->isEnabled());
+        QVERIFY(!access::detail_preset_buttons(disabled).first()->isEnabled());
+    }
+
+    // Pictures needed per method; a preset's brush goes to the tool once until the shot ends.
+    void brush_presets_data()
+    {
+        QTest::addColumn<int>("method");
+        QTest::addColumn<int>("pictures");
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("chroma keying, one picture") << 3 << 1 << "fendrake" << QString();
+        QTest::newRow("masking, two pictures") << 2 << 2 << "dolmarin" << QString();
+        QTest::newRow("masking, one picture")
+            << 2 << 1 << "dolmarin"
+            << "Post-processing not possible|Post processing is not possible as there are not "
+               "enough images in the source folder (TempCamera) for the configured method.\nThe "
+               "folder contains 1 images but the configured method needs at least 2 images.";
+        QTest::newRow("single-trigger masking, none")
+            << 4 << 0 << "dolmarin"
+            << "Post-processing not possible|Post processing is not possible as there are not "
+               "enough images in the source folder (TempCamera) for the configured method.\nThe "
+               "folder contains 0 images but the configured method needs at least 2 images.";
+    }
+
+    void brush_presets()
+    {
+        QFETCH(int, method);
+        QFETCH(int, pictures);
+        QFETCH(QString, tool);
+        QFETCH(QString, refusal);
+        studio s;
+        s.set(settings_keys::postprocessing_method, method);
+        MainWindow& w = s.open();
+        // Brush files as the settings dialog stores them: the tool takes PNG brushes.
+        const QString brush_a = s.dir.filePath("a.png");
+        const QString brush_b = s.dir.filePath("b.png");
+        QVERIFY(tool_test::write_picture(brush_a));
+        QVERIFY(tool_test::write_picture(brush_b));
+        s.set(settings_keys::dolmarin_preset.with_index(0), brush_a);
+        s.set(settings_keys::dolmarin_preset.with_index(1), brush_b);
+        QVERIFY(add_pictures(s.path(path_type::temp_camera), pictures));
+        box_log boxes;
+        QList<ov::button_dark*>& buttons = access::regular_preset_buttons(w);
+
+        buttons[0]->click();
+        if (!refusal.isEmpty()) {
+            QCOMPARE(boxes.shown, QStringList { refusal });
+            QCOMPARE(access::last_brush_preset_id(w), 0);
+            return;
+        }
+        QCOMPARE(access::last_brush_preset_id(w), 100);
+        buttons[0]->click(); // the same preset again: nothing goes out
+        buttons[1]->click();
+        QCOMPARE(access::last_brush_preset_id(w), 101);
+        // After the shot ends the first click sends the brush again.
+        access::current_shot_type(w) = shot_type::shot_360;
+        access::button_cancel(w)->setEnabled(true);
+        access::button_cancel(w)->click();
+        QCOMPARE(access::last_brush_preset_id(w), 0);
+        buttons[1]->click();
+
+        const sim::record_file record = s.tools.record(tool);
+        auto brushes = [&record] {
+            QStringList files;
+            for (const tool_test::request& next : tool_test::requests(record)) {
+                if (next.command == QLatin1String("LoadBrush"))
+                    files << QFileInfo(next.arguments.value("Filename").toString()).fileName();
+            }
+            return files;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(brushes().size(), 3, wait_ms);
+        QCOMPARE(brushes(), (QStringList { "a.png", "b.png", "b.png" }));
+        QVERIFY(boxes.shown.isEmpty());
+    }
+
+    void missing_brush_file()
+    {
+        studio s;
+        s.set(settings_keys::postprocessing_method_detail, 3);
+        MainWindow& w = s.open();
+        s.set(settings_keys::brush_files_detail.with_index(2), s.dir.filePath("gone.png"));
+        QVERIFY(add_pictures(s.path(path_type::temp_details), 1));
+        box_log boxes;
+        access::set_postprocess_panel_mode(w, MainWindow::postprocess_panel_mode::detail);
+        access::detail_preset_buttons(w)[2]->click();
+        QCOMPARE(boxes.shown,
+            QStringList { "Missing File|The brush file " + s.dir.filePath("gone.png")
+                + " could not be found.\nPlease check it exists on the disk and is readable" });
+        QCOMPARE(access::last_brush_preset_id(w), 0);
+    }
+
+    // The automatic mode against the simulated masking tool: started, panels hidden; stopped,
+    // panels back as the methods say.
+    void automatic_mode()
+    {
+        studio s;
+        s.set(settings_keys::postprocessing_method, 2);
+        s.set(settings_keys::postprocessing_method_detail, 1);
+        MainWindow& w = s.open();
+        w.show();
+        ov::button_dark* button = access::button_automatic_mode(w);
+        QVERIFY(button && button->isVisible() && button->isEnabled());
+        QCOMPARE(button->text(), QStringLiteral("Start DM/FK Automatic Mode"));
+
+        button->click();
+        QCOMPARE(button->text(), QStringLiteral("Stop DM/FK Automatic Mode"));
+        QVERIFY(access::panel_regular_presets(w)->isHidden());
+        QVERIFY(access::panel_detail_presets(w)->isHidden());
+        const sim::record_file record = s.tools.record("dolmarin");
+        QTRY_VERIFY_WITH_TIMEOUT(commands(record).contains("DoAction:EnableAutoMode"), wait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(w.copier().auto_mode_active(), wait_ms);
+
+        button->click();
+        QCOMPARE(button->text(), QStringLiteral("Start DM/FK Automatic Mode"));
+        QVERIFY(!access::panel_regular_presets(w)->isHidden());
+        QVERIFY(access::panel_detail_presets(w)->isHidden()); // no detail method
+        QVERIFY(commands(record).contains("DoAction:DisableAutoMode"));
+    }
+
+    void automatic_mode_without_tool()
+    {
+        studio s;
+        s.set(settings_keys::postprocessing_method, 3);
+        s.set(settings_keys::path_fendrake, s.dir.filePath("nowhere/Fendrake.app"));
+        MainWindow& w = s.open();
+        w.show();
+        box_log boxes;
+        QVERIFY(!access::set_automaitc_mode(w, true));
+        QCOMPARE(
+            access::button_automatic_mode(w)->text(), QStringLiteral("Start DM/FK Automatic Mode"));
+        QVERIFY(!access::panel_regular_presets(w)->isHidden());
+
+        // Neither method configured: nothing to switch, nothing changes.
+        s.set(settings_keys::postprocessing_method, 1);
+        QVERIFY(access::set_automaitc_mode(w, true));
+        QCOMPARE(
+            access::button_automatic_mode(w)->text(), QStringLiteral("Start DM/FK Automatic Mode"));
+    }
+
+    // Open Folder: the shot's export while a shot runs, the project's web spins between shots,
+    // nothing for a folder that is not there.
+    void open_folder()
+    {
+        studio s;
+        MainWindow& w = s.open();
+        url_recorder recorder;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+        ov::clickable_label* label = access::label_open_html_folder(w);
+
+        QTest::mouseClick(label, Qt::LeftButton);
+        QVERIFY(recorder.opened.isEmpty()); // no "HTML 360" yet
+
+        QVERIFY(QDir().mkpath(s.path(path_type::html_360)));
+        QTest::mouseClick(label, Qt::LeftButton);
+        access::current_shot_type(w) = shot_type::double_shot;
+        QTest::mouseClick(label, Qt::LeftButton);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(recorder.opened,
+            (QList<QUrl> { QUrl::fromLocalFile(s.path(path_type::html_360)),
+                QUrl::fromLocalFile(s.path(path_type::temp_html_360)) }));
+    }
+
+    // A notice during a sequence is only noted; one evaluation follows however many came.
+    void notice_held_back_during_sequence()
+    {
+        studio s;
+        s.set(settings_keys::postprocessing_method, 3);
+        s.set(settings_keys::positions_per_360_deg, 4);
+        MainWindow& w = s.open();
+        access::current_shot_type(w) = shot_type::shot_360;
+        access::sequence_running(w) = true;
+        QVERIFY(add_files(s.path(path_type::temp_extracted), numbered("e%1.png", 4)));
+        {
+            workspace_test::stdout_capture out;
+            emit w.copier().fendrake_done();
+            emit w.copier().fendrake_done();
+            QVERIFY(out.text().contains(" MainWindow::dm_fk_action_done -- Inhibiting DM/FK "
+                                        "action: Currently executing sequence\n"));
+        }
+        QVERIFY(access::dm_fk_action_pending(w));
+        QVERIFY(!access::part_360_complete(w));
+
+        // What the sequence's end does with the held-back notice.
+        access::sequence_running(w) = false;
+        access::dm_fk_action_pending(w) = false;
+        access::dm_fk_action_done(w);
+        QVERIFY(access::part_360_complete(w));
+    }
+
+    // The regular part is complete when at least the expected number of this shot's extracted
+    // pictures is there; brush files do not count.
+    void completion_data()
+    {
+        QTest::addColumn<shot_type>("type");
+        QTest::addColumn<int>("layers");
+        QTest::addColumn<int>("pictures");
+        QTest::addColumn<int>("brushes");
+        QTest::addColumn<bool>("complete");
+        QTest::newRow("360, 23 of 24") << shot_type::shot_360 << 1 << 23 << 0 << false;
+        QTest::newRow("360, 24 of 24") << shot_type::shot_360 << 1 << 24 << 0 << true;
+        QTest::newRow("360, 25 of 24") << shot_type::shot_360 << 1 << 25 << 0 << true;
+        QTest::newRow("360, brushes are no pictures")
+            << shot_type::shot_360 << 1 << 23 << 3 << false;
+        QTest::newRow("360, two layers, 47 of 48") << shot_type::shot_360 << 2 << 47 << 0 << false;
+        QTest::newRow("double, 2") << shot_type::double_shot << 1 << 2 << 0 << true;
+        QTest::newRow("single, 1") << shot_type::single << 1 << 1 << 0 << true;
+        QTest::newRow("manual, 3 photos, 2") << shot_type::manual << 1 << 2 << 0 << false;
+        QTest::newRow("no shot") << shot_type::none << 1 << 24 << 0 << false;
+    }
+
+    void completion()
+    {
+        QFETCH(shot_type, type);
+        QFETCH(int, layers);
+        QFETCH(int, pictures);
+        QFETCH(int, brushes);
+        QFETCH(bool, complete);
+        studio s;
+        s.set(settings_keys::postprocessing_method, 2);
+        s.set(settings_keys::korvelle_vertical_layers, layers);
+        s.set(settings_keys::photos_in_manual_mode, 3);
+        MainWindow& w = s.open();
+        access::current_shot_type(w) = type;
+        QVERIFY(add_files(s.path(path_type::temp_extracted), numbered("e%1.png", pictures)));
+        QVERIFY(add_files(s.path(path_type::temp_extracted), numbered("e%1.brush", brushes)));
+        access::set_finalize_waiting_for(w, "Ricoh");
+        access::dm_fk_action_done(w);
+        QCOMPARE(access::part_360_complete(w), complete);
+        QCOMPARE(access::button_finalize(w)->text(),
+            complete ? QStringLiteral("Finalize") : QStringLiteral("Waiting for Ricoh..."));
+    }
+
+    // The detail part: complete once an extracted detail picture is there, except under the
+    // tarsken branding, where the guided tour decides.
+    void detail_completion_data()
+    {
+        QTest::addColumn<QString>("branding");
+        QTest::addColumn<int>("method_detail");
+        QTest::addColumn<bool>("complete");
+        QTest::newRow("detail method") << "ov_photobox" << 2 << true;
+        QTest::newRow("no detail method") << "ov_photobox" << 1 << false;
+        QTest::newRow("tarsken") << "tarsken" << 2 << false;
+    }
+
+    void detail_completion()
+    {
+        QFETCH(QString, branding);
+        QFETCH(int, method_detail);
+        QFETCH(bool, complete);
+        studio s;
+        s.set(settings_keys::postprocessing_method_detail, method_detail);
+        MainWindow& w = s.open({}, { { "branding_id", branding } });
+        QVERIFY(add_files(s.path(path_type::temp_extracted_details), { "d.png" }));
+        access::dm_fk_action_done(w);
+        QCOMPARE(access::part_detail_complete(w), complete);
+    }
+
+    // The automatic web spin starts once between two finalisations, and never for a single shot.
+    void automatic_web_spin_once()
+    {
+        studio s;
+        s.set(settings_keys::postprocessing_method, 2);
+        s.set(settings_keys::run_kv_automatically, true);
+        MainWindow& w = s.open();
+        QVERIFY(add_pictures(s.path(path_type::temp_extracted), 2));
+
+        access::current_shot_type(w) = shot_type::single;
+        access::check_auto_kv_trigger(w);
+        QVERIFY(!access::auto_kv_triggered(w));
+
+        access::current_shot_type(w) = shot_type::double_shot;
+        QSignalSpy done(&w.copier(), &file_copier::korvelle_done);
+        access::dm_fk_action_done(w); // both pictures there: complete, and the web spin starts
+        QVERIFY(access::part_360_complete(w));
+        QVERIFY(access::auto_kv_triggered(w));
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, wait_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            access::button_finalize(w)->text(), QStringLiteral("Finalize"), wait_ms);
+        QVERIFY(QFileInfo(s.path(path_type::temp_html_360)).isDir());
+
+        access::check_auto_kv_trigger(w);
+        access::dm_fk_action_done(w);
+        QCoreApplication::processEvents();
+        QCOMPARE(w.copier().korvelle_exports_under_way(), 0);
+        const QStringList sent = commands(s.tools.record("korvelle"));
+        QCOMPARE(sent.count("DoAction:Export"), 1);
+    }
+
+    // Under the tarsken branding the web spin waits for every part of the shot.
+    void web_spin_needs_every_part_under_tarsken()
+    {
+        studio s;
+        MainWindow& w
+            = s.open({ { "enable_interior_mode", true } }, { { "branding_id", "tarsken" } });
+        access::current_shot_type(w) = shot_type::shot_360;
+        access::enable_postprocess_panel(w);
+        ov::button_dark* button = access::button_start_360korvelle(w);
+        QVERIFY(button->isEnabled());
+        access::part_detail_complete(w) = true;
+        box_log boxes;
+        button->click();
+        QCOMPARE(boxes.shown,
+            QStringList { "Can't start 360 Korvelle processing|Can't start 360 Korvelle "
+                          "processing.\nThe following steps need to be completed before 360 "
+                          "Korvelle can be started:\n- Turntable\n- Interior\n\nPlease complete "
+                          "the steps and start 360 Korvelle processing again." });
+        QCOMPARE(access::button_finalize(w)->text(), QStringLiteral("Finalize"));
+        QVERIFY(button->isEnabled());
+
+        // No web spin for a single shot, and no box either.
+        boxes.shown.clear();
+        access::current_shot_type(w) = shot_type::single;
+        button->click();
+        QVERIFY(boxes.shown.isEmpty());
+    }
+
+    // The end of a shot clears the completion of the parts the profile has, and only those;
+    // the brush bookkeeping starts afresh.
+    void completion_reset_data()
+    {
+        QTest::addColumn<bool>("details");
+        QTest::addColumn<bool>("interior");
+        QTest::newRow("all parts") << true << true;
+        QTest::newRow("no detail shots, no interior") << false << false;
+    }
+
+    void completion_reset()
+    {
+        QFETCH(bool, details);
+        QFETCH(bool, interior);
+        studio s;
+        MainWindow& w
+            = s.open({ { "enable_detail_shot", details }, { "enable_interior_mode", interior } });
+        access::part_360_complete(w) = true;
+        access::part_detail_complete(w) = true;
+        access::part_interior_complete(w) = true;
+        access::last_brush_preset_id(w) = 203;
+        access::loaded_brush(w) = 1;
+        access::auto_kv_triggered(w) = true;
+        access::current_shot_type(w) = shot_type::manual;
+        access::run_finalize(w);
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QVERIFY(!access::part_360_complete(w));
+        QCOMPARE(access::part_detail_complete(w), !details);
+        QCOMPARE(access::part_interior_complete(w), !interior);
+        QCOMPARE(access::last_brush_preset_id(w), 0);
+        QCOMPARE(access::loaded_brush(w), 0);
+        QVERIFY(!access::auto_kv_triggered(w));
+        QVERIFY(!access::button_start_360korvelle(w)->isEnabled());
+    }
+
+    void waiting_note()
+    {
+        studio s;
+        MainWindow& w = s.open();
+        access::set_finalize_waiting_for(w, "360 Korvelle");
+        QCOMPARE(access::button_finalize(w)->text(), QStringLiteral("Waiting for 360 Korvelle..."));
+        QVERIFY(access::button_finalize(w)->isEnabled());
+        // The web spin's end clears it, also between shots.
+        emit w.copier().korvelle_done();
+        QCOMPARE(access::button_finalize(w)->text(), QStringLiteral("Finalize"));
+        access::set_finalize_waiting_for(w, "interior tiles");
+        emit w.copier().pannellum_multires_done(false);
+        QCOMPARE(access::button_finalize(w)->text(), QStringLiteral("Finalize"));
+        QVERIFY(!access::part_interior_complete(w));
+        emit w.copier().pannellum_multires_done(true);
+        QVERIFY(access::part_interior_complete(w));
+    }
+
+    // The Finalize button's checks, in order; each refusal changes nothing.
+    void finalize_checks_data()
+    {
+        QTest::addColumn<int>("method");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<int>("extracted");
+        QTest::addColumn<bool>("detail_running");
+        QTest::addColumn<QStringList>("expected");
+        const QString refused = QStringLiteral("Can't finalize shot|");
+        const QString missing = QStringLiteral(
+            "Finalize?|The current shot can't be finalized.\nThe following steps need to be "
+            "completed before the shot can be finalized:\n- Turntable\n- Details\n\nPlease "
+            "complete the steps and click the Finalize button again.");
+        QTest::newRow("masking, 48 pictures, 23 extracted")
+            << 2 << 48 << 23 << false
+            << QStringList { refused
+                   + "Can't finalize shot: Waiting for images from Dolmarin.\nPlease wait for all "
+                     "remaining (1) images to finish background removal before trying again." };
+        QTest::newRow("masking, 48 pictures, 24 extracted")
+            << 2 << 48 << 24 << false << QStringList { missing };
+        QTest::newRow("chroma keying, 48 pictures, 24 extracted")
+            << 3 << 48 << 24 << false
+            << QStringList { refused
+                   + "Can't finalize shot: Waiting for images from Fendrake.\nPlease wait for all "
+                     "remaining (24) images to finish background removal before trying again." };
+        QTest::newRow("no method, 5 pictures to come")
+            << 1 << 5 << 0 << false
+            << QStringList { refused
+                   + "Can't finalize shot: Waiting for images.\nPlease wait for all remaining "
+                     "(5) images to finish transferring before trying again." };
+        QTest::newRow("camera busy in detail mode")
+            << 1 << 0 << 0 << true
+            << QStringList { refused
+                   + "Can't finalize shot: A camera is taking photos.\nPlease wait for it to "
+                     "finish and try again." };
+    }
+
+    void finalize_checks()
+    {
+        QFETCH(int, method);
+        QFETCH(int, target);
+        QFETCH(int, extracted);
+        QFETCH(bool, detail_running);
+        QFETCH(QStringList, expected);
+        studio s;
+        s.set(settings_keys::postprocessing_method, method);
+        MainWindow& w = s.open({ { "enable_gphoto_support", true } });
+        access::current_shot_type(w) = shot_type::shot_360;
+        access::detail_mode_active(w) = detail_running;
+        access::cam_sequence_running(w) = detail_running;
+        if (target > 0) {
+            w.copier().start_signal_on_camera_image_count(unsigned(target));
+            QTRY_COMPARE_WITH_TIMEOUT(w.copier().get_camera_count_target(), target, wait_ms);
+        }
+        QVERIFY(add_files(s.path(path_type::temp_extracted), numbered("e%1.png", extracted)));
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::No); };
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown, expected);
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        QCOMPARE(access::detail_mode_active(w), detail_running);
+        w.copier().stop_signal_on_camera_image_count();
+    }
+
+    // "Finalize anyway" leads to the last question; only its Yes finalises.
+    void finalize_anyway()
+    {
+        studio s;
+        MainWindow& w = s.open();
+        access::current_shot_type(w) = shot_type::shot_360;
+        box_log boxes;
+        int asked = 0;
+        boxes.answer = [&asked](ov::message_box&) {
+            return int(++asked == 1 ? QMessageBox::Yes : QMessageBox::No);
+        };
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.titles(), (QStringList { "Finalize?", "Finalize?" }));
+        QCOMPARE(boxes.shown.last(),
+            QStringLiteral("Finalize?|Should the processing of the current shot be finalized?"));
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+
+        boxes.shown.clear();
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown.size(), 2);
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+    }
+};
+
+QTEST_MAIN(tst_postprocess_panel)
+#include "tst_postprocess_panel.moc"

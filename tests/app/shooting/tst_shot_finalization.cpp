@@ -1,0 +1,620 @@
+// The end of a shot in the main window: a whole 360-degree shot from the camera's pictures
+// through the simulated masking tool and web-spin exporter to the Finalize button, the project
+// folders (metadata read back with the real exiftool), projects.db and an upload to s3rver;
+// the media-service packages with their revisions across shots against the simulated service;
+// the S3 key prefixes; the crop-and-resize gate; the clean-up record and its count-down, also
+// for packages restored after a restart; and what keeps the clean-up of old uploads away from
+// folders still in use.
+#include "postprocess_test_support.h"
+
+#include "app/hardware/vorbelin/vorbelin_test_network.h"
+#include "ov/upload/s3/amazon_s3_upload_package.h"
+#include "ov/upload/upload_provider.h"
+#include "peer_process.h"
+#include "s3_test_support.h"
+#include "shooting/s3_prefix.h"
+#include "sim/media_service/media_service.h"
+#include "uploads/media_service/tarsken_media_service_package.h"
+#include "uploads/media_service/tarsken_media_service_provider.h"
+
+#include <QtCore/QDirIterator>
+#include <QtCore/QJsonArray>
+#include <QtCore/QProcess>
+#include <QtSql/QSqlQuery>
+
+using namespace shooting_test;
+
+Q_DECLARE_METATYPE(shot_type)
+
+namespace {
+
+QString exif_tag(const QString& path, const QString& tag)
+{
+    QProcess process;
+    process.start(QStringLiteral("exiftool"), { QStringLiteral("-s3"), "-" + tag, path });
+    if (!process.waitForFinished(wait_ms))
+        return QStringLiteral("<exiftool did not answer>");
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// Every file below `folder`, relative to it, sorted.
+QStringList files_below(const QString& folder)
+{
+    QStringList names;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names << QDir(folder).relativeFilePath(it.next());
+    names.sort();
+    return names;
+}
+
+QStringList prefixed(const QString& prefix, const QStringList& names)
+{
+    QStringList result;
+    for (const QString& name : names)
+        result << prefix + name;
+    return result;
+}
+
+bool all_done(const ov::upload_provider& provider, int count)
+{
+    if (int(provider.get_packages().size()) != count)
+        return false;
+    for (const auto& package : provider.get_packages()) {
+        if (package->get_state() != ov::upload_package_state::done)
+            return false;
+    }
+    return true;
+}
+
+// The clean-up rows of a folder: counter and whether the group is complete.
+struct clean_row {
+    int counter = -1;
+    bool complete = false;
+};
+
+QList<clean_row> clean_rows(MainWindow& w, const QString& path)
+{
+    QList<clean_row> rows;
+    QSqlQuery query = w.database().handle().run_sql(false,
+        "select counter, uuid is NULL and timestamp is not NULL from upload_autoclean where "
+        "path=%1 order by id;",
+        path.toUtf8());
+    while (query.next())
+        rows << clean_row { query.value(0).toInt(), query.value(1).toBool() };
+    return rows;
+}
+
+void configure_s3(studio& s, const QString& endpoint, const QString& bucket)
+{
+    s.set(settings_keys::amazon_s3_region, "us-east-1");
+    s.set(settings_keys::amazon_s3_access_key, "S3RVER");
+    s.set(settings_keys::amazon_s3_secret_key, "S3RVER");
+    s.set(settings_keys::amazon_s3_bucket, bucket);
+    s.set(settings_keys::amazon_s3_delimiter, "/");
+    s.set(settings_keys::amazon_s3_endpoint, endpoint);
+}
+
+void enable_packet(studio& s, const QString& id, const QString& prefix)
+{
+    s.set(settings_keys::amazon_s3_process.with_suffix(id), true);
+    s.set(settings_keys::amazon_s3_prefix.with_suffix(id), prefix);
+}
+
+const QJsonObject s3_profile { { "upload_provider", "amazon_s3" } };
+const QJsonObject media_profile { { "upload_provider", "tarsken_media_service" },
+    { "branding_id", "tarsken" }, { "product_specialization", "car" } };
+
+} // namespace
+
+class tst_shot_finalization : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir scratch;
+    peer_process s3rver;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(scratch.isValid());
+        QCoreApplication::setOrganizationName(QStringLiteral("Orvantis"));
+        QCoreApplication::setApplicationName(QStringLiteral("tst_shot_finalization"));
+        tessaline_init_resources();
+        vorbelin_test::keep_discovery_on_loopback();
+        QVERIFY2(s3rver.start_s3rver(scratch.filePath("s3rver"), { "shots", "counts" }),
+            qPrintable(s3rver.error()));
+    }
+
+    void cleanup() { qputenv("TARSKEN_API_URL", "http://127.0.0.1:9"); }
+
+    void s3_prefix_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("delimiter");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("leading delimiter dropped, trailing added") << "/%p/%i"
+                                                                   << "/"
+                                                                   << "A/7/";
+        QTest::newRow("already closed") << "%p/%i/"
+                                        << "/"
+                                        << "A/7/";
+        QTest::newRow("empty") << ""
+                               << "/"
+                               << "/";
+        QTest::newRow("no delimiter") << "/%p/%i"
+                                      << ""
+                                      << "/A/7";
+        QTest::newRow("label") << "%p-%l/%i"
+                               << "/"
+                               << "A-front/7/";
+        QTest::newRow("only one leading delimiter goes") << "//%p"
+                                                         << "/"
+                                                         << "/A/";
+        QTest::newRow("longer delimiter") << "::%i"
+                                          << "::"
+                                          << "7::";
+        QTest::newRow("case-sensitive") << "%P/%I/%i"
+                                        << "/"
+                                        << "%P/%I/7/";
+    }
+
+    void s3_prefix()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, delimiter);
+        QFETCH(QString, expected);
+        QCOMPARE(expand_s3_prefix(setting, delimiter, "A", "7", "front"), expected);
+    }
+
+    // A 360-degree shot from the camera's pictures to the bucket.
+    void end_to_end_s3()
+    {
+        studio s;
+        s.set(settings_keys::postprocessing_method, 2);
+        s.set(settings_keys::postprocessing_method_detail, 1);
+        s.set(settings_keys::positions_per_360_deg, 3);
+        s.set(settings_keys::korvelle_vertical_layers, 1);
+        s.set(settings_keys::run_kv_automatically, true);
+        s.set(settings_keys::exif_write_user_comment, true);
+        s.set(settings_keys::exif_copyright, "Studio C");
+        // The masking tool takes a picture and its mask at each position.
+        s.tools.set_options("--pairs");
+        configure_s3(s, s3rver.endpoint(), "shots");
+        enable_packet(s, "originals", "/%p/%i");
+        enable_packet(s, "extracted_originals", "%p/%i/%l/cut");
+        enable_packet(s, "korvelle", "%p/spin/%i");
+        MainWindow& w = s.open({ { "enable_detail_shot", false } }, s3_profile,
+            QStringLiteral("Spring"), QStringLiteral("B-17"), QStringLiteral("Side"));
+        file_copier& copier = w.copier();
+        ov::upload_provider* provider = w.upload_provider();
+        QVERIFY(provider);
+
+        // What the shot start and the sequence engine do before the pictures come.
+        QVERIFY(copier.start_background_removal_tool(folder_set::regular));
+        access::button_automatic_mode(w)->click();
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        QTRY_VERIFY_WITH_TIMEOUT(commands(dolmarin).contains("DoAction:EnableAutoMode"), wait_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            dolmarin.replies_out().size(), commands(dolmarin).size(), wait_ms);
+        access::current_shot_type(w) = shot_type::shot_360;
+        access::current_shot_name(w) = copier.get_current_shot_name();
+        access::first_shot_since_finalize(w) = false;
+        QObject::connect(&copier, &file_copier::camera_file_count_reached, &w,
+            [&w] { access::enable_postprocess_panel(w); });
+        QSignalSpy reached(&copier, &file_copier::camera_file_count_reached);
+        QSignalSpy exported(&copier, &file_copier::korvelle_done);
+        copier.start_signal_on_camera_image_count(6);
+        QTRY_COMPARE_WITH_TIMEOUT(copier.get_camera_count_target(), 6, wait_ms);
+
+        // The camera: a picture and its mask at each of three positions.
+        QVERIFY(add_pictures(s.path(path_type::temp_camera), 6));
+        QTRY_COMPARE_WITH_TIMEOUT(reached.count(), 1, wait_ms);
+        // The masking tool frees every pair and says so; the part is complete and the web
+        // spin starts by itself, once.
+        QTRY_VERIFY_WITH_TIMEOUT(access::part_360_complete(w), wait_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(exported.count(), 1, wait_ms);
+        QCOMPARE(access::button_finalize(w)->text(), QStringLiteral("Finalize"));
+        QCOMPARE(copier.count_files_in_dir(path_type::temp_extracted, false), 3);
+
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        // An idle answer later than the tool's limit reads as busy on a loaded machine; the
+        // operator then presses the button again.
+        for (int attempt = 0; attempt < 20 && access::current_shot_type(w) != shot_type::none;
+             ++attempt) {
+            access::button_finalize(w)->click();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QCOMPARE(boxes.shown.last(),
+            QStringLiteral("Finalize?|Should the processing of the current shot be finalized?"));
+
+        // The project folders, with names and metadata.
+        const QStringList originals = files_below(s.path(path_type::originals));
+        QCOMPARE(originals,
+            (QStringList { "Spring-B-17_Side_01_B.jpg", "Spring-B-17_Side_01_M.jpg",
+                "Spring-B-17_Side_02_B.jpg", "Spring-B-17_Side_02_M.jpg",
+                "Spring-B-17_Side_03_B.jpg", "Spring-B-17_Side_03_M.jpg" }));
+        const QString first = s.path(path_type::originals) + "/" + originals.first();
+        QCOMPARE(exif_tag(first, "UserComment"), QStringLiteral("Spring B-17 Side"));
+        QCOMPARE(exif_tag(first, "Copyright"), QStringLiteral("Studio C"));
+        const QStringList extracted = files_below(s.path(path_type::extracted));
+        QCOMPARE(extracted.size(), 3);
+        const QStringList spin = files_below(s.path(path_type::html_360));
+        QVERIFY2(spin.filter("index.html").size() == 1, qPrintable(spin.join(", ")));
+        QCOMPARE(copier.count_files_in_dir(path_type::temp_camera, false), 0);
+        QCOMPARE(copier.count_files_in_dir(path_type::temp_extracted, false), 0);
+
+        // The shot is recorded; the watch and the completion start afresh.
+        QVERIFY(w.database().shot_exists("Spring_B-17_Side"));
+        QVERIFY(access::current_shot_name(w).isEmpty());
+        QCOMPARE(copier.get_camera_count_target(), 0);
+        QCOMPARE(copier.get_camera_count(), 0);
+        QVERIFY(!access::part_360_complete(w));
+        QVERIFY(!access::auto_kv_triggered(w));
+        QVERIFY(access::first_shot_since_finalize(w));
+        // The tool kept its brush and forgot the shot's pictures.
+        QTRY_VERIFY_WITH_TIMEOUT(commands(dolmarin).contains("DoAction:RefreshNewcomer"), wait_ms);
+        QVERIFY(commands(dolmarin).contains("SaveBrush"));
+
+        // One package per enabled kind, each under its prefix.
+        QTRY_VERIFY_WITH_TIMEOUT(all_done(*provider, 3), wait_ms);
+        QString error;
+        const QStringList keys = s3_test::list_bucket(s3rver.endpoint(), "shots", &error).keys();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        // Each object lies under its package's prefix with the file's path below its folder (the
+        // S3 client leaves no empty segment between prefix and path).
+        QStringList expected = prefixed("Spring/B-17/", originals)
+            + prefixed("Spring/B-17/Side/cut/", extracted) + prefixed("Spring/spin/B-17/", spin);
+        expected.sort();
+        QCOMPARE(keys, expected);
+        // Every package done: the folder's clean-up group is complete.
+        const QList<clean_row> rows = clean_rows(w, s.path(path_type::project_root));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().counter, 0);
+        QVERIFY(rows.first().complete);
+    }
+
+    // The media service: exterior and details go, an empty interior does not; the revisions
+    // follow the service across shots of one VIN.
+    void media_service_revisions()
+    {
+        sim::media_service service;
+        QVERIFY(service.listen());
+        service.set_credentials(
+            tarsken_media_service_provider::testing.username.default_value.toString(),
+            tarsken_media_service_provider::testing.password.default_value.toString());
+        qputenv("TARSKEN_API_URL", service.base_url().toUtf8());
+        studio s;
+        s.set(settings_keys::tarsken_api_env, 1u);
+        s.set(settings_keys::tarsken_dealer_country, "de");
+        s.set(settings_keys::tarsken_dealer_id, "D-1042");
+        const QString vin = QStringLiteral("WVWZZZ1JZ3W386752");
+        MainWindow& w = s.open(
+            { { "enable_interior_mode", true } }, media_profile, QStringLiteral("D-1042"), vin);
+        ov::upload_provider* provider = w.upload_provider();
+        QVERIFY(provider);
+
+        auto shoot = [&](int shot) {
+            access::current_shot_type(w) = shot_type::shot_360;
+            access::current_shot_name(w) = w.copier().get_current_shot_name();
+            const QString html = s.path(path_type::temp_html_360) + "/korvelle";
+            QVERIFY(add_files(html, { "index.html" }));
+            QVERIFY(add_pictures(html + "/images", 2));
+            QVERIFY(add_pictures(s.path(path_type::temp_details), 1, shot));
+            access::run_finalize(w);
+            QCOMPARE(access::current_shot_type(w), shot_type::none);
+        };
+        auto revisions = [&service] {
+            QList<int> sent;
+            for (const auto& request : service.requests_to("360")) {
+                // The first request of a connection meets the authentication challenge.
+                if (request.status != 401
+                    && request.json().value("viewType").toString() == "EXTERIOR")
+                    sent << request.json().value("revision").toInt();
+            }
+            return sent;
+        };
+
+        shoot(1);
+        QTRY_VERIFY_WITH_TIMEOUT(all_done(*provider, 2), wait_ms);
+        QCOMPARE(w.database().get_current_exterior_revision(vin), 1);
+        QCOMPARE(w.database().get_current_interior_revision(vin), 0);
+        QList<clean_row> rows = clean_rows(w, s.path(path_type::project_root));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().counter, 0);
+        QVERIFY(rows.first().complete);
+        QCOMPARE(service.objects().keys().filter(vin + "/EXTERIOR/1/").size(), 3);
+        QCOMPARE(service.objects().keys().filter(vin + "/images/").size(), 1);
+
+        // Another studio raised the exterior revision meanwhile: the package takes the one the
+        // service names, and the next shot builds on it.
+        service.set_revision(vin, "EXTERIOR", 2);
+        shoot(2);
+        QTRY_VERIFY_WITH_TIMEOUT(all_done(*provider, 4), wait_ms);
+        QCOMPARE(w.database().get_current_exterior_revision(vin), 3);
+        shoot(3);
+        QTRY_VERIFY_WITH_TIMEOUT(all_done(*provider, 6), wait_ms);
+        QCOMPARE(revisions(), (QList<int> { 1, 2, 3, 4 }));
+        QCOMPARE(w.database().get_current_exterior_revision(vin), 4);
+        rows = clean_rows(w, s.path(path_type::project_root));
+        QCOMPARE(rows.size(), 3);
+        for (const clean_row& row : rows)
+            QVERIFY(row.complete);
+    }
+
+    // Packages that a restart restored finish their revision and clean-up bookkeeping.
+    void restored_packages_finish_their_bookkeeping()
+    {
+        sim::media_service service;
+        QVERIFY(service.listen());
+        service.set_credentials(
+            tarsken_media_service_provider::testing.username.default_value.toString(),
+            tarsken_media_service_provider::testing.password.default_value.toString());
+        qputenv("TARSKEN_API_URL", service.base_url().toUtf8());
+        studio s;
+        s.set(settings_keys::tarsken_api_env, 1u);
+        s.set(settings_keys::tarsken_dealer_country, "de");
+        s.set(settings_keys::tarsken_dealer_id, "D-1042");
+        const QString vin = QStringLiteral("1M8GDM9AXKP042788");
+
+        // The earlier run: its queue on disk, its clean-up group in the database.
+        QString upload_dir;
+        QString folder;
+        {
+            MainWindow& before = s.open({}, media_profile, QStringLiteral("D-1042"), vin);
+            upload_dir = before.upload_dir();
+            folder = s.path(path_type::project_root);
+            const QString uuid = before.database().add_auto_clean_path(folder, 2);
+            before.upload_provider()->disable();
+            const QString html = s.path(path_type::html_360) + "/korvelle";
+            QVERIFY(add_pictures(html, 2));
+            QVERIFY(add_pictures(s.path(path_type::details), 1));
+            auto exterior = std::make_shared<tarsken_media_service_package>(vin, "EXTERIOR", 1);
+            exterior->add_dir(html, true, QString());
+            auto details = std::make_shared<tarsken_media_service_package>(vin, "DETAILS", 0);
+            details->add_dir(s.path(path_type::details), true, QString());
+            for (const auto& package : { exterior, details }) {
+                package->set_auto_clean_uuid(uuid);
+                QVERIFY(before.upload_provider()->enqueue_package(package));
+            }
+            QVERIFY(before.upload_provider()->save_state(upload_dir));
+            s.window.reset();
+        }
+        service.set_revision(vin, "EXTERIOR", 4);
+
+        MainWindow& after = s.open({}, media_profile, QStringLiteral("D-1042"), vin);
+        QTRY_VERIFY_WITH_TIMEOUT(all_done(*after.upload_provider(), 2), wait_ms);
+        QCOMPARE(after.database().get_current_exterior_revision(vin), 5);
+        const QList<clean_row> rows = clean_rows(after, folder);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().counter, 0);
+        QVERIFY(rows.first().complete);
+    }
+
+    // Packages per enabled kind and the clean-up record they count towards; the count-down
+    // takes only packages that are done.
+    void clean_up_counts_data()
+    {
+        QTest::addColumn<QStringList>("enabled");
+        QTest::addColumn<QStringList>("packages");
+        QTest::newRow("originals; extracted folder empty")
+            << QStringList { "originals", "extracted_originals" } << QStringList { "originals" };
+        QTest::newRow("originals and web spin")
+            << QStringList { "originals", "korvelle" } << QStringList { "originals", "korvelle" };
+        QTest::newRow("details not shot") << QStringList { "details" } << QStringList {};
+        QTest::newRow("nothing enabled") << QStringList {} << QStringList {};
+    }
+
+    void clean_up_counts()
+    {
+        QFETCH(QStringList, enabled);
+        QFETCH(QStringList, packages);
+        studio s;
+        configure_s3(s, s3rver.endpoint(), "counts");
+        for (const QString& id : enabled)
+            enable_packet(s, id, "%p/%i/" + id);
+        MainWindow& w = s.open({}, s3_profile);
+        w.upload_provider()->disable();
+        QVERIFY(add_pictures(s.path(path_type::temp_camera), 2));
+        QVERIFY(add_files(s.path(path_type::temp_html_360) + "/korvelle", { "index.html" }));
+        access::current_shot_type(w) = shot_type::double_shot;
+        access::run_finalize(w);
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+
+        QStringList queued;
+        for (const auto& package : w.upload_provider()->get_packages())
+            queued << package->get_id().section(' ', 0, 0).toLower();
+        QStringList expected_ids;
+        for (const QString& id : packages)
+            expected_ids << (id == "korvelle" ? "360" : id);
+        QCOMPARE(queued, expected_ids);
+        const QString folder = s.path(path_type::project_root);
+        QList<clean_row> rows = clean_rows(w, folder);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().counter, packages.size());
+        QVERIFY(!rows.first().complete);
+        if (packages.isEmpty())
+            return;
+
+        // An error is no completion; each done package counts once.
+        const auto& all = w.upload_provider()->get_packages();
+        all.front()->change_state(ov::upload_package_state::error);
+        QCOMPARE(clean_rows(w, folder).first().counter, packages.size());
+        for (const auto& package : all)
+            package->change_state(ov::upload_package_state::done);
+        rows = clean_rows(w, folder);
+        QCOMPARE(rows.first().counter, 0);
+        QVERIFY(rows.first().complete);
+    }
+
+    // The crop-and-resize tool is asked for every time; it must run only when pictures are to
+    // go to it.
+    void crop_and_resize_gate_data()
+    {
+        QTest::addColumn<bool>("details_only");
+        QTest::addColumn<QStringList>("switched_on");
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QStringList>("sent");
+        const QStringList none;
+        QTest::newRow("originals, not running")
+            << false << QStringList { "originals" } << false << true << none;
+        QTest::newRow("nothing to send, not running") << false << none << false << false << none;
+        QTest::newRow("originals and extracted details, running")
+            << false << QStringList { "originals", "extracted_details" } << true << false
+            << QStringList { "Originals", "Extracted Details" };
+        QTest::newRow("photos only, originals switched on")
+            << true << QStringList { "originals" } << false << false << none;
+        QTest::newRow("photos only, details, not running")
+            << true << QStringList { "details" } << false << true << none;
+        QTest::newRow("photos only, details, running")
+            << true << QStringList { "details" } << true << false << QStringList { "Photos" };
+    }
+
+    void crop_and_resize_gate()
+    {
+        QFETCH(bool, details_only);
+        QFETCH(QStringList, switched_on);
+        QFETCH(bool, running);
+        QFETCH(bool, refused);
+        QFETCH(QStringList, sent);
+        studio s;
+        const QMap<QString, ov::settings_key::entry> keys {
+            { "originals", settings_keys::send_originals_to_vql },
+            { "details", settings_keys::send_details_to_vql },
+            { "extracted_details", settings_keys::send_extracted_details_to_vql },
+        };
+        for (const QString& key : switched_on)
+            s.set(keys.value(key), true);
+        QJsonObject features;
+        if (details_only) {
+            for (const char* key :
+                { "enable_single_shot", "enable_double_shot", "enable_360deg_shot" })
+                features[key] = false;
+        }
+        MainWindow& w = s.open(features);
+        tool_test::own_sim vasquill;
+        if (running) {
+            // Started by the test with options of its own, not those of the bundled tools.
+            qunsetenv("COMPANION_SIM_OPTIONS");
+            const bool started = vasquill.start("vasquill", { "--output", vasquill.path("out") });
+            s.tools.set_options();
+            QVERIFY(started);
+            w.copier().set_tool_port_lookup(vasquill.lookup());
+        }
+        QVERIFY(add_pictures(s.path(path_type::temp_camera), 2));
+        QVERIFY(add_pictures(s.path(path_type::temp_details), 1));
+        QVERIFY(add_pictures(s.path(path_type::temp_extracted_details), 1));
+        access::current_shot_type(w) = shot_type::double_shot;
+        box_log boxes;
+        access::run_finalize(w);
+
+        if (refused) {
+            QCOMPARE(boxes.shown,
+                QStringList { "Can't communicate with Vasquill|Communcation with Vasquill "
+                              "failed.\nPlease make sure it's running and try finalizing your "
+                              "again\nor disable the Vasquill integration in the settings "
+                              "dialog." });
+            QCOMPARE(access::current_shot_type(w), shot_type::double_shot);
+            QCOMPARE(w.copier().count_files_in_dir(path_type::temp_camera, false), 2);
+            QVERIFY(access::first_shot_since_finalize(w)); // as at program start
+            return;
+        }
+        QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.shown.join("; ")));
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        if (!running)
+            return;
+        QStringList folders;
+        for (const tool_test::request& next : tool_test::requests(vasquill.record)) {
+            if (next.command == "Enqueue")
+                folders << QFileInfo(next.arguments.value("source_path").toString()).fileName();
+        }
+        QCOMPARE(folders, sent);
+    }
+
+    // A failed move into the project folders leaves the shot open.
+    void failed_finalisation_keeps_the_shot()
+    {
+        studio s;
+        MainWindow& w = s.open({}, s3_profile);
+        w.upload_provider()->disable();
+        QVERIFY(add_pictures(s.path(path_type::temp_camera), 1));
+        access::current_shot_type(w) = shot_type::shot_360;
+        access::part_360_complete(w) = true;
+        access::last_brush_preset_id(w) = 101;
+        // A product id that cannot become a folder: no project folder can be made.
+        w.copier().set_project_id("../elsewhere");
+        access::run_finalize(w);
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        QVERIFY(access::part_360_complete(w));
+        QCOMPARE(access::last_brush_preset_id(w), 101);
+        QVERIFY(w.upload_provider()->get_packages().empty());
+        QVERIFY(w.database().get_auto_clean_entries().isEmpty());
+    }
+
+    void duplicate_shot_recorded_once()
+    {
+        studio s;
+        MainWindow& w = s.open();
+        w.database().add_shot("Spring_B-17");
+        access::current_shot_type(w) = shot_type::single;
+        access::current_shot_name(w) = "Spring_B-17";
+        access::ask_existing_shot(w) = false;
+        access::run_finalize(w);
+        QSqlQuery query = w.database().handle().run_sql(
+            false, "select count(*) from shoots where name=%1;", QByteArray("Spring_B-17"));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toInt(), 1);
+        QVERIFY(access::current_shot_name(w).isEmpty());
+        QVERIFY(access::ask_existing_shot(w));
+    }
+
+    // The clean-up of old uploads removes a folder only inside the workspace, when no queued
+    // package sends from it and no later shot of the product still uploads.
+    void clean_up_guard()
+    {
+        studio s;
+        MainWindow& w = s.open({}, s3_profile);
+        w.upload_provider()->disable();
+        const QString folder = s.path(path_type::project_root);
+        QVERIFY(add_pictures(folder + "Originals", 2));
+        const QString outside = s.dir.filePath("elsewhere/P/V");
+        QVERIFY(add_pictures(outside, 1));
+        const QString link = s.workspace + "/Linked";
+        QVERIFY(QFile::link(s.dir.filePath("elsewhere"), link));
+
+        QVERIFY(access::auto_clean_folder_removable(w, folder));
+        QVERIFY(!access::auto_clean_folder_removable(w, outside));
+        QVERIFY(!access::auto_clean_folder_removable(w, link + "/P/V"));
+        QVERIFY(!access::auto_clean_folder_removable(w, s.workspace));
+        QVERIFY(!access::auto_clean_folder_removable(w, s.workspace + "/../elsewhere/P/V"));
+
+        // A later shot of the same product is still uploading.
+        const QString later = w.database().add_auto_clean_path(folder, 1);
+        QVERIFY(!access::auto_clean_folder_removable(w, folder));
+        w.database().set_auto_clean_packages_remaining(later, 0);
+        QVERIFY(access::auto_clean_folder_removable(w, folder));
+
+        // A queued package sends from it.
+        auto package = std::make_shared<ov::amazon_s3_upload_package>("P/V/", "originals");
+        package->add_dir(folder + "Originals", false, QString());
+        QVERIFY(w.upload_provider()->enqueue_package(package));
+        QVERIFY(!access::auto_clean_folder_removable(w, folder));
+        // The completed group of the earlier shot, as the clean-up finds it.
+        w.database().add_auto_clean_path(folder, 0);
+        int id = 0;
+        for (const auto& entry : w.database().get_auto_clean_entries())
+            id = std::max(id, entry.id);
+        QVERIFY(!access::remove_auto_clean_folder(w, id, folder));
+        QVERIFY(QFileInfo(folder + "Originals").isDir());
+
+        package->change_state(ov::upload_package_state::done);
+        QVERIFY(access::remove_auto_clean_folder(w, id, folder));
+        QVERIFY(!QFileInfo::exists(folder));
+        QVERIFY(QFileInfo(outside).isDir());
+    }
+};
+
+QTEST_MAIN(tst_shot_finalization)
+#include "tst_shot_finalization.moc"
