@@ -185,7 +185,17 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
     load_settings_packets();
 
     cam_sequence_timer_.setInterval(1000);
+    connect(&cam_sequence_timer_, &QTimer::timeout, this, &MainWindow::cam_sequence_timer_timeout,
+        Qt::UniqueConnection);
     cam_sequence_timer_.start();
+    // Camera roles and the 360-degree camera's pictures; unique, so that the wiring of the
+    // construction and of the sequence engine may make the same connections earlier.
+    connect(&gphoto_, &gphoto::gphoto::camera_added, this, &MainWindow::on_camera_added,
+        Qt::UniqueConnection);
+    connect(&gphoto_, &gphoto::gphoto::camera_removed, this, &MainWindow::on_camera_removed,
+        Qt::UniqueConnection);
+    connect(&ricoh_theta_, &ricoh_theta_connector::picture_ready, this,
+        &MainWindow::on_ricoh_picture_ready, Qt::UniqueConnection);
     if (config->enable_video_support)
         video_stop_timer_.setSingleShot(true);
 
