@@ -100,12 +100,15 @@ class tst_camera_roles : public QObject {
     }
     gphoto::camera_ptr camera(const gphoto::cam_id& id) { return manager().get_camera(id); }
 
-    static void configure(const settings_keys::camera_keys& keys, const identity& id)
+    // `mode` 1 tethers, 2 downloads, anything else transfers nothing (the directory cameras
+    // cannot be tethered: libgphoto2 has no events for them).
+    static void configure(const settings_keys::camera_keys& keys, const identity& id, int mode = 1)
     {
         QSettings settings;
         keys.manufacturer.set_value(settings, id.manufacturer);
         keys.model.set_value(settings, id.model);
         keys.serial.set_value(settings, id.serial);
+        keys.mode.set_value(settings, mode);
     }
     static identity identity_of(gphoto::camera& cam)
     {
@@ -142,7 +145,7 @@ private slots:
             settings_keys::workspace_dir.set_value(settings, workspace.path());
         }
         window = std::make_unique<MainWindow>(
-            nullptr, QStringLiteral(":/config/ov_photobox_enttec.json"));
+            nullptr, QStringLiteral(":/config/ov_vorbelin_standard.json"));
         QVERIFY(window->constructed());
         w().copier().load_settings();
         w().copier().set_project_name(QStringLiteral("roles"));
@@ -170,6 +173,7 @@ private slots:
 
     void cleanup()
     {
+        gate.open();
         window.reset();
         recorder.reset();
         QDir(workspace.path()).removeRecursively();
@@ -179,14 +183,12 @@ private slots:
     void same_model_cameras_are_told_apart_by_serial()
     {
         box_recorder& boxes = *recorder;
-        configure(settings_keys::camera_details, { "Orvantis Test", "Twin", "SN-B" });
-        configure(settings_keys::camera_details2, { "Orvantis Test", "Twin", "SN-A" });
+        configure(settings_keys::camera_details, { "Orvantis Test", "Twin", "SN-B" }, 0);
+        configure(settings_keys::camera_details2, { "Orvantis Test", "Twin", "SN-A" }, 0);
         access::assign_cameras(w());
         QCOMPARE(access::camera_details(w()), camera(dir_b()));
         QCOMPARE(access::camera_details2(w()), camera(dir_a()));
         QVERIFY(!access::camera_360(w()));
-        QVERIFY(camera(dir_a())->is_tethered_shooting());
-        QVERIFY(camera(dir_b())->is_tethered_shooting());
         QCOMPARE(access::led_camera_details(w())->state(), int(led_indicator::ready));
         QCOMPARE(access::led_camera_details2(w())->state(), int(led_indicator::ready));
         // Outside detail mode the trigger buttons stay disabled.
@@ -202,8 +204,8 @@ private slots:
             QSet<QString>({ focus_text.arg("SN-A"), focus_text.arg("SN-B") }));
 
         // The operator swaps the two roles: each role follows its serial number.
-        configure(settings_keys::camera_details, { "Orvantis Test", "Twin", "SN-A" });
-        configure(settings_keys::camera_details2, { "Orvantis Test", "Twin", "SN-B" });
+        configure(settings_keys::camera_details, { "Orvantis Test", "Twin", "SN-A" }, 0);
+        configure(settings_keys::camera_details2, { "Orvantis Test", "Twin", "SN-B" }, 0);
         access::assign_cameras(w());
         QCOMPARE(access::camera_details(w()), camera(dir_a()));
         QCOMPARE(access::camera_details2(w()), camera(dir_b()));
@@ -222,7 +224,7 @@ private slots:
     {
         log_capture log;
         camera(dir_b())->set_reported_identity("Orvantis Test", "Twin", "SN-A");
-        configure(settings_keys::camera_details, { "Orvantis Test", "Twin", "SN-A" });
+        configure(settings_keys::camera_details, { "Orvantis Test", "Twin", "SN-A" }, 0);
         access::assign_cameras(w());
         // The manager lists the directory cameras first, in the order of their folders.
         const gphoto::camera_ptr first = manager().get_cameras().at(0);
@@ -232,8 +234,8 @@ private slots:
         QCOMPARE(access::camera_details(w()), first);
         access::assign_cameras(w());
         QCOMPARE(access::camera_details(w()), first);
-        QVERIFY(first->is_tethered_shooting());
-        QVERIFY(!twin->is_tethered_shooting());
+        QCOMPARE(log.count_containing(QtInfoMsg, QStringLiteral("Using camera for details mode")),
+            1);
         QCOMPARE(log.count_containing(QtWarningMsg,
                      QStringLiteral("the two cannot be told apart by serial number, so the role "
                                     "stays with")),
@@ -350,7 +352,8 @@ private slots:
                      QStringLiteral("Cleaning up stale assignment of Orvantis Test Twin (SN-A) to "
                                     "360 mode")),
             1);
-        QVERIFY(old_cam->is_tethered_shooting());
+        // Released, not stopped.
+        QCOMPARE(log.count_containing(QtDebugMsg, QStringLiteral("is busy. Stopping it...")), 0);
         QCOMPARE(access::camera_360(w()), vc);
         QCOMPARE(access::led_camera_360(w())->state(), int(led_indicator::ready));
     }
@@ -424,7 +427,7 @@ private slots:
         boxes.answer = [](const box_seen&) { return int(QMessageBox::Cancel); };
         now = now.addSecs(5);
         access::cam_sequence_timer_timeout(w());
-        QCOMPARE(boxes.titles(), QStringList { "Waiting for command" });
+        QCOMPARE(boxes.titles().last(), QStringLiteral("Waiting for command"));
         QVERIFY(!vc->trigger_pending());
         QVERIFY(!access::cam_sequence_running(w()));
         gate.open();

@@ -54,7 +54,7 @@ private slots:
             settings_keys::workspace_dir.set_value(settings, workspace.path());
         }
         window = std::make_unique<MainWindow>(
-            nullptr, QStringLiteral(":/config/ov_photobox_enttec.json"));
+            nullptr, QStringLiteral(":/config/ov_vorbelin_standard.json"));
         QVERIFY(window->constructed());
         lights = install_lights(w());
         w().copier().load_settings();
@@ -181,6 +181,7 @@ private slots:
     void leftovers_are_cleaned_up_when_the_operator_agrees()
     {
         box_recorder& boxes = *recorder;
+        QVERIFY(QDir().mkpath(temp(path_type::temp_extracted)));
         QVERIFY(write_picture(temp(path_type::temp_extracted) + QStringLiteral("/old.jpg")));
         boxes.answer = [](const box_seen&) { return int(QMessageBox::Yes); };
         access::start_detail_shot(w());
@@ -195,6 +196,7 @@ private slots:
     void leftovers_question_cancelled_stops_the_start()
     {
         box_recorder& boxes = *recorder;
+        QVERIFY(QDir().mkpath(temp(path_type::temp_extracted)));
         QVERIFY(write_picture(temp(path_type::temp_extracted) + QStringLiteral("/old.jpg")));
         boxes.answer = [](const box_seen&) { return int(QMessageBox::Cancel); };
         access::start_detail_shot(w());
