@@ -198,11 +198,14 @@ private slots:
     void panorama_placed_by_hand_is_cut_at_once()
     {
         build_window(true);
+        camera.clear_requests();
         box_recorder& boxes = *recorder;
         QVERIFY(panorama(1024).save(temp(path_type::temp_interior_360) + QStringLiteral("/hand.jpg")));
         QSignalSpy done(&w().copier(), &file_copier::pannellum_multires_done);
+        // The panorama in the temporary folder is a leftover of no shot yet: the operator keeps it.
+        boxes.answer = [](const box_seen&) { return int(QMessageBox::No); };
         access::start_interior_panorama_shot(w());
-        QVERIFY2(boxes.boxes.isEmpty(), qPrintable(boxes.titles().join(", ")));
+        QCOMPARE(boxes.titles(), QStringList { "Cleanup needed" });
         QVERIFY(access::button_cancel(w())->isEnabled());
         QVERIFY(done.wait(300000));
         QCOMPARE(done.first().first().toBool(), true);
