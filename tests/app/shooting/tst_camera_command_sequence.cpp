@@ -412,12 +412,18 @@ private slots:
         lights->auto_answer = false;
         access::cam_sequence_trigger(w(), MainWindow::trigger_details);
         QVERIFY(reach(command_id::set_light_scene, 4));
-        // The old pause ends; the new script still waits for its lights.
-        QTRY_COMPARE_WITH_TIMEOUT(
-            log.count_containing(QtInfoMsg, QStringLiteral("Ignoring a late 'wait' completion")),
-            1, wait_ms);
+        // The old pause ends before a timer of the same length started after it.
+        QTimer later;
+        later.setSingleShot(true);
+        QSignalSpy later_fired(&later, &QTimer::timeout);
+        later.start(300);
+        QVERIFY(later_fired.wait(wait_ms));
+        // The new script still waits for its lights.
         QVERIFY(current_is(command_id::set_light_scene));
         QCOMPARE(access::cam_commands(w()).size(), 4);
+        QCOMPARE(
+            log.count_containing(QtInfoMsg, QStringLiteral("Ignoring a late 'wait' completion")),
+            1);
     }
 
     void light_test_mode_data()
