@@ -203,7 +203,8 @@ void MainWindow::cam_sequence_exec_internal(command cmd)
             [this, token] { cam_sequence_complete(token, command_id::wait); });
         break;
     case command_id::set_light_scene: {
-        light_controller_interface* lights = hardware_ ? hardware_->light_controller.get() : nullptr;
+        light_controller_interface* lights
+            = hardware_ ? hardware_->light_controller.get() : nullptr;
         // Without a light controller the command waits for the watchdog: the operator decides.
         if (!lights)
             return;
@@ -314,9 +315,9 @@ void MainWindow::cam_sequence_timer_timeout()
                              .arg(command_display_name(kind))
                              .arg(cam_command_limit_)
         + hint;
-    const QMessageBox::StandardButton answer = ov::message_box::question(this,
-        tr("Waiting for command"), text, tr("Wait"), tr("Retry"), tr("Cancel"),
-        QMessageBox::NoButton);
+    const QMessageBox::StandardButton answer
+        = ov::message_box::question(this, tr("Waiting for command"), text, tr("Wait"), tr("Retry"),
+            tr("Cancel"), QMessageBox::NoButton);
 
     const bool same_command = cam_current_command_ && cam_command_token_ == asked_about;
     if (answer == QMessageBox::Yes) {
@@ -340,12 +341,14 @@ void MainWindow::cam_sequence_timer_timeout()
 
 void MainWindow::set_light_test_mode(bool on)
 {
-    print_line(on ? "MainWindow::set_light_test_mode -- 1" : "MainWindow::set_light_test_mode -- 0");
+    print_line(
+        on ? "MainWindow::set_light_test_mode -- 1" : "MainWindow::set_light_test_mode -- 0");
     light_controller_interface* lights = hardware_ ? hardware_->light_controller.get() : nullptr;
     if (!lights) {
         print_line("MainWindow::set_light_test_mode -- skipping: no light controller");
     } else if (!lights->is_connected()) {
-        print_line("MainWindow::set_light_test_mode -- skipping: light controller is not connected");
+        print_line(
+            "MainWindow::set_light_test_mode -- skipping: light controller is not connected");
     } else {
         if (on) {
             print_line("MainWindow::set_light_test_mode -- enabling light scene 2");

@@ -25,8 +25,7 @@ struct camera_identity {
 
     bool operator==(const camera_identity& other) const
     {
-        return manufacturer == other.manufacturer && model == other.model
-            && serial == other.serial;
+        return manufacturer == other.manufacturer && model == other.model && serial == other.serial;
     }
     bool operator!=(const camera_identity& other) const { return !(*this == other); }
 };
@@ -101,8 +100,8 @@ void MainWindow::assign_cameras()
         roles.push_back(std::move(role));
     };
     if (!config->details_only) {
-        camera_role role = read_role(
-            QStringLiteral("360"), settings_keys::camera_360, settings_, &camera_360_);
+        camera_role role
+            = read_role(QStringLiteral("360"), settings_keys::camera_360, settings_, &camera_360_);
         role.mode = 1;
         role.folder = path_type::temp_camera;
         role.status_line = led_camera_360_;
@@ -142,9 +141,8 @@ void MainWindow::assign_cameras()
         }
     }
 
-    const auto video_follows = [&](const camera_role& role) {
-        return video_is_alias && video.names_same_camera(role);
-    };
+    const auto video_follows
+        = [&](const camera_role& role) { return video_is_alias && video.names_same_camera(role); };
 
     QSet<gphoto::camera*> assigned;
     for (const gphoto::camera_ptr& cam : gphoto_.get_cameras()) {

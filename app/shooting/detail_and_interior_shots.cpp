@@ -105,12 +105,12 @@ void MainWindow::start_detail_shot()
         if (database_.shot_exists(current_shot_name_) && ask_existing_shot_) {
             const name_panel_labels labels
                 = labels_for_specialization(config->product_specialization);
-            const QMessageBox::StandardButton answer = ov::message_box::question(this,
-                tr("Shot already exists"),
-                tr("You already did a shot with this combination of %1, %2 and Label.\nDo you "
-                   "want to continue?\nExisting images might get overwritten!")
-                    .arg(labels.project_label, labels.product_id_short_label),
-                QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
+            const QMessageBox::StandardButton answer
+                = ov::message_box::question(this, tr("Shot already exists"),
+                    tr("You already did a shot with this combination of %1, %2 and Label.\nDo you "
+                       "want to continue?\nExisting images might get overwritten!")
+                        .arg(labels.project_label, labels.product_id_short_label),
+                    QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
             if (answer == QMessageBox::No) {
                 current_shot_name_ = QLatin1String("");
                 return;
@@ -179,11 +179,12 @@ void MainWindow::start_detail_shot()
         else
             qWarning("%s: The first details scene 3 does not exist", Q_FUNC_INFO);
     }
-    korvelle_button_was_enabled_ = button_start_360korvelle_ && button_start_360korvelle_->isEnabled();
+    korvelle_button_was_enabled_
+        = button_start_360korvelle_ && button_start_360korvelle_->isEnabled();
     disable_name_panel();
-    for (ov::button_dark* button : { button_single_shot_, button_double_shot_, button_360_shot_,
-             button_manual_shot_, button_details_, button_interior_360_,
-             button_start_360korvelle_ }) {
+    for (ov::button_dark* button :
+        { button_single_shot_, button_double_shot_, button_360_shot_, button_manual_shot_,
+            button_details_, button_interior_360_, button_start_360korvelle_ }) {
         if (button)
             button->setEnabled(false);
     }
@@ -231,8 +232,8 @@ void MainWindow::stop_detail_shot()
         });
     }
     if (config->enable_gphoto_support) {
-        for (ov::button_dark* button : { button_trigger_360_camera_,
-                 button_trigger_details_camera_, button_trigger_details2_camera_ }) {
+        for (ov::button_dark* button : { button_trigger_360_camera_, button_trigger_details_camera_,
+                 button_trigger_details2_camera_ }) {
             if (button)
                 button->setEnabled(false);
         }
@@ -290,9 +291,9 @@ void MainWindow::start_interior_panorama_shot()
     }
     if (button_cancel_)
         button_cancel_->setEnabled(true);
-    for (ov::button_dark* button : { button_single_shot_, button_double_shot_, button_360_shot_,
-             button_manual_shot_, button_details_, button_interior_360_,
-             button_start_360korvelle_ }) {
+    for (ov::button_dark* button :
+        { button_single_shot_, button_double_shot_, button_360_shot_, button_manual_shot_,
+            button_details_, button_interior_360_, button_start_360korvelle_ }) {
         if (button)
             button->setEnabled(false);
     }
@@ -305,8 +306,7 @@ void MainWindow::enable_interior_360(bool force)
     const std::shared_ptr<application_config> config = application_config::instance();
     const bool usable = config->enable_interior_mode
         && (!config->enable_ricoh_theta_support || ricoh_theta_.is_connected()
-            || settings_keys::ricoh_theta_process_manually_taken_interior_panoramas
-                   .value(settings_)
+            || settings_keys::ricoh_theta_process_manually_taken_interior_panoramas.value(settings_)
                    .toBool());
     if (usable || force)
         button_interior_360_->setEnabled(true);

@@ -5,17 +5,29 @@
 
 #include "ov/widgets/message_box.h"
 
-void MainWindow::set_postprocess_panel_mode(postprocess_panel_mode) { }
+void MainWindow::set_postprocess_panel_mode(postprocess_panel_mode)
+{
+}
 
-void MainWindow::check_auto_kv_trigger() { }
+void MainWindow::check_auto_kv_trigger()
+{
+}
 
-void MainWindow::set_finalize_waiting_for(const QString&) { }
+void MainWindow::set_finalize_waiting_for(const QString&)
+{
+}
 
-void MainWindow::reset_finalize_waiting_for() { }
+void MainWindow::reset_finalize_waiting_for()
+{
+}
 
-void MainWindow::enable_action_panel(bool) { }
+void MainWindow::enable_action_panel(bool)
+{
+}
 
-void MainWindow::disable_name_panel() { }
+void MainWindow::disable_name_panel()
+{
+}
 
 bool MainWindow::do_vin_check(const QString&, const QString&)
 {
@@ -27,7 +39,9 @@ bool MainWindow::check_camera_battery_level(gphoto::camera_ptr, bool)
     return true;
 }
 
-void MainWindow::clean_up_old_completed_uploads(bool) { }
+void MainWindow::clean_up_old_completed_uploads(bool)
+{
+}
 
 QMessageBox::StandardButton MainWindow::show_cleanup_message_box()
 {

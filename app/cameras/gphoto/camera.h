@@ -154,8 +154,8 @@ public:
 
     // Test seam: the identity the camera reports from now on, in place of what it read when it
     // was opened (libgphoto2's virtual cameras all report the same one).
-    void set_reported_identity(const QString& manufacturer_name, const QString& model_name,
-        const QString& serial_number);
+    void set_reported_identity(
+        const QString& manufacturer_name, const QString& model_name, const QString& serial_number);
 
     // Test seam: stands in for the camera's preview capture on the live-view thread (under the
     // mutex); answers the encoded frame, or raises gphoto_exception. For cameras without a

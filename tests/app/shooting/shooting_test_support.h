@@ -149,8 +149,8 @@ public:
         ov::message_box::set_test_responder([this](ov::message_box& box) {
             box_seen seen { box.windowTitle(), box.text(), {} };
             // In the order of the standard buttons they stand on.
-            for (QMessageBox::StandardButton which : { QMessageBox::Ok, QMessageBox::Yes,
-                     QMessageBox::No, QMessageBox::Cancel }) {
+            for (QMessageBox::StandardButton which :
+                { QMessageBox::Ok, QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel }) {
                 if (QAbstractButton* button = box.button(which))
                     seen.buttons << button->text();
             }

@@ -84,7 +84,8 @@ private slots:
         set(settings_keys::dolmarin_preset.with_index(0), QStringLiteral("/brushes/regular.brush"));
         set(settings_keys::brush_files_detail.with_index(0), QStringLiteral("/brushes/d0.brush"));
         set(settings_keys::brush_files_detail.with_index(1), QStringLiteral("/brushes/d1.brush"));
-        window = std::make_unique<MainWindow>(nullptr, QStringLiteral(":/config/ov_photobox_enttec.json"));
+        window = std::make_unique<MainWindow>(
+            nullptr, QStringLiteral(":/config/ov_photobox_enttec.json"));
         QVERIFY(window->constructed());
         QVERIFY(application_config::instance()->enable_gphoto_support);
         lights = install_lights(w());
@@ -131,13 +132,13 @@ private slots:
         const QString cd2 = QStringLiteral("details2");
         using b = access::trigger_button;
 
-        QTest::newRow("360, no processing") << b::trigger_360 << false << 1 << 2 << 0
-                                            << quartet(0, c360) + QStringList { standby };
+        QTest::newRow("360, no processing")
+            << b::trigger_360 << false << 1 << 2 << 0 << quartet(0, c360) + QStringList { standby };
         QTest::newRow("360, masking: two scenes, no brush outside detail mode")
             << b::trigger_360 << false << 2 << 1 << 0
             << quartet(0, c360) + quartet(1, c360) + QStringList { standby };
-        QTest::newRow("360, chroma keying") << b::trigger_360 << false << 3 << 1 << 0
-                                            << quartet(0, c360) + QStringList { standby };
+        QTest::newRow("360, chroma keying")
+            << b::trigger_360 << false << 3 << 1 << 0 << quartet(0, c360) + QStringList { standby };
         QTest::newRow("360, masking with one picture")
             << b::trigger_360 << false << 4 << 1 << 0 << quartet(1, c360) + QStringList { standby };
         QTest::newRow("360 in detail mode reads the detail method and sets the regular brush")
@@ -155,14 +156,15 @@ private slots:
         QTest::newRow("details, masking, brush loaded: nine commands")
             << b::trigger_details << false << 1 << 2 << 2
             << quartet(3, cd) + quartet(4, cd) + QStringList { standby };
-        QTest::newRow("details, chroma keying") << b::trigger_details << false << 1 << 3 << 1
-                                                << QStringList { d0 } + quartet(3, cd)
-                + QStringList { standby };
+        QTest::newRow("details, chroma keying")
+            << b::trigger_details << false << 1 << 3 << 1
+            << QStringList { d0 } + quartet(3, cd) + QStringList { standby };
         QTest::newRow("details, masking with one picture")
             << b::trigger_details << false << 1 << 4 << 0
             << QStringList { d0 } + quartet(4, cd) + QStringList { standby };
         QTest::newRow("details, no processing: no brush")
-            << b::trigger_details << false << 2 << 1 << 0 << quartet(3, cd) + QStringList { standby };
+            << b::trigger_details << false << 2 << 1 << 0
+            << quartet(3, cd) + QStringList { standby };
         QTest::newRow("second details, masking")
             << b::trigger_details2 << false << 1 << 2 << 2
             << QStringList { d1 } + quartet(5, cd2) + quartet(6, cd2) + QStringList { standby };
@@ -203,7 +205,8 @@ private slots:
         access::cam_sequence_build_and_start(w(), nullptr, 3, 4, ov::settings_key::entry());
         QVERIFY(access::cam_commands(w()).isEmpty());
         QVERIFY(!access::cam_sequence_running(w()));
-        QCOMPARE(log.count_containing(QtCriticalMsg, QStringLiteral(": cam parameter is not valid.")),
+        QCOMPARE(
+            log.count_containing(QtCriticalMsg, QStringLiteral(": cam parameter is not valid.")),
             1);
     }
 
@@ -238,8 +241,8 @@ private slots:
         QVERIFY(!access::cam_current_command(w()));
         // The standby scene goes through the light test mode, which the next scene ends first.
         QCOMPARE(lights->sent,
-            QStringList({ "scene 3", "scene 4", "scene 2", "off", "scene 3", "scene 4",
-                "scene 2" }));
+            QStringList(
+                { "scene 3", "scene 4", "scene 2", "off", "scene 3", "scene 4", "scene 2" }));
         QVERIFY(access::light_test_mode(w()));
         QVERIFY(!trigger_details->isEnabled());
     }
@@ -271,7 +274,8 @@ private slots:
         access::cam_sequence_trigger(w(), MainWindow::trigger_details);
         QVERIFY(reach(command_id::trigger_camera, 2));
         const QDateTime start = now;
-        const QString trigger_failed = QStringLiteral("Error triggering camera capture for details");
+        const QString trigger_failed
+            = QStringLiteral("Error triggering camera capture for details");
         QCOMPARE(log.count_containing(QtWarningMsg, trigger_failed), 1);
 
         tick_at(start, 4);
@@ -372,7 +376,8 @@ private slots:
         access::loaded_brush(w()) = 2;
         access::cam_sequence_trigger(w(), MainWindow::trigger_details);
         QVERIFY(reach(command_id::trigger_camera, 6));
-        const QString trigger_failed = QStringLiteral("Error triggering camera capture for details");
+        const QString trigger_failed
+            = QStringLiteral("Error triggering camera capture for details");
         QCOMPARE(log.count_containing(QtWarningMsg, trigger_failed), 1);
 
         bool moved_on = false;

@@ -49,7 +49,8 @@ struct tether_gate {
     bool wait_parked()
     {
         std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, std::chrono::milliseconds(wait_ms), [this] { return parked; });
+        return changed.wait_for(
+            lock, std::chrono::milliseconds(wait_ms), [this] { return parked; });
     }
     void open()
     {
@@ -234,14 +235,14 @@ private slots:
         QCOMPARE(access::camera_details(w()), first);
         access::assign_cameras(w());
         QCOMPARE(access::camera_details(w()), first);
-        QCOMPARE(log.count_containing(QtInfoMsg, QStringLiteral("Using camera for details mode")),
-            1);
+        QCOMPARE(
+            log.count_containing(QtInfoMsg, QStringLiteral("Using camera for details mode")), 1);
         QCOMPARE(log.count_containing(QtWarningMsg,
                      QStringLiteral("the two cannot be told apart by serial number, so the role "
                                     "stays with")),
             2);
-        QCOMPARE(log.count_containing(QtDebugMsg, QStringLiteral("Changing details mode camera")),
-            0);
+        QCOMPARE(
+            log.count_containing(QtDebugMsg, QStringLiteral("Changing details mode camera")), 0);
     }
 
     void camera_in_two_roles_restarts_tethering_in_the_second_folder()

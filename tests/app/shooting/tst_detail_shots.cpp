@@ -97,6 +97,14 @@ private slots:
         QVERIFY(cancel->isEnabled());
         QVERIFY(lights->sent.isEmpty());
 
+        // The detail mode leaves alone what the camera folder held when it started; it notes
+        // that on the workspace's scan thread, which serves the camera-file watch after it.
+        {
+            QSignalSpy counted(&w().copier(), &file_copier::camera_file_count_update);
+            w().copier().start_signal_on_camera_image_count(0);
+            QVERIFY(counted.wait(wait_ms));
+            w().copier().stop_signal_on_camera_image_count();
+        }
         QVERIFY(write_picture(temp(path_type::temp_camera) + QStringLiteral("/IMG_0001.jpg")));
         QVERIFY(write_picture(temp(path_type::temp_camera) + QStringLiteral("/IMG_0002.jpg")));
         QTRY_COMPARE_WITH_TIMEOUT(files(temp(path_type::temp_details)),

@@ -64,7 +64,8 @@ class tst_interior_panorama : public QObject {
             settings_keys::ricoh_theta_process_manually_taken_interior_panoramas.set_value(
                 settings, manual);
         }
-        window = std::make_unique<MainWindow>(nullptr, QStringLiteral(":/config/ov_vorbelin_car.json"));
+        window = std::make_unique<MainWindow>(
+            nullptr, QStringLiteral(":/config/ov_vorbelin_car.json"));
         QVERIFY(window->constructed());
         QVERIFY(application_config::instance()->enable_ricoh_theta_support);
         QVERIFY(application_config::instance()->enable_interior_mode);
@@ -104,7 +105,8 @@ class tst_interior_panorama : public QObject {
                 QStringLiteral("--no-first-run"), QStringLiteral("--disable-background-networking"),
                 QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
                 QStringLiteral("--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE 127.0.0.1"),
-                QStringLiteral("--user-data-dir=") + browser_dir.filePath(QStringLiteral("profile")),
+                QStringLiteral("--user-data-dir=")
+                    + browser_dir.filePath(QStringLiteral("profile")),
                 QStringLiteral("--use-angle=swiftshader"),
                 QStringLiteral("--enable-unsafe-swiftshader"),
                 QStringLiteral("--window-size=400,300"),
@@ -176,7 +178,8 @@ private slots:
             = QDir(temp(path_type::temp_interior_360)).entryList(QDir::Files, QDir::Name);
         QCOMPARE(saved.size(), 1);
         // The camera's "R0010001.JPG" is kept under its name with the suffix in lower case.
-        QVERIFY2(QRegularExpression(QStringLiteral("^R\\d+\\.jpg$")).match(saved.first()).hasMatch(),
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("^R\\d+\\.jpg$")).match(saved.first()).hasMatch(),
             qPrintable(saved.first()));
         QVERIFY(!progress.isEmpty());
         QVERIFY(out.lines().filter(QStringLiteral("Interior panorama tiles: step ")).size() > 0);
@@ -190,7 +193,9 @@ private slots:
             QVERIFY2(!line.startsWith(QStringLiteral("404 ")), qPrintable(line));
         QVERIFY2(asked.contains(QStringLiteral("200 /tiles/config.json")),
             qPrintable(asked.join(QLatin1Char('\n'))));
-        QVERIFY2(!asked.filter(QRegularExpression(QStringLiteral("^200 /tiles/\\d+/[fbudlr]\\d+_\\d+\\.jpg$")))
+        QVERIFY2(!asked
+                      .filter(QRegularExpression(
+                          QStringLiteral("^200 /tiles/\\d+/[fbudlr]\\d+_\\d+\\.jpg$")))
                       .isEmpty(),
             qPrintable(asked.join(QLatin1Char('\n'))));
     }
@@ -200,7 +205,8 @@ private slots:
         build_window(true);
         camera.clear_requests();
         box_recorder& boxes = *recorder;
-        QVERIFY(panorama(1024).save(temp(path_type::temp_interior_360) + QStringLiteral("/hand.jpg")));
+        QVERIFY(
+            panorama(1024).save(temp(path_type::temp_interior_360) + QStringLiteral("/hand.jpg")));
         QSignalSpy done(&w().copier(), &file_copier::pannellum_multires_done);
         // The panorama in the temporary folder is a leftover of no shot yet: the operator keeps it.
         boxes.answer = [](const box_seen&) { return int(QMessageBox::No); };
@@ -209,7 +215,8 @@ private slots:
         QVERIFY(access::button_cancel(w())->isEnabled());
         QVERIFY(done.wait(300000));
         QCOMPARE(done.first().first().toBool(), true);
-        QVERIFY(QFileInfo::exists(temp(path_type::temp_interior_360_tiles) + QStringLiteral("/config.json")));
+        QVERIFY(QFileInfo::exists(
+            temp(path_type::temp_interior_360_tiles) + QStringLiteral("/config.json")));
         // Nothing was asked of the camera.
         QVERIFY(!camera.trace().contains(QStringLiteral("camera.takePicture")));
     }

@@ -26,8 +26,8 @@ struct main_window_test_access {
     {
         w.cam_sequence_trigger(button);
     }
-    static void cam_sequence_build_and_start(MainWindow& w, gphoto::camera_ptr cam,
-        int first_scene, int second_scene, const ov::settings_key::entry& brush_key)
+    static void cam_sequence_build_and_start(MainWindow& w, gphoto::camera_ptr cam, int first_scene,
+        int second_scene, const ov::settings_key::entry& brush_key)
     {
         w.cam_sequence_build_and_start(std::move(cam), first_scene, second_scene, brush_key);
     }
