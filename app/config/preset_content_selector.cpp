@@ -17,6 +17,12 @@ namespace {
 // Profile name of the upload provider whose record carries the S3 secret key.
 const char* const amazon_s3_provider = "amazon_s3";
 
+preset_content_selector::responder& test_responder()
+{
+    static preset_content_selector::responder answer;
+    return answer;
+}
+
 struct box_spec {
     QString text;
     const ov::settings_key::entry* flag;
@@ -147,6 +153,18 @@ preset_content_selector::preset_content_selector(QWidget* parent)
 }
 
 preset_content_selector::~preset_content_selector() = default;
+
+int preset_content_selector::run()
+{
+    if (const responder& answer = test_responder())
+        return answer(*this);
+    return exec();
+}
+
+void preset_content_selector::set_test_responder(responder answer)
+{
+    test_responder() = std::move(answer);
+}
 
 void preset_content_selector::add_heading(
     QGridLayout* grid, int row, int column, const QString& text)

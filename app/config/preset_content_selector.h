@@ -6,6 +6,8 @@
 #include <QtCore/QSettings>
 #include <QtWidgets/QDialog>
 
+#include <functional>
+
 class QCheckBox;
 class QGridLayout;
 
@@ -18,6 +20,12 @@ class preset_content_selector : public QDialog {
 public:
     explicit preset_content_selector(QWidget* parent = nullptr);
     ~preset_content_selector() override;
+
+    // exec(), or the test responder when one is set: it gets the built selector in place of the
+    // operator and returns what exec() would.
+    int run();
+    using responder = std::function<int(preset_content_selector& selector)>;
+    static void set_test_responder(responder answer);
 
     // The boxes shown, each with its flag.
     const QMap<QCheckBox*, ov::settings_key::entry>& boxes() const { return m_boxes; }

@@ -11,6 +11,7 @@
 #include "hardware/hardware_interface.h"
 #include "hardware/light_scene.h"
 #include "hardware/turntable_settings.h"
+#include "settings/dialog_settings.h"
 #include "ov/widgets/dialog_about.h"
 #include "ov/upload/ui/upload_provider_ui.h"
 #include "ov/upload/upload_provider.h"
@@ -386,34 +387,11 @@ void MainWindow::apply_preset(const settings_preset& preset)
 {
     if (!preset.valid || !hardware_)
         return;
-    QSettings store;
-    preset.apply(store);
-    if (turntable_interface* turntable = hardware_->turntable.get()) {
-        component_map stored = settings_keys::turntable_settings.value(store).toMap();
-        preset.apply_component_settings(
-            stored, preset.turntable_map, turntable->get_settings_keys());
-        // A store that holds no record yet takes the preset's values into this driver's record,
-        // not into a blank one.
-        if (!stored.contains(turntable_interface::type_key))
-            stored.insert(turntable_interface::type_key, turntable->get_settings_identifier());
-        const std::unique_ptr<turntable_settings> record(
-            turntable->load_turntable_settings(stored));
-        if (record)
-            settings_keys::turntable_settings.set_value(
-                store, turntable->save_settings(record.get(), false));
+    {
+        // The settings dialog is what writes presets into the store; this one is never shown.
+        dialog_settings dialog(hardware_.get(), upload_provider_.get(), nullptr, this);
+        dialog.set_settings_from_preset(preset);
     }
-    light_controller_interface* lights = hardware_->light_controller.get();
-    if (lights && !preset.light_scenes.isEmpty()) {
-        for (int i = 0; i < light_scene_count(); ++i) {
-            const component_map source = preset.light_scenes.value(i);
-            const std::unique_ptr<light_scene> scene(lights->load_light_scene(source));
-            const component_map empty { { QStringLiteral("__type__"),
-                lights->get_scene_identifier() } };
-            settings_keys::light_scene.with_index(i).set_value(
-                store, scene ? lights->save_light_scene(scene.get()) : empty);
-        }
-    }
-    store.sync();
     load_settings();
 }
 

@@ -125,8 +125,9 @@ public:
 
     // Applies the settings store to the devices.
     void load_settings();
-    // Writes a preset into the settings store as the settings dialog applies one (general keys,
-    // the turntable record, the light scenes) and applies the store to the devices.
+    // Writes a preset into the settings store through a settings dialog that is never shown
+    // (general keys, the turntable and upload records, the light scenes) and applies the store
+    // to the devices.
     void apply_preset(const settings_preset& preset);
 
 protected:

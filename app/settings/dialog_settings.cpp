@@ -1,6 +1,7 @@
 #include "settings/dialog_settings.h"
 
 #include "settings/camera_selector.h"
+#include "settings/gphoto_camera_access.h"
 #include "settings/combobox_lineedit.h"
 #include "settings/file_chooser.h"
 #include "settings/postprocess_selector.h"
@@ -75,10 +76,30 @@ QHBoxLayout* tight_box(int spacing)
 
 dialog_settings::dialog_settings(hardware_interface* hardware_, ov::upload_provider* provider,
     camera_access* cameras_, QWidget* parent)
+    : dialog_settings(hardware_, provider, cameras_, nullptr, parent)
+{
+}
+
+dialog_settings::dialog_settings(hardware_interface* hardware_, ov::upload_provider* provider,
+    gphoto::gphoto* camera_manager, QWidget* parent)
+    : dialog_settings(hardware_, provider, nullptr,
+        camera_manager ? std::make_unique<gphoto_camera_access>(camera_manager) : nullptr, parent)
+{
+}
+
+dialog_settings::dialog_settings(
+    hardware_interface* hardware_, ov::upload_provider* provider, std::nullptr_t, QWidget* parent)
+    : dialog_settings(hardware_, provider, static_cast<camera_access*>(nullptr), parent)
+{
+}
+
+dialog_settings::dialog_settings(hardware_interface* hardware_, ov::upload_provider* provider,
+    camera_access* cameras_, std::unique_ptr<camera_access> owned_cameras_, QWidget* parent)
     : QDialog(parent)
     , hardware(hardware_)
     , upload_provider(provider)
-    , cameras(cameras_)
+    , owned_cameras(std::move(owned_cameras_))
+    , cameras(owned_cameras ? owned_cameras.get() : cameras_)
 {
     preset_placeholder_text = tr("Select preset or enter name...");
 
@@ -1089,6 +1110,12 @@ void dialog_settings::build_bottom_bar()
         QStringLiteral(":/images/icon_disk.png"), tr("Save Preset"), "button_save_preset");
     button_delete_preset = preset_button(
         QStringLiteral(":/images/icon_trash.png"), tr("Delete Preset"), "button_delete_preset");
+    connect(button_load_preset, &QPushButton::clicked, this,
+        &dialog_settings::on_button_load_preset_clicked);
+    connect(button_save_preset, &QPushButton::clicked, this,
+        &dialog_settings::on_button_save_preset_clicked);
+    connect(button_delete_preset, &QPushButton::clicked, this,
+        &dialog_settings::on_button_delete_preset_clicked);
 
     static_cast<QVBoxLayout*>(layout())->addLayout(bar);
     setFixedWidth(700);

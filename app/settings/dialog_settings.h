@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/settings_keys.h"
+#include "config/settings_preset.h"
 
 #include <QtCore/QList>
 #include <QtCore/QSettings>
@@ -9,6 +10,7 @@
 #include <QtGui/QFont>
 #include <QtWidgets/QDialog>
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -28,6 +30,10 @@ class ricoh_theta_ev_selector;
 class ricoh_theta_shutter_speed_selector;
 class turntable_settings;
 class turntable_settings_editor;
+
+namespace gphoto {
+class gphoto;
+}
 
 namespace ov {
 class button_dark;
@@ -50,12 +56,36 @@ class dialog_settings : public QDialog {
     Q_OBJECT
 
     friend class tst_dialog_settings;
+    friend class tst_dialog_settings_presets;
 
 public:
     // `hardware` is never null (its drivers may be); `provider` and `cameras` may be.
     dialog_settings(hardware_interface* hardware, ov::upload_provider* provider,
         camera_access* cameras, QWidget* parent);
+    // The program's form: the camera selectors see the camera manager (which may be null)
+    // through a gphoto_camera_access of the dialog's own.
+    dialog_settings(hardware_interface* hardware, ov::upload_provider* provider,
+        gphoto::gphoto* camera_manager, QWidget* parent);
+    // No cameras at all; keeps a literal null unambiguous between the two forms above.
+    dialog_settings(hardware_interface* hardware, ov::upload_provider* provider, std::nullptr_t,
+        QWidget* parent);
     ~dialog_settings() override;
+
+    // Shows the store in every field and lets each field's own handler store what it shows, as
+    // if the operator had finished editing it; the turntable and upload records are read again
+    // from the store and flattened. Light scenes, language and preset lists stay as they are.
+    void load_settings();
+
+    // A preset of what the preset content flags select, taken from the fields and the records.
+    settings_preset create_preset_from_current_settings();
+
+    // Writes the preset into the store (general keys, turntable and upload records, light
+    // scenes) and shows it. Works the same on a dialog that is never shown: everything is in the
+    // store when it returns.
+    void set_settings_from_preset(const settings_preset& preset);
+
+    // A preset name is the base name of its file in the preset folder: it must stay there.
+    static bool is_valid_preset_name(const QString& name);
 
     // Writes the flat keys of the turntable record into the store ("_" keys left out).
     void apply_turntable_settings();
@@ -67,7 +97,19 @@ public:
     static float minutes_to_days(float minutes);
     static float days_to_minutes(float days);
 
+private slots:
+    void on_button_load_preset_clicked();
+    void on_button_save_preset_clicked();
+    void on_button_delete_preset_clicked();
+
 private:
+    dialog_settings(hardware_interface* hardware, ov::upload_provider* provider,
+        camera_access* cameras, std::unique_ptr<camera_access> owned_cameras, QWidget* parent);
+
+    // Presets.
+    bool is_reserved_preset_name(const QString& name) const;
+    void add_saved_preset(const QString& name, const QString& path);
+
     // Page rules.
     int next_row();
     QLabel* add_heading(const QString& text, bool hideable);
@@ -192,6 +234,7 @@ private:
     QList<QWidget*> hideable_widgets;
     ov::combobox* combo_language = nullptr;
 
+    std::unique_ptr<camera_access> owned_cameras;
     camera_access* cameras;
     QGridLayout* grid = nullptr;
     QWidget* page = nullptr;

@@ -8,6 +8,7 @@
 #include <ov/widgets/scroll_area_vertical.h>
 #include <ov/widgets/slider.h>
 
+#include <QtGui/QCloseEvent>
 #include <QtWidgets/QColorDialog>
 #include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QFileDialog>
@@ -254,12 +255,37 @@ liveview_overlay_configurator::liveview_overlay_configurator(QWidget* parent, Qt
     scroll->content_layout->addLayout(rows);
     outer->addWidget(scroll, 1);
 
+    // Without a way back, a slip in the editor (a row deleted, a position typed wrong) would
+    // overwrite the role's stored overlays; "Cancel" leaves them as they were.
+    auto* answer_bar = new QHBoxLayout;
+    answer_bar->setContentsMargins(10, 10, 10, 10);
+    answer_bar->setSpacing(10);
+    answer_bar->addStretch();
+    cancel_button = new ov::button_dark(tr("Cancel"), this);
+    ok_button = new ov::button_dark(tr("Ok"), this);
+    for (ov::button_dark* button : { cancel_button, ok_button }) {
+        button->setFixedHeight(22);
+        button->setMinimumWidth(80);
+        answer_bar->addWidget(button);
+    }
+    outer->addLayout(answer_bar);
+    connect(ok_button, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
+
     connect(add_button, &QPushButton::clicked, this, [this] {
         delete_all_button->setEnabled(true);
         insert_row();
     });
     connect(delete_all_button, &QPushButton::clicked, this,
         &liveview_overlay_configurator::delete_all_rows);
+}
+
+void liveview_overlay_configurator::closeEvent(QCloseEvent* event)
+{
+    // The window's close button keeps the edits, as it always did; only "Cancel" discards.
+    if (isVisible())
+        accept();
+    event->accept();
 }
 
 liveview_overlay_configuration_item* liveview_overlay_configurator::insert_row()

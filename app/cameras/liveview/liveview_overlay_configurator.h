@@ -60,8 +60,9 @@ private slots:
     void on_background_color_select_clicked();
 };
 
-// The dialog in which the operator edits the overlay list of one camera role; closing it keeps
-// the edits.
+// The dialog in which the operator edits the overlay list of one camera role. "Ok" and closing
+// the window keep the edits (exec() answers Accepted); "Cancel" and Escape discard them
+// (Rejected), and the caller then stores nothing.
 class liveview_overlay_configurator : public QDialog {
     Q_OBJECT
 
@@ -75,6 +76,11 @@ public:
     QVBoxLayout* rows = nullptr;
     ov::button_dark* add_button = nullptr;
     ov::button_dark* delete_all_button = nullptr;
+    ov::button_dark* ok_button = nullptr;
+    ov::button_dark* cancel_button = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     liveview_overlay_configuration_item* insert_row();

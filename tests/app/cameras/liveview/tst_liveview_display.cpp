@@ -3,6 +3,10 @@
 
 #include "cameras/liveview/liveview_display.h"
 
+#include "tessaline_resources.h"
+
+#include <ov/widgets/button_dark.h>
+
 #include <QtCore/QProcess>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
@@ -72,6 +76,9 @@ class tst_liveview_display : public QObject {
 private slots:
     void initTestCase()
     {
+        // The program registers its picture bundles at start; without them the rotate buttons
+        // have no icons.
+        tessaline_init_resources();
         liveview_display_overlay_item::register_meta_type();
         QCoreApplication::setOrganizationName(QStringLiteral("tessaline-test"));
         QCoreApplication::setApplicationName(QStringLiteral("tst_liveview_display"));
@@ -132,6 +139,49 @@ private slots:
         QCOMPARE(display.get_rotation(), 3);
         left->click();
         QCOMPARE(display.get_rotation(), 2);
+    }
+
+    // Each rotate button paints its arrow in the icon's normal colour, centred, and the two arrows
+    // are mirror images of each other.
+    void rotate_buttons_show_their_icons()
+    {
+        liveview_display display(geometry_key, rotation_key);
+        display.show();
+        const auto buttons = display.findChildren<ov::button_dark*>();
+        QCOMPARE(buttons.size(), 2);
+        ov::button_dark bare;
+        bare.setFixedSize(buttons.at(0)->size());
+        const QImage plain = bare.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QList<QImage> icons;
+        for (ov::button_dark* button : buttons) {
+            QCOMPARE(button->size(), QSize(23, 22));
+            const QImage shot = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(shot.size(), plain.size());
+            // Only the centred 12 x 12 icon differs from a button without one.
+            const QRect icon_rect((23 - 12) / 2, (22 - 12) / 2, 12, 12);
+            QImage icon(12, 12, QImage::Format_RGB32);
+            icon.fill(Qt::black);
+            int opaque = 0;
+            int changed = 0;
+            for (int y = 0; y < shot.height(); ++y) {
+                for (int x = 0; x < shot.width(); ++x) {
+                    if (shot.pixel(x, y) == plain.pixel(x, y))
+                        continue;
+                    ++changed;
+                    QVERIFY2(icon_rect.contains(x, y),
+                        qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+                    if (shot.pixelColor(x, y) == QColor(129, 136, 133)) {
+                        ++opaque;
+                        icon.setPixel(x - icon_rect.x(), y - icon_rect.y(), qRgb(255, 255, 255));
+                    }
+                }
+            }
+            QVERIFY2(opaque >= 20, qPrintable(QString::number(opaque)));
+            QVERIFY(changed >= opaque);
+            icons << icon;
+        }
+        QVERIFY(icons.at(0) != icons.at(1));
+        QCOMPARE(icons.at(0).mirrored(true, false), icons.at(1));
     }
 
     void a_reported_orientation_wins_and_is_saved()

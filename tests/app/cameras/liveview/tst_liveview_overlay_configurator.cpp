@@ -190,6 +190,39 @@ private slots:
         QCOMPARE(rows_of(dialog).size(), 1);
         QVERIFY(dialog.rows->itemAt(dialog.rows->count() - 1)->spacerItem());
     }
+
+    // What exec() answers decides whether the caller stores the edits: "Ok" and the window's
+    // close button keep them, "Cancel" and Escape discard them.
+    void answers_keep_or_discard_data()
+    {
+        QTest::addColumn<QString>("finish");
+        QTest::addColumn<int>("result");
+        QTest::newRow("Ok") << "ok" << int(QDialog::Accepted);
+        QTest::newRow("window closed") << "close" << int(QDialog::Accepted);
+        QTest::newRow("Cancel") << "cancel" << int(QDialog::Rejected);
+        QTest::newRow("Escape") << "escape" << int(QDialog::Rejected);
+    }
+    void answers_keep_or_discard()
+    {
+        QFETCH(QString, finish);
+        QFETCH(int, result);
+        liveview_overlay_configurator dialog;
+        QCOMPARE(dialog.ok_button->text(), QStringLiteral("Ok"));
+        QCOMPARE(dialog.cancel_button->text(), QStringLiteral("Cancel"));
+        QTimer::singleShot(0, &dialog, [&dialog, finish] {
+            QVERIFY(dialog.isVisible());
+            if (finish == QLatin1String("ok"))
+                dialog.ok_button->click();
+            else if (finish == QLatin1String("close"))
+                dialog.close();
+            else if (finish == QLatin1String("cancel"))
+                dialog.cancel_button->click();
+            else
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+        });
+        QCOMPARE(dialog.exec(), result);
+        QVERIFY(!dialog.isVisible());
+    }
 };
 
 QTEST_MAIN(tst_liveview_overlay_configurator)
