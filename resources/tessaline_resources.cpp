@@ -2,7 +2,10 @@
 
 #include "ov_resources.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QResource>
 
 #include <mutex>
 
@@ -10,6 +13,18 @@ static void register_application_bundles()
 {
     Q_INIT_RESOURCE(resources);
     Q_INIT_RESOURCE(translations);
+    // The fonts lie beside the program, or in the build tree it was built in.
+    QStringList candidates;
+    if (QCoreApplication::instance())
+        candidates << QCoreApplication::applicationDirPath()
+                + QStringLiteral("/tessaline_fonts.rcc");
+#ifdef TESSALINE_FONTS_RCC
+    candidates << QStringLiteral(TESSALINE_FONTS_RCC);
+#endif
+    for (const QString& file : candidates) {
+        if (QFileInfo::exists(file) && QResource::registerResource(file))
+            break;
+    }
 }
 
 void tessaline_init_resources()

@@ -1,5 +1,7 @@
 #include "mainwindow/main_window.h"
 
+#include "cameras/liveview/liveview_display.h"
+#include "cameras/liveview/liveview_display_overlay_item.h"
 #include "config/application_config.h"
 #include "config/application_information_box.h"
 #include "config/git_version.h"
@@ -15,7 +17,9 @@
 #include "ov/widgets/dialog_about.h"
 #include "ov/upload/ui/upload_provider_ui.h"
 #include "ov/upload/upload_provider.h"
+#include "ov/widgets/message_box.h"
 #include "ov/widgets/widget_overlay.h"
+#include "pipeline/ui/guided_tour.h"
 #include "uploads/media_service/tarsken_media_service_provider.h"
 #ifdef TESSALINE_WITH_S3_UPLOADS
 #include "uploads/s3/amazon_s3_upload_provider_ts.h"
@@ -45,6 +49,15 @@ void add_window_shortcut(QWidget* window, const char* keys, Handler handler)
     QObject::connect(shortcut, &QShortcut::activated, window, handler);
 }
 
+// The guided tour is a child of the window from the start, and hidden until a detail shot
+// shows it.
+guided_tour* hidden_tour(QWidget* window)
+{
+    auto* tour = new guided_tour(window);
+    tour->hide();
+    return tour;
+}
+
 QMap<QString, name_panel_labels>& name_panel_labels_by_specialization()
 {
     static QMap<QString, name_panel_labels> labels;
@@ -52,6 +65,8 @@ QMap<QString, name_panel_labels>& name_panel_labels_by_specialization()
 }
 
 } // namespace
+
+const QVector<shot_type> MainWindow::shot_types_wihout_kv { shot_type::none, shot_type::single };
 
 QString MainWindow::product_profile_resource(int number)
 {
@@ -87,12 +102,16 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
     : QMainWindow(parent)
     , log_(this)
     , copier_(log_)
+    , tour_(hidden_tour(this))
 {
     log_.install();
 
     QFontDatabase::addApplicationFont(QStringLiteral(":/images/FreeSans.ttf"));
     QFontDatabase::addApplicationFont(QStringLiteral(":/images/FreeSansBold.ttf"));
     QApplication::setFont(QFont(QStringLiteral("FreeSans"), 12));
+    // Where fonts are found by family only (fontconfig), the bold face is a style of the family
+    // "FreeSans"; the heading font finds it through the substitute.
+    QFont::insertSubstitution(QStringLiteral("FreeSansBold"), QStringLiteral("FreeSans"));
     heading_font_ = QFont(QStringLiteral("FreeSansBold"), 14, 75);
     setWindowTitle(QCoreApplication::applicationName());
 
@@ -128,9 +147,14 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
     }
     if (config->enable_ricoh_theta_support)
         ricoh_theta_.set_parameters(settings_);
-    // The camera manager's camera_added / camera_removed join the camera roles here.
+    connect(&gphoto_, &gphoto::gphoto::camera_added, &gphoto_,
+        [this](gphoto::cam_id id, QString serial) { on_camera_added(id, serial); });
+    connect(&gphoto_, &gphoto::gphoto::camera_removed, &gphoto_,
+        [this](gphoto::cam_id id, QString serial) { on_camera_removed(id, serial); });
 
     settings_preset::register_metatype();
+    if (config->enable_gphoto_support)
+        gphoto::liveview_display_overlay_item::register_meta_type();
 
     if (!database_.setup_sqlite_database(this)) {
         // Without its database the program would lose the operator's projects and shots: it
@@ -149,8 +173,9 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
     main_layout_->setHorizontalSpacing(0);
     main_layout_->setVerticalSpacing(0);
     // The panels take their rows here, top to bottom: header, status, front presets, name,
-    // action, video (with video support) and post-processing. The row after the last keeps them
-    // at the top.
+    // action, video (with video support) and post-processing.
+
+    // The row after the last panel keeps the panels at the top.
     main_layout_->setRowStretch(main_layout_->rowCount(), 1);
 
     // Set only now: the panel builders must not depend on the branding.
@@ -159,10 +184,19 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
     setup_shortcuts();
     if (config->details_only)
         rename_details_only_folders();
+    if (config->enable_gphoto_support)
+        create_liveview_windows();
 
     load_settings();
 
     setup_device_shortcuts();
+
+    tour_->hide();
+    if (tarsken_branding_) {
+        connect(tour_, &guided_tour::done, this, &MainWindow::guided_tour_done);
+        connect(tour_, &guided_tour::aborted, this, &MainWindow::abort_guided_tour);
+    }
+
     setup_service_shortcuts();
 
     timer_wait_devices_ready_ = new QTimer(this);
@@ -189,12 +223,8 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
     connect(&cam_sequence_timer_, &QTimer::timeout, this, &MainWindow::cam_sequence_timer_timeout,
         Qt::UniqueConnection);
     cam_sequence_timer_.start();
-    // Camera roles and the 360-degree camera's pictures; unique, so that the wiring of the
-    // construction and of the sequence engine may make the same connections earlier.
-    connect(&gphoto_, &gphoto::gphoto::camera_added, this, &MainWindow::on_camera_added,
-        Qt::UniqueConnection);
-    connect(&gphoto_, &gphoto::gphoto::camera_removed, this, &MainWindow::on_camera_removed,
-        Qt::UniqueConnection);
+    // The 360-degree camera's pictures; unique, so that the sequence engine's wiring may make the
+    // same connection earlier.
     connect(&ricoh_theta_, &ricoh_theta_connector::picture_ready, this,
         &MainWindow::on_ricoh_picture_ready, Qt::UniqueConnection);
     if (config->enable_video_support)
@@ -220,6 +250,13 @@ MainWindow::~MainWindow()
         upload_window_ = nullptr;
     }
     app_nap_.stop_user();
+    // The live-view windows have no parent that would take them along; the cameras that feed
+    // them are still there and disconnect as the windows go.
+    for (gphoto::liveview_display** window :
+        { &liveview_360_, &liveview_details_, &liveview_details2_, &liveview_video_ }) {
+        delete *window;
+        *window = nullptr;
+    }
 }
 
 bool MainWindow::event(QEvent* e)
@@ -232,12 +269,20 @@ void MainWindow::resizeEvent(QResizeEvent* e)
     QMainWindow::resizeEvent(e);
     if (next_layer_prompt_)
         next_layer_prompt_->setFixedSize(size());
+    if (tarsken_branding_ && tour_->isVisible())
+        tour_->parent_resized();
 }
 
 void MainWindow::closeEvent(QCloseEvent* e)
 {
     // The operator is asked nothing, also while a shot or an upload runs: the upload queue is
     // on disk, and the next start picks it up.
+    for (gphoto::liveview_display* window :
+        { liveview_360_, liveview_details_, liveview_details2_ }) {
+        if (window)
+            window->close();
+    }
+    copier_.shutdown();
     settings_keys::window_geometry.set_value(settings_, saveGeometry());
     QMainWindow::closeEvent(e);
 }
@@ -323,6 +368,12 @@ void MainWindow::setup_device_shortcuts()
 {
     const auto add
         = [this](const char* keys, auto handler) { add_window_shortcut(this, keys, handler); };
+    add("Ctrl+Shift+D", [this] {
+        // For service: the buttons work whatever the devices say.
+        enable_light_buttons();
+        enable_turntable_buttons();
+        enable_action_panel(true);
+    });
     add("Ctrl+Shift+1", [this] {
         print_line("Reconnecting turntable");
         if (hardware_ && hardware_->turntable)
@@ -337,6 +388,17 @@ void MainWindow::setup_device_shortcuts()
         print_line("Stopping turntable");
         if (hardware_ && hardware_->turntable)
             hardware_->turntable->stop_motor(false);
+    });
+    // Acts in every window of the program, the live-view windows included.
+    auto* short_exposure = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+B")), this);
+    short_exposure->setContext(Qt::ApplicationShortcut);
+    connect(short_exposure, &QShortcut::activated, this, [this] {
+        if (camera_details2_)
+            camera_details2_->set_shutter_speed(0.2f);
+    });
+    add("Ctrl+Shift+P", [this] {
+        if (camera_360_)
+            camera_360_->take_photo(QString(), QString());
     });
 }
 
@@ -357,6 +419,10 @@ void MainWindow::setup_service_shortcuts()
             provider->enable();
         }
     });
+    add("Ctrl+Shift+N", [this] {
+        const bool started = copier_.generate_pannellum_multires();
+        qInfo("generate_pannellum_multires: %d", started ? 1 : 0);
+    });
     if (application_config::instance()->enable_ricoh_theta_support)
         add("Ctrl+Shift+T", [this] { ricoh_theta_.take_picture(); });
 }
@@ -371,6 +437,42 @@ void MainWindow::load_settings_packets()
     settings_packet::load_packets(get_appdata_location(false), store,
         [this](const settings_preset& preset) { apply_preset(preset); });
     store.sync();
+    tour_->populate(settings_packet::instance.get());
+}
+
+void MainWindow::create_liveview_windows()
+{
+    const std::shared_ptr<application_config> config = application_config::instance();
+    const auto window = [](const settings_keys::camera_keys& keys) {
+        return new gphoto::liveview_display(
+            keys.liveview_window_geometry, keys.liveview_window_rotation, nullptr);
+    };
+    if (!config->details_only)
+        liveview_360_ = window(settings_keys::camera_360);
+    if (config->enable_detail_shot) {
+        liveview_details_ = window(settings_keys::camera_details);
+        if (config->enable_detail_cam2)
+            liveview_details2_ = window(settings_keys::camera_details2);
+    }
+}
+
+void MainWindow::guided_tour_done()
+{
+    const std::shared_ptr<application_config> config = application_config::instance();
+    const QSettings settings;
+    if (!config->disable_background_removal_support
+        && settings_keys::postprocessing_method_detail.value(settings).toInt() != 1
+        && copier_.background_removal_tool_busy()) {
+        const QString tool = copier_.get_background_removal_tool_name();
+        ov::message_box::information(this, tr("Can't complete guided tour"),
+            tr("Can't complete guided tour: %1 is busy processing images.\nPlease wait for %1 "
+               "to finish and try again.")
+                .arg(tool),
+            QMessageBox::Ok, QMessageBox::NoButton);
+        return;
+    }
+    stop_detail_shot();
+    enable_action_panel(false);
 }
 
 int MainWindow::light_scene_count()
@@ -389,7 +491,7 @@ void MainWindow::apply_preset(const settings_preset& preset)
         return;
     {
         // The settings dialog is what writes presets into the store; this one is never shown.
-        dialog_settings dialog(hardware_.get(), upload_provider_.get(), nullptr, this);
+        dialog_settings dialog(hardware_.get(), upload_provider_.get(), &gphoto_, this);
         dialog.set_settings_from_preset(preset);
     }
     load_settings();

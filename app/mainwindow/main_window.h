@@ -1,17 +1,20 @@
 #pragma once
 
+#include "cameras/gphoto/cam_id.h"
 #include "cameras/gphoto/gphoto.h"
 #include "cameras/theta/ricoh_theta_connector.h"
 #include "ov/core/app_nap_manager.h"
 #include "ov/widgets/application_log.h"
 #include "pipeline/database/project_database.h"
 #include "pipeline/workspace/file_copier.h"
+#include "shooting/shot_type.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QSettings>
 #include <QtCore/QTimer>
+#include <QtCore/QVector>
 #include <QtGui/QFont>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMessageBox>
@@ -30,6 +33,10 @@ class hardware_interface;
 class light_scene;
 class settings_preset;
 class widget_overlay;
+
+namespace gphoto {
+class liveview_display;
+} // namespace gphoto
 
 namespace ov {
 class button_dark;
@@ -95,6 +102,8 @@ public:
     static QString build_profile_resource();
     // The labels of a product specialisation; five empty strings for an unknown one.
     static name_panel_labels labels_for_specialization(const QString& specialization);
+    // The shot kinds for which no web spin is offered or awaited.
+    static const QVector<shot_type> shot_types_wihout_kv;
 
     ov::application_log& application_log() { return log_; }
     const ov::app_nap_manager& app_nap() const { return app_nap_; }
@@ -146,6 +155,23 @@ private:
     void build_next_layer_prompt();
     // A progress or service line on standard output: local time, a blank, the text.
     static void print_line(const char* text);
+    // Construction and lifetime
+    void create_liveview_windows();
+    // Done on the guided tour: ends the detail shot unless the background-removal tool still
+    // works on its pictures.
+    void guided_tour_done();
+
+    // Declared early for construction and shortcuts; owned by camera roles
+    void on_camera_added(gphoto::cam_id id, QString serial);
+    void on_camera_removed(gphoto::cam_id id, QString serial);
+    // Declared early for construction and shortcuts; owned by detail shots
+    void stop_detail_shot();
+    // Declared early for construction and shortcuts; owned by the action panel
+    void enable_action_panel(bool force);
+    void enable_turntable_buttons();
+    void enable_light_buttons();
+    // Declared early for construction and shortcuts; owned by extra and debug menus
+    void abort_guided_tour();
 
     ov::application_log log_;
     ov::app_nap_manager app_nap_;
@@ -157,36 +183,48 @@ private:
     QString upload_dir_;
     QTimer* timer_wait_devices_ready_ = nullptr;
     QSettings settings_;
-    // Declared early for camera roles and detail shots; owned by construction
     gphoto::gphoto gphoto_;
     gphoto::camera_ptr camera_360_;
     gphoto::camera_ptr camera_details_;
     gphoto::camera_ptr camera_details2_;
     gphoto::camera_ptr camera_video_;
-    guided_tour* tour_ = nullptr;
+    guided_tour* tour_;
+    bool detail_auto_mode_ = false;
     QTimer video_stop_timer_;
     std::vector<std::unique_ptr<light_scene>> light_scenes_;
+    int positions_per_360_deg_ = 0;
+    QString current_shot_name_ = QStringLiteral("");
+    shot_type current_shot_type_ = shot_type::none;
+    bool auto_kv_triggered_ = false;
+    bool detail_mode_active_ = false;
+    bool first_shot_since_finalize_ = true;
+    bool korvelle_button_was_enabled_ = false;
+    bool ask_existing_shot_ = true;
     QGridLayout* main_layout_ = nullptr;
     QFont heading_font_;
     widget_overlay* next_layer_prompt_ = nullptr;
+    bool light_test_mode_ = false;
+    bool dm_fk_action_pending_ = false;
     ov::upload_provider_ui* upload_window_ = nullptr;
+    int cam_command_timeout_ = 5; // seconds
+    int cam_command_limit_ = 0; // seconds
+    QDateTime cam_command_started_;
     QTimer cam_sequence_timer_;
+    bool part_360_complete_ = false;
+    bool part_detail_complete_ = false;
+    bool part_interior_complete_ = false;
     bool tarsken_branding_ = false;
-    int layout_row_ = -1;
-    bool constructed_ = false;
-
-    // Declared early for camera roles and detail shots; owned by construction, shot start,
-    // the action, status, name, video and post-processing panels and the Finalize checks
+    // No Qt parent; closed with the main window and deleted by its destructor.
     gphoto::liveview_display* liveview_360_ = nullptr;
     gphoto::liveview_display* liveview_details_ = nullptr;
     gphoto::liveview_display* liveview_details2_ = nullptr;
     gphoto::liveview_display* liveview_video_ = nullptr;
+    int layout_row_ = -1;
     QMap<gphoto::camera_ptr, bool> battery_warning_armed_;
-    QString current_shot_name_ { QLatin1String("") };
-    bool first_shot_since_finalize_ = true;
-    bool ask_existing_shot_ = true;
-    bool part_detail_complete_ = false;
-    bool part_interior_complete_ = false;
+    bool constructed_ = false;
+
+    // Declared early for camera roles and detail shots; owned by construction, shot start,
+    // the action, status, name, video and post-processing panels and the Finalize checks
     ov::button_dark* button_single_shot_ = nullptr;
     ov::button_dark* button_double_shot_ = nullptr;
     ov::button_dark* button_360_shot_ = nullptr;
@@ -218,7 +256,6 @@ private:
     void check_auto_kv_trigger();
     void set_finalize_waiting_for(const QString& what);
     void reset_finalize_waiting_for();
-    void enable_action_panel(bool force);
     void disable_name_panel();
     bool do_vin_check(const QString& vin, const QString& eu_check_digit);
     bool check_camera_battery_level(gphoto::camera_ptr cam, bool ask);
@@ -248,10 +285,6 @@ private:
     std::optional<command> cam_current_command_;
     QMetaObject::Connection cam_light_connection_;
     QMetaObject::Connection cam_camera_connection_;
-    int cam_command_timeout_ = 5;
-    int cam_command_limit_ = 0;
-    QDateTime cam_command_started_;
-    bool light_test_mode_ = false;
     int loaded_brush_ = 0;
     // Which start of a command a completion belongs to; counts up with every start and retry.
     quint64 cam_command_token_ = 0;
@@ -261,12 +294,9 @@ private:
     // Camera roles
     void assign_cameras();
     void start_camera_autoscan();
-    void on_camera_added(gphoto::cam_id id, QString serial);
-    void on_camera_removed(gphoto::cam_id id, QString serial);
 
     // Detail shots and interior panoramas
     void start_detail_shot();
-    void stop_detail_shot();
     void start_interior_panorama_shot();
     void enable_interior_360(bool force);
     void on_ricoh_picture_ready(QString file_name, QImage picture);
@@ -280,7 +310,4 @@ private:
     // leftovers offered for cleanup. False when the start must stop.
     bool check_shot_names_and_leftovers();
 
-    bool detail_mode_active_ = false;
-    bool detail_auto_mode_ = false;
-    bool korvelle_button_was_enabled_ = false;
 };

@@ -21,10 +21,6 @@ void MainWindow::reset_finalize_waiting_for()
 {
 }
 
-void MainWindow::enable_action_panel(bool)
-{
-}
-
 void MainWindow::disable_name_panel()
 {
 }

@@ -78,6 +78,8 @@ bool camera::open()
     try {
         if (!gphoto)
             throw gphoto_exception("camera without manager", GP_ERROR_BAD_PARAMETERS);
+        if (!gphoto->ensure_driver_lists())
+            throw gphoto_exception("camera drivers not loaded", GP_ERROR_LIBRARY);
         std::lock_guard<std::mutex> loading(driver_load_mutex());
         check_result("gp_camera_new(&cam)", gp_camera_new(&cam));
         const int model_index = gp_abilities_list_lookup_model(

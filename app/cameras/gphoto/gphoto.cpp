@@ -66,22 +66,31 @@ gphoto::gphoto(QObject* parent)
     gp_context_set_status_func(context, &gphoto::on_context_status, this);
     log_func_id = gp_log_add_func(GP_LOG_VERBOSE, &gphoto::on_library_log, this);
 
-    try {
-        std::lock_guard<std::mutex> loading(driver_load_mutex());
-        check_result(
-            "gp_port_info_list_new(&port_info_list)", gp_port_info_list_new(&port_info_list));
-        check_result(
-            "gp_port_info_list_load(port_info_list)", gp_port_info_list_load(port_info_list));
-        check_result("gp_abilities_list_new(&camera_abilities_list)",
-            gp_abilities_list_new(&camera_abilities_list));
-        check_result("gp_abilities_list_load(camera_abilities_list, context)",
-            gp_abilities_list_load(camera_abilities_list, context));
-    } catch (const gphoto_exception& error) {
-        qCritical("Error loading port or camera abilites lists: %s", error.what());
-        return;
-    }
     autodetect_timer->setInterval(2500);
     connect(autodetect_timer, &QTimer::timeout, this, &gphoto::auto_scan_tick);
+}
+
+bool gphoto::ensure_driver_lists()
+{
+    // Loading every port and camera driver takes a good part of a second: it waits for the first
+    // camera to be opened, which as a rule happens on the scan thread, not at the program's start.
+    std::call_once(driver_lists_once, [this] {
+        try {
+            std::lock_guard<std::mutex> loading(driver_load_mutex());
+            check_result(
+                "gp_port_info_list_new(&port_info_list)", gp_port_info_list_new(&port_info_list));
+            check_result(
+                "gp_port_info_list_load(port_info_list)", gp_port_info_list_load(port_info_list));
+            check_result("gp_abilities_list_new(&camera_abilities_list)",
+                gp_abilities_list_new(&camera_abilities_list));
+            check_result("gp_abilities_list_load(camera_abilities_list, context)",
+                gp_abilities_list_load(camera_abilities_list, context));
+            driver_lists_loaded = true;
+        } catch (const gphoto_exception& error) {
+            qCritical("Error loading port or camera abilites lists: %s", error.what());
+        }
+    });
+    return driver_lists_loaded;
 }
 
 gphoto::~gphoto()

@@ -31,7 +31,9 @@ using camera_ptr = std::shared_ptr<camera>;
 // that claim cameras, opening the new cameras) on the manager's own scan thread, so a slow USB
 // bus never stalls the GUI; its result is applied on the owning thread, which alone touches the
 // map of cameras and emits camera_added, camera_removed and scan_finished. The library's message
-// callbacks run on whatever thread makes the library call.
+// callbacks run on whatever thread makes the library call. The port and abilities lists are
+// loaded by the first opening of a camera (as a rule on the scan thread), not by the
+// constructor, so that building the manager does not hold up the program's start.
 class gphoto : public QObject {
     Q_OBJECT
 
@@ -100,11 +102,16 @@ private:
     // Queued from the scan thread without arguments: the result itself travels under scan_lock.
     Q_INVOKABLE void apply_scan_result();
     void release_camera(camera& cam);
+    // libgphoto2's port and camera driver lists, loaded at the first call from any thread; false
+    // when they could not be loaded.
+    bool ensure_driver_lists();
 
     std::map<cam_id, camera_ptr> cameras;
     GPContext* context = nullptr;
     GPPortInfoList* port_info_list = nullptr;
     CameraAbilitiesList* camera_abilities_list = nullptr;
+    std::once_flag driver_lists_once;
+    bool driver_lists_loaded = false; // written once inside driver_lists_once
     std::atomic<int> picture_number { 0 };
     QTimer* autodetect_timer;
 

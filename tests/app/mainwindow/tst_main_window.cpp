@@ -14,6 +14,7 @@
 #include "tessaline_resources.h"
 
 #include <QtTest/QtTest>
+#include <QtGui/QFontInfo>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QShortcut>
@@ -63,6 +64,15 @@ private slots:
                     notice->text().endsWith(" (" + revision + ")"), qPrintable(notice->text()));
             }
             QVERIFY(window.app_nap().user_active());
+            // The window's fonts come with the program.
+            for (const char* font : { ":/images/FreeSans.ttf", ":/images/FreeSansBold.ttf" })
+                QVERIFY2(QFile::exists(font), font);
+            QCOMPARE(QFontInfo(QApplication::font()).family(), QString("FreeSans"));
+            QCOMPARE(QApplication::font().pointSize(), 12);
+            const QFontInfo heading(window.heading_font());
+            QCOMPARE(heading.family(), QString("FreeSans"));
+            QVERIFY(heading.bold());
+            QCOMPARE(heading.pointSize(), 14);
             // The settings file is the operator's alone.
             struct stat info { };
             QCOMPARE(::stat(QSettings().fileName().toLocal8Bit().constData(), &info), 0);

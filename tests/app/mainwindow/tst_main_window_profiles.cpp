@@ -2,14 +2,19 @@
 // and app-data folder: what the profile switches on is there, what it leaves out is not.
 
 #include "app/hardware/vorbelin/vorbelin_test_network.h"
+#include "app/mainwindow/support/main_window_test_access.h"
 
+#include "cameras/liveview/liveview_display.h"
+#include "cameras/liveview/liveview_display_overlay_item.h"
 #include "config/application_config.h"
+#include "config/settings_keys.h"
 #include "hardware/hardware_interface.h"
 #include "mainwindow/main_window.h"
 #include "ov/upload/ui/upload_provider_ui.h"
 #include "ov/upload/upload_provider.h"
 #include "ov/widgets/message_box.h"
 #include "ov/widgets/widget_overlay.h"
+#include "pipeline/ui/guided_tour.h"
 #include "tessaline_resources.h"
 
 #include <QtCore/QJsonDocument>
@@ -21,13 +26,33 @@
 
 namespace {
 
-bool has_shortcut(const QWidget& window, const char* keys)
+using access = main_window_test_access;
+
+QShortcut* shortcut_of(const QWidget& window, const char* keys)
 {
     for (auto* shortcut : window.findChildren<QShortcut*>()) {
         if (shortcut->key() == QKeySequence(QString::fromLatin1(keys)))
-            return true;
+            return shortcut;
     }
-    return false;
+    return nullptr;
+}
+
+bool has_shortcut(const QWidget& window, const char* keys)
+{
+    return shortcut_of(window, keys) != nullptr;
+}
+
+// The live-view windows of the roles "360", "details" and "details2", as "360 details" etc.
+QString liveview_roles(MainWindow& window)
+{
+    QStringList roles;
+    if (access::liveview_360(window))
+        roles << "360";
+    if (access::liveview_details(window))
+        roles << "details";
+    if (access::liveview_details2(window))
+        roles << "details2";
+    return roles.join(' ');
 }
 
 QString class_of(const QObject* object)
@@ -81,23 +106,24 @@ private slots:
         QTest::addColumn<bool>("details_only");
         QTest::addColumn<bool>("tarsken");
         QTest::addColumn<bool>("car");
+        QTest::addColumn<QString>("liveviews");
 
         // Halvik's turntable is no driver of ours: the program runs without it. A profile
         // without turntable and without turntable shots is details-only.
         // clang-format off
-        QTest::newRow("1 brandmoor")   << 1  << "turntable_carousel" << ""       << "" << true  << false << false << true;
-        QTest::newRow("2 commercial")  << 2  << ""   << ""                       << "" << false << true  << false << false;
-        QTest::newRow("3 halvik")      << 3  << "" << "" << "" << false << false << false << false;
-        QTest::newRow("4 ryx")         << 4  << "turntable_pano" << "light_controller_ryx" << "" << false << false << false << false;
+        QTest::newRow("1 brandmoor")   << 1  << "turntable_carousel" << ""       << "" << true  << false << false << true << "360 details";
+        QTest::newRow("2 commercial")  << 2  << ""   << ""                       << "" << false << true  << false << false << "";
+        QTest::newRow("3 halvik")      << 3  << "" << "" << "" << false << false << false << false << "";
+        QTest::newRow("4 ryx")         << 4  << "turntable_pano" << "light_controller_ryx" << "" << false << false << false << false << "360";
         QTest::newRow("5 tarsken")     << 5  << "turntable_vorbelin" << "light_controller_vorbelin"
-                                       << "tarsken-media-service-api" << true << false << true << true;
-        QTest::newRow("6 vorbelin standard") << 6 << "turntable_vorbelin" << "" << "" << false << false << false << false;
-        QTest::newRow("7 vorbelin car") << 7 << "turntable_vorbelin" << ""      << "" << false << false << false << true;
-        QTest::newRow("8 cvt")         << 8  << "turntable_vorbelin" << "light_controller_vorbelin" << "" << true << false << false << true;
-        QTest::newRow("9 cvt manual")  << 9  << ""   << ""                       << "" << false << true  << false << true;
-        QTest::newRow("10 ov vorbelin standard") << 10 << "turntable_vorbelin" << "light_controller_vorbelin" << "" << false << false << false << false;
-        QTest::newRow("11 ov photobox enttec") << 11 << "" << "light_controller_enttec" << "" << false << true << false << false;
-        QTest::newRow("12 ov vorbelin car") << 12 << "turntable_vorbelin" << "light_controller_vorbelin" << "" << true << false << false << true;
+                                       << "tarsken-media-service-api" << true << false << true << true << "360 details";
+        QTest::newRow("6 vorbelin standard") << 6 << "turntable_vorbelin" << "" << "" << false << false << false << false << "";
+        QTest::newRow("7 vorbelin car") << 7 << "turntable_vorbelin" << ""      << "" << false << false << false << true << "";
+        QTest::newRow("8 cvt")         << 8  << "turntable_vorbelin" << "light_controller_vorbelin" << "" << true << false << false << true << "360 details";
+        QTest::newRow("9 cvt manual")  << 9  << ""   << ""                       << "" << false << true  << false << true << "";
+        QTest::newRow("10 ov vorbelin standard") << 10 << "turntable_vorbelin" << "light_controller_vorbelin" << "" << false << false << false << false << "360 details details2";
+        QTest::newRow("11 ov photobox enttec") << 11 << "" << "light_controller_enttec" << "" << false << true << false << false << "details details2";
+        QTest::newRow("12 ov vorbelin car") << 12 << "turntable_vorbelin" << "light_controller_vorbelin" << "" << true << false << false << true << "360 details";
         // clang-format on
     }
 
@@ -111,6 +137,15 @@ private slots:
         QFETCH(bool, details_only);
         QFETCH(bool, tarsken);
         QFETCH(bool, car);
+        QFETCH(QString, liveviews);
+
+        // Each role's window keeps its turn under the role's own key.
+        {
+            QSettings store;
+            settings_keys::camera_360.liveview_window_rotation.set_value(store, 1);
+            settings_keys::camera_details.liveview_window_rotation.set_value(store, 2);
+            settings_keys::camera_details2.liveview_window_rotation.set_value(store, 3);
+        }
 
         MainWindow window(nullptr, MainWindow::product_profile_resource(number));
         QVERIFY2(window.constructed(), qPrintable(boxes.join('\n')));
@@ -141,9 +176,63 @@ private slots:
         }
 
         QCOMPARE(has_shortcut(window, "Ctrl+Shift+T"), theta);
-        for (const char* keys : { "Escape", "Ctrl+Shift+G", "Ctrl+Shift+1", "Ctrl+Shift+2",
-                 "Ctrl+Shift+S", "Ctrl+Shift+U" })
+        // Escape, G and B act from every window of the program, the others from the main window.
+        for (const char* keys : { "Escape", "Ctrl+Shift+G", "Ctrl+Shift+B" }) {
             QVERIFY2(has_shortcut(window, keys), keys);
+            QCOMPARE(shortcut_of(window, keys)->context(), Qt::ApplicationShortcut);
+        }
+        for (const char* keys : { "Ctrl+Shift+D", "Ctrl+Shift+1", "Ctrl+Shift+2", "Ctrl+Shift+S",
+                 "Ctrl+Shift+P", "Ctrl+Shift+U", "Ctrl+Shift+N", "Ctrl+Shift+T" }) {
+            if (QByteArray(keys) == "Ctrl+Shift+T" && !theta)
+                continue;
+            QVERIFY2(has_shortcut(window, keys), keys);
+            QCOMPARE(shortcut_of(window, keys)->context(), Qt::WindowShortcut);
+        }
+
+        // Live-view windows for the roles the profile has; none keeps the program running, none
+        // is shown before its camera streams.
+        QCOMPARE(liveview_roles(window), liveviews);
+        QVERIFY(!access::liveview_video(window));
+        QList<QPair<gphoto::liveview_display*, int>> windows;
+        windows << qMakePair(access::liveview_360(window), 1)
+                << qMakePair(access::liveview_details(window), 2)
+                << qMakePair(access::liveview_details2(window), 3);
+        for (const auto& [liveview, rotation] : windows) {
+            if (!liveview)
+                continue;
+            QVERIFY(!liveview->testAttribute(Qt::WA_QuitOnClose));
+            QVERIFY(!liveview->parent());
+            QVERIFY(!liveview->isVisible());
+            QCOMPARE(liveview->get_rotation(), rotation);
+        }
+        if (config->enable_gphoto_support) {
+            // Overlays travel through the settings store under the alias name too.
+            const int alias = QMetaType::type("liveview_display_overlay_item");
+            QVERIFY(alias != QMetaType::UnknownType);
+            QCOMPARE(alias, qMetaTypeId<gphoto::liveview_display_overlay_item>());
+            const auto cross = gphoto::liveview_display_overlay_item::make_crosshair(10, 20);
+            QByteArray bytes;
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            QVERIFY(QMetaType::save(out, alias, &cross));
+            QDataStream in(bytes);
+            gphoto::liveview_display_overlay_item back;
+            QVERIFY(QMetaType::load(in, alias, &back));
+            QCOMPARE(back.overlay_type, cross.overlay_type);
+            QCOMPARE(back.y, cross.y);
+        }
+
+        // The camera roles are empty and no scan has started: the cameras come after the window.
+        QVERIFY(!access::camera_360(window));
+        QVERIFY(!access::camera_details(window));
+        QVERIFY(!access::camera_details2(window));
+        QVERIFY(!access::camera_video(window));
+        QVERIFY(!access::gphoto(window).camera_autodetect_active());
+        QVERIFY(!access::gphoto(window).scan_running());
+
+        // The guided tour is there, hidden, with the default packet's hotspots (none here).
+        QVERIFY(access::tour(window));
+        QCOMPARE(access::tour(window)->parent(), &window);
+        QVERIFY(access::tour(window)->isHidden());
 
         const bool renamed = window.copier().get_path_name(path_type::details) == "Photos";
         QCOMPARE(renamed, details_only);
@@ -173,6 +262,12 @@ private slots:
 
         QVERIFY(window.main_layout());
         QCOMPARE(window.centralWidget()->layout(), window.main_layout());
+        // The panels' rows keep their height; the row after the last one takes the rest.
+        const int rows = window.main_layout()->rowCount();
+        QCOMPARE(window.main_layout()->rowStretch(rows - 1), 1);
+        QVERIFY(window.layout_row() < rows - 1);
+        for (int row = 0; row <= window.layout_row(); ++row)
+            QCOMPARE(window.main_layout()->rowStretch(row), 0);
         QVERIFY(window.width() >= 750);
         QVERIFY(window.cam_sequence_timer().isActive());
         QCOMPARE(window.cam_sequence_timer().interval(), 1000);
@@ -272,6 +367,26 @@ private slots:
         QVERIFY(!window.main_layout());
         QVERIFY(!has_shortcut(window, "Ctrl+Shift+1"));
         QCOMPARE(QCoreApplication::exec(), 0);
+    }
+
+    // Not a check: with TESSALINE_SCREENSHOT_DIR set (run under xvfb-run with the xcb platform)
+    // it writes the main window of the build's profile and of the profile with the most
+    // features, for the documentation.
+    void screenshots()
+    {
+        const QString folder = qEnvironmentVariable("TESSALINE_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            QSKIP("TESSALINE_SCREENSHOT_DIR not set");
+        const QList<QPair<int, QString>> profiles { { 6, "vorbelin_standard" }, { 8, "cvt" } };
+        for (const auto& [number, name] : profiles) {
+            init();
+            MainWindow window(nullptr, MainWindow::product_profile_resource(number));
+            QVERIFY(window.constructed());
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QCoreApplication::processEvents();
+            QVERIFY(window.grab().save(folder + "/main_window_" + name + ".png"));
+        }
     }
 };
 

@@ -1,13 +1,20 @@
 // The main window's service shortcuts, pressed as key sequences: each reaches its target, in the
 // scope it belongs to, whatever devices the profile has.
 
+#include "app/cameras/gphoto/camera_test_support.h"
 #include "app/hardware/vorbelin/vorbelin_test_network.h"
+#include "app/mainwindow/support/main_window_test_access.h"
+#include "sim/osc_camera/osc_camera.h"
 
 #include "config/application_config.h"
+#include "config/settings_keys.h"
 #include "mainwindow/main_window.h"
 #include "ov/upload/upload_provider.h"
+#include "ov/widgets/message_box.h"
 #include "tessaline_resources.h"
 
+#include <QtGui/QImageWriter>
+#include <QtGui/QPainter>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
 
@@ -26,11 +33,14 @@ void keep_message(QtMsgType, const QMessageLogContext&, const QString& text)
 
 } // namespace
 
+using access = main_window_test_access;
+
 class tst_main_window_shortcuts : public QObject {
     Q_OBJECT
 
     QTemporaryDir system_dir;
     QStringList logged;
+    QStringList boxes;
 
     static void activate(QWidget& window)
     {
@@ -63,6 +73,10 @@ private slots:
         set_appdata_candidates_source([system] { return QStringList { system }; });
         messages = &logged;
         qInstallMessageHandler(keep_message);
+        ov::message_box::set_test_responder([this](ov::message_box& box) {
+            boxes << box.windowTitle();
+            return int(QMessageBox::Ok);
+        });
     }
 
     void init()
@@ -71,6 +85,7 @@ private slots:
         vorbelin_test::keep_discovery_on_loopback();
         *application_config::instance() = application_config();
         logged.clear();
+        boxes.clear();
     }
 
     // The three device lines are printed, with the time first, also when the profile has no
@@ -184,6 +199,145 @@ private slots:
         QTest::keySequence(&window, QKeySequence("Ctrl+Shift+U"));
         QCoreApplication::processEvents();
         QVERIFY(logged.filter("abling").isEmpty());
+    }
+
+    // Ctrl+Shift+G shows the application information from any window of the program.
+    void information_box()
+    {
+        MainWindow window(nullptr, MainWindow::product_profile_resource(6));
+        QVERIFY(window.constructed());
+        activate(window);
+        QWidget other;
+        activate(other);
+        QTest::keySequence(&other, QKeySequence("Ctrl+Shift+G"));
+        QTRY_COMPARE(boxes, QStringList { "Application Information" });
+    }
+
+    // Ctrl+Shift+N cuts the interior panorama into tiles with the real nona, and says whether
+    // it started.
+    void interior_tiles_data()
+    {
+        QTest::addColumn<bool>("panorama");
+        QTest::newRow("no panorama") << false;
+        QTest::newRow("panorama") << true;
+    }
+
+    void interior_tiles()
+    {
+        QFETCH(bool, panorama);
+        QTemporaryDir workspace;
+        {
+            QSettings store;
+            settings_keys::workspace_dir.set_value(store, workspace.path());
+        }
+        if (panorama) {
+            // The smallest panorama that gives one tile level.
+            QImage picture(1000, 500, QImage::Format_RGB32);
+            QPainter painter(&picture);
+            painter.fillRect(picture.rect(), QLinearGradient(0, 0, 1000, 500));
+            painter.fillRect(200, 100, 40, 40, Qt::red);
+            painter.end();
+            QVERIFY(QDir().mkpath(workspace.filePath("TempInterior360")));
+            QVERIFY(
+                QImageWriter(workspace.filePath("TempInterior360/pano.jpg"), "jpg").write(picture));
+        }
+        MainWindow window(nullptr, MainWindow::product_profile_resource(8));
+        QVERIFY(window.constructed());
+        QSignalSpy done(&window.copier(), &file_copier::pannellum_multires_done);
+        activate(window);
+        logged.clear();
+        QTest::keySequence(&window, QKeySequence("Ctrl+Shift+N"));
+        QCOMPARE(logged.filter("generate_pannellum_multires"),
+            QStringList { QString("generate_pannellum_multires: %1").arg(panorama ? 1 : 0) });
+        if (!panorama)
+            return;
+        // nona takes its time on a loaded machine.
+        QVERIFY(done.wait(300000));
+        QVERIFY2(done.first().first().toBool(), qPrintable(logged.join('\n')));
+        QVERIFY(QFileInfo::exists(workspace.filePath("TempInterior360Tiles/config.json")));
+    }
+
+    // Ctrl+Shift+T takes a picture with the 360-degree camera (the simulated one on this
+    // machine): the whole chain runs to the picture.
+    void theta_picture()
+    {
+        const QString user = QStringLiteral("THETAYL00105377");
+        const QString password = QStringLiteral("a3c9-Pw!x");
+        sim::osc_camera camera;
+        camera.set_auth(sim::osc_camera::auth_scheme::digest, user, password);
+        camera.set_capture_polls(0);
+        camera.set_result_width(256);
+        QVERIFY(camera.listen());
+        {
+            QSettings store;
+            settings_keys::ricoh_theta_ip.set_value(store, camera.address());
+            settings_keys::ricoh_theta_username.set_value(store, user);
+            settings_keys::ricoh_theta_password.set_value(store, password);
+        }
+
+        MainWindow window(nullptr, MainWindow::product_profile_resource(8));
+        QVERIFY(window.constructed());
+        ricoh_theta_connector::timing quick;
+        quick.status_interval_ms = 60;
+        quick.job_interval_ms = 40;
+        quick.reply_timeout_ms = 20000;
+        window.ricoh_theta().set_timing(quick);
+        QTRY_VERIFY_WITH_TIMEOUT(window.ricoh_theta().is_connected(), 30000);
+        QSignalSpy picture(&window.ricoh_theta(), &ricoh_theta_connector::picture_ready);
+        activate(window);
+        QTest::keySequence(&window, QKeySequence("Ctrl+Shift+T"));
+        QVERIFY(picture.wait(60000));
+        QCOMPARE(picture.first().at(1).value<QImage>().width(), 256);
+        int taken = 0;
+        for (const auto& request : camera.requests())
+            taken += request.command == "camera.takePicture";
+        QCOMPARE(taken, 1);
+    }
+
+    // The camera shortcuts act on the camera of their role (libgphoto2's virtual camera here),
+    // and on nothing without one: Ctrl+Shift+B sets a short exposure on the second details
+    // camera from any window, Ctrl+Shift+P takes a picture with the 360-degree camera into the
+    // working folder.
+    void camera_shortcuts()
+    {
+        camera_test::make_pictures(camera_test::picture_root(),
+            { { QStringLiteral("DCIM/100TEST/IMG_0001.JPG"), camera_test::jpeg(10) } });
+        MainWindow window(nullptr, MainWindow::product_profile_resource(10));
+        QVERIFY(window.constructed());
+        QWidget other;
+        activate(window);
+
+        // Without cameras in the roles nothing happens.
+        QTest::keySequence(&window, QKeySequence("Ctrl+Shift+B"));
+        QTest::keySequence(&window, QKeySequence("Ctrl+Shift+P"));
+        const QStringList taken_filter { "capt*" };
+        QCOMPARE(QDir::current().entryList(taken_filter, QDir::Files), QStringList());
+
+        auto cam = camera_test::make_camera(
+            access::gphoto(window), camera_test::virtual_model, camera_test::virtual_port);
+        QVERIFY(cam->open());
+        cam->set_shutter_speed(0.02f);
+        QCOMPARE(cam->get_shutter_speed(), 0.02f);
+        access::camera_details2(window) = cam;
+        activate(other);
+        QTest::keySequence(&other, QKeySequence("Ctrl+Shift+B"));
+        // The camera's choice nearest to 0.2 s.
+        float nearest = 0;
+        for (float choice : cam->get_shutter_speeds()) {
+            if (std::abs(choice - 0.2f) < std::abs(nearest - 0.2f))
+                nearest = choice;
+        }
+        QVERIFY(nearest != 0.02f);
+        QTRY_COMPARE(cam->get_shutter_speed(), nearest);
+
+        access::camera_details2(window).reset();
+        access::camera_360(window) = cam;
+        activate(window);
+        QTest::keySequence(&window, QKeySequence("Ctrl+Shift+P"));
+        QTRY_COMPARE(QDir::current().entryList(taken_filter, QDir::Files).size(), 1);
+        for (const QString& name : QDir::current().entryList(taken_filter, QDir::Files))
+            QVERIFY(QDir::current().remove(name));
+        access::camera_360(window).reset();
     }
 };
 

@@ -43,6 +43,9 @@ struct main_window_test_access {
     }
 
     static gphoto::gphoto& camera_manager(MainWindow& w) { return w.gphoto_; }
+
+    // Construction and lifetime
+    static gphoto::gphoto& gphoto(MainWindow& w) { return w.gphoto_; }
     static gphoto::camera_ptr& camera_360(MainWindow& w) { return w.camera_360_; }
     static gphoto::camera_ptr& camera_details(MainWindow& w) { return w.camera_details_; }
     static gphoto::camera_ptr& camera_details2(MainWindow& w) { return w.camera_details2_; }
@@ -71,10 +74,24 @@ struct main_window_test_access {
     static ov::button_dark*& button_cancel(MainWindow& w) { return w.button_cancel_; }
     static QLabel*& mark_interior_complete(MainWindow& w) { return w.mark_interior_complete_; }
     static bool part_interior_complete(MainWindow& w) { return w.part_interior_complete_; }
-    static bool first_shot_since_finalize(MainWindow& w) { return w.first_shot_since_finalize_; }
 
     static void start_detail_shot(MainWindow& w) { w.start_detail_shot(); }
     static void stop_detail_shot(MainWindow& w) { w.stop_detail_shot(); }
     static void start_interior_panorama_shot(MainWindow& w) { w.start_interior_panorama_shot(); }
     static void enable_interior_360(MainWindow& w, bool force) { w.enable_interior_360(force); }
+
+    static guided_tour* tour(MainWindow& w) { return w.tour_; }
+    static gphoto::liveview_display* liveview_360(MainWindow& w) { return w.liveview_360_; }
+    static gphoto::liveview_display* liveview_details(MainWindow& w) { return w.liveview_details_; }
+    static gphoto::liveview_display* liveview_details2(MainWindow& w)
+    {
+        return w.liveview_details2_;
+    }
+    static gphoto::liveview_display* liveview_video(MainWindow& w) { return w.liveview_video_; }
+    static const QString& current_shot_name(MainWindow& w) { return w.current_shot_name_; }
+    static shot_type current_shot_type(MainWindow& w) { return w.current_shot_type_; }
+    static bool first_shot_since_finalize(MainWindow& w) { return w.first_shot_since_finalize_; }
+    static bool ask_existing_shot(MainWindow& w) { return w.ask_existing_shot_; }
+    static int cam_command_timeout(MainWindow& w) { return w.cam_command_timeout_; }
+    static const QDateTime& cam_command_started(MainWindow& w) { return w.cam_command_started_; }
 };

@@ -1,0 +1,183 @@
+// What the main window does with the guided tour and with the companion programs at its ends:
+// the tour's Done waits for a background-removal tool that is still busy (the simulated tool on
+// this machine), the settings packet's hotspots reach the tour, and closing the window ends the
+// tool and the live-view windows.
+
+#include "app/hardware/vorbelin/vorbelin_test_network.h"
+#include "app/mainwindow/support/main_window_test_access.h"
+#include "app/pipeline/tools/tool_test_support.h"
+
+#include "cameras/liveview/liveview_display.h"
+#include "config/application_config.h"
+#include "config/settings_keys.h"
+#include "mainwindow/main_window.h"
+#include "pipeline/ui/guided_tour.h"
+#include "tessaline_resources.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtTest/QtTest>
+
+using access = main_window_test_access;
+
+class tst_main_window_tour : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> home;
+    QStringList boxes;
+
+    // The simulated Fendrake, connected to the window's pipeline.
+    static bool connect_fendrake(MainWindow& window, tool_test::own_sim& sim)
+    {
+        if (!sim.start(QStringLiteral("fendrake")))
+            return false;
+        window.copier().set_tool_port_lookup(sim.lookup());
+        ov::ipc_v2_client& client = window.copier().tool_fendrake();
+        if (!client.start(QStringLiteral("ov.fendrake.ipc")))
+            return false;
+        return QTest::qWaitFor(
+            [&sim] { return sim.record.count_event(QStringLiteral("connected")) == 1; },
+            tool_test::wait_ms);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QCoreApplication::setOrganizationName("Orvantis");
+        QCoreApplication::setApplicationName("Tessaline");
+        tessaline_init_resources();
+        qputenv("TARSKEN_API_URL", "http://127.0.0.1:9");
+        ov::message_box::set_test_responder([this](ov::message_box& box) {
+            boxes << box.windowTitle() + "|" + box.text();
+            return int(QMessageBox::Ok);
+        });
+    }
+
+    void init()
+    {
+        home = std::make_unique<QTemporaryDir>();
+        const QString system = home->path() + "/system";
+        set_appdata_candidates_source([system] { return QStringList { system }; });
+        QSettings().clear();
+        vorbelin_test::keep_discovery_on_loopback();
+        *application_config::instance() = application_config();
+        tool_test::bundled_tools::configure();
+        boxes.clear();
+    }
+
+    // Done ends the detail shot, unless the tool that processes the detail pictures is busy;
+    // only the tarsken branding offers the tour.
+    void done_data()
+    {
+        QTest::addColumn<int>("profile");
+        QTest::addColumn<int>("method_detail");
+        QTest::addColumn<bool>("tool");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("tool busy") << 5 << 3 << true << true;
+        QTest::newRow("no tool running") << 5 << 3 << false << false;
+        QTest::newRow("details not processed") << 5 << 1 << true << false;
+        QTest::newRow("no tour without the branding") << 8 << 3 << true << false;
+    }
+
+    void done()
+    {
+        QFETCH(int, profile);
+        QFETCH(int, method_detail);
+        QFETCH(bool, tool);
+        QFETCH(bool, refused);
+        {
+            QSettings store;
+            settings_keys::postprocessing_method.set_value(store, 3);
+            settings_keys::postprocessing_method_detail.set_value(store, method_detail);
+        }
+        MainWindow window(nullptr, MainWindow::product_profile_resource(profile));
+        QVERIFY(window.constructed());
+        tool_test::own_sim sim;
+        if (tool) {
+            QVERIFY(connect_fendrake(window, sim));
+            // Busy, or too slow to answer, which counts as busy: the same either way.
+            QVERIFY(sim.console("busy on", "ok: busy on"));
+        }
+        emit access::tour(window)->done();
+        if (refused) {
+            QCOMPARE(boxes,
+                QStringList { "Can't complete guided tour|Can't complete guided tour: Fendrake is "
+                              "busy processing images.\nPlease wait for Fendrake to finish and "
+                              "try again." });
+        } else {
+            QCOMPARE(boxes, QStringList());
+        }
+    }
+
+    // The default packet's hotspots become the tour's tiles, with the tarsken branding only.
+    void packet_hotspots_data()
+    {
+        QTest::addColumn<int>("profile");
+        QTest::addColumn<int>("tiles");
+        QTest::newRow("tarsken") << 5 << 3;
+        QTest::newRow("other branding") << 8 << 0;
+    }
+
+    void packet_hotspots()
+    {
+        QFETCH(int, profile);
+        QFETCH(int, tiles);
+        const QJsonObject packet {
+            { "hotspots",
+                QJsonArray { QJsonObject { { "name", "front" }, { "required", true } },
+                    QJsonObject { { "name", "rear" } } } },
+            { "hotspots_panorama", QJsonArray { QJsonObject { { "name", "dash" } } } },
+        };
+        // The app-data folder of the profile, found as the window will find it.
+        *application_config::instance() = application_config();
+        {
+            QFile profile_file(MainWindow::product_profile_resource(profile));
+            QVERIFY(profile_file.open(QIODevice::ReadOnly));
+            QVERIFY(!parse_application_config(
+                *application_config::instance(), QString::fromUtf8(profile_file.readAll())));
+        }
+        const QString appdata = get_appdata_location(false);
+        QVERIFY(QDir().mkpath(appdata));
+        QFile file(appdata + "/default.spb");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(packet).toJson());
+        file.close();
+
+        MainWindow window(nullptr, MainWindow::product_profile_resource(profile));
+        QVERIFY(window.constructed());
+        QCOMPARE(access::tour(window)->item_count(), tiles);
+        QVERIFY(access::tour(window)->isHidden());
+    }
+
+    // Closing the window closes the live-view windows and asks the running tool to quit.
+    void close_ends_tools_and_liveviews()
+    {
+        {
+            QSettings store;
+            settings_keys::postprocessing_method.set_value(store, 3);
+        }
+        MainWindow window(nullptr, MainWindow::product_profile_resource(10));
+        QVERIFY(window.constructed());
+        tool_test::own_sim sim;
+        QVERIFY(connect_fendrake(window, sim));
+        window.show();
+        const QList<gphoto::liveview_display*> liveviews { access::liveview_360(window),
+            access::liveview_details(window), access::liveview_details2(window) };
+        for (gphoto::liveview_display* liveview : liveviews) {
+            QVERIFY(liveview);
+            liveview->show();
+        }
+        QVERIFY(window.close());
+        for (gphoto::liveview_display* liveview : liveviews)
+            QVERIFY(!liveview->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!sim.record.requests_in().isEmpty(), tool_test::wait_ms);
+        const QList<tool_test::request> sent = tool_test::requests(sim.record);
+        QCOMPARE(sent.last().command, QString("DoAction"));
+        QCOMPARE(sent.last().arguments.value("Name").toString(), QString("Quit"));
+        QVERIFY(boxes.isEmpty());
+    }
+};
+
+QTEST_MAIN(tst_main_window_tour)
+#include "tst_main_window_tour.moc"
