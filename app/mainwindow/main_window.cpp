@@ -242,7 +242,13 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
     load_settings_packets();
 
     cam_sequence_timer_.setInterval(1000);
+    connect(&cam_sequence_timer_, &QTimer::timeout, this, &MainWindow::cam_sequence_timer_timeout,
+        Qt::UniqueConnection);
     cam_sequence_timer_.start();
+    // The 360-degree camera's pictures; unique, so that the sequence engine's wiring may make the
+    // same connection earlier.
+    connect(&ricoh_theta_, &ricoh_theta_connector::picture_ready, this,
+        &MainWindow::on_ricoh_picture_ready, Qt::UniqueConnection);
     if (config->enable_video_support) {
         video_stop_timer_.setSingleShot(true);
         connect(

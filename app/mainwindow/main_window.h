@@ -20,6 +20,7 @@
 #include <QtCore/QVector>
 #include <QtGui/QFont>
 #include <QtWidgets/QMainWindow>
+#include <QtWidgets/QMessageBox>
 
 #include <QtCore/QRect>
 #include <QtCore/QVariantMap>
@@ -29,6 +30,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 class QGridLayout;
@@ -37,6 +41,9 @@ class QMenu;
 class guided_tour;
 class QPainter;
 class QProgressBar;
+class QProgressBar;
+class guided_tour;
+class led_indicator;
 class hardware_interface;
 class led_indicator;
 class light_scene;
@@ -65,6 +72,17 @@ class entry;
 
 namespace gphoto {
 class camera;
+class lineedit;
+class panel;
+class upload_provider;
+class upload_provider_ui;
+namespace settings_key {
+class entry;
+} // namespace settings_key
+} // namespace ov
+
+namespace gphoto {
+class liveview_display;
 } // namespace gphoto
 
 // What the name panel and the shot buttons call things, per product specialisation.
@@ -84,6 +102,25 @@ class MainWindow : public QMainWindow {
     friend struct main_window_test_access;
 
 public:
+    // Camera command sequence
+    // One step of the script that a camera trigger runs; each completes on its own event.
+    enum class command_id : int {
+        wait = 0,
+        set_light_scene = 1,
+        trigger_camera = 2,
+        set_brush = 3,
+    };
+    struct command {
+        command_id kind = command_id::wait;
+        qint32 value = 0;
+        QString brush;
+        gphoto::camera_ptr camera;
+    };
+    static QString command_log_name(command_id kind);
+    static QString command_display_name(command_id kind);
+    // The trigger-camera buttons by the number `loaded_brush_` gives their brushes.
+    enum trigger_button { trigger_360 = 1, trigger_details = 2, trigger_details2 = 3 };
+
     // `profile_resource` is the product profile the window is built from; the program always
     // passes the one it was built with, tests pass the one they examine.
     explicit MainWindow(
@@ -164,7 +201,7 @@ private:
     // works on its pictures.
     void guided_tour_done();
 
-    // Declared early for construction and shortcuts; owned by camera roles
+    // Camera roles: the camera manager's signals
     void on_camera_added(gphoto::cam_id id, QString serial);
     void on_camera_removed(gphoto::cam_id id, QString serial);
 
@@ -185,10 +222,6 @@ private:
     void popup_at_cursor(QMenu* menu);
     void send_current_shot_to_vasquill(bool all_shots_of_project);
     void abort_guided_tour();
-
-    // Declared early for settings loading and the menus; owned by the camera roles
-    void start_camera_autoscan();
-    void assign_cameras();
 
     // Post-processing panel, web spin, completion and finalisation
     void setup_layout_postprocess();
@@ -477,20 +510,6 @@ private:
     int sequence_expected_files_ = 0;
     int sequence_answers_ignored_ = 0;
 
-    // Declared early for the action panel; owned by camera command sequence and detail shots
-public:
-    void cam_sequence_build_and_start(std::shared_ptr<gphoto::camera> camera, int first_scene,
-        int second_scene, const ov::settings_key::entry& brush_key);
-    void set_light_test_mode(bool on);
-    void start_detail_shot();
-    void stop_detail_shot();
-    void start_interior_panorama_shot();
-    void enable_interior_360(bool force);
-
-private:
-    bool cam_sequence_running_ = false;
-    int loaded_brush_ = 0;
-
     // Post-processing panel, web spin, completion and finalisation
     QList<ov::button_dark*> regular_preset_buttons_;
     QList<ov::button_dark*> detail_preset_buttons_;
@@ -508,7 +527,52 @@ private:
     QList<ov::button_dark*> front_preset_buttons_;
     ov::panel* front_preset_panel_ = nullptr;
 
-    // Declared early for the sequence engine; owned by the detail shots
+    // Camera command sequence
+    void cam_sequence_build_and_start(gphoto::camera_ptr cam, int first_scene, int second_scene,
+        const ov::settings_key::entry& brush_key);
+    void cam_sequence_exec(std::optional<command_id> completed = std::nullopt);
+    void cam_sequence_exec_internal(command cmd);
+    void cam_sequence_done();
+    void cam_sequence_abort();
+    void cam_sequence_timer_timeout();
+    void set_light_test_mode(bool on);
+    // What a trigger-camera button runs once its own checks have passed: the script of its
+    // camera for the post-processing method in force.
+    void cam_sequence_trigger(trigger_button button);
+    // Runs a completion only when it belongs to the command that is current now: a completion
+    // left over from an earlier command (a second picture after "Retry", a pause timer of an
+    // aborted script) must not complete a later one.
+    void cam_sequence_complete(quint64 token, command_id completed);
+    QDateTime cam_now() const;
+
+    QList<command> cam_commands_;
+    bool cam_sequence_running_ = false;
+    std::optional<command> cam_current_command_;
+    QMetaObject::Connection cam_light_connection_;
+    QMetaObject::Connection cam_camera_connection_;
+    int loaded_brush_ = 0;
+    // Which start of a command a completion belongs to; counts up with every start and retry.
+    quint64 cam_command_token_ = 0;
+    // The watchdog's clock; tests hand in their own.
+    std::function<QDateTime()> cam_clock_;
+
+    // Camera roles
+    void assign_cameras();
+    void start_camera_autoscan();
+
+    // Detail shots and interior panoramas
+    void start_detail_shot();
+    void stop_detail_shot();
+    void start_interior_panorama_shot();
+    void enable_interior_360(bool force);
+    void on_ricoh_picture_ready(QString file_name, QImage picture);
     void update_progress_panel_360(int count, int total);
     void update_progress_panel_detail(int count);
+    // Starts the interior tiles and shows how far they are on the 360-degree camera's status
+    // line; false when the tile run did not start.
+    bool start_interior_tiles();
+    void on_interior_tiles_progress(int step, int steps);
+    // Steps 3 to 6 of a detail or interior start: names stored, fields and VIN checked,
+    // leftovers offered for cleanup. False when the start must stop.
+    bool check_shot_names_and_leftovers();
 };

@@ -4,8 +4,7 @@ set(TESSALINE_SHOOTING_SOURCES)
 list(APPEND TESSALINE_SHOOTING_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/sequence_event.cpp ${CMAKE_CURRENT_LIST_DIR}/sequence_event.h
     ${CMAKE_CURRENT_LIST_DIR}/sequence_engine.cpp ${CMAKE_CURRENT_LIST_DIR}/shot_start.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/turntable_move_buttons.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/sequence_engine_early.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/turntable_move_buttons.cpp)
 # Post-processing panel, web spin, completion and finalisation.
 list(APPEND TESSALINE_SHOOTING_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/postprocess_panel.cpp
@@ -13,3 +12,8 @@ list(APPEND TESSALINE_SHOOTING_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/finalization.cpp
     ${CMAKE_CURRENT_LIST_DIR}/s3_prefix.cpp
     ${CMAKE_CURRENT_LIST_DIR}/s3_prefix.h)
+# Camera command sequence, camera roles, detail shots and interior panoramas.
+list(APPEND TESSALINE_SHOOTING_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/camera_command_sequence.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/camera_roles.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/detail_and_interior_shots.cpp)

@@ -130,8 +130,19 @@ void camera::close()
     check_result("gp_camera_unref(cam)", gp_camera_unref(handle));
 }
 
+void camera::set_reported_identity(
+    const QString& manufacturer_name, const QString& model_name, const QString& serial_number)
+{
+    manufacturer = manufacturer_name;
+    model = model_name;
+    serial = serial_number;
+    identity_reported = true;
+}
+
 QString camera::get_camera_model()
 {
+    if (identity_reported)
+        return model;
     return config_get_string_value(QStringLiteral("cameramodel")).value_or(QString());
 }
 

@@ -152,6 +152,11 @@ public:
     // gphoto_exception it raises counts as a camera error of that pass.
     void set_tether_pass_hook(std::function<void()> hook);
 
+    // Test seam: the identity the camera reports from now on, in place of what it read when it
+    // was opened (libgphoto2's virtual cameras all report the same one).
+    void set_reported_identity(
+        const QString& manufacturer_name, const QString& model_name, const QString& serial_number);
+
     // Test seam: stands in for the camera's preview capture on the live-view thread (under the
     // mutex); answers the encoded frame, or raises gphoto_exception. For cameras without a
     // preview, such as libgphoto2's virtual camera.
@@ -208,6 +213,7 @@ private:
     QString serial;
     QString manufacturer;
     QString model;
+    bool identity_reported = false;
     Camera* cam = nullptr;
     ::gphoto::gphoto* gphoto = nullptr;
     std::atomic<bool> stop_tethering { false };

@@ -441,6 +441,7 @@ private slots:
     void details_button()
     {
         MainWindow window(nullptr, MainWindow::product_profile_resource(10));
+        access::fill_name_panel(window, QStringLiteral("project"), QStringLiteral("product"));
         access::button_details(window)->click();
         QVERIFY(access::detail_mode_active(window));
 

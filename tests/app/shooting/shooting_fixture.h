@@ -82,18 +82,6 @@ inline void reset_shot_settings()
     settings.sync();
 }
 
-// Types the project and product id into the name panel, as the operator does: a shot takes them
-// from there, not from the workspace pipeline.
-inline void fill_name_panel(MainWindow& window, const QString& project, const QString& product)
-{
-    if (ov::combobox* combo = access::combo_project(window))
-        combo->setEditText(project);
-    if (ov::lineedit* edit = access::edit_product_id(window))
-        edit->setText(product);
-    window.copier().set_project_name(project);
-    window.copier().set_project_id(product);
-}
-
 struct rig {
     QTemporaryDir workspace;
     std::unique_ptr<MainWindow> window;
@@ -107,7 +95,7 @@ struct rig {
         set_setting(settings_keys::workspace_dir, workspace.path());
         window = std::make_unique<MainWindow>(nullptr, profile);
         window->copier().load_settings();
-        fill_name_panel(*window, QStringLiteral("project"), QStringLiteral("product"));
+        access::fill_name_panel(*window, QStringLiteral("project"), QStringLiteral("product"));
         hardware_interface* hardware = window->hardware();
         hardware->light_controller.reset();
         hardware->turntable.reset(table = new scripted_turntable);

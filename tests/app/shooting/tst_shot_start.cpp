@@ -89,7 +89,7 @@ private slots:
         QFETCH(QString, profile);
         QFETCH(QString, text);
         rig r(false, 3, profile);
-        fill_name_panel(r.w(), QStringLiteral("project"), QString());
+        access::fill_name_panel(r.w(), QStringLiteral("project"), QString());
         access::start_regular_shot(r.w(), shot_type::shot_360);
         QCOMPARE(boxes.titles(), QStringList({ "Please fill in all required fields" }));
         QCOMPARE(boxes.boxes[0].text, text);
@@ -102,7 +102,7 @@ private slots:
     void nothing_at_all_while_detail_mode_runs()
     {
         rig r(false);
-        fill_name_panel(r.w(), QStringLiteral("project"), QString());
+        access::fill_name_panel(r.w(), QStringLiteral("project"), QString());
         access::detail_mode_active(r.w()) = true;
         access::start_regular_shot(r.w(), shot_type::shot_360);
         QVERIFY(boxes.boxes.isEmpty());
@@ -147,7 +147,7 @@ private slots:
         access::cancel_shot(r.w(), true);
         QTRY_VERIFY_WITH_TIMEOUT(!access::sequence_running(r.w()), wait_ms);
         QVERIFY(access::edit_product_id(r.w())->text().isEmpty());
-        fill_name_panel(r.w(), QStringLiteral("project"), QStringLiteral("product"));
+        access::fill_name_panel(r.w(), QStringLiteral("project"), QStringLiteral("product"));
         boxes.answer = [](const box_record&) { return int(QMessageBox::Yes); };
         access::start_regular_shot(r.w(), shot_type::single);
         QCOMPARE(boxes.titles(), QStringList({ "Cleanup needed" }));
@@ -160,7 +160,7 @@ private slots:
         // The profile checks for shots taken before.
         rig r(false);
         // A name of its own: the database outlives the window, and other tests start shots.
-        fill_name_panel(r.w(), QStringLiteral("taken"), QStringLiteral("product"));
+        access::fill_name_panel(r.w(), QStringLiteral("taken"), QStringLiteral("product"));
         r.w().database().add_shot("taken_product");
 
         boxes.answer = [](const box_record&) { return int(QMessageBox::No); };

@@ -3,8 +3,22 @@
 // Tests reach the main window's private members through this one friend instead of accessors
 // the program itself would never use. Add a static accessor per member a test needs.
 #include "mainwindow/main_window.h"
+#include "ov/widgets/combobox.h"
+#include "ov/widgets/lineedit.h"
 
 struct main_window_test_access {
+    // Types the project and product id (or dealer id and VIN) into the name panel, as the operator
+    // does: a shot takes them from there, not from the workspace pipeline.
+    static void fill_name_panel(MainWindow& w, const QString& project, const QString& product)
+    {
+        if (w.combo_project_)
+            w.combo_project_->setEditText(project);
+        if (w.edit_product_id_)
+            w.edit_product_id_->setText(product);
+        w.copier_.set_project_name(project);
+        w.copier_.set_project_id(product);
+    }
+
     // Post-processing panel, web spin, completion and finalisation
     using mode = MainWindow::postprocess_panel_mode;
     static ov::button_dark* button_start_360korvelle(MainWindow& w)
@@ -15,7 +29,7 @@ struct main_window_test_access {
     {
         return w.label_open_html_folder_;
     }
-    static ov::button_dark* button_cancel(MainWindow& w) { return w.button_cancel_; }
+    static ov::button_dark*& button_cancel(MainWindow& w) { return w.button_cancel_; }
     static ov::button_dark* button_finalize(MainWindow& w) { return w.button_finalize_; }
     static int& last_brush_preset_id(MainWindow& w) { return w.last_brush_preset_id_; }
     static bool& auto_kv_triggered(MainWindow& w) { return w.auto_kv_triggered_; }
@@ -46,6 +60,50 @@ struct main_window_test_access {
     static void connect_restored_packages(MainWindow& w) { w.connect_restored_packages(); }
     // Construction and lifetime
     static gphoto::gphoto& gphoto(MainWindow& w) { return w.gphoto_; }
+    // Camera command sequence, camera roles, detail shots and interior panoramas
+    using command = MainWindow::command;
+    using command_id = MainWindow::command_id;
+    using trigger_button = MainWindow::trigger_button;
+
+    static QList<command>& cam_commands(MainWindow& w) { return w.cam_commands_; }
+    static std::optional<command>& cam_current_command(MainWindow& w)
+    {
+        return w.cam_current_command_;
+    }
+    static int cam_command_limit(MainWindow& w) { return w.cam_command_limit_; }
+    static QTimer& cam_sequence_timer(MainWindow& w) { return w.cam_sequence_timer_; }
+    static void set_cam_clock(MainWindow& w, std::function<QDateTime()> clock)
+    {
+        w.cam_clock_ = std::move(clock);
+    }
+    static void cam_sequence_trigger(MainWindow& w, trigger_button button)
+    {
+        w.cam_sequence_trigger(button);
+    }
+    static void cam_sequence_build_and_start(MainWindow& w, gphoto::camera_ptr cam, int first_scene,
+        int second_scene, const ov::settings_key::entry& brush_key)
+    {
+        w.cam_sequence_build_and_start(std::move(cam), first_scene, second_scene, brush_key);
+    }
+    static void cam_sequence_timer_timeout(MainWindow& w) { w.cam_sequence_timer_timeout(); }
+    static void cam_sequence_abort(MainWindow& w) { w.cam_sequence_abort(); }
+    static void set_light_test_mode(MainWindow& w, bool on) { w.set_light_test_mode(on); }
+    static std::vector<std::unique_ptr<light_scene>>& light_scenes(MainWindow& w)
+    {
+        return w.light_scenes_;
+    }
+
+    static gphoto::gphoto& camera_manager(MainWindow& w) { return w.gphoto_; }
+
+    // Construction and lifetime
+    static void assign_cameras(MainWindow& w) { w.assign_cameras(); }
+    static void start_camera_autoscan(MainWindow& w) { w.start_camera_autoscan(); }
+
+    static void start_detail_shot(MainWindow& w) { w.start_detail_shot(); }
+    static void stop_detail_shot(MainWindow& w) { w.stop_detail_shot(); }
+    static void start_interior_panorama_shot(MainWindow& w) { w.start_interior_panorama_shot(); }
+    static void enable_interior_360(MainWindow& w, bool force) { w.enable_interior_360(force); }
+
     static guided_tour* tour(MainWindow& w) { return w.tour_; }
     static gphoto::liveview_display* liveview_360(MainWindow& w) { return w.liveview_360_; }
     static gphoto::liveview_display* liveview_details(MainWindow& w) { return w.liveview_details_; }
@@ -229,10 +287,6 @@ struct main_window_test_access {
     static bool& ask_existing_shot(MainWindow& w)
     {
         return w.ask_existing_shot_;
-    }
-    static std::vector<std::unique_ptr<light_scene>>& light_scenes(MainWindow& w)
-    {
-        return w.light_scenes_;
     }
     static bool build_sequence(MainWindow& w, int positions)
     {

@@ -1,0 +1,393 @@
+// The detail mode, interior panoramas from the 360-degree camera or the interior folder, and
+// the progress read-outs of the status panel.
+
+#include "mainwindow/main_window.h"
+
+#include "cameras/gphoto/camera.h"
+#include "config/application_config.h"
+#include "config/settings_keys.h"
+#include "hardware/hardware_interface.h"
+#include "ov/widgets/button_dark.h"
+#include "ov/widgets/led_indicator.h"
+#include "ov/widgets/lineedit.h"
+#include "ov/widgets/message_box.h"
+#include "pipeline/ui/guided_tour.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QTimer>
+#include <QtGui/QImageWriter>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLayoutItem>
+#include <QtWidgets/QProgressBar>
+
+#include <algorithm>
+
+namespace {
+
+QByteArray utf8(const QString& text)
+{
+    return text.toUtf8();
+}
+
+} // namespace
+
+bool MainWindow::check_shot_names_and_leftovers()
+{
+    const std::shared_ptr<application_config> config = application_config::instance();
+    if (button_save_project_)
+        emit button_save_project_->clicked(false);
+    if (button_save_label_)
+        emit button_save_label_->clicked(false);
+    if (edit_product_id_)
+        copier_.set_project_id(edit_product_id_->text());
+
+    const name_panel_labels labels = labels_for_specialization(config->product_specialization);
+    if (!copier_.can_start_process(false)) {
+        ov::message_box::information(this, tr("Please fill in all required fields"),
+            tr("\"%1\" and \"%2\" mustn't be empty.\nAlso make sure you have a workspace "
+               "directory set.")
+                .arg(labels.project_label, labels.product_id_short_label),
+            QMessageBox::Ok, QMessageBox::NoButton);
+        return false;
+    }
+    if (config->product_specialization == QLatin1String("car")
+        && !do_vin_check(edit_product_id_ ? edit_product_id_->text() : QString(),
+            edit_eu_check_digit_ ? edit_eu_check_digit_->text() : QString()))
+        return false;
+
+    if (first_shot_since_finalize_)
+        clean_up_old_completed_uploads(true);
+    if (!copier_.check_temp_folders_empty() && first_shot_since_finalize_) {
+        const QMessageBox::StandardButton answer = show_cleanup_message_box();
+        if (answer == QMessageBox::Yes) {
+            if (copier_.cleanup()) {
+                copier_.background_removal_tool_reset_detect_newcomer();
+            } else {
+                ov::message_box::critical(this, tr("Cleanup failed"),
+                    tr("Some files could not be moved to the Cleanup directory. Please check "
+                       "the Temp* folders in your workspace and remove the files manually."),
+                    QMessageBox::Ok, QMessageBox::NoButton);
+                return false;
+            }
+        } else if (answer != QMessageBox::No) {
+            return false;
+        }
+    }
+    first_shot_since_finalize_ = false;
+    return true;
+}
+
+void MainWindow::start_detail_shot()
+{
+    const std::shared_ptr<application_config> config = application_config::instance();
+    if (!config->disable_background_removal_support && copier_.background_removal_tool_busy()) {
+        ov::message_box::information(this, tr("Can't start details mode"),
+            tr("Can't start details mode: %1 is busy.\nPlease wait for %1 to finish and try "
+               "again.")
+                .arg(copier_.get_background_removal_tool_name()),
+            QMessageBox::Ok, QMessageBox::NoButton);
+        return;
+    }
+    if (copier_.get_camera_count_target() != copier_.get_camera_count()) {
+        ov::message_box::information(this, tr("Can't start details mode"),
+            tr("Can't start details mode: Waiting for images.\nPlease wait for all remaining "
+               "(%1) images to finish transferring before trying again.")
+                .arg(copier_.get_camera_count_target() - copier_.get_camera_count()),
+            QMessageBox::Ok, QMessageBox::NoButton);
+        return;
+    }
+    if (!check_shot_names_and_leftovers())
+        return;
+
+    if (config->enable_shot_dupe_check) {
+        current_shot_name_ = copier_.get_current_shot_name();
+        if (database_.shot_exists(current_shot_name_) && ask_existing_shot_) {
+            const name_panel_labels labels
+                = labels_for_specialization(config->product_specialization);
+            const QMessageBox::StandardButton answer
+                = ov::message_box::question(this, tr("Shot already exists"),
+                    tr("You already did a shot with this combination of %1, %2 and Label.\nDo you "
+                       "want to continue?\nExisting images might get overwritten!")
+                        .arg(labels.project_label, labels.product_id_short_label),
+                    QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
+            if (answer == QMessageBox::No) {
+                current_shot_name_ = QLatin1String("");
+                return;
+            }
+            ask_existing_shot_ = false;
+        }
+    }
+
+    detail_mode_active_ = true;
+    if (!config->enable_gphoto_support)
+        set_light_test_mode(false);
+    copier_.start_details_mode();
+    if (config->enable_gphoto_support) {
+        const std::pair<ov::button_dark*, const gphoto::camera_ptr*> pairs[] = {
+            { button_trigger_360_camera_, &camera_360_ },
+            { button_trigger_details_camera_, &camera_details_ },
+            { button_trigger_details2_camera_, &camera_details2_ },
+        };
+        for (const auto& [button, cam] : pairs) {
+            if (button && *cam)
+                button->setEnabled(true);
+        }
+    }
+    const int method_detail = settings_keys::postprocessing_method_detail.value(settings_).toInt();
+    if (tarsken_branding_) {
+        if (method_detail != 1 && !copier_.auto_mode_active()) {
+            if (copier_.background_removal_tool_running()
+                || copier_.start_background_removal_tool(folder_set::details)) {
+                copier_.auto_mode_start();
+                detail_auto_mode_ = true;
+            } else {
+                copier_.stop_details_mode();
+                detail_mode_active_ = false;
+                return;
+            }
+        }
+        if (tour_) {
+            tour_->show();
+            tour_->raise();
+            QWidget* anchor = nullptr;
+            if (main_layout_) {
+                if (QLayoutItem* item = main_layout_->itemAtPosition(1, 0))
+                    anchor = item->widget();
+            }
+            if (anchor) {
+                const QPoint at = anchor->mapTo(this, QPoint(0, anchor->height()));
+                tour_->move(at.x(), at.y() + 1);
+            }
+            tour_->resize(width(), tour_->height());
+            setFixedHeight(std::max(childrenRect().height(), 800));
+            tour_->parent_resized();
+        }
+    }
+    if (!config->disable_background_removal_support && method_detail != 1) {
+        copier_.background_removal_tool_save_brush();
+        copier_.background_removal_tool_clear_images(folder_set::details);
+        copier_.background_removal_tool_set_brush(
+            settings_keys::brush_files_detail.with_index(0).value(settings_).toString());
+        copier_.background_removal_tool_set_export_location(folder_set::details);
+        loaded_brush_ = trigger_details;
+    }
+    if (!config->enable_gphoto_support && hardware_ && hardware_->light_controller
+        && hardware_->light_controller->is_connected()) {
+        if (light_scenes_.size() > 3 && light_scenes_[3])
+            hardware_->light_controller->set_scene(light_scenes_[3].get());
+        else
+            qWarning("%s: The first details scene 3 does not exist", Q_FUNC_INFO);
+    }
+    korvelle_button_was_enabled_
+        = button_start_360korvelle_ && button_start_360korvelle_->isEnabled();
+    disable_name_panel();
+    for (ov::button_dark* button :
+        { button_single_shot_, button_double_shot_, button_360_shot_, button_manual_shot_,
+            button_details_, button_interior_360_, button_start_360korvelle_ }) {
+        if (button)
+            button->setEnabled(false);
+    }
+    set_postprocess_panel_mode(config->disable_background_removal_support
+            ? postprocess_panel_mode::none
+            : postprocess_panel_mode::detail);
+    if (button_cancel_)
+        button_cancel_->setEnabled(true);
+    if (button_details_) {
+        if (config->details_only) {
+            button_details_->setText(tr("Stop"));
+        } else if (tarsken_branding_) {
+            button_details_->set_icon(
+                QStringLiteral(":/images/icon_details.png"), -1, -1, 0xFFFF7400u, 0xFFE76900u);
+        } else {
+            button_details_->set_icon(
+                QStringLiteral(":/images/icon_details.png"), -1, -1, 0xFFFFFFFFu, 0xFFF0F0F0u);
+        }
+        button_details_->setEnabled(true);
+    }
+}
+
+void MainWindow::stop_detail_shot()
+{
+    const std::shared_ptr<application_config> config = application_config::instance();
+    detail_mode_active_ = false;
+    print_line("Stop detail shot");
+    set_light_test_mode(true);
+    copier_.stop_details_mode();
+    if (tarsken_branding_) {
+        if (detail_auto_mode_) {
+            detail_auto_mode_ = false;
+            copier_.auto_mode_stop();
+        }
+        part_detail_complete_ = tour_ && tour_->all_required_hotspots_assigned();
+        if (mark_detail_complete_)
+            mark_detail_complete_->setVisible(part_detail_complete_);
+        check_auto_kv_trigger();
+        if (tour_)
+            tour_->hide();
+        QTimer::singleShot(0, this, [this] {
+            setMinimumHeight(0);
+            setMaximumHeight(QWIDGETSIZE_MAX);
+            resize(sizeHint());
+        });
+    }
+    if (config->enable_gphoto_support) {
+        for (ov::button_dark* button : { button_trigger_360_camera_, button_trigger_details_camera_,
+                 button_trigger_details2_camera_ }) {
+            if (button)
+                button->setEnabled(false);
+        }
+    }
+    if (!config->details_only)
+        set_postprocess_panel_mode(config->disable_background_removal_support
+                ? postprocess_panel_mode::none
+                : postprocess_panel_mode::regular);
+    if (button_details_) {
+        if (config->details_only)
+            button_details_->setText(tr("Start"));
+        else
+            button_details_->set_icon(QStringLiteral(":/images/icon_details.png"), -1, -1,
+                tarsken_branding_ ? 0xFFFF7400u : 0xFFF0F0F0u, 0xFF818885u);
+    }
+    if (!config->disable_background_removal_support
+        && settings_keys::postprocessing_method.value(settings_).toInt() != 1) {
+        copier_.background_removal_tool_save_brush();
+        if (!config->details_only) {
+            copier_.background_removal_tool_clear_images(folder_set::regular);
+            copier_.background_removal_tool_set_brush(
+                settings_keys::dolmarin_preset.with_index(0).value(settings_).toString());
+            copier_.background_removal_tool_set_export_location(folder_set::regular);
+            loaded_brush_ = trigger_360;
+        }
+    }
+}
+
+void MainWindow::start_interior_panorama_shot()
+{
+    const std::shared_ptr<application_config> config = application_config::instance();
+    if (!check_shot_names_and_leftovers())
+        return;
+    const bool manual
+        = settings_keys::ricoh_theta_process_manually_taken_interior_panoramas.value(settings_)
+              .toBool();
+    const bool from_camera = config->enable_ricoh_theta_support && !manual;
+    if (!copier_.check_360_interior_folders(this, from_camera))
+        return;
+    if (!from_camera) {
+        if (tarsken_branding_) {
+            part_interior_complete_ = true;
+            if (mark_interior_complete_)
+                mark_interior_complete_->show();
+            check_auto_kv_trigger();
+            return;
+        }
+        if (!start_interior_tiles())
+            return;
+        set_finalize_waiting_for(tr("360° Interior image processing"));
+    } else {
+        if (!ricoh_theta_.take_picture())
+            return;
+        set_finalize_waiting_for(QStringLiteral("Ricoh Theta"));
+    }
+    if (button_cancel_)
+        button_cancel_->setEnabled(true);
+    for (ov::button_dark* button :
+        { button_single_shot_, button_double_shot_, button_360_shot_, button_manual_shot_,
+            button_details_, button_interior_360_, button_start_360korvelle_ }) {
+        if (button)
+            button->setEnabled(false);
+    }
+}
+
+void MainWindow::enable_interior_360(bool force)
+{
+    if (!button_interior_360_)
+        return;
+    const std::shared_ptr<application_config> config = application_config::instance();
+    const bool usable = config->enable_interior_mode
+        && (!config->enable_ricoh_theta_support || ricoh_theta_.is_connected()
+            || settings_keys::ricoh_theta_process_manually_taken_interior_panoramas.value(settings_)
+                   .toBool());
+    if (usable || force)
+        button_interior_360_->setEnabled(true);
+}
+
+void MainWindow::on_ricoh_picture_ready(QString file_name, QImage picture)
+{
+    const std::shared_ptr<application_config> config = application_config::instance();
+    if (!config->enable_ricoh_theta_support)
+        return;
+    copier_.ensure_temp_folders_exist();
+    // Only the name's last part: the camera names the file, and it must land in this folder.
+    const QFileInfo name(file_name);
+    const QString path = copier_.get_path(path_type::temp_interior_360) + QLatin1Char('/')
+        + name.completeBaseName() + QLatin1Char('.') + name.suffix().toLower();
+    const bool saved = !copier_.get_path(path_type::temp_interior_360).isEmpty()
+        && !name.completeBaseName().isEmpty() && picture.save(path, nullptr, 100);
+    reset_finalize_waiting_for();
+    if (!saved) {
+        qWarning("Failed to save image as %s", utf8(path).constData());
+        enable_action_panel(false);
+        return;
+    }
+    qInfo("Saved Ricoh Theta image as %s", utf8(path).constData());
+    if (!config->enable_interior_mode) {
+        enable_action_panel(false);
+    } else if (tarsken_branding_) {
+        part_interior_complete_ = true;
+        if (mark_interior_complete_)
+            mark_interior_complete_->show();
+        check_auto_kv_trigger();
+        enable_action_panel(false);
+    } else if (start_interior_tiles()) {
+        set_finalize_waiting_for(tr("360° Interior image processing"));
+    } else {
+        enable_action_panel(false);
+    }
+}
+
+bool MainWindow::start_interior_tiles()
+{
+    connect(&copier_, &file_copier::pannellum_multires_progress, this,
+        &MainWindow::on_interior_tiles_progress, Qt::UniqueConnection);
+    if (!copier_.generate_pannellum_multires())
+        return false;
+    auto* ended = new QMetaObject::Connection;
+    *ended = connect(&copier_, &file_copier::pannellum_multires_done, this, [this, ended](bool) {
+        if (led_ricoh_theta_)
+            led_ricoh_theta_->clear_extra_text();
+        disconnect(*ended);
+        delete ended;
+    });
+    if (led_ricoh_theta_)
+        led_ricoh_theta_->set_extra_text(tr("Tiles: starting"));
+    return true;
+}
+
+void MainWindow::on_interior_tiles_progress(int step, int steps)
+{
+    print_line(utf8(QStringLiteral("Interior panorama tiles: step %1 of %2").arg(step).arg(steps))
+                   .constData());
+    if (!led_ricoh_theta_)
+        return;
+    if (step >= steps)
+        led_ricoh_theta_->clear_extra_text();
+    else
+        led_ricoh_theta_->set_extra_text(tr("Tiles: %1/%2").arg(step).arg(steps));
+}
+
+void MainWindow::update_progress_panel_360(int count, int total)
+{
+    if (label_progress_360_)
+        label_progress_360_->setText(QStringLiteral("%1/%2").arg(count).arg(total));
+    if (progress_360_) {
+        progress_360_->setMaximum(total);
+        progress_360_->setValue(std::min(count, total));
+    }
+}
+
+void MainWindow::update_progress_panel_detail(int count)
+{
+    if (label_detail_count_)
+        label_detail_count_->setText(QString::number(count));
+}

@@ -1,0 +1,217 @@
+// The detail mode of the main window: its refusals, the camera pictures it moves into
+// "TempDetails", the buttons it turns, the lights with and without tethered cameras, the offered
+// cleanup of leftovers, and its end.
+
+#include "shooting_test_support.h"
+
+#include "ov/widgets/button_dark.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+
+using namespace shooting_test;
+
+class tst_detail_shots : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir workspace;
+    // Every box the window shows is answered and recorded; no test waits for a person.
+    std::unique_ptr<box_recorder> recorder;
+    std::unique_ptr<MainWindow> window;
+    recording_lights* lights = nullptr;
+    ov::button_dark* details = nullptr;
+    ov::button_dark* trigger_details = nullptr;
+    ov::button_dark* trigger_details2 = nullptr;
+    ov::button_dark* cancel = nullptr;
+
+    MainWindow& w() { return *window; }
+    QString temp(path_type type) { return w().copier().get_path(type); }
+
+    static bool write_picture(const QString& path)
+    {
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        return image.save(path, "JPG");
+    }
+    static QStringList files(const QString& folder)
+    {
+        return QDir(folder).entryList(QDir::Files, QDir::Name);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        init_application();
+        QVERIFY(workspace.isValid());
+    }
+
+    void init()
+    {
+        recorder = std::make_unique<box_recorder>();
+        {
+            QSettings settings;
+            settings.clear();
+            settings_keys::workspace_dir.set_value(settings, workspace.path());
+        }
+        window = std::make_unique<MainWindow>(
+            nullptr, QStringLiteral(":/config/ov_vorbelin_standard.json"));
+        QVERIFY(window->constructed());
+        lights = install_lights(w());
+        w().copier().load_settings();
+        access::fill_name_panel(w(), QStringLiteral("details"), QStringLiteral("p1"));
+        w().copier().ensure_temp_folders_exist();
+        details = new ov::button_dark(&w());
+        trigger_details = new ov::button_dark(&w());
+        trigger_details2 = new ov::button_dark(&w());
+        cancel = new ov::button_dark(&w());
+        access::button_details(w()) = details;
+        access::button_trigger_details_camera(w()) = trigger_details;
+        access::button_trigger_details2_camera(w()) = trigger_details2;
+        access::button_cancel(w()) = cancel;
+        for (ov::button_dark* button : { details, trigger_details, trigger_details2, cancel })
+            button->setEnabled(false);
+        access::camera_details(w()) = camera_double(QStringLiteral("details"));
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        recorder.reset();
+        QDir(workspace.path()).removeRecursively();
+        QDir().mkpath(workspace.path());
+    }
+
+    void detail_mode_moves_camera_pictures_into_temp_details()
+    {
+        box_recorder& boxes = *recorder;
+        access::start_detail_shot(w());
+        QVERIFY(boxes.boxes.isEmpty());
+        QVERIFY(access::detail_mode_active(w()));
+        QVERIFY(!access::first_shot_since_finalize(w()));
+        // Tethered cameras: the trigger button of a role that has a camera, the stop button and
+        // Cancel are enabled; the lights wait for a trigger.
+        QVERIFY(trigger_details->isEnabled());
+        QVERIFY(!trigger_details2->isEnabled());
+        QVERIFY(details->isEnabled());
+        QVERIFY(cancel->isEnabled());
+        QVERIFY(lights->sent.isEmpty());
+
+        // The detail mode leaves alone what the camera folder held when it started; it notes
+        // that on the workspace's scan thread, which serves the camera-file watch after it.
+        {
+            QSignalSpy counted(&w().copier(), &file_copier::camera_file_count_update);
+            w().copier().start_signal_on_camera_image_count(0);
+            QVERIFY(counted.wait(wait_ms));
+            w().copier().stop_signal_on_camera_image_count();
+        }
+        QVERIFY(write_picture(temp(path_type::temp_camera) + QStringLiteral("/IMG_0001.jpg")));
+        QVERIFY(write_picture(temp(path_type::temp_camera) + QStringLiteral("/IMG_0002.jpg")));
+        QTRY_COMPARE_WITH_TIMEOUT(files(temp(path_type::temp_details)),
+            QStringList({ "IMG_0001.jpg", "IMG_0002.jpg" }), wait_ms);
+        QVERIFY(files(temp(path_type::temp_camera)).isEmpty());
+
+        cout_capture out;
+        access::stop_detail_shot(w());
+        QVERIFY(!access::detail_mode_active(w()));
+        QVERIFY(out.lines().contains(QStringLiteral("Stop detail shot")));
+        // The standby scene, and the trigger buttons off.
+        QCOMPARE(lights->sent, QStringList { "scene 2" });
+        QVERIFY(access::light_test_mode(w()));
+        QVERIFY(!trigger_details->isEnabled());
+
+        // After the stop a new picture stays where the camera put it.
+        QVERIFY(write_picture(temp(path_type::temp_camera) + QStringLiteral("/IMG_0003.jpg")));
+        drain_events();
+        QCOMPARE(files(temp(path_type::temp_camera)), QStringList { "IMG_0003.jpg" });
+    }
+
+    void without_tethering_the_lights_go_to_the_first_details_scene()
+    {
+        application_config::instance()->enable_gphoto_support = false;
+        access::start_detail_shot(w());
+        application_config::instance()->enable_gphoto_support = true;
+        QVERIFY(access::detail_mode_active(w()));
+        QCOMPARE(lights->sent, QStringList({ "off", "scene 3" }));
+        QVERIFY(!trigger_details->isEnabled());
+        access::stop_detail_shot(w());
+    }
+
+    void detail_brush_is_loaded_only_with_detail_processing()
+    {
+        access::loaded_brush(w()) = 0;
+        access::start_detail_shot(w());
+        QCOMPARE(access::loaded_brush(w()), 0);
+        access::stop_detail_shot(w());
+        {
+            QSettings settings;
+            settings_keys::postprocessing_method_detail.set_value(settings, 2);
+        }
+        access::start_detail_shot(w());
+        QCOMPARE(access::loaded_brush(w()), int(MainWindow::trigger_details));
+        access::stop_detail_shot(w());
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<int>("case_number");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("pictures still on their way")
+            << 0 << "Can't start details mode"
+            << "Can't start details mode: Waiting for images.\nPlease wait for all remaining (3) "
+               "images to finish transferring before trying again.";
+        QTest::newRow("no product id")
+            << 1 << "Please fill in all required fields"
+            << "\"Project\" and \"Product ID\" mustn't be empty.\nAlso make sure you have a "
+               "workspace directory set.";
+    }
+    void refusals()
+    {
+        QFETCH(int, case_number);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        box_recorder& boxes = *recorder;
+        if (case_number == 0) {
+            w().copier().start_signal_on_camera_image_count(3);
+            QTRY_COMPARE_WITH_TIMEOUT(w().copier().get_camera_count_target(), 3, wait_ms);
+        } else
+            access::fill_name_panel(w(), QStringLiteral("details"), QString());
+        access::start_detail_shot(w());
+        w().copier().stop_signal_on_camera_image_count();
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes[0].title, title);
+        QCOMPARE(boxes.boxes[0].text, text);
+        QVERIFY(!access::detail_mode_active(w()));
+        QVERIFY(!details->isEnabled());
+    }
+
+    void leftovers_are_cleaned_up_when_the_operator_agrees()
+    {
+        box_recorder& boxes = *recorder;
+        QVERIFY(QDir().mkpath(temp(path_type::temp_extracted)));
+        QVERIFY(write_picture(temp(path_type::temp_extracted) + QStringLiteral("/old.jpg")));
+        boxes.answer = [](const box_seen&) { return int(QMessageBox::Yes); };
+        access::start_detail_shot(w());
+        QCOMPARE(boxes.titles(), QStringList { "Cleanup needed" });
+        QCOMPARE(boxes.boxes[0].buttons,
+            QStringList({ "Clean up and continue", "Continue without cleaning up", "Cancel" }));
+        QVERIFY(files(temp(path_type::temp_extracted)).isEmpty());
+        QVERIFY(access::detail_mode_active(w()));
+        access::stop_detail_shot(w());
+    }
+
+    void leftovers_question_cancelled_stops_the_start()
+    {
+        box_recorder& boxes = *recorder;
+        QVERIFY(QDir().mkpath(temp(path_type::temp_extracted)));
+        QVERIFY(write_picture(temp(path_type::temp_extracted) + QStringLiteral("/old.jpg")));
+        boxes.answer = [](const box_seen&) { return int(QMessageBox::Cancel); };
+        access::start_detail_shot(w());
+        QCOMPARE(boxes.titles(), QStringList { "Cleanup needed" });
+        QCOMPARE(files(temp(path_type::temp_extracted)), QStringList { "old.jpg" });
+        QVERIFY(!access::detail_mode_active(w()));
+    }
+};
+
+QTEST_MAIN(tst_detail_shots)
+#include "tst_detail_shots.moc"

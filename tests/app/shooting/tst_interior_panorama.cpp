@@ -1,0 +1,237 @@
+// Interior panoramas through the main window: a picture of the simulated 360-degree camera
+// (Open Spherical Camera API on 127.0.0.1) is saved into "TempInterior360" and cut into tiles by
+// the real nona, with the progress on the camera's status line; the tiles then load in the real
+// Pannellum viewer in headless Chromium, checked as the tile generator's own viewer test checks
+// them. A panorama placed by hand is cut at once, and a missing one is refused.
+
+#include "ov_toolkit/ov/pannellum/test_file_server.h"
+#include "shooting_test_support.h"
+#include "sim/osc_camera/osc_camera.h"
+
+#include "ov/widgets/button_dark.h"
+#include "ov/widgets/led_indicator.h"
+
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+
+using namespace shooting_test;
+using pannellum_test::file_server;
+
+namespace {
+
+const QString user = QStringLiteral("THETAYL00105377");
+const QString password = QStringLiteral("a3c9-Pw!x");
+
+QImage panorama(int width)
+{
+    QImage image(width, width / 2, QImage::Format_RGB32);
+    QPainter painter(&image);
+    for (int i = 0; i < 4; ++i)
+        painter.fillRect(i * width / 4, 0, width / 4, width / 2, QColor::fromHsv(i * 80, 200, 220));
+    painter.end();
+    return image;
+}
+
+} // namespace
+
+class tst_interior_panorama : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir workspace;
+    QTemporaryDir browser_dir;
+    sim::osc_camera camera;
+    // Every box the window shows is answered and recorded; no test waits for a person.
+    std::unique_ptr<box_recorder> recorder;
+    std::unique_ptr<MainWindow> window;
+    led_indicator* theta_line = nullptr;
+
+    MainWindow& w() { return *window; }
+    QString temp(path_type type) { return w().copier().get_path(type); }
+
+    void build_window(bool manual)
+    {
+        recorder = std::make_unique<box_recorder>();
+        {
+            QSettings settings;
+            settings.clear();
+            settings_keys::workspace_dir.set_value(settings, workspace.path());
+            settings_keys::ricoh_theta_ip.set_value(settings, camera.address());
+            settings_keys::ricoh_theta_username.set_value(settings, user);
+            settings_keys::ricoh_theta_password.set_value(settings, password);
+            settings_keys::ricoh_theta_process_manually_taken_interior_panoramas.set_value(
+                settings, manual);
+        }
+        window = std::make_unique<MainWindow>(
+            nullptr, QStringLiteral(":/config/ov_vorbelin_car.json"));
+        QVERIFY(window->constructed());
+        QVERIFY(application_config::instance()->enable_ricoh_theta_support);
+        QVERIFY(application_config::instance()->enable_interior_mode);
+        QVERIFY(application_config::instance()->branding_id != QLatin1String("tarsken"));
+        w().copier().load_settings();
+        access::fill_name_panel(w(), QStringLiteral("D1000"), QStringLiteral("1M8GDM9AXKP042788"));
+        w().copier().ensure_temp_folders_exist();
+        theta_line = new led_indicator(QStringLiteral("Ricoh Theta"), &w());
+        access::led_ricoh_theta(w()) = theta_line;
+        access::button_cancel(w()) = new ov::button_dark(&w());
+        access::button_interior_360(w()) = new ov::button_dark(&w());
+        access::button_interior_360(w())->setEnabled(true);
+        access::button_cancel(w())->setEnabled(false);
+    }
+
+    // What a browser asks for when it shows the tiles in the viewer; empty when it could not.
+    QStringList view_in_browser(const QString& tiles)
+    {
+        const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+        if (chromium.isEmpty())
+            return {};
+        file_server server;
+        server.serve(QStringLiteral("/viewer/"), QStringLiteral(PANNELLUM_VIEWER_DIR "/build"));
+        server.serve(QStringLiteral("/tiles/"), tiles);
+        server.serve_bytes(QStringLiteral("/favicon.ico"), QByteArray(), "image/png");
+        if (!server.listen())
+            return {};
+        const QString url
+            = QStringLiteral("http://127.0.0.1:%1/viewer/pannellum.htm?config=/tiles/config.json")
+                  .arg(server.port());
+        QProcess browser;
+        browser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        browser.start(chromium,
+            { QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
+                QStringLiteral("--disable-gpu"), QStringLiteral("--disable-quic"),
+                QStringLiteral("--no-first-run"), QStringLiteral("--disable-background-networking"),
+                QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
+                QStringLiteral("--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE 127.0.0.1"),
+                QStringLiteral("--user-data-dir=")
+                    + browser_dir.filePath(QStringLiteral("profile")),
+                QStringLiteral("--use-angle=swiftshader"),
+                QStringLiteral("--enable-unsafe-swiftshader"),
+                QStringLiteral("--window-size=400,300"),
+                QStringLiteral("--virtual-time-budget=30000"),
+                QStringLiteral("--screenshot=") + browser_dir.filePath(QStringLiteral("shot.png")),
+                url });
+        if (!browser.waitForStarted(60000))
+            return {};
+        if (!QTest::qWaitFor(
+                [&browser] { return browser.state() == QProcess::NotRunning; }, 300000)) {
+            browser.kill();
+            browser.waitForFinished(30000);
+            return {};
+        }
+        QStringList asked;
+        for (const file_server::request& request : server.log)
+            asked << QStringLiteral("%1 %2").arg(request.status).arg(request.path);
+        return asked;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        init_application();
+        QVERIFY(workspace.isValid() && browser_dir.isValid());
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("nona")).isEmpty(),
+            "nona (Debian's hugin-tools) is not installed");
+        camera.set_auth(sim::osc_camera::auth_scheme::digest, user, password);
+        camera.set_capture_polls(0);
+        camera.set_result_width(1024);
+        QVERIFY(camera.listen());
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        recorder.reset();
+        QDir(workspace.path()).removeRecursively();
+        QDir().mkpath(workspace.path());
+    }
+
+    void picture_of_the_360_camera_is_cut_into_tiles_that_load_in_the_viewer()
+    {
+        build_window(false);
+        box_recorder& boxes = *recorder;
+        ricoh_theta_connector::timing quick;
+        quick.status_interval_ms = 60;
+        quick.job_interval_ms = 40;
+        quick.reply_timeout_ms = 20000;
+        w().ricoh_theta().set_timing(quick);
+        {
+            QSettings settings;
+            w().ricoh_theta().set_parameters(settings);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(w().ricoh_theta().is_connected(), wait_ms);
+
+        QSignalSpy progress(&w().copier(), &file_copier::pannellum_multires_progress);
+        QSignalSpy done(&w().copier(), &file_copier::pannellum_multires_done);
+        cout_capture out;
+        access::start_interior_panorama_shot(w());
+        QVERIFY2(boxes.boxes.isEmpty(), qPrintable(boxes.titles().join(", ")));
+        // While the camera works the shot buttons are off and Cancel is on.
+        QVERIFY(!access::button_interior_360(w())->isEnabled());
+        QVERIFY(access::button_cancel(w())->isEnabled());
+
+        QVERIFY(done.wait(300000));
+        QCOMPARE(done.first().first().toBool(), true);
+        const QStringList saved
+            = QDir(temp(path_type::temp_interior_360)).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(saved.size(), 1);
+        // The camera's "R0010001.JPG" is kept under its name with the suffix in lower case.
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("^R\\d+\\.jpg$")).match(saved.first()).hasMatch(),
+            qPrintable(saved.first()));
+        QVERIFY(!progress.isEmpty());
+        QVERIFY(out.lines().filter(QStringLiteral("Interior panorama tiles: step ")).size() > 0);
+        QVERIFY(theta_line->extra_text().isEmpty());
+
+        const QString tiles = temp(path_type::temp_interior_360_tiles);
+        QVERIFY(QFileInfo::exists(tiles + QStringLiteral("/config.json")));
+        const QStringList asked = view_in_browser(tiles);
+        QVERIFY2(!asked.isEmpty(), "the browser did not run");
+        for (const QString& line : asked)
+            QVERIFY2(!line.startsWith(QStringLiteral("404 ")), qPrintable(line));
+        QVERIFY2(asked.contains(QStringLiteral("200 /tiles/config.json")),
+            qPrintable(asked.join(QLatin1Char('\n'))));
+        QVERIFY2(!asked
+                      .filter(QRegularExpression(
+                          QStringLiteral("^200 /tiles/\\d+/[fbudlr]\\d+_\\d+\\.jpg$")))
+                      .isEmpty(),
+            qPrintable(asked.join(QLatin1Char('\n'))));
+    }
+
+    void panorama_placed_by_hand_is_cut_at_once()
+    {
+        build_window(true);
+        camera.clear_requests();
+        box_recorder& boxes = *recorder;
+        QVERIFY(
+            panorama(1024).save(temp(path_type::temp_interior_360) + QStringLiteral("/hand.jpg")));
+        QSignalSpy done(&w().copier(), &file_copier::pannellum_multires_done);
+        // The panorama in the temporary folder is a leftover of no shot yet: the operator keeps it.
+        boxes.answer = [](const box_seen&) { return int(QMessageBox::No); };
+        access::start_interior_panorama_shot(w());
+        QCOMPARE(boxes.titles(), QStringList { "Cleanup needed" });
+        QVERIFY(access::button_cancel(w())->isEnabled());
+        QVERIFY(done.wait(300000));
+        QCOMPARE(done.first().first().toBool(), true);
+        QVERIFY(QFileInfo::exists(
+            temp(path_type::temp_interior_360_tiles) + QStringLiteral("/config.json")));
+        // Nothing was asked of the camera.
+        QVERIFY(!camera.trace().contains(QStringLiteral("camera.takePicture")));
+    }
+
+    void missing_hand_placed_panorama_is_refused()
+    {
+        build_window(true);
+        box_recorder& boxes = *recorder;
+        QSignalSpy progress(&w().copier(), &file_copier::pannellum_multires_progress);
+        access::start_interior_panorama_shot(w());
+        QCOMPARE(boxes.titles(), QStringList { "No image present" });
+        QVERIFY(!access::button_cancel(w())->isEnabled());
+        QVERIFY(access::button_interior_360(w())->isEnabled());
+        QVERIFY(progress.isEmpty());
+    }
+};
+
+QTEST_MAIN(tst_interior_panorama)
+#include "tst_interior_panorama.moc"
