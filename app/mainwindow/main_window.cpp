@@ -187,9 +187,9 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
 
     setup_component_connections();
     setup_shortcuts();
-    load_from_db();
     setup_advanced_functions_menu();
     setup_debug_functions_menu();
+    load_from_db();
     if (config->details_only)
         rename_details_only_folders();
     if (config->enable_gphoto_support)
@@ -197,13 +197,13 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
 
     load_settings();
     disable_postprocess_panel();
+    disable_action_panel();
+    enable_action_panel(false);
+    disable_turntable_buttons();
     set_postprocess_panel_mode(config->disable_background_removal_support
             ? postprocess_panel_mode::none
             : config->details_only ? postprocess_panel_mode::detail
                                    : postprocess_panel_mode::regular);
-    disable_action_panel();
-    enable_action_panel(false);
-    disable_turntable_buttons();
     // Without a turntable the manual shot needs no device; details never need the turntable.
     if (!hardware_->turntable)
         button_manual_shot_->setEnabled(true);
@@ -245,10 +245,6 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
     connect(&cam_sequence_timer_, &QTimer::timeout, this, &MainWindow::cam_sequence_timer_timeout,
         Qt::UniqueConnection);
     cam_sequence_timer_.start();
-    // The 360-degree camera's pictures; unique, so that the sequence engine's wiring may make the
-    // same connection earlier.
-    connect(&ricoh_theta_, &ricoh_theta_connector::picture_ready, this,
-        &MainWindow::on_ricoh_picture_ready, Qt::UniqueConnection);
     if (config->enable_video_support) {
         video_stop_timer_.setSingleShot(true);
         connect(

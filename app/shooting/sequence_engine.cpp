@@ -586,6 +586,8 @@ void MainWindow::setup_component_connections()
     connect(&copier_, &file_copier::pannellum_multires_done, this,
         &MainWindow::on_pannellum_multires_done, unique);
     // The 360-degree camera's pictures reach the interior shot with its own handler.
+    connect(&ricoh_theta_, &ricoh_theta_connector::picture_ready, this,
+        &MainWindow::on_ricoh_picture_ready, unique);
 
     if (!sequence_step_timer_.isSingleShot()) {
         sequence_step_timer_.setSingleShot(true);

@@ -3,6 +3,7 @@
 
 #include "app/hardware/vorbelin/vorbelin_test_network.h"
 #include "app/mainwindow/support/main_window_test_access.h"
+#include "app/pipeline/tools/tool_test_support.h"
 
 #include "cameras/liveview/liveview_display.h"
 #include "cameras/liveview/liveview_display_overlay_item.h"
@@ -13,7 +14,9 @@
 #include "mainwindow/main_window.h"
 #include "ov/upload/ui/upload_provider_ui.h"
 #include "ov/upload/upload_provider.h"
+#include "ov/widgets/button_dark.h"
 #include "ov/widgets/message_box.h"
+#include "ov/widgets/panel.h"
 #include "ov/widgets/widget_overlay.h"
 #include "pipeline/ui/guided_tour.h"
 #include "tessaline_resources.h"
@@ -22,6 +25,8 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QSettings>
 #include <QtCore/QDir>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 #include <QtTest/QtTest>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QShortcut>
@@ -55,6 +60,29 @@ QString liveview_roles(MainWindow& window)
     if (access::liveview_details2(window))
         roles << "details2";
     return roles.join(' ');
+}
+
+// The panels in the rows of the main layout, top to bottom, as "header status name ...".
+QString panels_in_rows(MainWindow& window)
+{
+    QStringList names;
+    for (int row = 0; row <= window.layout_row(); ++row) {
+        QLayoutItem* item = window.main_layout()->itemAtPosition(row, 0);
+        QWidget* panel = item ? item->widget() : nullptr;
+        if (!panel)
+            names << "-";
+        else if (panel->objectName().startsWith("panel_"))
+            names << panel->objectName().mid(6);
+        else if (panel == access::front_preset_panel(window))
+            names << "front_presets";
+        else if (panel == access::panel_video(window))
+            names << "video";
+        else if (panel->isAncestorOf(access::button_finalize(window)))
+            names << "postprocess";
+        else
+            names << "?";
+    }
+    return names.join(' ');
 }
 
 QString class_of(const QObject* object)
@@ -114,23 +142,27 @@ private slots:
         QTest::addColumn<bool>("tarsken");
         QTest::addColumn<bool>("car");
         QTest::addColumn<QString>("liveviews");
+        QTest::addColumn<QString>("panels");
+
+        const QString plain = "header status name action postprocess";
+        const QString front = "header status front_presets name action postprocess";
 
         // Halvik's turntable is no driver of ours: the program runs without it. A profile
         // without turntable and without turntable shots is details-only.
         // clang-format off
-        QTest::newRow("1 brandmoor")   << 1  << "turntable_carousel" << ""       << "" << true  << false << false << true << "360 details";
-        QTest::newRow("2 commercial")  << 2  << ""   << ""                       << "" << false << true  << false << false << "";
-        QTest::newRow("3 halvik")      << 3  << "" << "" << "" << false << false << false << false << "";
-        QTest::newRow("4 ryx")         << 4  << "turntable_pano" << "light_controller_ryx" << "" << false << false << false << false << "360";
+        QTest::newRow("1 brandmoor")   << 1  << "turntable_carousel" << ""       << "" << true  << false << false << true << "360 details" << front;
+        QTest::newRow("2 commercial")  << 2  << ""   << ""                       << "" << false << true  << false << false << "" << plain;
+        QTest::newRow("3 halvik")      << 3  << "" << "" << "" << false << false << false << false << "" << plain;
+        QTest::newRow("4 ryx")         << 4  << "turntable_pano" << "light_controller_ryx" << "" << false << false << false << false << "360" << front;
         QTest::newRow("5 tarsken")     << 5  << "turntable_vorbelin" << "light_controller_vorbelin"
-                                       << "tarsken-media-service-api" << true << false << true << true << "360 details";
-        QTest::newRow("6 vorbelin standard") << 6 << "turntable_vorbelin" << "" << "" << false << false << false << false << "";
-        QTest::newRow("7 vorbelin car") << 7 << "turntable_vorbelin" << ""      << "" << false << false << false << true << "";
-        QTest::newRow("8 cvt")         << 8  << "turntable_vorbelin" << "light_controller_vorbelin" << "" << true << false << false << true << "360 details";
-        QTest::newRow("9 cvt manual")  << 9  << ""   << ""                       << "" << false << true  << false << true << "";
-        QTest::newRow("10 ov vorbelin standard") << 10 << "turntable_vorbelin" << "light_controller_vorbelin" << "" << false << false << false << false << "360 details details2";
-        QTest::newRow("11 ov photobox enttec") << 11 << "" << "light_controller_enttec" << "" << false << true << false << false << "details details2";
-        QTest::newRow("12 ov vorbelin car") << 12 << "turntable_vorbelin" << "light_controller_vorbelin" << "" << true << false << false << true << "360 details";
+                                       << "tarsken-media-service-api" << true << false << true << true << "360 details" << plain;
+        QTest::newRow("6 vorbelin standard") << 6 << "turntable_vorbelin" << "" << "" << false << false << false << false << "" << plain;
+        QTest::newRow("7 vorbelin car") << 7 << "turntable_vorbelin" << ""      << "" << false << false << false << true << "" << plain;
+        QTest::newRow("8 cvt")         << 8  << "turntable_vorbelin" << "light_controller_vorbelin" << "" << true << false << false << true << "360 details" << front;
+        QTest::newRow("9 cvt manual")  << 9  << ""   << ""                       << "" << false << true  << false << true << "" << plain;
+        QTest::newRow("10 ov vorbelin standard") << 10 << "turntable_vorbelin" << "light_controller_vorbelin" << "" << false << false << false << false << "360 details details2" << front;
+        QTest::newRow("11 ov photobox enttec") << 11 << "" << "light_controller_enttec" << "" << false << true << false << false << "details details2" << front;
+        QTest::newRow("12 ov vorbelin car") << 12 << "turntable_vorbelin" << "light_controller_vorbelin" << "" << true << false << false << true << "360 details" << front;
         // clang-format on
     }
 
@@ -145,6 +177,7 @@ private slots:
         QFETCH(bool, tarsken);
         QFETCH(bool, car);
         QFETCH(QString, liveviews);
+        QFETCH(QString, panels);
 
         // Each role's window keeps its turn under the role's own key.
         {
@@ -269,6 +302,8 @@ private slots:
 
         QVERIFY(window.main_layout());
         QCOMPARE(window.centralWidget()->layout(), window.main_layout());
+        QCOMPARE(panels_in_rows(window), panels);
+        QVERIFY(!access::panel_video(window));
         // The panels' rows keep their height; the row after the last one takes the rest.
         const int rows = window.main_layout()->rowCount();
         QCOMPARE(window.main_layout()->rowStretch(rows - 1), 1);
@@ -376,24 +411,115 @@ private slots:
         QCOMPARE(QCoreApplication::exec(), 0);
     }
 
-    // Not a check: with TESSALINE_SCREENSHOT_DIR set (run under xvfb-run with the xcb platform)
-    // it writes the main window of the build's profile and of the profile with the most
-    // features, for the documentation.
-    void screenshots()
+    // After construction the devices and the 360-degree camera reach the shooting control, each
+    // notice once.
+    void devices_reach_the_shooting_control()
     {
-        const QString folder = qEnvironmentVariable("TESSALINE_SCREENSHOT_DIR");
-        if (folder.isEmpty())
-            QSKIP("TESSALINE_SCREENSHOT_DIR not set");
-        const QList<QPair<int, QString>> profiles { { 6, "vorbelin_standard" }, { 8, "cvt" } };
-        for (const auto& [number, name] : profiles) {
-            init();
-            MainWindow window(nullptr, MainWindow::product_profile_resource(number));
-            QVERIFY(window.constructed());
-            window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
-            QCoreApplication::processEvents();
-            QVERIFY(window.grab().save(folder + "/main_window_" + name + ".png"));
+        MainWindow window(nullptr, MainWindow::product_profile_resource(12));
+        QVERIFY(window.constructed());
+        turntable_interface* table = window.hardware()->turntable.get();
+        light_controller_interface* lights = window.hardware()->light_controller.get();
+        QVERIFY(table && lights);
+
+        QVERIFY(!access::button_turntable_stop(window)->isEnabled());
+        emit table->connected();
+        QVERIFY(access::button_turntable_stop(window)->isEnabled());
+        for (ov::button_dark* button : access::buttons_turntable_move(window))
+            QVERIFY(button->isEnabled());
+
+        access::button_light(window)->setEnabled(false);
+        emit lights->connected();
+        QVERIFY(access::button_light(window)->isEnabled());
+        access::button_details(window)->setEnabled(true);
+        emit lights->error();
+        QVERIFY(!access::button_light(window)->isEnabled());
+        QVERIFY(!access::button_details(window)->isEnabled());
+
+        // The camera's picture is saved for the interior shot, once.
+        static QStringList* messages = nullptr;
+        QStringList seen;
+        messages = &seen;
+        const QtMessageHandler previous
+            = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+                  if (messages)
+                      messages->append(text);
+              });
+        QImage picture(16, 8, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        emit window.ricoh_theta().picture_ready("/DCIM/100RICOH/R0010001.JPG", picture);
+        qInstallMessageHandler(previous);
+        messages = nullptr;
+        const QStringList saved = seen.filter("Saved Ricoh Theta image as ");
+        QCOMPARE(seen.filter("Failed to save image as").size(), 0);
+        QCOMPARE(saved.size(), 1);
+        const QString file = saved.first().section("Saved Ricoh Theta image as ", 1);
+        QCOMPARE(QFileInfo(file).fileName(), QString("R0010001.jpg"));
+        QVERIFY(QFileInfo(file).isFile());
+    }
+
+    // Start-up waits for no device and no tool: the turntable and the lights are looked for where
+    // nobody answers, the 360-degree camera takes the connection and never answers, the
+    // background-removal tool runs but never opens its endpoint; the window is shown all the same
+    // and its event loop turns.
+    void shown_before_devices_answer_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::newRow("6 vorbelin standard") << 6;
+        QTest::newRow("8 cvt") << 8;
+        QTest::newRow("12 ov vorbelin car") << 12;
+    }
+
+    void shown_before_devices_answer()
+    {
+        QFETCH(int, number);
+        QTcpServer camera;
+        QVERIFY(camera.listen(QHostAddress::LocalHost, 0));
+        QList<QTcpSocket*> asked; // kept open and never answered
+        connect(&camera, &QTcpServer::newConnection, &camera, [&camera, &asked] {
+            while (QTcpSocket* socket = camera.nextPendingConnection())
+                asked << socket;
+        });
+        tool_test::bundled_tools tools;
+        tools.set_options("--no-listen");
+        tool_test::bundled_tools::configure();
+        {
+            QSettings settings;
+            settings_keys::ricoh_theta_ip.set_value(
+                settings, QString("127.0.0.1:%1").arg(camera.serverPort()));
+            settings_keys::ricoh_theta_username.set_value(settings, "THETAYL00000000");
+            settings_keys::ricoh_theta_password.set_value(settings, "00000000");
+            settings_keys::postprocessing_method.set_value(settings, 2);
         }
+
+        MainWindow window(nullptr, MainWindow::product_profile_resource(number));
+        QVERIFY(window.constructed());
+        window.copier().set_tool_port_lookup(tools.lookup());
+        const auto config = application_config::instance();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        bool turned = false;
+        QTimer::singleShot(0, &window, [&turned] { turned = true; });
+        QTRY_VERIFY(turned);
+
+        QVERIFY(window.hardware()->turntable);
+        QVERIFY(!window.hardware()->turntable->is_connected());
+        if (light_controller_interface* lights = window.hardware()->light_controller.get())
+            QVERIFY(!lights->is_connected());
+        QVERIFY(!access::camera_360(window));
+        if (!config->disable_background_removal_support) {
+            QTRY_COMPARE_WITH_TIMEOUT(window.copier().tool_dolmarin().child().state(),
+                QProcess::Running, tool_test::wait_ms);
+            QVERIFY(!QFileInfo::exists(tools.dir.filePath("dolmarin.port")));
+        }
+        if (config->enable_ricoh_theta_support) {
+            QTRY_VERIFY_WITH_TIMEOUT(!asked.isEmpty(), tool_test::wait_ms);
+            QVERIFY(!window.ricoh_theta().is_connected());
+        }
+        turned = false;
+        QTimer::singleShot(0, &window, [&turned] { turned = true; });
+        QTRY_VERIFY(turned);
+        QVERIFY(window.isVisible());
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join('\n')));
     }
 };
 

@@ -162,19 +162,42 @@ private slots:
             QCOMPARE(button->isEnabled(), detail);
     }
 
-    // The construction sets the mode from the profile.
+    // The construction sets the mode from the profile: regular shots, the detail-only product
+    // (no turntable, no turntable shots) or none without background removal.
+    void initial_mode_data()
+    {
+        QTest::addColumn<bool>("details_only");
+        QTest::addColumn<bool>("no_removal");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("studio") << false << false << 1;
+        QTest::newRow("details only") << true << false << 2;
+        QTest::newRow("studio without background removal") << false << true << 0;
+        QTest::newRow("details only without background removal") << true << true << 0;
+    }
+
     void initial_mode()
     {
+        QFETCH(bool, details_only);
+        QFETCH(bool, no_removal);
+        QFETCH(int, mode);
         studio s;
         s.set(settings_keys::postprocessing_method, 2);
         s.set(settings_keys::postprocessing_method_detail, 2);
-        MainWindow& w = s.open();
-        QVERIFY(access::regular_preset_buttons(w).first()->isEnabled());
-        QVERIFY(!access::detail_preset_buttons(w).first()->isEnabled());
-        s.window.reset();
-        MainWindow& disabled = s.open({ { "disable_background_removal_support", true } });
-        QVERIFY(!access::regular_preset_buttons(disabled).first()->isEnabled());
-        QVERIFY(!access::detail_preset_buttons(disabled).first()->isEnabled());
+        QJsonObject features { { "disable_background_removal_support", no_removal } };
+        if (details_only) {
+            for (const char* shot :
+                { "enable_single_shot", "enable_double_shot", "enable_360deg_shot" })
+                features.insert(shot, false);
+        }
+        MainWindow& w = s.open(features);
+        QCOMPARE(application_config::instance()->details_only, details_only);
+        // A details-only window has no regular presets at all.
+        QCOMPARE(access::regular_preset_buttons(w).isEmpty(), details_only);
+        QVERIFY(!access::detail_preset_buttons(w).isEmpty());
+        for (ov::button_dark* button : access::regular_preset_buttons(w))
+            QCOMPARE(button->isEnabled(), mode == 1);
+        for (ov::button_dark* button : access::detail_preset_buttons(w))
+            QCOMPARE(button->isEnabled(), mode == 2);
     }
 
     // Pictures needed per method; a preset's brush goes to the tool once until the shot ends.
