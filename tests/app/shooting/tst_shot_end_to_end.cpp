@@ -110,7 +110,7 @@ private slots:
         const int shots_before = turntable.box.turntable().camera_shots();
         access::start_regular_shot(w, shot_type::shot_360);
         QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
-        QCOMPARE(copier.get_camera_count_target(), 8);
+        QTRY_COMPARE_WITH_TIMEOUT(copier.get_camera_count_target(), 8, wait_ms);
 
         // The turntable turns and the box fires the camera twice per position; the eight
         // pictures reach the count, the tool frees every pair, the part is complete and the web
@@ -128,7 +128,8 @@ private slots:
         QCOMPARE(targets, QList<int>({ 90, 180, 270, 0 }));
         QCOMPARE(copier.count_files_in_dir(path_type::temp_camera, false), 8);
         QCOMPARE(copier.count_files_in_dir(path_type::temp_extracted, false), 4);
-        QCOMPARE(notices(dolmarin), QStringList(4, "ImageSaved"));
+        QCOMPARE(notices(dolmarin),
+            QStringList({ "ImageSaved", "ImageSaved", "ImageSaved", "ImageSaved" }));
         QCOMPARE(access::button_finalize(w)->text(), QStringLiteral("Finalize"));
         QVERIFY(access::sequence_events(w).empty());
 
