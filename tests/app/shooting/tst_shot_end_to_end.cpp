@@ -18,7 +18,8 @@ using namespace shooting_test;
 
 namespace {
 
-constexpr int shot_wait_ms = 180000;
+// Well within the test function's own limit, so that a step that never comes is named.
+constexpr int shot_wait_ms = 90000;
 
 // The ActionDone notices a companion tool sent, by the name they carry.
 QStringList notices(const sim::record_file& record)
