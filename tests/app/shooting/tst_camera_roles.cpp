@@ -145,6 +145,10 @@ private slots:
             settings.clear();
             settings_keys::workspace_dir.set_value(settings, workspace.path());
         }
+        // The store was emptied: discovery broadcasts must stay on the loopback network.
+        vorbelin_test::keep_discovery_on_loopback();
+        QCOMPARE(settings_keys::vorbelin_discovery_broadcast_address.value(QSettings()).toString(),
+            vorbelin_test::loopback_broadcast);
         window = std::make_unique<MainWindow>(
             nullptr, QStringLiteral(":/config/ov_vorbelin_standard.json"));
         QVERIFY(window->constructed());

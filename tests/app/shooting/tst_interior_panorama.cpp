@@ -64,6 +64,10 @@ class tst_interior_panorama : public QObject {
             settings_keys::ricoh_theta_process_manually_taken_interior_panoramas.set_value(
                 settings, manual);
         }
+        // The store was emptied: discovery broadcasts must stay on the loopback network.
+        vorbelin_test::keep_discovery_on_loopback();
+        QCOMPARE(settings_keys::vorbelin_discovery_broadcast_address.value(QSettings()).toString(),
+            vorbelin_test::loopback_broadcast);
         window = std::make_unique<MainWindow>(
             nullptr, QStringLiteral(":/config/ov_vorbelin_car.json"));
         QVERIFY(window->constructed());
