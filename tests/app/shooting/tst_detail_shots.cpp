@@ -8,6 +8,7 @@
 
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
+#include <QtWidgets/QLabel>
 
 using namespace shooting_test;
 
@@ -64,16 +65,21 @@ private slots:
         w().copier().load_settings();
         access::fill_name_panel(w(), QStringLiteral("details"), QStringLiteral("p1"));
         w().copier().ensure_temp_folders_exist();
-        details = new ov::button_dark(&w());
-        trigger_details = new ov::button_dark(&w());
-        trigger_details2 = new ov::button_dark(&w());
-        cancel = new ov::button_dark(&w());
-        access::button_details(w()) = details;
-        access::button_trigger_details_camera(w()) = trigger_details;
-        access::button_trigger_details2_camera(w()) = trigger_details2;
-        access::button_cancel(w()) = cancel;
+        // The window's own action and post-processing panels.
+        details = access::button_details(w());
+        trigger_details = access::button_trigger_details_camera(w());
+        trigger_details2 = access::button_trigger_details2_camera(w());
+        cancel = access::button_cancel(w());
+        for (ov::button_dark* button : { details, trigger_details, trigger_details2, cancel })
+            QVERIFY(button);
         for (ov::button_dark* button : { details, trigger_details, trigger_details2, cancel })
             button->setEnabled(false);
+        // The action panel as the operator finds it before a shot.
+        for (ov::button_dark* button : { access::button_single_shot(w()),
+                 access::button_360_shot(w()), access::button_interior_360(w()) }) {
+            if (button)
+                button->setEnabled(true);
+        }
         access::camera_details(w()) = camera_double(QStringLiteral("details"));
     }
 
@@ -99,6 +105,11 @@ private slots:
         QVERIFY(details->isEnabled());
         QVERIFY(cancel->isEnabled());
         QVERIFY(lights->sent.isEmpty());
+        // The shot buttons and the name panel are closed while the details are taken.
+        QVERIFY(!access::button_single_shot(w())->isEnabled());
+        QVERIFY(!access::button_360_shot(w())->isEnabled());
+        QVERIFY(!access::edit_product_id(w())->isEnabled());
+        QVERIFY(!access::mark_detail_complete(w())->isVisibleTo(&w()));
 
         // The detail mode leaves alone what the camera folder held when it started; it notes
         // that on the workspace's scan thread, which serves the camera-file watch after it.
@@ -113,6 +124,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(files(temp(path_type::temp_details)),
             QStringList({ "IMG_0001.jpg", "IMG_0002.jpg" }), wait_ms);
         QVERIFY(files(temp(path_type::temp_camera)).isEmpty());
+        // The status panel counts them; details that need no processing complete the part.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            access::label_detail_count(w())->text(), QStringLiteral("2"), wait_ms);
+        QVERIFY(access::part_detail_complete(w()));
+        QVERIFY(access::mark_detail_complete(w())->isVisibleTo(&w()));
 
         cout_capture out;
         access::stop_detail_shot(w());
