@@ -9,6 +9,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QProgressBar>
 
 using namespace shooting_test;
 
@@ -203,6 +204,33 @@ private slots:
         QCOMPARE(boxes.boxes[0].text, text);
         QVERIFY(!access::detail_mode_active(w()));
         QVERIFY(!details->isEnabled());
+    }
+
+    // The status panel's read-outs follow the workspace's counts: the bar never passes its
+    // total, the text shows the count as it is.
+    void progress_read_outs_follow_the_counts_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("bar");
+        QTest::newRow("on the way") << 3 << "3/8" << 3;
+        QTest::newRow("complete") << 8 << "8/8" << 8;
+        QTest::newRow("more than asked for") << 10 << "10/8" << 8;
+    }
+    void progress_read_outs_follow_the_counts()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, text);
+        QFETCH(int, bar);
+        w().copier().start_signal_on_camera_image_count(8);
+        QTRY_COMPARE_WITH_TIMEOUT(w().copier().get_camera_count_target(), 8, wait_ms);
+        w().copier().stop_signal_on_camera_image_count();
+        emit w().copier().camera_file_count_update(count);
+        QCOMPARE(access::label_progress_360(w())->text(), text);
+        QCOMPARE(access::progress_360(w())->maximum(), 8);
+        QCOMPARE(access::progress_360(w())->value(), bar);
+        emit w().copier().detail_file_count_update(count);
+        QCOMPARE(access::label_detail_count(w())->text(), QString::number(count));
     }
 
     void leftovers_are_cleaned_up_when_the_operator_agrees()
