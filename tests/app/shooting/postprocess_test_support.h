@@ -12,9 +12,11 @@
 #include "config/application_config.h"
 #include "config/settings_keys.h"
 #include "ov/widgets/button_dark.h"
+#include "pipeline/tools/ipc_wrapper.h"
 #include "ov/widgets/message_box.h"
 #include "tessaline_resources.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
@@ -132,8 +134,19 @@ struct studio {
 
     ~studio()
     {
-        if (window)
+        if (window) {
+            // The quit request reaches only a connected tool; one that is still starting would
+            // hold the window's destruction for the whole exit wait. An operator closes the
+            // program long after its tools came up.
+            ipc_wrapper* tool = window->copier().background_removal_tool_get_ipc();
+            if (tool && tool->child().state() != QProcess::NotRunning) {
+                QDeadlineTimer deadline(30000);
+                while (!tool->is_connected() && tool->child().state() != QProcess::NotRunning
+                    && !deadline.hasExpired())
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            }
             window->copier().shutdown();
+        }
         window.reset();
         *application_config::instance() = application_config();
         qputenv("XDG_DATA_HOME", data_home);
