@@ -241,6 +241,9 @@ private:
     void on_button_finalize_clicked();
     // Picture files (no brush files) directly in the folder of the type.
     int count_images(path_type type) const;
+    // The pictures the background-removal tool saves for the current regular shot: its
+    // positions (or manual photos) times the layers; 0 without a shot.
+    int expected_extracted_images() const;
     void run_finalize();
     void prepare_upload_packages();
     void reset_completion_indicators();

@@ -60,14 +60,8 @@ void MainWindow::enable_postprocess_panel()
         button_start_360korvelle_->setEnabled(true);
 }
 
-void MainWindow::dm_fk_action_done()
+int MainWindow::expected_extracted_images() const
 {
-    if (sequence_running_) {
-        print_line("MainWindow::dm_fk_action_done -- Inhibiting DM/FK action: Currently executing "
-                   "sequence");
-        dm_fk_action_pending_ = true;
-        return;
-    }
     int factor = 0;
     switch (current_shot_type_) {
     case shot_type::single:
@@ -85,7 +79,18 @@ void MainWindow::dm_fk_action_done()
     case shot_type::none:
         break;
     }
-    const int expected = settings_keys::korvelle_vertical_layers.value(settings_).toInt() * factor;
+    return settings_keys::korvelle_vertical_layers.value(settings_).toInt() * factor;
+}
+
+void MainWindow::dm_fk_action_done()
+{
+    if (sequence_running_) {
+        print_line("MainWindow::dm_fk_action_done -- Inhibiting DM/FK action: Currently executing "
+                   "sequence");
+        dm_fk_action_pending_ = true;
+        return;
+    }
+    const int expected = expected_extracted_images();
     // At least, not exactly: a picture the tool saved twice or a result kept from an earlier run
     // must not keep the shot from ever completing.
     if (expected > 0 && count_images(path_type::temp_extracted) >= expected) {

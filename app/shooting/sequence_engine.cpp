@@ -493,6 +493,22 @@ void MainWindow::on_camera_file_count_reached()
         if (mark_360_complete_)
             mark_360_complete_->show();
         check_auto_kv_trigger();
+    } else if (current_shot_type_ != shot_type::none && !detail_mode_active_) {
+        // The tool can save the last pair before the count watch (a look every second) sees the
+        // last picture come in: its notice set the completion, and the watch's next count, still
+        // below the target, cleared it again. The watch ends here, so the tool's results are
+        // judged once more; during the sequence, as its notices are, at the sequence's end.
+        const int expected = expected_extracted_images();
+        if (expected > 0 && count_images(path_type::temp_extracted) >= expected) {
+            if (sequence_running_) {
+                dm_fk_action_pending_ = true;
+            } else {
+                part_360_complete_ = true;
+                if (mark_360_complete_)
+                    mark_360_complete_->show();
+                check_auto_kv_trigger();
+            }
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "support/main_window_test_access.h"
 #include "support/window_fixture.h"
 
+#include "app/cameras/gphoto/camera_test_support.h"
 #include "app/config/config_test_support.h"
 #include "app/pipeline/tools/tool_test_support.h"
 #include "cameras/gphoto/gphoto.h"
@@ -22,6 +23,9 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QShortcut>
+
+#include <iostream>
+#include <sstream>
 
 using access = main_window_test_access;
 using namespace window_test;
@@ -246,6 +250,64 @@ private slots:
         toggle->trigger();
         QVERIFY(cameras.camera_autodetect_active());
         toggle->trigger();
+        QVERIFY(!cameras.camera_autodetect_active());
+        QTRY_VERIFY_WITH_TIMEOUT(!cameras.scan_running(), wait_ms);
+    }
+
+    // The camera actions on libgphoto2's virtual camera, configured for the 360-degree role: the
+    // presence updates find it and the role takes it; its configuration goes to standard output;
+    // its live view is switched on and off.
+    void camera_actions_on_the_virtual_camera()
+    {
+        camera_test::make_pictures(camera_test::picture_root(),
+            { { QStringLiteral("DCIM/100TEST/IMG_0001.JPG"), camera_test::jpeg(9) } });
+        use_profile({ { "enable_gphoto_support", true } });
+        MainWindow window(nullptr, profile);
+        QVERIFY(window.constructed());
+        gphoto::gphoto& cameras = access::gphoto(window);
+        const gphoto::cam_id virtual_camera { camera_test::virtual_model,
+            camera_test::virtual_port };
+        QString serial;
+        {
+            // What the store names: the virtual camera's own identity; neither tethered nor
+            // downloading, so that only the role is under test.
+            auto probe = camera_test::make_camera(
+                cameras, camera_test::virtual_model, camera_test::virtual_port);
+            QVERIFY(probe->open());
+            serial = probe->get_serial();
+            QVERIFY(!serial.isEmpty());
+            QSettings settings;
+            settings_keys::camera_360.manufacturer.set_value(
+                settings, probe->get_manufacturer_name());
+            settings_keys::camera_360.model.set_value(settings, probe->get_camera_model());
+            settings_keys::camera_360.serial.set_value(settings, serial);
+            settings_keys::camera_360.mode.set_value(settings, 0);
+            probe->close();
+        }
+        cameras.set_detector([virtual_camera] { return QList<gphoto::cam_id> { virtual_camera }; });
+        QMenu* menu = open_with(window, "Ctrl+Shift+C");
+        QVERIFY(menu);
+        QVERIFY(!cameras.camera_autodetect_active());
+        find_action(menu, "Toggle camera presence updates")->trigger();
+        QVERIFY(cameras.camera_autodetect_active());
+        QTRY_VERIFY_WITH_TIMEOUT(access::camera_360(window), wait_ms);
+        const gphoto::camera_ptr cam = access::camera_360(window);
+        QCOMPARE(cam, cameras.get_camera(virtual_camera));
+
+        std::ostringstream out;
+        std::streambuf* const own = std::cout.rdbuf(out.rdbuf());
+        find_action(menu, "Get 360° camera information")->trigger();
+        std::cout.rdbuf(own);
+        QVERIFY2(
+            QString::fromStdString(out.str()).contains(serial), out.str().substr(0, 2000).c_str());
+
+        QVERIFY(!cam->liveview_is_active());
+        find_action(menu, "Toggle 360° camera live-view")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(cam->liveview_is_active(), wait_ms);
+        find_action(menu, "Toggle 360° camera live-view")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!cam->liveview_is_active(), wait_ms);
+
+        find_action(menu, "Toggle camera presence updates")->trigger();
         QVERIFY(!cameras.camera_autodetect_active());
         QTRY_VERIFY_WITH_TIMEOUT(!cameras.scan_running(), wait_ms);
     }

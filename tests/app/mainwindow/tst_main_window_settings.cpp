@@ -5,6 +5,7 @@
 #include "support/main_window_test_access.h"
 #include "support/window_fixture.h"
 
+#include "app/cameras/gphoto/camera_test_support.h"
 #include "app/pipeline/tools/tool_test_support.h"
 
 #include "cameras/liveview/liveview_display.h"
@@ -21,6 +22,7 @@
 #include "tessaline_resources.h"
 
 #include <QtCore/QDir>
+#include <QtGui/QPaintEngine>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -71,6 +73,70 @@ QStringList commands(const sim::record_file& record)
         result << next.command + (name.isEmpty() ? QString() : QLatin1Char(':') + name);
     }
     return result;
+}
+
+// A paint device that keeps the texts drawn on it, to read what a button paints over its icon.
+class text_recorder : public QPaintDevice {
+public:
+    QStringList texts() const { return engine.texts; }
+    QPaintEngine* paintEngine() const override { return &engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+        case PdmHeight:
+            return 200;
+        case PdmWidthMM:
+        case PdmHeightMM:
+            return 50;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    struct recording_engine : QPaintEngine {
+        QStringList texts;
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override { }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { }
+        void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
+        Type type() const override { return User; }
+    };
+    mutable recording_engine engine;
+};
+
+// What a manual move button shows: the arrow's side and the angle painted beside it.
+QStringList move_button_faces(const QList<ov::button_dark*>& buttons)
+{
+    QStringList faces;
+    for (ov::button_dark* button : buttons) {
+        QString face = button->normal_icon().path.contains("left") ? "left" : "right";
+        if (button->custom_paint) {
+            text_recorder device;
+            QPainter painter(&device);
+            button->custom_paint(painter);
+            painter.end();
+            face += ' ' + device.texts().join(',');
+        }
+        faces << face;
+    }
+    return faces;
 }
 
 QAction* find_action(QWidget& window, const QString& text)
@@ -415,6 +481,82 @@ private slots:
         QCOMPARE(int(quint8(move.at(4))), 70);
     }
 
+    // The manual move buttons show the angles of the store: at start, and again after a load.
+    void move_buttons_show_the_loaded_angles()
+    {
+        {
+            QSettings settings;
+            settings_keys::turntable_move_button_0.set_value(settings, -45);
+            settings_keys::turntable_move_button_3.set_value(settings, 90);
+        }
+        MainWindow window(nullptr, profile);
+        QVERIFY(window.hardware()->turntable);
+        const QList<ov::button_dark*>& buttons = access::buttons_turntable_move(window);
+        QCOMPARE(buttons.size(), 4);
+        QCOMPARE(move_button_faces(buttons),
+            QStringList({ "left 45°", "left 1°", "right 1°", "right 90°" }));
+
+        {
+            QSettings settings;
+            settings_keys::turntable_move_button_1.set_value(settings, 5);
+            settings_keys::turntable_move_button_2.set_value(settings, -30);
+        }
+        access::load_settings(window);
+        QCOMPARE(move_button_faces(buttons),
+            QStringList({ "left 45°", "right 5°", "left 30°", "right 90°" }));
+    }
+
+    // The camera roles follow the store at every load, on libgphoto2's virtual camera: the
+    // presence scan runs while a role is configured, the configured camera takes its role, and a
+    // role whose camera is no longer the configured one lets it go.
+    void cameras_follow_the_store()
+    {
+        camera_test::make_pictures(camera_test::picture_root(),
+            { { QStringLiteral("DCIM/100TEST/IMG_0001.JPG"), camera_test::jpeg(7) } });
+        use_profile({ { "enable_gphoto_support", true } });
+        MainWindow window(nullptr, profile);
+        QVERIFY(window.constructed());
+        gphoto::gphoto& cameras = access::gphoto(window);
+        const gphoto::cam_id virtual_camera { camera_test::virtual_model,
+            camera_test::virtual_port };
+        cameras.set_detector([virtual_camera] { return QList<gphoto::cam_id> { virtual_camera }; });
+        // No role configured at start: no scan.
+        QVERIFY(!cameras.camera_autodetect_active());
+        QVERIFY(!access::camera_360(window));
+
+        QSignalSpy scanned(&cameras, &gphoto::gphoto::scan_finished);
+        cameras.scan_for_cameras(gphoto::gphoto::silent);
+        QVERIFY(scanned.wait(wait_ms));
+        const gphoto::camera_ptr cam = cameras.get_camera(virtual_camera);
+        QVERIFY(cam);
+        QVERIFY(!cam->get_serial().isEmpty());
+        const auto configure
+            = [](const QString& manufacturer, const QString& model, const QString& serial) {
+                  QSettings settings;
+                  settings_keys::camera_360.manufacturer.set_value(settings, manufacturer);
+                  settings_keys::camera_360.model.set_value(settings, model);
+                  settings_keys::camera_360.serial.set_value(settings, serial);
+                  // Neither tethered nor downloading: the role alone is under test.
+                  settings_keys::camera_360.mode.set_value(settings, 0);
+              };
+        configure(cam->get_manufacturer_name(), cam->get_camera_model(), cam->get_serial());
+        access::load_settings(window);
+        QVERIFY(cameras.camera_autodetect_active());
+        QCOMPARE(access::camera_360(window), cam);
+
+        // Another serial number in the store: the camera leaves the role, the scan goes on.
+        configure(cam->get_manufacturer_name(), cam->get_camera_model(), "another serial");
+        access::load_settings(window);
+        QVERIFY(!access::camera_360(window));
+        QVERIFY(cameras.camera_autodetect_active());
+
+        // No role configured anymore: the scan stops.
+        configure(QString(), QString(), QString());
+        access::load_settings(window);
+        QVERIFY(!cameras.camera_autodetect_active());
+        QTRY_VERIFY_WITH_TIMEOUT(!cameras.scan_running(), wait_ms);
+    }
+
     void settings_dialog_gate_data()
     {
         QTest::addColumn<bool>("gphoto");
@@ -624,6 +766,91 @@ private slots:
         QVERIFY(!window.copier().auto_mode_active());
         QCOMPARE(commands(record).count("DoAction:EnableAutoMode"), 1);
         QVERIFY(shown->shown.isEmpty());
+    }
+
+    // The tool started, but its program is gone when the automatic mode is asked for (the
+    // program removed while it was being launched): the operator is told once, the store stops
+    // asking for the automatic start, and the rest of the settings is loaded all the same.
+    void automatic_mode_start_failed()
+    {
+        tool_test::bundled_tools tools;
+        tool_test::bundled_tools::configure();
+        const QString program = dir.filePath("Dolmarin.app");
+        QFile::remove(program);
+        QVERIFY(QFile::link(QStringLiteral(COMPANION_SIM_BUNDLES "/Dolmarin.app"), program));
+        {
+            QSettings settings;
+            settings_keys::path_dolmarin.set_value(settings, program);
+        }
+        use_profile({ { "disable_background_removal_support", false },
+            { "enable_dm_fk_auto_mode", true }, { "enable_gphoto_support", true } });
+        MainWindow window(nullptr, profile);
+        window.copier().set_tool_port_lookup(tools.lookup());
+        const sim::record_file record = tools.record("dolmarin");
+        gphoto::gphoto& cameras = access::gphoto(window);
+        cameras.set_detector([] { return QList<gphoto::cam_id>(); });
+        ov::button_dark* automatic = access::button_automatic_mode(window) = add_button(window);
+        automatic->setText("Start DM/FK Automatic Mode");
+        automatic->hide();
+        automatic->setEnabled(false);
+        access::loaded_brush(window) = 3;
+        {
+            QSettings settings;
+            settings_keys::postprocessing_method.set_value(settings, 2);
+            settings_keys::start_in_automatic_mode.set_value(settings, true);
+            // A configured camera role: the scan that step starts shows that it was reached.
+            settings_keys::camera_360.manufacturer.set_value(settings, "Orvantis Test");
+            settings_keys::camera_360.model.set_value(settings, "Twin");
+            settings_keys::camera_360.serial.set_value(settings, "SN-A");
+        }
+        const ipc_wrapper& dolmarin = window.copier().tool_dolmarin();
+        QMetaObject::Connection vanish = connect(&dolmarin.child(), &QProcess::stateChanged, this,
+            [program](QProcess::ProcessState state) {
+                if (state == QProcess::Starting)
+                    QFile::remove(program);
+            });
+        access::load_settings(window);
+        disconnect(vanish);
+
+        // The clearing of the tool's images and the automatic mode each find the program gone.
+        const QString not_found = "Dolmarin not found|The Dolmarin executable could not be "
+                                  "found.\nPlease check the path in the settings dialog.\n\n"
+                                  "Current path: "
+            + program + "/Contents/MacOS/Dolmarin";
+        QCOMPARE(shown->shown,
+            QStringList({ not_found, not_found,
+                "Automatic mode start failed|The automatic start of the Dolmarin automatic mode "
+                "failed and has been disabled.\nPlease check the configured paths in the "
+                "settings dialog." }));
+        QCOMPARE(QSettings().value(settings_keys::start_in_automatic_mode.key).toBool(), false);
+        QVERIFY(!window.copier().auto_mode_active());
+        // The button was offered before the attempt, and still offers the start.
+        QVERIFY(!automatic->isHidden());
+        QVERIFY(automatic->isEnabled());
+        QCOMPARE(automatic->text(), QString("Start DM/FK Automatic Mode"));
+        // The steps after the tool's start ran.
+        QCOMPARE(access::loaded_brush(window), 0);
+        QVERIFY(cameras.camera_autodetect_active());
+
+        // The program back in place: the next load starts the tool without the automatic mode
+        // and asks nothing.
+        QVERIFY(QFile::link(QStringLiteral(COMPANION_SIM_BUNDLES "/Dolmarin.app"), program));
+        QTRY_COMPARE_WITH_TIMEOUT(dolmarin.child().state(), QProcess::NotRunning, wait_ms);
+        shown->shown.clear();
+        access::load_settings(window);
+        QTRY_VERIFY_WITH_TIMEOUT(commands(record).contains("DoAction:ActivateWindow"), wait_ms);
+        // A query is answered after everything sent before it, the automatic mode's request
+        // included had there been one.
+        QVERIFY(window.copier()
+                    .tool_dolmarin()
+                    .call_sync("Query", { { "Value", "IsBusy" } }, wait_ms)
+                    .isValid());
+        const QStringList sent = commands(record);
+        QVERIFY2(!sent.contains("DoAction:EnableAutoMode"), qPrintable(sent.join(' ')));
+        QVERIFY(!window.copier().auto_mode_active());
+        QVERIFY(shown->shown.isEmpty());
+        cameras.stop_camera_autodetect();
+        QTRY_VERIFY_WITH_TIMEOUT(!cameras.scan_running(), wait_ms);
     }
 
     // A tool that cannot say whether it is busy counts as busy: the settings dialog and the

@@ -363,6 +363,45 @@ private slots:
         QVERIFY(access::part_360_complete(w));
     }
 
+    // The tool saved every pair before the camera count's watch (a look every second) saw the
+    // last picture: the watch's next count, below the target, clears the completion, and the
+    // end of the count judges the tool's results again; while the sequence runs, at its end.
+    void completion_after_a_late_camera_count_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<int>("pictures");
+        QTest::addColumn<bool>("complete");
+        QTest::newRow("sequence ended") << false << 4 << true;
+        QTest::newRow("sequence still returning") << true << 4 << true;
+        QTest::newRow("a pair still with the tool") << false << 3 << false;
+    }
+
+    void completion_after_a_late_camera_count()
+    {
+        QFETCH(bool, running);
+        QFETCH(int, pictures);
+        QFETCH(bool, complete);
+        studio s;
+        s.set(settings_keys::postprocessing_method, 2);
+        s.set(settings_keys::positions_per_360_deg, 4);
+        s.set(settings_keys::run_kv_automatically, false);
+        MainWindow& w = s.open();
+        access::current_shot_type(w) = shot_type::shot_360;
+        QVERIFY(add_files(s.path(path_type::temp_extracted), numbered("e%1.png", pictures)));
+        access::dm_fk_action_done(w);
+        QCOMPARE(access::part_360_complete(w), complete);
+        emit w.copier().camera_file_count_update(7);
+        QVERIFY(!access::part_360_complete(w));
+
+        access::sequence_running(w) = running;
+        emit w.copier().camera_file_count_reached();
+        if (running) {
+            QVERIFY(!access::part_360_complete(w));
+            access::stop_sequence(w, false);
+        }
+        QCOMPARE(access::part_360_complete(w), complete);
+    }
+
     // The regular part is complete when at least the expected number of this shot's extracted
     // pictures is there; brush files do not count.
     void completion_data()

@@ -1,12 +1,9 @@
 // A whole 360-degree shot against the simulated vorbelin controller as turntable and light
-// controller, over TCP on 127.0.0.1, found by discovery on the loopback broadcast address. The
-// box's camera output is wired, as the studio's trigger cable, to a camera double that writes one
-// real JPEG per trigger into the workspace's "TempCamera", where the shot's file count ends it.
+// controller (simulated_turntable.h), its camera double writing one real JPEG per trigger into
+// the workspace's "TempCamera", where the shot's file count ends it.
 
-#include "app/hardware/vorbelin/vorbelin_test_network.h"
 #include "app/mainwindow/support/main_window_test_access.h"
-#include "sim/camera_double/trigger_camera.h"
-#include "sim/vorbelin/vorbelin_controller.h"
+#include "simulated_turntable.h"
 
 #include "config/settings_keys.h"
 #include "hardware/hardware_interface.h"
@@ -42,21 +39,15 @@ void set(const settings_keys::entry& key, const QVariant& value)
 class tst_shot_360_simulated : public QObject {
     Q_OBJECT
 
-    sim::vorbelin_controller box;
-    std::unique_ptr<sim::trigger_camera> camera;
+    shooting_test::simulated_turntable studio;
+    sim::vorbelin_controller& box = studio.box;
+    std::unique_ptr<sim::trigger_camera>& camera = studio.camera;
     std::unique_ptr<QTemporaryDir> workspace;
     std::unique_ptr<MainWindow> window;
     QStringList box_titles;
     QStringList box_texts;
 
-    // The targets of the box's move commands, in the order the box received them.
-    QList<int> move_targets() const
-    {
-        QList<int> targets;
-        for (const QByteArray& frame : box.requests(4))
-            targets << ((quint8(frame[6]) << 8) | quint8(frame[7]));
-        return targets;
-    }
+    QList<int> move_targets() const { return studio.move_targets(); }
 
     QStringList pictures() const
     {
@@ -85,13 +76,7 @@ private slots:
         QCoreApplication::setOrganizationName("Orvantis");
         QCoreApplication::setApplicationName("Tessaline");
         tessaline_init_resources();
-        QVERIFY(box.listen_tcp(QHostAddress(QHostAddress::LocalHost), 0));
-        QVERIFY(box.start_discovery(0, QHostAddress(QHostAddress::LocalHost)));
-        // Answers go back to the port the application asked from.
-        box.set_discovery_answer_port(0);
-        vorbelin_test::keep_discovery_on_loopback(box.discovery_port());
-        // A quick table: a full turn in a tenth of a second at full speed.
-        box.turntable().set_degrees_per_second(3600);
+        QVERIFY(studio.start());
         set(settings_keys::debug_no_gphoto_scan, true);
         set(settings_keys::positions_per_360_deg, 8);
         set(settings_keys::pause_after_trigger, 10);
@@ -110,10 +95,7 @@ private slots:
         workspace = std::make_unique<QTemporaryDir>();
         QVERIFY(workspace->isValid());
         set(settings_keys::workspace_dir, workspace->path());
-        camera = std::make_unique<sim::trigger_camera>(workspace->path() + "/TempCamera");
-        camera->set_picture_size(320, 240);
-        QVERIFY(camera->listen());
-        QVERIFY(box.set_trigger_output(QHostAddress(QHostAddress::LocalHost), camera->port()));
+        QVERIFY(studio.attach_camera(workspace->path() + "/TempCamera", 320, 240));
         box.set_silent(false);
         box.clear_records();
         box_titles.clear();
@@ -126,8 +108,7 @@ private slots:
         set(settings_keys::use_continuous_mode, false);
         set(settings_keys::positions_per_360_deg, 8);
         box.set_silent(false);
-        box.set_trigger_output(QHostAddress(QHostAddress::LocalHost), 0);
-        camera.reset();
+        studio.detach_camera();
     }
 
     void a_whole_360_shot()

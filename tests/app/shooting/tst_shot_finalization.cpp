@@ -5,7 +5,7 @@
 // the S3 key prefixes; the crop-and-resize gate; the clean-up record and its count-down, also
 // for packages restored after a restart; and what keeps the clean-up of old uploads away from
 // folders still in use.
-#include "postprocess_test_support.h"
+#include "finalization_test_support.h"
 
 #include "app/hardware/vorbelin/vorbelin_test_network.h"
 #include "ov/upload/s3/amazon_s3_upload_package.h"
@@ -17,95 +17,11 @@
 #include "uploads/media_service/tarsken_media_service_package.h"
 #include "uploads/media_service/tarsken_media_service_provider.h"
 
-#include <QtCore/QDirIterator>
 #include <QtCore/QJsonArray>
-#include <QtCore/QProcess>
-#include <QtSql/QSqlQuery>
 
 using namespace shooting_test;
 
 Q_DECLARE_METATYPE(shot_type)
-
-namespace {
-
-QString exif_tag(const QString& path, const QString& tag)
-{
-    QProcess process;
-    process.start(QStringLiteral("exiftool"), { QStringLiteral("-s3"), "-" + tag, path });
-    if (!process.waitForFinished(wait_ms))
-        return QStringLiteral("<exiftool did not answer>");
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-// Every file below `folder`, relative to it, sorted.
-QStringList files_below(const QString& folder)
-{
-    QStringList names;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        names << QDir(folder).relativeFilePath(it.next());
-    names.sort();
-    return names;
-}
-
-QStringList prefixed(const QString& prefix, const QStringList& names)
-{
-    QStringList result;
-    for (const QString& name : names)
-        result << prefix + name;
-    return result;
-}
-
-bool all_done(const ov::upload_provider& provider, int count)
-{
-    if (int(provider.get_packages().size()) != count)
-        return false;
-    for (const auto& package : provider.get_packages()) {
-        if (package->get_state() != ov::upload_package_state::done)
-            return false;
-    }
-    return true;
-}
-
-// The clean-up rows of a folder: counter and whether the group is complete.
-struct clean_row {
-    int counter = -1;
-    bool complete = false;
-};
-
-QList<clean_row> clean_rows(MainWindow& w, const QString& path)
-{
-    QList<clean_row> rows;
-    QSqlQuery query = w.database().handle().run_sql(false,
-        "select counter, uuid is NULL and timestamp is not NULL from upload_autoclean where "
-        "path=%1 order by id;",
-        path.toUtf8());
-    while (query.next())
-        rows << clean_row { query.value(0).toInt(), query.value(1).toBool() };
-    return rows;
-}
-
-void configure_s3(studio& s, const QString& endpoint, const QString& bucket)
-{
-    s.set(settings_keys::amazon_s3_region, "us-east-1");
-    s.set(settings_keys::amazon_s3_access_key, "S3RVER");
-    s.set(settings_keys::amazon_s3_secret_key, "S3RVER");
-    s.set(settings_keys::amazon_s3_bucket, bucket);
-    s.set(settings_keys::amazon_s3_delimiter, "/");
-    s.set(settings_keys::amazon_s3_endpoint, endpoint);
-}
-
-void enable_packet(studio& s, const QString& id, const QString& prefix)
-{
-    s.set(settings_keys::amazon_s3_process.with_suffix(id), true);
-    s.set(settings_keys::amazon_s3_prefix.with_suffix(id), prefix);
-}
-
-const QJsonObject s3_profile { { "upload_provider", "amazon_s3" } };
-const QJsonObject media_profile { { "upload_provider", "tarsken_media_service" },
-    { "branding_id", "tarsken" }, { "product_specialization", "car" } };
-
-} // namespace
 
 class tst_shot_finalization : public QObject {
     Q_OBJECT
