@@ -575,6 +575,11 @@ private:
     // line; false when the tile run did not start.
     bool start_interior_tiles();
     void on_interior_tiles_progress(int step, int steps);
+    // Puts the tile progress back on the status line after the camera's status poll wrote its
+    // battery state there.
+    void show_interior_tiles_progress();
+    // "Tiles: ..." while the interior tiles are cut, empty otherwise.
+    QString interior_tiles_text_;
     // Steps 3 to 6 of a detail or interior start: names stored, fields and VIN checked,
     // leftovers offered for cleanup. False when the start must stop.
     bool check_shot_names_and_leftovers();

@@ -350,17 +350,22 @@ bool MainWindow::start_interior_tiles()
 {
     connect(&copier_, &file_copier::pannellum_multires_progress, this,
         &MainWindow::on_interior_tiles_progress, Qt::UniqueConnection);
+    // The camera's status poll shares the status line; connected after its own handler, this
+    // puts the progress back each time the poll rewrote the line.
+    connect(&ricoh_theta_, &ricoh_theta_connector::status_update, this,
+        &MainWindow::show_interior_tiles_progress, Qt::UniqueConnection);
     if (!copier_.generate_pannellum_multires())
         return false;
     auto* ended = new QMetaObject::Connection;
     *ended = connect(&copier_, &file_copier::pannellum_multires_done, this, [this, ended](bool) {
+        interior_tiles_text_.clear();
         if (led_ricoh_theta_)
             led_ricoh_theta_->clear_extra_text();
         disconnect(*ended);
         delete ended;
     });
-    if (led_ricoh_theta_)
-        led_ricoh_theta_->set_extra_text(tr("Tiles: starting"));
+    interior_tiles_text_ = tr("Tiles: starting");
+    show_interior_tiles_progress();
     return true;
 }
 
@@ -368,12 +373,20 @@ void MainWindow::on_interior_tiles_progress(int step, int steps)
 {
     print_line(utf8(QStringLiteral("Interior panorama tiles: step %1 of %2").arg(step).arg(steps))
                    .constData());
-    if (!led_ricoh_theta_)
+    if (step >= steps) {
+        interior_tiles_text_.clear();
+        if (led_ricoh_theta_)
+            led_ricoh_theta_->clear_extra_text();
         return;
-    if (step >= steps)
-        led_ricoh_theta_->clear_extra_text();
-    else
-        led_ricoh_theta_->set_extra_text(tr("Tiles: %1/%2").arg(step).arg(steps));
+    }
+    interior_tiles_text_ = tr("Tiles: %1/%2").arg(step).arg(steps);
+    show_interior_tiles_progress();
+}
+
+void MainWindow::show_interior_tiles_progress()
+{
+    if (led_ricoh_theta_ && !interior_tiles_text_.isEmpty())
+        led_ricoh_theta_->set_extra_text(interior_tiles_text_);
 }
 
 void MainWindow::update_progress_panel_360(int count, int total)

@@ -217,9 +217,8 @@ private slots:
     {
         set(settings_keys::postprocessing_method_detail, 2);
         set(settings_keys::pause_after_trigger, 0);
-        auto* trigger_details = new ov::button_dark(&w());
-        access::button_trigger_details_camera(w()) = trigger_details;
-        trigger_details->setEnabled(true);
+        ov::button_dark* trigger_details = access::button_trigger_details_camera(w());
+        QVERIFY(trigger_details);
 
         trigger_details->setEnabled(false);
         access::cam_sequence_trigger(w(), MainWindow::trigger_details);
@@ -252,18 +251,21 @@ private slots:
 
     void detail_mode_enables_trigger_buttons_at_the_end()
     {
-        auto* trigger_360 = new ov::button_dark(&w());
-        access::button_trigger_360_camera(w()) = trigger_360;
+        // The profile has no turntable shots, so the action panel has no 360-degree trigger.
+        QVERIFY(!access::button_trigger_360_camera(w()));
+        ov::button_dark* trigger = access::button_trigger_details2_camera(w());
+        QVERIFY(trigger);
+        trigger->setEnabled(true);
         access::detail_mode_active(w()) = true;
         set(settings_keys::postprocessing_method_detail, 1);
-        access::cam_sequence_trigger(w(), MainWindow::trigger_360);
+        access::cam_sequence_trigger(w(), MainWindow::trigger_details2);
         // In detail mode they are disabled while the script runs and enabled again at its end.
-        QVERIFY(!trigger_360->isEnabled());
+        QVERIFY(!trigger->isEnabled());
         QVERIFY(reach(command_id::trigger_camera, 2));
-        QVERIFY(!trigger_360->isEnabled());
-        emit_took_photo_from_worker(cam_360);
+        QVERIFY(!trigger->isEnabled());
+        emit_took_photo_from_worker(cam_details2);
         QTRY_VERIFY_WITH_TIMEOUT(!access::cam_sequence_running(w()), wait_ms);
-        QVERIFY(trigger_360->isEnabled());
+        QVERIFY(trigger->isEnabled());
     }
 
     void watchdog_asks_at_five_seconds_and_again_after_wait_then_retry_and_cancel()
@@ -422,8 +424,8 @@ private slots:
         QVERIFY(reach(command_id::set_light_scene, 4));
         // The old pause's timer runs out and is recognised as late ...
         QTRY_COMPARE_WITH_TIMEOUT(
-            log.count_containing(QtInfoMsg, QStringLiteral("Ignoring a late 'wait' completion")),
-            1, wait_ms);
+            log.count_containing(QtInfoMsg, QStringLiteral("Ignoring a late 'wait' completion")), 1,
+            wait_ms);
         // ... and the new script still waits for its lights.
         QVERIFY(current_is(command_id::set_light_scene));
         QCOMPARE(access::cam_commands(w()).size(), 4);

@@ -145,6 +145,10 @@ private slots:
             settings.clear();
             settings_keys::workspace_dir.set_value(settings, workspace.path());
         }
+        // The store was emptied: discovery broadcasts must stay on the loopback network.
+        vorbelin_test::keep_discovery_on_loopback();
+        QCOMPARE(settings_keys::vorbelin_discovery_broadcast_address.value(QSettings()).toString(),
+            vorbelin_test::loopback_broadcast);
         window = std::make_unique<MainWindow>(
             nullptr, QStringLiteral(":/config/ov_vorbelin_standard.json"));
         QVERIFY(window->constructed());
@@ -163,13 +167,17 @@ private slots:
         // The two directory cameras: one maker's model, told apart by serial number alone.
         camera(dir_a())->set_reported_identity("Orvantis Test", "Twin", "SN-A");
         camera(dir_b())->set_reported_identity("Orvantis Test", "Twin", "SN-B");
-        for (led_indicator** led : { &access::led_camera_360(w()), &access::led_camera_details(w()),
-                 &access::led_camera_details2(w()), &access::led_camera_video(w()) }) {
-            *led = new led_indicator(QStringLiteral("camera"), &w());
-            (*led)->set_not_connected();
+        // The window's own status lines and trigger buttons; the profile has no video panel, so
+        // the video role's line is one of the test's.
+        QVERIFY(!access::led_camera_video(w()));
+        access::led_camera_video(w()) = new led_indicator(QStringLiteral("camera"), &w());
+        for (led_indicator* led : { access::led_camera_360(w()), access::led_camera_details(w()),
+                 access::led_camera_details2(w()), access::led_camera_video(w()) }) {
+            QVERIFY(led);
+            led->set_not_connected();
         }
-        access::button_trigger_details_camera(w()) = new ov::button_dark(&w());
-        access::button_trigger_details2_camera(w()) = new ov::button_dark(&w());
+        QVERIFY(access::button_trigger_details_camera(w()));
+        QVERIFY(access::button_trigger_details2_camera(w()));
     }
 
     void cleanup()

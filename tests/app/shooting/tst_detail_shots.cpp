@@ -8,6 +8,8 @@
 
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QProgressBar>
 
 using namespace shooting_test;
 
@@ -53,6 +55,10 @@ private slots:
             settings.clear();
             settings_keys::workspace_dir.set_value(settings, workspace.path());
         }
+        // The store was emptied: discovery broadcasts must stay on the loopback network.
+        vorbelin_test::keep_discovery_on_loopback();
+        QCOMPARE(settings_keys::vorbelin_discovery_broadcast_address.value(QSettings()).toString(),
+            vorbelin_test::loopback_broadcast);
         window = std::make_unique<MainWindow>(
             nullptr, QStringLiteral(":/config/ov_vorbelin_standard.json"));
         QVERIFY(window->constructed());
@@ -60,16 +66,21 @@ private slots:
         w().copier().load_settings();
         access::fill_name_panel(w(), QStringLiteral("details"), QStringLiteral("p1"));
         w().copier().ensure_temp_folders_exist();
-        details = new ov::button_dark(&w());
-        trigger_details = new ov::button_dark(&w());
-        trigger_details2 = new ov::button_dark(&w());
-        cancel = new ov::button_dark(&w());
-        access::button_details(w()) = details;
-        access::button_trigger_details_camera(w()) = trigger_details;
-        access::button_trigger_details2_camera(w()) = trigger_details2;
-        access::button_cancel(w()) = cancel;
+        // The window's own action and post-processing panels.
+        details = access::button_details(w());
+        trigger_details = access::button_trigger_details_camera(w());
+        trigger_details2 = access::button_trigger_details2_camera(w());
+        cancel = access::button_cancel(w());
+        for (ov::button_dark* button : { details, trigger_details, trigger_details2, cancel })
+            QVERIFY(button);
         for (ov::button_dark* button : { details, trigger_details, trigger_details2, cancel })
             button->setEnabled(false);
+        // The action panel as the operator finds it before a shot.
+        for (ov::button_dark* button : { access::button_single_shot(w()),
+                 access::button_360_shot(w()), access::button_interior_360(w()) }) {
+            if (button)
+                button->setEnabled(true);
+        }
         access::camera_details(w()) = camera_double(QStringLiteral("details"));
     }
 
@@ -95,6 +106,11 @@ private slots:
         QVERIFY(details->isEnabled());
         QVERIFY(cancel->isEnabled());
         QVERIFY(lights->sent.isEmpty());
+        // The shot buttons and the name panel are closed while the details are taken.
+        QVERIFY(!access::button_single_shot(w())->isEnabled());
+        QVERIFY(!access::button_360_shot(w())->isEnabled());
+        QVERIFY(!access::edit_product_id(w())->isEnabled());
+        QVERIFY(!access::mark_detail_complete(w())->isVisibleTo(&w()));
 
         // The detail mode leaves alone what the camera folder held when it started; it notes
         // that on the workspace's scan thread, which serves the camera-file watch after it.
@@ -109,6 +125,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(files(temp(path_type::temp_details)),
             QStringList({ "IMG_0001.jpg", "IMG_0002.jpg" }), wait_ms);
         QVERIFY(files(temp(path_type::temp_camera)).isEmpty());
+        // The status panel counts them; details that need no processing complete the part.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            access::label_detail_count(w())->text(), QStringLiteral("2"), wait_ms);
+        QVERIFY(access::part_detail_complete(w()));
+        QVERIFY(access::mark_detail_complete(w())->isVisibleTo(&w()));
 
         cout_capture out;
         access::stop_detail_shot(w());
@@ -183,6 +204,33 @@ private slots:
         QCOMPARE(boxes.boxes[0].text, text);
         QVERIFY(!access::detail_mode_active(w()));
         QVERIFY(!details->isEnabled());
+    }
+
+    // The status panel's read-outs follow the workspace's counts: the bar never passes its
+    // total, the text shows the count as it is.
+    void progress_read_outs_follow_the_counts_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("bar");
+        QTest::newRow("on the way") << 3 << "3/8" << 3;
+        QTest::newRow("complete") << 8 << "8/8" << 8;
+        QTest::newRow("more than asked for") << 10 << "10/8" << 8;
+    }
+    void progress_read_outs_follow_the_counts()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, text);
+        QFETCH(int, bar);
+        w().copier().start_signal_on_camera_image_count(8);
+        QTRY_COMPARE_WITH_TIMEOUT(w().copier().get_camera_count_target(), 8, wait_ms);
+        w().copier().stop_signal_on_camera_image_count();
+        emit w().copier().camera_file_count_update(count);
+        QCOMPARE(access::label_progress_360(w())->text(), text);
+        QCOMPARE(access::progress_360(w())->maximum(), 8);
+        QCOMPARE(access::progress_360(w())->value(), bar);
+        emit w().copier().detail_file_count_update(count);
+        QCOMPARE(access::label_detail_count(w())->text(), QString::number(count));
     }
 
     void leftovers_are_cleaned_up_when_the_operator_agrees()

@@ -16,6 +16,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtWidgets/QLabel>
 
 using namespace shooting_test;
 using pannellum_test::file_server;
@@ -64,6 +65,10 @@ class tst_interior_panorama : public QObject {
             settings_keys::ricoh_theta_process_manually_taken_interior_panoramas.set_value(
                 settings, manual);
         }
+        // The store was emptied: discovery broadcasts must stay on the loopback network.
+        vorbelin_test::keep_discovery_on_loopback();
+        QCOMPARE(settings_keys::vorbelin_discovery_broadcast_address.value(QSettings()).toString(),
+            vorbelin_test::loopback_broadcast);
         window = std::make_unique<MainWindow>(
             nullptr, QStringLiteral(":/config/ov_vorbelin_car.json"));
         QVERIFY(window->constructed());
@@ -73,11 +78,13 @@ class tst_interior_panorama : public QObject {
         w().copier().load_settings();
         access::fill_name_panel(w(), QStringLiteral("D1000"), QStringLiteral("1M8GDM9AXKP042788"));
         w().copier().ensure_temp_folders_exist();
-        theta_line = new led_indicator(QStringLiteral("Ricoh Theta"), &w());
-        access::led_ricoh_theta(w()) = theta_line;
-        access::button_cancel(w()) = new ov::button_dark(&w());
-        access::button_interior_360(w()) = new ov::button_dark(&w());
+        // The window's own status line, action and post-processing panels.
+        theta_line = access::led_ricoh_theta(w());
+        QVERIFY(theta_line);
+        QVERIFY(access::button_cancel(w()));
+        QVERIFY(access::button_interior_360(w()));
         access::button_interior_360(w())->setEnabled(true);
+        access::button_details(w())->setEnabled(true);
         access::button_cancel(w())->setEnabled(false);
     }
 
@@ -164,11 +171,23 @@ private slots:
 
         QSignalSpy progress(&w().copier(), &file_copier::pannellum_multires_progress);
         QSignalSpy done(&w().copier(), &file_copier::pannellum_multires_done);
+        // What the camera's status line shows at each step, and after a status poll of the
+        // camera (it reports a charging battery) while the tiles are cut. Connected when the
+        // picture arrives, after the window's own handlers.
+        QStringList shown;
+        QString after_poll;
+        connect(&w().ricoh_theta(), &ricoh_theta_connector::picture_ready, this, [&, this] {
+            emit w().ricoh_theta().status_update(67.0f, QStringLiteral("charging"));
+            after_poll = theta_line->extra_text();
+            connect(&w().copier(), &file_copier::pannellum_multires_progress, this,
+                [&shown, this](int, int) { shown << theta_line->extra_text(); });
+        });
         cout_capture out;
         access::start_interior_panorama_shot(w());
         QVERIFY2(boxes.boxes.isEmpty(), qPrintable(boxes.titles().join(", ")));
         // While the camera works the shot buttons are off and Cancel is on.
         QVERIFY(!access::button_interior_360(w())->isEnabled());
+        QVERIFY(!access::button_details(w())->isEnabled());
         QVERIFY(access::button_cancel(w())->isEnabled());
 
         QVERIFY(done.wait(300000));
@@ -183,6 +202,20 @@ private slots:
         QVERIFY(!progress.isEmpty());
         QVERIFY(out.lines().filter(QStringLiteral("Interior panorama tiles: step ")).size() > 0);
         QVERIFY(theta_line->extra_text().isEmpty());
+        // "Tiles: n/m" while the tiles are cut, nothing once they are done.
+        QCOMPARE(shown.size(), progress.size());
+        for (int i = 0; i < progress.size(); ++i) {
+            const int step = progress[i][0].toInt();
+            const int steps = progress[i][1].toInt();
+            QCOMPARE(shown[i],
+                step >= steps ? QString() : QStringLiteral("Tiles: %1/%2").arg(step).arg(steps));
+        }
+        QVERIFY(!shown.filter(QStringLiteral("Tiles: ")).isEmpty());
+        QCOMPARE(after_poll, QStringLiteral("Tiles: starting"));
+        // The action panel returns when the tiles are done, and the interior part is marked.
+        QVERIFY(access::button_details(w())->isEnabled());
+        QVERIFY(access::part_interior_complete(w()));
+        QVERIFY(access::mark_interior_complete(w())->isVisibleTo(&w()));
 
         const QString tiles = temp(path_type::temp_interior_360_tiles);
         QVERIFY(QFileInfo::exists(tiles + QStringLiteral("/config.json")));

@@ -103,6 +103,7 @@ struct main_window_test_access {
     static void stop_detail_shot(MainWindow& w) { w.stop_detail_shot(); }
     static void start_interior_panorama_shot(MainWindow& w) { w.start_interior_panorama_shot(); }
     static void enable_interior_360(MainWindow& w, bool force) { w.enable_interior_360(force); }
+    static bool& detail_auto_mode(MainWindow& w) { return w.detail_auto_mode_; }
 
     static guided_tour* tour(MainWindow& w) { return w.tour_; }
     static gphoto::liveview_display* liveview_360(MainWindow& w) { return w.liveview_360_; }
