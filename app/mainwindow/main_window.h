@@ -38,12 +38,9 @@
 class QGridLayout;
 class QLabel;
 class QMenu;
-class guided_tour;
 class QPainter;
 class QProgressBar;
-class QProgressBar;
 class guided_tour;
-class led_indicator;
 class hardware_interface;
 class led_indicator;
 class light_scene;
@@ -51,15 +48,15 @@ class settings_preset;
 class widget_overlay;
 
 namespace gphoto {
+class camera;
 class liveview_display;
 } // namespace gphoto
 
 namespace ov {
 class button_dark;
+class clickable_label;
 class combobox;
 class lineedit;
-class panel;
-class clickable_label;
 class panel;
 class upload_package;
 class upload_provider;
@@ -67,23 +64,8 @@ class upload_provider_ui;
 enum class upload_package_state : int;
 namespace settings_key {
 class entry;
-}
-} // namespace ov
-
-namespace gphoto {
-class camera;
-class lineedit;
-class panel;
-class upload_provider;
-class upload_provider_ui;
-namespace settings_key {
-class entry;
 } // namespace settings_key
 } // namespace ov
-
-namespace gphoto {
-class liveview_display;
-} // namespace gphoto
 
 // What the name panel and the shot buttons call things, per product specialisation.
 struct name_panel_labels {
@@ -487,6 +469,13 @@ private:
     bool check_camera_battery_level(const gphoto::camera_ptr& camera, bool ask);
     void clean_up_old_completed_uploads(bool ask);
     QMessageBox::StandardButton show_cleanup_message_box();
+    // Offers the leftovers of an unfinished run for clean-up; false when the start must stop. The
+    // buttons of the box that reports a failed clean-up differ between the shot kinds.
+    bool clean_up_leftovers(
+        QMessageBox::StandardButton failed_button, QMessageBox::StandardButton failed_default);
+    // Asks about a shot of the same names taken before, once until the names change; false when
+    // the operator answers No.
+    bool confirm_shot_not_taken_before(QMessageBox::StandardButton default_button);
     void setup_turntable_move_button(ov::button_dark* button, int angle);
     static void paint_move_button_left(QPainter& painter, const QRect& area, int angle);
     static void paint_move_button_right(QPainter& painter, const QRect& area, int angle);

@@ -59,20 +59,8 @@ bool MainWindow::check_shot_names_and_leftovers()
     if (first_shot_since_finalize_)
         clean_up_old_completed_uploads(true);
     if (!copier_.check_temp_folders_empty() && first_shot_since_finalize_) {
-        const QMessageBox::StandardButton answer = show_cleanup_message_box();
-        if (answer == QMessageBox::Yes) {
-            if (copier_.cleanup()) {
-                copier_.background_removal_tool_reset_detect_newcomer();
-            } else {
-                ov::message_box::critical(this, tr("Cleanup failed"),
-                    tr("Some files could not be moved to the Cleanup directory. Please check "
-                       "the Temp* folders in your workspace and remove the files manually."),
-                    QMessageBox::Ok, QMessageBox::NoButton);
-                return false;
-            }
-        } else if (answer != QMessageBox::No) {
+        if (!clean_up_leftovers(QMessageBox::Ok, QMessageBox::NoButton))
             return false;
-        }
     }
     first_shot_since_finalize_ = false;
     return true;
@@ -100,24 +88,8 @@ void MainWindow::start_detail_shot()
     if (!check_shot_names_and_leftovers())
         return;
 
-    if (config->enable_shot_dupe_check) {
-        current_shot_name_ = copier_.get_current_shot_name();
-        if (database_.shot_exists(current_shot_name_) && ask_existing_shot_) {
-            const name_panel_labels labels
-                = labels_for_specialization(config->product_specialization);
-            const QMessageBox::StandardButton answer
-                = ov::message_box::question(this, tr("Shot already exists"),
-                    tr("You already did a shot with this combination of %1, %2 and Label.\nDo you "
-                       "want to continue?\nExisting images might get overwritten!")
-                        .arg(labels.project_label, labels.product_id_short_label),
-                    QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
-            if (answer == QMessageBox::No) {
-                current_shot_name_ = QLatin1String("");
-                return;
-            }
-            ask_existing_shot_ = false;
-        }
-    }
+    if (!confirm_shot_not_taken_before(QMessageBox::NoButton))
+        return;
 
     detail_mode_active_ = true;
     if (!config->enable_gphoto_support)

@@ -70,40 +70,13 @@ void MainWindow::start_regular_shot(shot_type type)
 
     if (type != shot_type::none && !copier_.check_temp_folders_empty()
         && first_shot_since_finalize_) {
-        const QMessageBox::StandardButton answer = show_cleanup_message_box();
-        if (answer == QMessageBox::Yes) {
-            if (!copier_.cleanup()) {
-                ov::message_box::critical(this, tr("Cleanup failed"),
-                    tr("Some files could not be moved to the Cleanup directory. Please check the "
-                       "Temp* folders in your workspace and remove the files manually."),
-                    QMessageBox::Abort, QMessageBox::Abort);
-                return;
-            }
-            copier_.background_removal_tool_reset_detect_newcomer();
-        } else if (answer != QMessageBox::No) {
+        if (!clean_up_leftovers(QMessageBox::Abort, QMessageBox::Abort))
             return;
-        }
     }
     first_shot_since_finalize_ = false;
 
-    if (config->enable_shot_dupe_check) {
-        current_shot_name_ = copier_.get_current_shot_name();
-        if (database_.shot_exists(current_shot_name_) && ask_existing_shot_) {
-            const name_panel_labels labels
-                = labels_for_specialization(config->product_specialization);
-            const QMessageBox::StandardButton answer
-                = ov::message_box::question(this, tr("Shot already exists"),
-                    tr("You already did a shot with this combination of %1, %2 and Label.\nDo you "
-                       "want to continue?\nExisting images might get overwritten!")
-                        .arg(labels.project_label, labels.product_id_short_label),
-                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-            if (answer == QMessageBox::No) {
-                current_shot_name_ = QLatin1String("");
-                return;
-            }
-            ask_existing_shot_ = false;
-        }
-    }
+    if (!confirm_shot_not_taken_before(QMessageBox::No))
+        return;
 
     if (!config->disable_background_removal_support
         && keys::postprocessing_method.value(settings_).toInt() != 1 && loaded_brush_ != 1) {
@@ -346,4 +319,46 @@ QMessageBox::StandardButton MainWindow::show_cleanup_message_box()
            "continue that data must be deleted."),
         tr("Clean up and continue"), tr("Continue without cleaning up"), tr("Cancel"),
         QMessageBox::NoButton);
+}
+
+bool MainWindow::clean_up_leftovers(
+    QMessageBox::StandardButton failed_button, QMessageBox::StandardButton failed_default)
+{
+    const QMessageBox::StandardButton answer = show_cleanup_message_box();
+    if (answer == QMessageBox::No)
+        return true;
+    if (answer != QMessageBox::Yes)
+        return false;
+    if (!copier_.cleanup()) {
+        ov::message_box::critical(this, tr("Cleanup failed"),
+            tr("Some files could not be moved to the Cleanup directory. Please check the Temp* "
+               "folders in your workspace and remove the files manually."),
+            failed_button, failed_default);
+        return false;
+    }
+    copier_.background_removal_tool_reset_detect_newcomer();
+    return true;
+}
+
+bool MainWindow::confirm_shot_not_taken_before(QMessageBox::StandardButton default_button)
+{
+    const std::shared_ptr<application_config> config = application_config::instance();
+    if (!config->enable_shot_dupe_check)
+        return true;
+    current_shot_name_ = copier_.get_current_shot_name();
+    if (!database_.shot_exists(current_shot_name_) || !ask_existing_shot_)
+        return true;
+    const name_panel_labels labels = labels_for_specialization(config->product_specialization);
+    const QMessageBox::StandardButton answer
+        = ov::message_box::question(this, tr("Shot already exists"),
+            tr("You already did a shot with this combination of %1, %2 and Label.\nDo you want to "
+               "continue?\nExisting images might get overwritten!")
+                .arg(labels.project_label, labels.product_id_short_label),
+            QMessageBox::Yes | QMessageBox::No, default_button);
+    if (answer == QMessageBox::No) {
+        current_shot_name_ = QLatin1String("");
+        return false;
+    }
+    ask_existing_shot_ = false;
+    return true;
 }
