@@ -126,6 +126,16 @@ class tst_camera_roles : public QObject {
         return took.wait(wait_ms);
     }
 
+    // The operator presses the 360-degree camera's trigger button (usable in detail mode; the
+    // test makes it usable here).
+    void press_trigger_360()
+    {
+        ov::button_dark* button = access::button_trigger_360_camera(w());
+        QVERIFY(button);
+        button->setEnabled(true);
+        button->click();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -427,7 +437,7 @@ private slots:
 
         gate.close();
         QVERIFY(gate.wait_parked());
-        access::cam_sequence_trigger(w(), MainWindow::trigger_360);
+        press_trigger_360();
         QTRY_VERIFY_WITH_TIMEOUT(access::cam_current_command(w())
                 && access::cam_current_command(w())->kind == command_id::trigger_camera,
             wait_ms);
@@ -443,7 +453,7 @@ private slots:
         QCOMPARE(lights->sent, QStringList { "scene 0" });
 
         // The camera works again: a new script runs to its end on the real picture.
-        access::cam_sequence_trigger(w(), MainWindow::trigger_360);
+        press_trigger_360();
         QTRY_VERIFY_WITH_TIMEOUT(!access::cam_sequence_running(w()), wait_ms);
         QCOMPARE(camera_test::files_below(temp(path_type::temp_camera)),
             QStringList { "capt0000001.JPG" });

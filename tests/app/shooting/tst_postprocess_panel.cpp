@@ -675,6 +675,7 @@ private slots:
         studio s;
         MainWindow& w = s.open();
         access::current_shot_type(w) = shot_type::shot_360;
+        QVERIFY(add_pictures(s.path(path_type::temp_camera), 2));
         box_log boxes;
         int asked = 0;
         boxes.answer = [&asked](ov::message_box&) {

@@ -76,10 +76,6 @@ struct main_window_test_access {
     {
         w.cam_clock_ = std::move(clock);
     }
-    static void cam_sequence_trigger(MainWindow& w, trigger_button button)
-    {
-        w.cam_sequence_trigger(button);
-    }
     static void cam_sequence_build_and_start(MainWindow& w, gphoto::camera_ptr cam, int first_scene,
         int second_scene, const ov::settings_key::entry& brush_key)
     {
