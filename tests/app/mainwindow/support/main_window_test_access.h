@@ -269,6 +269,10 @@ struct main_window_test_access {
     {
         w.sequence_step_timeout_ms_ = ms;
     }
+    static void set_return_move_timeout_ms(MainWindow& w, int ms)
+    {
+        w.return_move_timeout_ms_ = ms;
+    }
     static bool step_timer_active(MainWindow& w)
     {
         return w.sequence_step_timer_.isActive();
