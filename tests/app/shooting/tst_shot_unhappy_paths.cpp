@@ -202,11 +202,11 @@ private slots:
     {
         studio s;
         settings(s, 4, 1, 1);
-        s.set(settings_keys::return_position, 0);
+        s.set(settings_keys::return_position, 90);
         MainWindow& w = open(s);
-        // Moves of 90 degrees take 2 s, the return from 270 degrees 6 s.
+        // Moves of 90 degrees take 2 s, the return from 270 to 90 degrees 4 s, longer than its
+        // limit here; the picture steps keep theirs.
         turntable.box.turntable().set_degrees_per_second(45);
-        access::set_step_timeout_ms(w, 5000);
         access::set_return_move_timeout_ms(w, 1000);
         box_log boxes;
         access::button_360_shot(w)->click();
