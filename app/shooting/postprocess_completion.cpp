@@ -110,6 +110,10 @@ void MainWindow::dm_fk_action_done()
             check_auto_kv_trigger();
         }
     }
+    // With the tarsken branding the tour lists the tool's results: a freed detail picture comes
+    // after the count of the detail pictures, and reaches the tour only here.
+    if (tarsken_branding_ && detail_mode_active_ && tour_ && tour_->isVisible())
+        tour_->images_updated();
     if (!tarsken_branding_
         && settings_keys::postprocessing_method_detail.value(settings_).toInt() != 1
         && count_images(path_type::temp_extracted_details) > 0) {
