@@ -254,6 +254,8 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
     if (settings_.contains(settings_keys::window_geometry.key))
         restoreGeometry(settings_keys::window_geometry.value(settings_).toByteArray());
 
+    report_leftovers_at_start();
+
     constructed_ = true;
     qInfo("MainWindow: constructed");
 }

@@ -12,6 +12,9 @@
 #include "shooting/sequence_event.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QHash>
+#include <QtCore/QPointer>
+#include <QtCore/QSet>
 #include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QSettings>
@@ -57,6 +60,7 @@ class button_dark;
 class clickable_label;
 class combobox;
 class lineedit;
+class message_box;
 class panel;
 class upload_package;
 class upload_provider;
@@ -219,6 +223,8 @@ private:
     void set_finalize_waiting_for(const QString& what);
     void reset_finalize_waiting_for();
     void on_korvelle_done();
+    // The web-spin tool ended before its export was done; the tool control has told the operator.
+    void on_korvelle_failed();
     void on_pannellum_multires_done(bool success);
     void on_button_finalize_clicked();
     // Picture files (no brush files) directly in the folder of the type.
@@ -376,6 +382,9 @@ public:
     void disable_settings_dialog();
     void disable_postprocess_panel();
     void maybe_resize_window();
+    // A turntable sequence is armed or running, its return move included: nothing may move the
+    // table, start another shot or change the settings under it.
+    bool shot_sequence_busy() const;
 
 private:
     // The three camera-trigger buttons share one handler; the roles differ as this record says.
@@ -413,6 +422,12 @@ private:
     ov::button_dark* button_turntable_stop_ = nullptr;
     ov::button_dark* button_turntable_right_ = nullptr;
     ov::button_dark* button_light_ = nullptr;
+    // What the turntable's state signals last asked of the manual buttons and of the settings
+    // button; while a sequence runs they are kept disabled and get this state at its end.
+    bool turntable_buttons_wanted_ = false;
+    bool settings_button_wanted_ = true;
+    // Applies the two wishes above unless a sequence runs.
+    void apply_turntable_state_to_buttons();
     QLabel* label_positions_ = nullptr;
     QLabel* mark_360_complete_ = nullptr;
     QLabel* mark_detail_complete_ = nullptr;
@@ -484,6 +499,16 @@ private:
     bool sequence_step_answered(sequence_event_type kind, const std::string& text);
     void arm_sequence_step_timeout(const sequence_event& step);
     void on_sequence_step_timeout();
+    // The move back to the return position after the last picture, or the one a cancel queues.
+    bool is_return_move(const sequence_event& step) const;
+    // A device of the sequence reported an error while a shot was armed or running.
+    void on_sequence_device_error(bool turntable, const QString& detail);
+    void on_turntable_failed();
+    void on_turntable_failed_with(bool show, const QString& title, const QString& message);
+    void on_light_controller_failed();
+    // Ends an armed or running shot for a device failure, with the box that says why. A return
+    // move that fails only ends the engine: the shot's pictures are all in by then.
+    void end_shot_for_device(bool return_move, const QString& title, const QString& text);
     // The scene index a sequence would send that the light scenes do not hold; -1 when none.
     int sequence_light_scene_out_of_range() const;
     void print_sequence_line(const std::string& text, bool with_time = true) const;
@@ -499,8 +524,35 @@ private:
     QTimer sequence_step_timer_;
     // A device step that has no answer after this long ends the shot.
     int sequence_step_timeout_ms_ = 120000;
+    // The return move's own limit: when it runs out the engine stops and the pictures stay.
+    int return_move_timeout_ms_ = 120000;
+    // The step number of the return move queued by the last build; -2 when it queued none.
+    int return_step_number_ = -2;
     int sequence_expected_files_ = 0;
     int sequence_answers_ignored_ = 0;
+    // A shot counts its own pictures: what the temporary folders held when it started (kept by
+    // "Continue without cleaning up") is neither progress nor completion.
+    // Images in the camera folder when the shot's count was armed: the count's target less the
+    // shot's own pictures (the target is known once the folder has been counted).
+    int leftover_camera_images() const;
+    // The layers a shot took that ended with "Abort" at the next-layer prompt: the stored layer
+    // count stays for the next shot, while this one expects the pictures of these layers.
+    std::optional<int> layers_taken_;
+    // The extracted pictures there when the shot started, with their modification times: a file
+    // of such a name counts for the shot only once the tool has written it anew.
+    QHash<QString, QDateTime> extracted_at_shot_start_;
+    // The number of picture files a shot of this kind takes with the settings in force.
+    int pictures_for_shot(shot_type type) const;
+    // Arms the camera-file count for a shot of `expected` pictures.
+    void arm_shot_count(int expected);
+    // Pictures in the background-removal tool's regular output that belong to the current shot.
+    int extracted_images_of_this_shot() const;
+    // "TempCamera: 13" lines of the temporary folders that hold pictures; empty when none do.
+    QString leftover_summary(int* total = nullptr) const;
+    // At start: the pictures an unfinished run left behind, in the log and in a notice that
+    // does not hold the window.
+    void report_leftovers_at_start();
+    QPointer<ov::message_box> leftover_notice_;
 
     // Post-processing panel, web spin, completion and finalisation
     QList<ov::button_dark*> regular_preset_buttons_;
@@ -528,9 +580,12 @@ private:
     void cam_sequence_abort();
     void cam_sequence_timer_timeout();
     void set_light_test_mode(bool on);
-    // What a trigger-camera button runs once its own checks have passed: the script of its
-    // camera for the post-processing method in force.
-    void cam_sequence_trigger(trigger_button button);
+    // A role camera's tethering has ended for good: its pictures no longer reach the workspace.
+    void on_camera_tether_failed(gphoto::camera* cam, const QString& message);
+    // A camera whose tethering ended is not fired again until it tethers anew: a trigger would
+    // leave the picture on its card.
+    bool tether_failed(const gphoto::camera_ptr& cam) const;
+    QSet<gphoto::camera*> tether_failed_cameras_;
     // Runs a completion only when it belongs to the command that is current now: a completion
     // left over from an earlier command (a second picture after "Retry", a pause timer of an
     // aborted script) must not complete a later one.

@@ -471,12 +471,11 @@ void dialog_settings::build_front_gui_presets()
 void dialog_settings::build_turntable()
 {
     turntable_interface* turntable = hardware->turntable.get();
-    component_map fallback;
-    fallback.insert(turntable_interface::type_key, turntable->get_settings_identifier());
-    const component_map map = settings.value(keys::turntable_settings.key, fallback).toMap();
-    turntable_settings_record.reset(turntable->load_turntable_settings(map));
+    turntable_settings_record.reset(turntable->load_turntable_settings(stored_turntable_map()));
     if (!turntable_settings_record) {
         qWarning("dialog_settings: stored turntable settings cannot be read, showing defaults");
+        component_map fallback;
+        fallback.insert(turntable_interface::type_key, turntable->get_settings_identifier());
         turntable_settings_record.reset(turntable->load_turntable_settings(fallback));
     }
 
@@ -493,6 +492,26 @@ void dialog_settings::build_turntable()
             keys::turntable_settings.set_value(settings, turntable->save_settings(record, false));
         });
     turntable_editor->load_settings(turntable_settings_record.get(), turntable);
+}
+
+QVariantMap dialog_settings::stored_turntable_map() const
+{
+    turntable_interface* turntable = hardware->turntable.get();
+    const QString identifier = turntable->get_settings_identifier();
+    component_map map = keys::turntable_settings.value(settings).toMap();
+    // A record of another driver (the profile changed) says nothing about this one.
+    if (map.value(turntable_interface::type_key).toString() != identifier) {
+        map.clear();
+        map.insert(turntable_interface::type_key, identifier);
+    }
+    // The record reads a missing key as 0, while the main window and the drivers read the flat
+    // key with its default: a fresh store would show 0 positions and, saved by the next edit,
+    // make every spin empty.
+    for (const ov::settings_key::entry& key : turntable->get_settings_keys()) {
+        if (!map.contains(key.key))
+            map.insert(key.key, key.value(settings));
+    }
+    return map;
 }
 
 void dialog_settings::build_workspace()

@@ -18,6 +18,7 @@
 #include "hardware/hardware_interface.h"
 #include "hardware/light_scene_editor.h"
 #include "hardware/turntable_settings_editor.h"
+#include "hardware/vorbelin/turntable_settings_vorbelin.h"
 #include "ov/widgets/button_dark.h"
 #include "ov/widgets/checkbox.h"
 #include "ov/widgets/combobox.h"
@@ -568,6 +569,71 @@ private slots:
         QCOMPARE(store.value("positions_per_360_deg"), map.value("positions_per_360_deg"));
         for (const QString& key : store.allKeys())
             QVERIFY2(!key.startsWith(QLatin1Char('_')), qPrintable(key));
+    }
+
+    // The turntable record shows what the main window and the driver use: the flat key, or its
+    // default. Passing through the turntable's fields (the focus leaving each one) is no edit.
+    void turntable_record_shows_the_values_in_use_data()
+    {
+        QTest::addColumn<QVariantMap>("record");
+        QTest::addColumn<QVariantMap>("flat");
+        QTest::addColumn<QStringList>("shown");
+
+        const QStringList defaults { "0", "24", "0", "20", "250", "10", "-10", "-1", "1", "10",
+            "100", "" };
+        QTest::newRow("fresh store") << QVariantMap() << QVariantMap() << defaults;
+        QTest::newRow("record of another driver")
+            << QVariantMap { { "__type__", "brandmoor" }, { "positions_per_360_deg", 36 } }
+            << QVariantMap() << defaults;
+        QStringList partial = defaults;
+        partial[1] = "12";
+        QTest::newRow("record written before keys were added")
+            << QVariantMap { { "__type__", "vorbelin" }, { "positions_per_360_deg", 12 } }
+            << QVariantMap() << partial;
+        QStringList flat = defaults;
+        flat[1] = "36";
+        flat[10] = "40";
+        QTest::newRow("flat keys without a record")
+            << QVariantMap()
+            << QVariantMap { { "positions_per_360_deg", 36 }, { "turntable_speed", 40u } } << flat;
+    }
+    void turntable_record_shows_the_values_in_use()
+    {
+        QFETCH(QVariantMap, record);
+        QFETCH(QVariantMap, flat);
+        QFETCH(QStringList, shown);
+        load_profile(QStringLiteral("vorbelin_standard"));
+        {
+            QSettings store;
+            if (!record.isEmpty())
+                store.setValue("turntable_settings", record);
+            for (auto it = flat.cbegin(); it != flat.cend(); ++it)
+                store.setValue(it.key(), it.value());
+        }
+        const QSettings before;
+        const QStringList keys_before = before.allKeys();
+        const QVariantMap record_before = before.value("turntable_settings").toMap();
+
+        hardware_interface hardware(QStringLiteral("vorbelin"), QString());
+        {
+            dialog_settings dialog(&hardware, nullptr, &cameras, nullptr);
+            QVERIFY(dialog.turntable_editor);
+            QStringList texts;
+            for (QLineEdit* edit : dialog.turntable_editor->findChildren<QLineEdit*>()) {
+                texts << edit->text();
+                emit edit->editingFinished();
+            }
+            QCOMPARE(texts, shown);
+            const auto* shown_record = dynamic_cast<turntable_settings_vorbelin*>(
+                dialog.turntable_settings_record.get());
+            QVERIFY(shown_record);
+            QVERIFY(shown_record->return_to_position_when_done);
+            QCOMPARE(shown_record->connection_method,
+                settings_keys::turntable_vorbelin_connection_method.default_value.toUInt());
+        }
+        const QSettings after;
+        QCOMPARE(after.allKeys(), keys_before);
+        QCOMPARE(after.value("turntable_settings").toMap(), record_before);
     }
 
     void light_scene_edits_write_their_key()
