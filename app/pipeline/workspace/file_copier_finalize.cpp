@@ -307,12 +307,43 @@ bool file_copier::cleanup_safe(const QString& folder, const QString& prefix)
         const QString from = folder + QLatin1Char('/') + name;
         // A file that cannot be kept is not deleted either: it stays, and the cleanup says so.
         if (keep.isEmpty()
-            || !file_ops->replace_file(from, keep + QLatin1Char('/') + prefix + name))
+            || move_to_free_name(from, keep + QLatin1Char('/') + prefix + name).isEmpty())
             qWarning("file_copier: '%s' could not be moved into the folder '%s'; it stays where "
                      "it is",
                 qUtf8Printable(from), qUtf8Printable(keep));
     }
     return file_ops->list_folder(folder, false).empty();
+}
+
+QString file_copier::move_to_free_name(const QString& from, const QString& to)
+{
+    // The cameras number their pictures from capt0000001 again at every shot, so "Cleanup"
+    // sees the same names over and over: a file kept there is never replaced, the newcomer takes
+    // the next free name as the tether download does ("name_1.jpg", "name_2.jpg", ...).
+    constexpr int max_attempts = 100000;
+    for (int attempt = 0; attempt <= max_attempts; ++attempt) {
+        const QString candidate = attempt == 0 ? to : numbered_name(to, attempt);
+        const QFileInfo info(candidate);
+        if (info.exists() || info.isSymLink())
+            continue;
+        if (file_ops->move_file(from, candidate))
+            return candidate;
+        // Another writer took the name in between: the next one; any other failure ends it.
+        const QFileInfo after(candidate);
+        if (!after.exists() && !after.isSymLink())
+            return QString();
+    }
+    return QString();
+}
+
+QString file_copier::numbered_name(const QString& path, int n)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    const QString number = QLatin1Char('_') + QString::number(n);
+    if (dot <= slash + 1)
+        return path + number;
+    return path.left(dot) + number + path.mid(dot);
 }
 
 bool file_copier::cleanup_unsafe(const QString& folder)

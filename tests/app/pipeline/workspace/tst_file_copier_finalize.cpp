@@ -7,6 +7,7 @@
 #include "ov/widgets/application_log.h"
 #include "ov/widgets/message_box.h"
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDirIterator>
 #include <QtCore/QProcess>
 #include <QtCore/QSettings>
@@ -692,7 +693,7 @@ private slots:
     }
 
     // Safe cleanup: files kept in "Cleanup" under their prefixes, an earlier kept file of the
-    // name replaced; tiles and web-spin export gone; subfolders left alone.
+    // name kept beside the newcomer; tiles and web-spin export gone; subfolders left alone.
     void safe_cleanup()
     {
         application_config& config = config_test::fresh_config();
@@ -713,8 +714,9 @@ private slots:
 
         QVERIFY(copier->cleanup());
         QCOMPARE(tree(workspace + "/Cleanup"),
-            (files_map { { "360_img1.jpg", "img1.jpg" }, { "360_img1.brush", "img1.brush" },
-                { "e.png", "e.png" }, { "detail_d.jpg", "d.jpg" }, { "x.png", "x.png" },
+            (files_map { { "360_img1.jpg", "earlier" }, { "360_img1_1.jpg", "img1.jpg" },
+                { "360_img1.brush", "img1.brush" }, { "e.png", "e.png" },
+                { "detail_d.jpg", "d.jpg" }, { "x.png", "x.png" },
                 { "interior_pano.jpg", "pano.jpg" }, { "clip.mp4", "clip.mp4" } }));
         QCOMPARE(tree(workspace + "/TempCamera"), (files_map { { "sub/kept.jpg", "kept.jpg" } }));
         for (const char* folder : { "TempExtracted", "TempDetails", "TempExtractedDetails",
@@ -722,6 +724,44 @@ private slots:
             QVERIFY2(QFileInfo(workspace + "/" + folder).isDir(), folder);
             QVERIFY2(entries(workspace + "/" + folder).isEmpty(), folder);
         }
+    }
+
+    // The cameras number from capt0000001 again at every shot: three clean-ups in a row of the
+    // same names keep every picture, under the next free name, whatever the mode of the list.
+    void three_cleanups_keep_every_picture_data()
+    {
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("cleanup()") << true;
+        QTest::newRow("cleanup(list)") << false;
+    }
+
+    void three_cleanups_keep_every_picture()
+    {
+        QFETCH(bool, whole);
+        auto copier = make_copier();
+        QMap<QByteArray, int> made;
+        for (int round = 0; round < 3; ++round) {
+            for (int i = 1; i <= 4; ++i) {
+                const QString name = QString("capt%1.jpg").arg(i, 7, 10, QLatin1Char('0'));
+                const QByteArray content
+                    = QString("round %1 picture %2").arg(round).arg(i).toUtf8();
+                QVERIFY(write_file(workspace + "/TempCamera/" + name, content));
+                made[QCryptographicHash::hash(content, QCryptographicHash::Sha256)] += 1;
+            }
+            QVERIFY(whole ? copier->cleanup() : copier->cleanup({ path_type::temp_camera }));
+            QCOMPARE(entries(workspace + "/TempCamera"), QStringList());
+        }
+        const files_map kept = tree(workspace + "/Cleanup");
+        QCOMPARE(kept.size(), 12);
+        QMap<QByteArray, int> found;
+        for (const QByteArray& content : kept)
+            found[QCryptographicHash::hash(content, QCryptographicHash::Sha256)] += 1;
+        QCOMPARE(found, made);
+        const QString prefix = whole ? "360_" : "";
+        QVERIFY(kept.contains(prefix + "capt0000001.jpg"));
+        QVERIFY(kept.contains(prefix + "capt0000001_1.jpg"));
+        QVERIFY(kept.contains(prefix + "capt0000001_2.jpg"));
+        QCOMPARE(kept.value(prefix + "capt0000004_2.jpg"), QByteArray("round 2 picture 4"));
     }
 
     // A file that cannot be kept in "Cleanup" is not deleted: it stays, and the cleanup fails.
