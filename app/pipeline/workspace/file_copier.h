@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ov/core/settings_key.h"
+#include "ov/exiftool/exiftool.h"
 #include "ov/ipc/ipc_v2_client.h"
 #include "pipeline/tools/ipc_wrapper.h"
 
@@ -155,6 +156,11 @@ public:
     bool copy_brush_file(const ov::settings_key::entry& brush_key, folder_set set);
     // Writes the shot's user comment and copyright into the image in place.
     bool write_exif_info(const QString& image_path) const;
+    // The same for every picture of `paths`, on a worker thread, while this (the GUI) thread
+    // waits in a local event loop that leaves the operator's input for later, with a progress
+    // window over `parent` and metadata_progress for each picture. Returns the pictures that did
+    // not get their metadata.
+    QStringList write_exif_info_all(const QStringList& paths, QWidget* parent);
 
     // Interior panoramas: the first picture in "TempInterior360" is cut into viewer tiles in
     // "TempInterior360Tiles" on the tile thread; pannellum_multires_done tells how it ended.
@@ -292,6 +298,8 @@ signals:
     // it. The operator has been told.
     void korvelle_failed();
     void pannellum_multires_done(bool success);
+    // How far a batch of metadata writes is: `done` of `total` pictures.
+    void metadata_progress(int done, int total);
     // How far the tile run is, on the GUI thread: `step` of `steps`.
     void pannellum_multires_progress(int step, int steps);
 
@@ -300,13 +308,17 @@ private:
     bool names_usable() const;
     bool stays_inside_workspace(const QString& path) const;
     QString folder_of(folder_set set) const;
+    // The tags write_exif_info writes, from the current names and settings.
+    ov::exiftool::tag_map exif_tags() const;
     static void progress(const QString& text);
 
     // Finalisation steps (file_copier_finalize.cpp).
     bool move_folder(
         path_type source, path_type target, const QString& display_name, QWidget* parent);
-    // True when at least one file could not be moved.
+    // True when at least one file could not be moved. The pictures it moved are added to
+    // moved_pictures, for their metadata.
     bool move_files(path_type source, path_type target, bool with_brush_files);
+    QStringList moved_pictures;
 
     // The scan thread's share of the watches: `work` runs there, `done` back here with its
     // result, both in the order they were asked for.

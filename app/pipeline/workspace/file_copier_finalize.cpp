@@ -88,6 +88,7 @@ bool file_copier::finalize(QWidget* parent)
     if (config.enable_video_support && move_files(path_type::temp_videos, path_type::videos, false))
         return false;
 
+    moved_pictures.clear();
     const bool photo_only = config.details_only;
     bool failed_originals = false;
     bool failed_extracted = false;
@@ -108,6 +109,12 @@ bool file_copier::finalize(QWidget* parent)
     if (config.enable_interior_mode)
         failed_interior
             = move_files(path_type::temp_interior_360, path_type::interior_360_original, false);
+
+    // The metadata goes in once every picture has its place, on a worker thread, so that the
+    // window keeps answering through a batch of a whole spin.
+    const QStringList pictures = moved_pictures;
+    moved_pictures.clear();
+    write_exif_info_all(pictures, parent);
 
     QStringList failed;
     if (failed_originals)
@@ -232,8 +239,8 @@ bool file_copier::move_files(path_type source_type, path_type target_type, bool 
         // Only a picture that arrived gets the shot's metadata; the file of that name from an
         // earlier finalisation is not this shot's.
         if (move_one(images[i], i))
-            write_exif_info(
-                target + QLatin1Char('/') + vql_file_name(i, paired, images[i].completeSuffix()));
+            moved_pictures << target + QLatin1Char('/')
+                    + vql_file_name(i, paired, images[i].completeSuffix());
     }
     if (with_brush_files) {
         for (int k = 0; k < brushes.size(); ++k)

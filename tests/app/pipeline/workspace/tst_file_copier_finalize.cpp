@@ -677,6 +677,40 @@ private slots:
         QCOMPARE(exif_comment(workspace + "/TempCamera/a2.jpg"), QString());
     }
 
+    // The metadata of a whole batch is written while the GUI thread goes on with its events:
+    // an event posted before Finalize runs before Finalize returns, every picture reports its
+    // progress in order, and every picture gets the shot's metadata from the worker.
+    void metadata_leaves_the_event_loop_running()
+    {
+        auto copier = make_copier();
+        QSettings settings;
+        settings_keys::exif_copyright.set_value(settings, QStringLiteral("Studio C"));
+        constexpr int count = 12;
+        for (int i = 1; i <= count; ++i)
+            QVERIFY(save_jpeg(workspace + QString("/TempCamera/capt%1.jpg").arg(i)));
+        QList<QPair<int, int>> reported;
+        connect(copier.get(), &file_copier::metadata_progress,
+            [&reported](int done, int total) { reported << qMakePair(done, total); });
+        box_recorder boxes;
+
+        bool inside = true;
+        bool handled_inside = false;
+        QMetaObject::invokeMethod(
+            this, [&] { handled_inside = inside; }, Qt::QueuedConnection);
+        QVERIFY(copier->finalize(nullptr));
+        inside = false;
+
+        QVERIFY(handled_inside);
+        QCOMPARE(boxes.shown, QStringList());
+        QCOMPARE(reported.size(), count);
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(reported[i], qMakePair(i + 1, count));
+        for (int i = 1; i <= count; ++i)
+            QCOMPARE(exif_comment(workspace
+                         + QString("/P/V/Originals/P-V_%1.jpg").arg(i, 2, 10, QLatin1Char('0'))),
+                QStringLiteral("P V"));
+    }
+
     // No finalisation without a workspace or with a name that would leave the project folder.
     void refuses_unusable_names()
     {
