@@ -22,6 +22,7 @@
 
 class QWidget;
 class file_operations;
+class finalisation_journal;
 class hotspot_source;
 class workspace_scanner;
 
@@ -212,6 +213,14 @@ public:
     // Removes the folder with everything in it and makes it again, empty; only ever inside the
     // workspace. True when it exists empty afterwards.
     bool cleanup_unsafe(const QString& folder);
+    // The end of a shot that was cut short, as its journal planned it (finalisation_journal):
+    // the moves that did not happen are made to their planned names, the pictures that missed
+    // their metadata get it, and the journal is marked moved when anything changed. Returns the
+    // pictures moved now. The operator is told of pictures left without metadata.
+    QStringList complete_journal(finalisation_journal& plan, QWidget* parent);
+    // Planned moves whose file is still in its temporary folder.
+    static int pending_moves(const finalisation_journal& plan);
+    QString get_workspace_dir() const { return workspace_dir; }
     // The finalised name of the picture with the index `index` (from 0, in natural order):
     // project-product[_label]_number[_B|_M].suffix.
     QString vql_file_name(int index, bool paired, const QString& suffix) const;
@@ -319,6 +328,13 @@ private:
     // moved_pictures, for their metadata.
     bool move_files(path_type source, path_type target, bool with_brush_files);
     QStringList moved_pictures;
+    // The plan of the finalisation under way; null outside finalize.
+    std::shared_ptr<finalisation_journal> journal;
+    int moves_done = 0;
+    // The tags of an interrupted shot while its pictures get them.
+    std::optional<ov::exiftool::tag_map> resumed_tags;
+    // One warning naming the pictures that did not get the shot's metadata.
+    void tell_missing_metadata(const QStringList& pictures, QWidget* parent);
 
     // The scan thread's share of the watches: `work` runs there, `done` back here with its
     // result, both in the order they were asked for.

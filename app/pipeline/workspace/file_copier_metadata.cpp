@@ -37,7 +37,10 @@ QStringList file_copier::write_exif_info_all(const QStringList& paths, QWidget* 
 {
     if (paths.isEmpty())
         return {};
-    const ov::exiftool::tag_map tags = exif_tags();
+    const ov::exiftool::tag_map tags = resumed_tags ? *resumed_tags : exif_tags();
+    // Nothing to write is nothing that can fail.
+    if (tags.empty())
+        return {};
     // Made here, on the GUI thread, before the worker uses it: the bridge is bound to no thread
     // and serialises its commands itself, so the worker may call it while this thread waits.
     const std::shared_ptr<ov::exiftool> exif = ov::exiftool::instance();

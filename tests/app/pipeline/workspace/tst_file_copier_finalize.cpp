@@ -186,6 +186,9 @@ private slots:
     {
         config_test::fresh_config();
         QSettings().clear();
+        // Most tests move files that are no pictures: no metadata unless a test asks for it.
+        QSettings settings;
+        settings_keys::exif_write_user_comment.set_value(settings, false);
         // A box that no test expects is answered at once and reported, never left waiting.
         unexpected_boxes.clear();
         ov::message_box::set_test_responder([this](ov::message_box& box) {
@@ -530,8 +533,11 @@ private slots:
             failing == "aside" ? failures : 0);
         // A move that was given up moves nothing else.
         QCOMPARE(QFileInfo::exists(workspace + "/TempCamera/a.jpg"), !finalized);
+        // The shot's picture and the export; the journal of a finalisation that moved the picture
+        // waits for the shot's upload and record, which are the main window's.
+        QCOMPARE(QFileInfo::exists(workspace + "/.finalisation-journal"), finalized);
         if (in_project == "new" && failing != "removal")
-            QCOMPARE(tree(workspace).size(), new_export.size() + 1);
+            QCOMPARE(tree(workspace).size(), new_export.size() + (finalized ? 2 : 1));
     }
 
     void failed_files_data()
@@ -656,6 +662,7 @@ private slots:
     {
         auto copier = make_copier(QStringLiteral("Außen"));
         QSettings settings;
+        settings_keys::exif_write_user_comment.set_value(settings, true);
         settings_keys::exif_copyright.set_value(settings, QStringLiteral("Studio C"));
         QVERIFY(save_jpeg(workspace + "/TempCamera/a1.jpg"));
         QVERIFY(save_jpeg(workspace + "/TempCamera/a2.jpg"));
@@ -677,6 +684,95 @@ private slots:
         QCOMPARE(exif_comment(workspace + "/TempCamera/a2.jpg"), QString());
     }
 
+    // A finalisation cut short (a folder it may not write, a full disk on another file system)
+    // and finalised again once the operator mended it: every picture of the shot ends up once,
+    // under the name the first run gave or planned for it; none replaces one this shot already
+    // finalised. Pictures of an earlier shot of the product may be replaced, as ever.
+    void interrupted_finalisation_keeps_every_picture_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("method");
+        QTest::newRow("read-only folder") << "rename" << 1;
+        QTest::newRow("read-only folder, paired") << "rename" << 2;
+        QTest::newRow("full disk on another file system") << "copy" << 1;
+    }
+
+    void interrupted_finalisation_keeps_every_picture()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, method);
+        set_method(method);
+        auto copier = make_copier();
+        constexpr int count = 8;
+        QMap<QByteArray, int> taken;
+        for (int i = 1; i <= count; ++i) {
+            const QByteArray content = QString("shot picture %1").arg(i).toUtf8();
+            QVERIFY(write_file(workspace + QString("/TempCamera/capt%1.jpg").arg(i), content));
+            taken[content] += 1;
+        }
+        // An earlier shot of the product: its pictures may give way to this shot's.
+        for (int i = 1; i <= 4; ++i)
+            QVERIFY(write_file(workspace + QString("/P/V/Originals/old_%1.jpg").arg(i), "old"));
+
+        // From the fourth picture on, the moves fail.
+        class faulty : public scripted_operations {
+        public:
+            QString fault;
+            int moves = 0;
+            bool mended = false;
+
+        protected:
+            rename_result rename_replace(const QString& from, const QString& to) override
+            {
+                if (!mended && from.contains("/TempCamera/") && ++moves > 3)
+                    return fault == "rename" ? rename_result::failed
+                                             : rename_result::other_file_system;
+                return scripted_operations::rename_replace(from, to);
+            }
+            bool copy_and_flush(const QString& from, const QString& to) override
+            {
+                // The other file system is full.
+                if (!mended)
+                    return false;
+                return file_operations::copy_and_flush(from, to);
+            }
+        };
+        auto operations = std::make_shared<faulty>();
+        operations->fault = fault;
+        copier->set_file_operations(operations);
+        box_recorder boxes;
+
+        QVERIFY(copier->finalize(nullptr));
+        QCOMPARE(boxes.shown.size(), 1);
+        QVERIFY(boxes.shown.first().startsWith("Moving some files failed|"));
+        QCOMPARE(entries(workspace + "/TempCamera").size(), count - 3);
+
+        // Mended; the operator finalises again.
+        operations->mended = true;
+        boxes.shown.clear();
+        QVERIFY(copier->finalize(nullptr));
+        QCOMPARE(boxes.shown, QStringList());
+        QCOMPARE(entries(workspace + "/TempCamera"), QStringList());
+        QMap<QByteArray, int> finalised;
+        QStringList names;
+        for (const QString& name : entries(workspace + "/P/V/Originals")) {
+            if (name.startsWith("old_"))
+                continue;
+            names << name;
+            finalised[read_file(workspace + "/P/V/Originals/" + name)] += 1;
+        }
+        QCOMPARE(finalised, taken);
+        QStringList expected;
+        for (int i = 0; i < count; ++i)
+            expected << copier->vql_file_name(i, method == 2, "jpg");
+        expected.sort();
+        QCOMPARE(names, expected);
+        // The picture that was third stays what the first run made it.
+        QCOMPARE(
+            read_file(workspace + "/P/V/Originals/" + copier->vql_file_name(2, method == 2, "jpg")),
+            QByteArray("shot picture 3"));
+    }
+
     // The metadata of a whole batch is written while the GUI thread goes on with its events:
     // an event posted before Finalize runs before Finalize returns, every picture reports its
     // progress in order, and every picture gets the shot's metadata from the worker.
@@ -684,6 +780,7 @@ private slots:
     {
         auto copier = make_copier();
         QSettings settings;
+        settings_keys::exif_write_user_comment.set_value(settings, true);
         settings_keys::exif_copyright.set_value(settings, QStringLiteral("Studio C"));
         constexpr int count = 12;
         for (int i = 1; i <= count; ++i)
