@@ -17,6 +17,11 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 
+#include "ov/exiftool/exiftool.h"
+#include "support/small_disk.h"
+
+#include <signal.h>
+
 #include <functional>
 #include <memory>
 
@@ -771,6 +776,95 @@ private slots:
         QCOMPARE(
             read_file(workspace + "/P/V/Originals/" + copier->vql_file_name(2, method == 2, "jpg")),
             QByteArray("shot picture 3"));
+    }
+
+    // The disk fills up once the pictures are in place: they are finalised without the shot's
+    // metadata, and one warning names every picture that lacks it. A real full disk (a filled
+    // tmpfs as the project folder) where the machine allows mounting, else the file-size limit
+    // under which ExifTool is started again.
+    void full_disk_names_the_pictures_without_metadata_data()
+    {
+        QTest::addColumn<QString>("disk");
+        QTest::newRow("full tmpfs") << "tmpfs";
+        QTest::newRow("file-size limit") << "limit";
+    }
+
+    void full_disk_names_the_pictures_without_metadata()
+    {
+        QFETCH(QString, disk);
+        auto copier = make_copier();
+        QSettings settings;
+        settings_keys::exif_write_user_comment.set_value(settings, true);
+        std::unique_ptr<test_support::small_disk> small;
+        if (disk == "tmpfs") {
+            small = std::make_unique<test_support::small_disk>(workspace + "/P", 1024 * 1024);
+            if (!small->mounted())
+                QSKIP("this machine allows no mounts; the file-size limit row covers it");
+        }
+        constexpr int count = 4;
+        for (int i = 1; i <= count; ++i)
+            QVERIFY(save_jpeg(workspace + QString("/TempCamera/capt%1.jpg").arg(i)));
+
+        // The disk runs full when the last picture has arrived.
+        class filling : public file_operations {
+        public:
+            std::function<void()> full;
+            int arrived = 0;
+
+        protected:
+            bool remove_file(const QString& path) override
+            {
+                const bool removed = file_operations::remove_file(path);
+                if (path.contains("/TempCamera/") && ++arrived == count)
+                    full();
+                return removed;
+            }
+            rename_result rename_replace(const QString& from, const QString& to) override
+            {
+                const rename_result result = file_operations::rename_replace(from, to);
+                if (result == rename_result::moved && from.contains("/TempCamera/")
+                    && ++arrived == count)
+                    full();
+                return result;
+            }
+        };
+        auto operations = std::make_shared<filling>();
+        std::unique_ptr<test_support::file_size_limit> limit;
+        operations->full = [&] {
+            if (small) {
+                QVERIFY(small->fill());
+                return;
+            }
+            // Smaller than any picture.
+            limit = std::make_unique<test_support::file_size_limit>(64);
+            // ExifTool starts again under the limit, as it would on the full disk.
+            const qint64 pid = ov::exiftool::instance()->process_id();
+            if (pid > 0)
+                ::kill(pid_t(pid), SIGKILL);
+        };
+        copier->set_file_operations(operations);
+        box_recorder boxes;
+
+        QVERIFY(copier->finalize(nullptr));
+        if (limit) {
+            limit.reset();
+            // The ExifTool started under the limit keeps it: the next test gets a fresh one.
+            const qint64 pid = ov::exiftool::instance()->process_id();
+            if (pid > 0)
+                ::kill(pid_t(pid), SIGKILL);
+        }
+        if (small)
+            small->free_space();
+        QStringList names;
+        for (int i = 0; i < count; ++i)
+            names << copier->vql_file_name(i, false, "jpg");
+        QCOMPARE(entries(workspace + "/P/V/Originals"), names);
+        QCOMPARE(boxes.shown.size(), 1);
+        QVERIFY2(boxes.shown.first().startsWith("Metadata missing|"), qPrintable(boxes.shown.first()));
+        for (const QString& name : names)
+            QVERIFY2(boxes.shown.first().contains(name), qPrintable(name));
+        for (const QString& name : names)
+            QCOMPARE(exif_comment(workspace + "/P/V/Originals/" + name), QString());
     }
 
     // The metadata of a whole batch is written while the GUI thread goes on with its events:
