@@ -286,6 +286,16 @@ bool MainWindow::resume_end_of_shot()
     end_of_shot_running_ = true;
     const std::shared_ptr<void> restore(
         nullptr, [this, was_running](void*) { end_of_shot_running_ = was_running; });
+    // A shot whose end was done but for files that could not be moved, and which have gone
+    // from the temporary folders since (cleaned up into "Cleanup"): nothing is left to do.
+    if (journal->at == finalisation_journal::stage::recorded
+        && file_copier::pending_moves(*journal) == 0) {
+        qInfo("MainWindow: the files the finalisation of %s/%s could not move have left the "
+              "temporary folders; its journal goes",
+            qUtf8Printable(journal->project), qUtf8Printable(journal->product_id));
+        finalisation_journal::remove(workspace);
+        return false;
+    }
     qInfo("MainWindow: completing the interrupted end of the shot %s/%s",
         qUtf8Printable(journal->project), qUtf8Printable(journal->product_id));
     const QStringList moved = copier_.complete_journal(*journal, this);
