@@ -2,7 +2,7 @@
 // queueing and the database record), then the program started again: every picture of the shot
 // is finalised once under its planned name with its metadata, the shot's packages are queued
 // (twice at most, never not at all), the shot is recorded once, and the operator is told that
-// an interrupted finalisation was completed. The program is end_of_shot_child, a main window
+// an interrupted finalisation was completed whenever something of it was left to do. The program is end_of_shot_child, a main window
 // in a process of its own, killed with SIGKILL at the chosen step.
 
 #include "config/settings_keys.h"
@@ -100,7 +100,8 @@ private slots:
         QTest::newRow("after the metadata") << "metadata" << true;
         QTest::newRow("between two packages") << "queued 1" << true;
         QTest::newRow("after the queueing") << "queued" << true;
-        QTest::newRow("after the record") << "recorded" << true;
+        // Only the journal's removal was left: nothing to complete, nothing to tell.
+        QTest::newRow("after the record") << "recorded" << false;
         QTest::newRow("after the journal went") << "removed" << false;
         QTest::newRow("not killed") << "none" << false;
     }
