@@ -2,8 +2,9 @@
 // queueing and the database record), then the program started again: every picture of the shot
 // is finalised once under its planned name with its metadata, the shot's packages are queued
 // (twice at most, never not at all), the shot is recorded once, and the operator is told that
-// an interrupted finalisation was completed whenever something of it was left to do. The program is end_of_shot_child, a main window
-// in a process of its own, killed with SIGKILL at the chosen step.
+// an interrupted finalisation was completed whenever something of it was left to do. The
+// program is end_of_shot_child, a main window in a process of its own, killed with SIGKILL at
+// the chosen step.
 
 #include "config/settings_keys.h"
 

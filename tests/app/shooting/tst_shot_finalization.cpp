@@ -95,7 +95,8 @@ private slots:
         titles.sort();
         QCOMPARE(titles, QStringList({ "Project database not updated", "Upload queue not saved" }));
         const QString database_box = boxes.shown.filter("Project database not updated").first();
-        QVERIFY2(database_box.contains("the finished shot \"Spring_B-17\""), qPrintable(database_box));
+        QVERIFY2(
+            database_box.contains("the finished shot \"Spring_B-17\""), qPrintable(database_box));
         QVERIFY2(database_box.contains("the upload group of " + s.path(path_type::project_root)),
             qPrintable(database_box));
         if (small)
@@ -123,7 +124,8 @@ private slots:
         QVERIFY(add_pictures(s.workspace + "/Spring/B-17/Originals", 1));
         box_log boxes;
         MainWindow& w = s.open();
-        QTRY_COMPARE_WITH_TIMEOUT(boxes.titles(), QStringList { "Project database is new" }, wait_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            boxes.titles(), QStringList { "Project database is new" }, wait_ms);
         QVERIFY(boxes.shown.first().contains(w.database().file_name()));
         QVERIFY(boxes.shown.first().contains("1 finalised product"));
 

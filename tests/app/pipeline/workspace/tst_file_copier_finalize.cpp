@@ -860,7 +860,8 @@ private slots:
             names << copier->vql_file_name(i, false, "jpg");
         QCOMPARE(entries(workspace + "/P/V/Originals"), names);
         QCOMPARE(boxes.shown.size(), 1);
-        QVERIFY2(boxes.shown.first().startsWith("Metadata missing|"), qPrintable(boxes.shown.first()));
+        QVERIFY2(
+            boxes.shown.first().startsWith("Metadata missing|"), qPrintable(boxes.shown.first()));
         for (const QString& name : names)
             QVERIFY2(boxes.shown.first().contains(name), qPrintable(name));
         for (const QString& name : names)
