@@ -265,12 +265,11 @@ bool project_database::set_auto_clean_packages_remaining(const QString& uuid, in
 {
     // The counter and the completion go in together, or neither does.
     db.database.transaction();
-    bool ok = !db.run_sql(false, "update upload_autoclean set counter=%1 where uuid=%2;", remaining,
-                     utf8(uuid))
-                   .lastError()
-                   .isValid();
+    QSqlError error = db.run_sql(false, "update upload_autoclean set counter=%1 where uuid=%2;",
+                            remaining, utf8(uuid))
+                          .lastError();
     qDebug("Package remaining counter for %s is now %d", qUtf8Printable(uuid), remaining);
-    if (ok && remaining == 0) {
+    if (!error.isValid() && remaining == 0) {
         qDebug("Package remaining counter reached 0. Clearing UUID and setting timestamp.");
         // The completion time is unique among the rows: a group completing in the same second
         // as another takes the next free second instead of keeping its UUID for ever.
@@ -278,18 +277,19 @@ bool project_database::set_auto_clean_packages_remaining(const QString& uuid, in
         while (exists(
             "select count(*) from upload_autoclean where timestamp=%1;", QString::number(now)))
             ++now;
-        ok = !db.run_sql(false,
-                    "update upload_autoclean set uuid=NULL, timestamp=%1 where uuid=%2;",
-                    utf8(QString::number(now)), utf8(uuid))
-                  .lastError()
-                  .isValid();
+        error = db.run_sql(false,
+                      "update upload_autoclean set uuid=NULL, timestamp=%1 where uuid=%2;",
+                      utf8(QString::number(now)), utf8(uuid))
+                    .lastError();
     }
-    if (!ok) {
+    if (!error.isValid() && !db.database.commit())
+        error = db.database.lastError();
+    if (error.isValid()) {
+        // Nothing of it stays, also after a commit that failed (a full disk), which leaves the
+        // transaction open.
         db.database.rollback();
-        return report_failure(tr("the upload group %1").arg(uuid), db.database.lastError().text());
+        return report_failure(tr("the upload group %1").arg(uuid), error.text());
     }
-    if (!db.database.commit())
-        return report_failure(tr("the upload group %1").arg(uuid), db.database.lastError().text());
     return true;
 }
 
