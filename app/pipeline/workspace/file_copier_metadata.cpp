@@ -9,9 +9,9 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
 #include <QtCore/QEventLoop>
-#include <QtCore/QPointer>
 #include <QtCore/QSettings>
 #include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtWidgets/QProgressDialog>
 
 #include <atomic>
@@ -63,35 +63,42 @@ QStringList file_copier::write_exif_info_all(const QStringList& paths, QWidget* 
     dialog.setAutoReset(false);
     dialog.setValue(0);
 
-    QEventLoop loop;
-    QPointer<QProgressDialog> shown(&dialog);
-    std::unique_ptr<QThread> worker(QThread::create([paths, tags, exif, state, shown, total, this] {
+    // The worker only counts; this thread reads the count and reports each step in order. No
+    // object or closure crosses between the threads but the shared count and the failures,
+    // which this thread reads only after the worker has ended.
+    std::unique_ptr<QThread> worker(QThread::create([paths, tags, exif, state] {
         for (const QString& path : paths) {
             if (!exif->write_exif_data(path, tags)) {
                 qWarning("file_copier: could not write the shot's metadata into '%s'",
                     qUtf8Printable(path));
                 state->failed << path;
             }
-            const int done = ++state->done;
-            QMetaObject::invokeMethod(
-                this,
-                [shown, done, total, this] {
-                    emit metadata_progress(done, total);
-                    if (shown)
-                        shown->setValue(done);
-                },
-                Qt::QueuedConnection);
+            ++state->done;
         }
     }));
     worker->setObjectName(QStringLiteral("metadata writer"));
+    int reported = 0;
+    const auto report = [&] {
+        const int done = state->done.load();
+        while (reported < done) {
+            ++reported;
+            emit metadata_progress(reported, total);
+        }
+        dialog.setValue(reported);
+    };
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(25);
+    connect(&poll, &QTimer::timeout, &loop, report);
     connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    poll.start();
     worker->start();
     // Timers, devices and tool replies go on and the window repaints; the operator's clicks wait
     // until the pictures are done, as they would for any other step of the finalisation. The
     // loop runs even when the worker was quicker: its end is a queued event like any other.
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     worker->wait();
-    // The progress reports still queued belong to this batch only.
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    poll.stop();
+    report();
     return state->failed;
 }
