@@ -233,7 +233,25 @@ private:
     // positions (or manual photos) times the layers; 0 without a shot.
     int expected_extracted_images() const;
     void run_finalize();
-    void prepare_upload_packages();
+    // Queues the shot's packages; false when they could not all be queued or their upload group
+    // could not be recorded (the operator has been told).
+    bool prepare_upload_packages();
+    // The end of a shot that was cut short (a crash or kill, a full disk): its journal's moves,
+    // metadata, uploads and record, done now under the shot's own names. True when there was
+    // one. At start and at Finalize; the operator is told once.
+    bool resume_end_of_shot();
+    // The finished shot in the project database, when the profile checks for repeated shots.
+    void record_shot(const QString& shot_name);
+    // Queues the packages that have files, each with the upload group `uuid`.
+    bool enqueue_all(
+        const std::vector<std::shared_ptr<ov::upload_package>>& packages, const QString& uuid);
+    // Failed project-database writes reach the operator: one box per burst of failures.
+    void setup_database_failure_reports();
+    // A state file of the upload queue that could not be saved reaches the operator once.
+    void connect_upload_failure_reports();
+    // At start: a new, empty projects.db beside a workspace that already holds finalised
+    // projects means the database was moved or lost; the operator is told.
+    void check_new_database_against_workspace();
     void reset_completion_indicators();
     void auto_clean_count_down(ov::upload_package* package, ov::upload_package_state state);
     // Gives the packages the provider restored from an earlier run the handlers that the
@@ -259,6 +277,10 @@ private:
     file_copier copier_;
     ricoh_theta_connector ricoh_theta_;
     project_database database_;
+    QStringList database_failures_;
+    // While run_finalize runs (it waits in event loops) and while it resumes an earlier shot.
+    bool end_of_shot_running_ = false;
+    bool resuming_from_finalize_ = false;
     std::unique_ptr<hardware_interface> hardware_;
     std::unique_ptr<ov::upload_provider> upload_provider_;
     QString upload_dir_;

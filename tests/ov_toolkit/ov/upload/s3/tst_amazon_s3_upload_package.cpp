@@ -114,6 +114,7 @@ private slots:
     void package_gone_before_the_outcome();
     void without_credentials_the_package_fails();
     void state_file_round_trip();
+    void failed_package_comes_back_with_its_reason_and_whole_prefix();
     void state_file_damaged_data();
     void state_file_damaged();
     void restored_package_continues_and_keeps_its_parameters();
@@ -609,6 +610,35 @@ void tst_amazon_s3_upload_package::state_file_round_trip()
     QVERIFY(!amazon_s3_upload_package::load(folder.filePath("missing.item")));
 }
 
+// A package that failed before a restart comes back with the reason it failed, and a prefix
+// holding a NUL comes back with all of its bytes.
+void tst_amazon_s3_upload_package::failed_package_comes_back_with_its_reason_and_whole_prefix()
+{
+    const QString root = files("reason");
+    s3_test::write_file(root + "/a.jpg", 10, 70);
+    const QString prefix = QString("pre") + QChar(0) + QString("fix/");
+    auto package = std::make_shared<amazon_s3_upload_package>(prefix, "failed one");
+    QVERIFY(package->add_file(root + "/a.jpg", root));
+    QCOMPARE(package->get_prefix().size(), 8);
+    package->set_params(params());
+    package->set_clients(nullptr, nullptr, "No access key, secret key and region are set.");
+    QTest::ignoreMessage(QtCriticalMsg,
+        "void ov::amazon_s3_upload_package::upload_one_file() called without a S3Client instance.");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot upload to Amazon S3"));
+    start_and_wait(package, 60000);
+    QCOMPARE(package->get_state(), upload_package_state::error);
+
+    QTemporaryDir folder;
+    QVERIFY(package->save(folder.path(), 3));
+    const auto loaded = amazon_s3_upload_package::load(
+        folder.filePath(ov::upload_state_file::file_name(3, "failed one")));
+    QVERIFY(loaded);
+    QCOMPARE(loaded->get_state(), upload_package_state::error);
+    QCOMPARE(loaded->get_error_string(),
+        QString("Cannot upload to Amazon S3: No access key, secret key and region are set."));
+    QCOMPARE(loaded->get_prefix(), QByteArray("pre\0fix/", 8));
+}
+
 void tst_amazon_s3_upload_package::state_file_damaged_data()
 {
     QTest::addColumn<QByteArray>("content");
@@ -626,6 +656,9 @@ void tst_amazon_s3_upload_package::state_file_damaged_data()
     QTest::newRow("done files not strings") << QByteArray(R"({"done_files":[1]})") << "wrong type";
     QTest::newRow("params not an object") << QByteArray(R"({"upload_params":"x"})") << "wrong type";
     QTest::newRow("state unknown") << QByteArray(R"({"state":9})") << "wrong type";
+    QTest::newRow("more files done than the package has")
+        << QByteArray(R"({"local_files":["/a"],"relative_files":["a"],"done_files":["a","b"]})")
+        << "more files are done than the package has";
 }
 
 void tst_amazon_s3_upload_package::state_file_damaged()
