@@ -1,5 +1,7 @@
 #include "ov/video/ffmpeg.h"
 
+#include "zbk/json/strict_json.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
@@ -224,9 +226,8 @@ void ffmpeg::run()
 void ffmpeg::read_probe_output(const QByteArray& bytes)
 {
     probe_output += bytes;
-    QJsonParseError problem;
-    const QJsonDocument document = QJsonDocument::fromJson(probe_output, &problem);
-    if (problem.error != QJsonParseError::NoError)
+    const QJsonDocument document = zbk::json::parse(probe_output);
+    if (document.isNull())
         return;
     const QJsonObject root = document.object();
     const QString rate = root.value(QLatin1String("streams"))

@@ -432,6 +432,17 @@ private slots:
         QCOMPARE(wrapper.frame_count(), frames);
     }
 
+    // A probe answer that names a key twice is never taken (Qt would leak the first value).
+    void probe_answer_with_a_key_twice()
+    {
+        ov::ffmpeg wrapper;
+        QSignalSpy probed(&wrapper, &ov::ffmpeg::probe_finished);
+        wrapper.read_probe_output(R"({"streams":[{"avg_frame_rate":"25"}],"streams":[],)"
+                                  R"("format":{"duration":"4"}})");
+        QCOMPARE(probed.count(), 0);
+        QCOMPARE(wrapper.frame_count(), -1);
+    }
+
     void progress_reports_data()
     {
         QTest::addColumn<QByteArray>("probe_output");
