@@ -12,6 +12,8 @@
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
 
+#include <algorithm>
+
 namespace ov {
 
 aws_http_call::aws_http_call(description what, aws_http_worker* worker)
@@ -203,7 +205,12 @@ aws_error aws_http_call::redirect_error(
             + tr("S3 answers with a redirect when the bucket is in another region than the one "
                  "set: check the region in the upload settings.");
         const QByteArray bucket_region = r->rawHeader(QByteArrayLiteral("x-amz-bucket-region"));
-        if (!bucket_region.isEmpty()) {
+        // Shown to the operator only when it looks like a region name.
+        const bool region_name = !bucket_region.isEmpty() && bucket_region.size() <= 32
+            && std::all_of(bucket_region.cbegin(), bucket_region.cend(), [](char c) {
+                   return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+               });
+        if (region_name) {
             error.message += QLatin1Char(' ')
                 + tr("S3 names the bucket's region: %1.").arg(QString::fromUtf8(bucket_region));
         }
