@@ -1,6 +1,7 @@
 #include "cameras/liveview/liveview_display_overlay_item.h"
 
 #include <QtCore/QDataStream>
+#include <QtCore/QIODevice>
 
 #include <cmath>
 
@@ -14,10 +15,10 @@ bool valid_percentage(float value)
     return std::isfinite(value) && value >= 0.0f && value <= 100.0f;
 }
 
-// A colour as the colour dialog makes it. The stream carries the colour's model and raw
-// components, so a damaged record can name a model that does not exist, a hue beyond 359
-// degrees or (in the extended model, half-precision floats) components that are not numbers;
-// painting with such a colour is not defined.
+// A colour as the colour dialog makes it. The stream carries the colour's model (checked before
+// Qt reads it) and raw components, so a damaged record can hold a hue beyond 359 degrees or (in
+// the extended model, half-precision floats) components that are not numbers; painting with
+// such a colour is not defined.
 bool valid_color(const QColor& color)
 {
     switch (color.spec()) {
@@ -110,7 +111,20 @@ QDataStream& operator>>(QDataStream& in, liveview_display_overlay_item& item)
     liveview_display_overlay_item read = item;
     qint32 overlay_type = 0;
     qint32 direction = 0;
-    in >> overlay_type >> direction >> read.x >> read.y >> read.color;
+    in >> overlay_type >> direction >> read.x >> read.y;
+    if (in.status() != QDataStream::Ok)
+        return in;
+    // Qt takes the colour model byte as it comes into its enumeration; a value outside it is
+    // undefined as soon as the colour is looked at, so it is checked before Qt reads it.
+    if (in.version() >= QDataStream::Qt_4_0 && in.device()) {
+        const QByteArray model = in.device()->peek(1);
+        if (model.size() == 1
+            && (qint8(model[0]) < QColor::Invalid || qint8(model[0]) > QColor::ExtendedRgb)) {
+            in.setStatus(QDataStream::ReadCorruptData);
+            return in;
+        }
+    }
+    in >> read.color;
     if (version >= 2)
         in >> read.image_path;
     if (in.status() != QDataStream::Ok)
