@@ -13,8 +13,10 @@ function(tessaline_add_library target)
 endfunction()
 
 # Sanitizer runs: what Qt itself leaks or does out of the sanitizers' sight, nothing of ours.
+# Undefined behaviour fails the test instead of leaving a line in its output.
 set(tessaline_sanitizer_env
     "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/sanitizers/lsan.supp"
+    "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
     "TSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/sanitizers/tsan.supp")
 
 # One QtTest executable registered with CTest. Every test runs offscreen with a private

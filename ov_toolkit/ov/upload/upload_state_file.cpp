@@ -1,11 +1,11 @@
 #include "ov/upload/upload_state_file.h"
 
 #include "ov/core/durable_file.h"
+#include "zbk/json/strict_json.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
-#include <QtCore/QJsonParseError>
 
 namespace ov {
 
@@ -64,11 +64,9 @@ upload_state_file::read_result upload_state_file::read(
 upload_state_file::read_result upload_state_file::parse(
     const QByteArray& bytes, QJsonObject& object, QString* error)
 {
-    QJsonParseError parse_error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parse_error);
-    if (parse_error.error != QJsonParseError::NoError) {
-        if (error)
-            *error = parse_error.errorString();
+    const QJsonDocument document = zbk::json::parse(bytes, error);
+    if (document.isNull()) {
+        // A state file names each key once; one that repeats a key is damaged.
         return read_result::damaged;
     }
     if (!document.isObject()) {

@@ -383,6 +383,11 @@ private slots:
         QTest::newRow("battery level as text")
             << k::body << 1 << 200 << QByteArray("{\"state\": {\"batteryLevel\": \"full\"}}")
             << true << false;
+        QTest::newRow("a key named twice")
+            << k::body << 1 << 200
+            << QByteArray(
+                   "{\"state\": {\"batteryLevel\": [0.1]}, \"state\": {\"batteryLevel\": 0.9}}")
+            << true << false;
         QTest::newRow("success other than 200")
             << k::body << 1 << 202 << QByteArray("{}") << false << true;
     }

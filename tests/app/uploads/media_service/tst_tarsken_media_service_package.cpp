@@ -245,6 +245,9 @@ private slots:
         QTest::newRow("number out of range") << entry_list({ 0, 2 }) << 0;
         QTest::newRow("number missing") << entry_list({ 0, -1 }) << 0;
         QTest::newRow("number as text") << entry_list({ 0, -2 }) << 0;
+        // A usable list after an empty one of the same name: the answer is refused whole.
+        QTest::newRow("list named twice")
+            << "{\"presignedUrlEntryList\": [], " + entry_list({ 0, 1 }).mid(1) << 0;
     }
 
     void unmatched_addresses()

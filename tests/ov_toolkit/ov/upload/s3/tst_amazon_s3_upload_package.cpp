@@ -109,6 +109,8 @@ private slots:
     void retries_data();
     void retries();
     void service_refusal_is_not_retried();
+    void redirect_elsewhere_fails_the_package();
+    void redirect_to_the_endpoint_itself_uploads();
     void pause_waits_for_the_put_in_flight();
     void resume_before_the_outcome_puts_each_file_once();
     void package_gone_before_the_outcome();
@@ -409,6 +411,71 @@ void tst_amazon_s3_upload_package::service_refusal_is_not_retried()
     QCOMPARE(package->get_state(), upload_package_state::error);
     QCOMPARE(package->get_error_string(), QString("2 files failed to upload."));
     QCOMPARE(package->get_failed_files().size(), 2);
+}
+
+// The endpoint sends the first put on to another server (one that would take it): the package
+// fails without retrying, nothing reaches the bucket or the other server, and the error text
+// names the endpoint, its region and what S3 means by a redirect.
+void tst_amazon_s3_upload_package::redirect_elsewhere_fails_the_package()
+{
+    const QString root = files("redirected");
+    s3_test::write_file(root + "/one.jpg", 5000, 12);
+    http_test_proxy elsewhere(s3rver.port());
+    QVERIFY(elsewhere.listen());
+    http_test_proxy proxy(s3rver.port());
+    QVERIFY(proxy.listen());
+    const QString in = fresh_bucket();
+    proxy.redirect_next(1, 307, elsewhere.endpoint().toLatin1() + "/" + in.toLatin1() + "/one.jpg");
+    auto package = std::make_shared<amazon_s3_upload_package>("", "redirected");
+    QVERIFY(package->add_dir(root, false, QString()));
+    package->set_params(params("/", in));
+    package->set_clients(s3_for(proxy.endpoint()), nullptr);
+    QString put_error;
+    connect(package.get(), &ov::upload_package::progress, this,
+        [&] { put_error = package->get_error_string(); });
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Failed to upload '.*one.jpg': '.*"));
+    start_and_wait(package);
+    QCOMPARE(package->get_state(), upload_package_state::error);
+    QCOMPARE(package->get_failed_files().size(), 1);
+    QCOMPARE(proxy.requests().size(), 1);
+    QCOMPARE(elsewhere.requests().size(), 0);
+    QString error;
+    QVERIFY(s3_test::list_bucket(s3rver.endpoint(), in, &error).isEmpty());
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(put_error.startsWith("The endpoint " + proxy.endpoint()
+                 + " (region us-east-1) "
+                   "redirected the request to "
+                 + elsewhere.endpoint()),
+        qPrintable(put_error));
+    QVERIFY2(put_error.contains("bucket is in another region"), qPrintable(put_error));
+    QCOMPARE(package->get_error_string(), QString("1 files failed to upload."));
+}
+
+// A redirect to the endpoint itself is followed and signed afresh: s3rver checks the signature
+// and keeps the file.
+void tst_amazon_s3_upload_package::redirect_to_the_endpoint_itself_uploads()
+{
+    const QString root = files("redirected_home");
+    const QString md5 = s3_test::write_file(root + "/one.jpg", 5000, 13);
+    http_test_proxy proxy(s3rver.port());
+    QVERIFY(proxy.listen());
+    const QString in = fresh_bucket();
+    proxy.redirect_next(1, 307, "/" + in.toLatin1() + "/one.jpg");
+    auto package = std::make_shared<amazon_s3_upload_package>("", "redirected home");
+    QVERIFY(package->add_dir(root, false, QString()));
+    package->set_params(params("/", in));
+    package->set_clients(s3_for(proxy.endpoint()), nullptr);
+
+    start_and_wait(package);
+    QVERIFY2(package->get_state() == upload_package_state::done,
+        qPrintable(package->get_error_string()));
+    QCOMPARE(proxy.requests().size(), 2);
+    QCOMPARE(proxy.forwarded(), 1);
+    QString error;
+    const auto objects = s3_test::list_bucket(s3rver.endpoint(), in, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(objects.value("one.jpg").etag, md5);
 }
 
 // The put in flight completes and is counted; only then does the package report paused.
