@@ -122,6 +122,10 @@ public:
     void set_f_number(float f_number);
     QList<float> get_shutter_speeds();
     float get_shutter_speed();
+    // The "shutterspeed" value exactly as the camera gives it; empty when unreadable.
+    QString get_shutter_speed_text();
+    // Writes the camera's choice for this time, or the maker's text for it when no choice is
+    // that time.
     void set_shutter_speed(float seconds);
     int get_orientation();
     bool is_on_ac_power();
@@ -231,6 +235,9 @@ private:
     std::atomic<bool> destroying { false };
     bool video_mode_on = false;
     float saved_shutter_speed = -1.0f;
+    // The text the camera gave for saved_shutter_speed: written back as it was, since a text
+    // formed again from the seconds is not always one the driver takes or reads the same.
+    QString saved_shutter_speed_text;
     std::mutex mutex;
     std::atomic<bool> transfer_active { false };
     std::atomic<bool> liveview_active { false };

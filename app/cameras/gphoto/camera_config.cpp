@@ -266,11 +266,9 @@ void camera::set_f_number(float f_number)
 
 QList<float> camera::get_shutter_speeds()
 {
-    const camera_values::vendor maker = camera_values::vendor_of(manufacturer);
     QList<float> result;
     for (const QString& choice : config_get_string_choices(QStringLiteral("shutterspeed"))) {
-        if (const std::optional<float> seconds
-            = camera_values::shutter_speed_from_choice(choice, maker))
+        if (const std::optional<float> seconds = camera_values::shutter_speed_seconds(choice))
             result.append(*seconds);
     }
     return result;
@@ -278,16 +276,26 @@ QList<float> camera::get_shutter_speeds()
 
 float camera::get_shutter_speed()
 {
+    return camera_values::shutter_speed_seconds(get_shutter_speed_text()).value_or(-1.0f);
+}
+
+QString camera::get_shutter_speed_text()
+{
     const QString text
         = config_get_string_value(QStringLiteral("shutterspeed")).value_or(QString());
     qDebug("%s: Raw value '%s'", "float gphoto::camera::get_shutter_speed()", qUtf8Printable(text));
-    return camera_values::shutter_speed_from_value(text, camera_values::vendor_of(manufacturer));
+    return text;
 }
 
 void camera::set_shutter_speed(float seconds)
 {
-    config_set_string_value(QStringLiteral("shutterspeed"), GP_WIDGET_RADIO,
-        camera_values::shutter_speed_text(seconds, camera_values::vendor_of(manufacturer)));
+    // Canon's driver takes only its own texts; the others read a time in their own way. The
+    // camera's own choice for that time is right for all of them.
+    QString text = camera_values::shutter_speed_choice(
+        seconds, config_get_string_choices(QStringLiteral("shutterspeed")));
+    if (text.isEmpty())
+        text = camera_values::shutter_speed_text(seconds, camera_values::vendor_of(manufacturer));
+    config_set_string_value(QStringLiteral("shutterspeed"), GP_WIDGET_RADIO, text);
 }
 
 int camera::get_orientation()

@@ -23,7 +23,9 @@ void camera::start_liveview(const unsigned int mode)
         return;
     liveview_mode = mode;
     const QString description = format_description(true);
-    saved_shutter_speed = get_shutter_speed();
+    saved_shutter_speed_text = get_shutter_speed_text();
+    saved_shutter_speed
+        = camera_values::shutter_speed_seconds(saved_shutter_speed_text).value_or(-1.0f);
     qInfo("%s: Saved shutter speed for %s: %f",
         "void gphoto::camera::start_liveview(const unsigned int)", qUtf8Printable(description),
         double(saved_shutter_speed));
@@ -87,7 +89,8 @@ void camera::stop_liveview()
         qInfo("%s: Restoring saved shutter speed for %s: %f",
             "void gphoto::camera::stop_liveview()", qUtf8Printable(format_description(true)),
             double(saved_shutter_speed));
-        set_shutter_speed(saved_shutter_speed);
+        config_set_string_value(
+            QStringLiteral("shutterspeed"), GP_WIDGET_RADIO, saved_shutter_speed_text);
     }
 }
 

@@ -95,6 +95,43 @@ private slots:
         QCOMPARE(frames.count(), frames_after_stop);
     }
 
+    // Whatever the maker, stopping live view writes back the very text the camera gave, for
+    // every choice the driver offers (the virtual camera's driver lists Nikon's "%0.4fs" texts).
+    void live_view_stop_writes_the_saved_text_back_data()
+    {
+        QTest::addColumn<QString>("manufacturer");
+        QTest::newRow("canon") << QStringLiteral("Canon Inc.");
+        QTest::newRow("sony") << QStringLiteral("Sony Corporation");
+        QTest::newRow("nikon") << QStringLiteral("Nikon Corporation");
+    }
+    void live_view_stop_writes_the_saved_text_back()
+    {
+        QFETCH(QString, manufacturer);
+        gphoto::camera_ptr cam = open_virtual();
+        QVERIFY(cam);
+        cam->set_reported_identity(manufacturer, QStringLiteral("VC"), QStringLiteral("1"));
+        cam->set_preview_source([] { return jpeg(1); });
+        const QString widget = QStringLiteral("shutterspeed");
+        const QStringList choices = cam->config_get_string_choices(widget);
+        QVERIFY2(choices.size() >= 5, qPrintable(choices.join(' ')));
+        log_capture log;
+        for (int i = 0; i < choices.size(); ++i) {
+            const QString& saved = choices[i];
+            QVERIFY(cam->config_set_string_value(widget, GP_WIDGET_RADIO, saved));
+            QCOMPARE(cam->config_get_string_value(widget).value_or(QString()), saved);
+            cam->start_liveview(1);
+            // What live view does to the exposure on some cameras.
+            QVERIFY(cam->config_set_string_value(
+                widget, GP_WIDGET_RADIO, choices[(i + 1) % choices.size()]));
+            cam->stop_liveview();
+            QCOMPARE(cam->config_get_string_value(widget).value_or(QString()), saved);
+        }
+        QVERIFY2(
+            log.matching(QtCriticalMsg, ".*'shutterspeed'.*").isEmpty(), qPrintable(log.dump()));
+        QCOMPARE(log.matching(QtInfoMsg, ".*Restoring saved shutter speed for .*").size(),
+            choices.size());
+    }
+
     void starting_twice_and_stopping_without_a_start_change_nothing()
     {
         gphoto::camera_ptr cam = open_virtual();
