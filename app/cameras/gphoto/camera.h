@@ -7,6 +7,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtGui/QImage>
@@ -110,6 +111,15 @@ public:
     bool config_set_int_value(const QString& widget_name, CameraWidgetType type, int value);
     bool config_set_string_value(
         const QString& widget_name, CameraWidgetType type, const QString& value);
+    // Whether the camera lists this setting. When the list cannot be read the answer is true,
+    // so that the write that follows reports the failure.
+    bool config_has_widget(const QString& widget_name);
+    // Writes one of a radio or menu widget's choices and reads the value back: true only when
+    // the camera then reports that choice (drivers take a text they do not know without
+    // complaint and change nothing).
+    bool config_set_choice(const QString& widget_name, const QString& choice);
+    // The same with the choice at this place of the camera's choice list.
+    bool config_set_choice_at(const QString& widget_name, int index);
 
     // Named settings; an unreadable value gives -1, -1.0, an empty text, "?" or "Unknown".
     QList<int> get_isos();
@@ -200,6 +210,9 @@ private:
     bool write_camera_file(CameraFile* file, file_kind kind, const QString& camera_name,
         const QString& target_dir, QString& path);
     void join_workers();
+    // Live view and video mode touch settings that not every camera has (Sony's driver offers
+    // no "viewfinder"): false, with one debug line, when this camera lacks the setting.
+    bool offers_setting(const QString& widget_name, const char* function);
     void move_to_thread_with_workers(QThread* target);
     enum class tether_trouble { write_failed, unreachable, keeps_failing };
     void tell_tether_failure(tether_trouble trouble);
@@ -239,6 +252,9 @@ private:
     // formed again from the seconds is not always one the driver takes or reads the same.
     QString saved_shutter_speed_text;
     std::mutex mutex;
+    // The names of the camera's settings, listed at the first config_has_widget; guarded by mutex.
+    QSet<QString> widget_names;
+    bool widget_names_listed = false;
     std::atomic<bool> transfer_active { false };
     std::atomic<bool> liveview_active { false };
     unsigned int liveview_mode = 1;

@@ -4,6 +4,8 @@
 #include "cameras/gphoto/gphoto.h"
 #include "cameras/gphoto/gphoto_exception.h"
 
+#include <memory>
+
 namespace gphoto {
 
 namespace {
@@ -214,6 +216,58 @@ bool camera::config_set_string_value(
         return false;
     }
     return true;
+}
+
+bool camera::config_has_widget(const QString& widget_name)
+{
+    std::lock_guard<std::mutex> guard(mutex);
+    if (!cam)
+        return false;
+    // Listed once: asking for a single missing setting makes libgphoto2 log an error each time,
+    // and an open camera keeps its settings.
+    if (!widget_names_listed) {
+        CameraList* list = nullptr;
+        if (gp_list_new(&list) < GP_OK)
+            return true;
+        const std::unique_ptr<CameraList, int (*)(CameraList*)> list_guard(list, &gp_list_unref);
+        const int result = gp_camera_list_config(cam, list, context());
+        if (result < GP_OK && result != GP_ERROR_NOT_SUPPORTED)
+            return true;
+        widget_names.clear();
+        const int count = result < GP_OK ? 0 : gp_list_count(list);
+        for (int i = 0; i < count; ++i) {
+            const char* listed = nullptr;
+            if (gp_list_get_name(list, i, &listed) >= GP_OK && listed)
+                widget_names.insert(QString::fromUtf8(listed));
+        }
+        widget_names_listed = true;
+    }
+    return widget_names.contains(widget_name);
+}
+
+bool camera::config_set_choice(const QString& widget_name, const QString& choice)
+{
+    if (!config_set_string_value(widget_name, GP_WIDGET_RADIO, choice))
+        return false;
+    const std::optional<QString> reported = config_get_string_value(widget_name);
+    if (reported && *reported == choice)
+        return true;
+    qCritical("%s: Failed to set '%s' to '%s': the camera reports '%s'", "config_set_choice",
+        qUtf8Printable(widget_name), qUtf8Printable(choice),
+        qUtf8Printable(reported.value_or(QStringLiteral("(unreadable)"))));
+    return false;
+}
+
+bool camera::config_set_choice_at(const QString& widget_name, int index)
+{
+    const QStringList choices = config_get_string_choices(widget_name);
+    if (index < 0 || index >= choices.size()) {
+        qCritical("%s: Failed to set '%s' to choice %d: the camera offers [%s]",
+            "config_set_choice_at", qUtf8Printable(widget_name), index,
+            qUtf8Printable(choices.join(QStringLiteral(", "))));
+        return false;
+    }
+    return config_set_choice(widget_name, choices.at(index));
 }
 
 QList<int> camera::get_isos()
