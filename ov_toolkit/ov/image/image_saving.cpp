@@ -90,13 +90,13 @@ FIBITMAP* narrowed_and_flipped(FIBITMAP* source)
     return out;
 }
 
-// A new empty file in the folder of `path`, named after it and with its suffix (writers and
-// ExifTool choose the format by the suffix). The picture is written there first and replaces
-// the file at `path` only once it is complete. Null when no file could be created.
-QString create_file_beside(const QString& path)
+// A new empty file in the folder of `path`, named after it and ending in `suffix`, the suffix of
+// the format actually written (writers and ExifTool choose the format by the suffix). The
+// picture is written there first and replaces the file at `path` only once it is complete. Null
+// when no file could be created.
+QString create_file_beside(const QString& path, const QString& suffix)
 {
     const QFileInfo target(path);
-    const QString suffix = target.suffix();
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QString name = target.absolutePath() + QStringLiteral("/.") + target.fileName()
             + QStringLiteral(".%1.tmp").arg(
@@ -166,10 +166,19 @@ bool embed_icc_in_png(const QString& path, const FIICCPROFILE* record)
     return file.write(png) == png.size() && file.flush();
 }
 
-bool exiftool_can_write(const QString& path)
+bool exiftool_can_write(const QString& suffix)
 {
-    const std::string suffix = QFileInfo(path).suffix().toLower().toStdString();
-    return exiftool_data::writable_file_extensions.count(suffix) > 0;
+    return exiftool_data::writable_file_extensions.count(suffix.toLower().toStdString()) > 0;
+}
+
+// The suffix of the format that the image class writes: FreeImage goes by the file name, Qt's
+// writer by the format name when one is given. A PNG asked for under a ".jpg" name is a PNG, and
+// ExifTool, which goes by the suffix, must be told so.
+template <class Impl> QString written_suffix(const QString& path, const std::string& format)
+{
+    if (std::is_same<Impl, image_freeimage>::value || format.empty())
+        return QFileInfo(path).suffix();
+    return QString::fromStdString(format).toLower();
 }
 
 template <class Impl> int width_of(const Impl& image)
@@ -311,7 +320,8 @@ bool image_unified<Impl>::save(const QString& path, std::string format, int qual
         std::cerr << "Can't save " << name << ": the image is empty" << std::endl;
         return false;
     }
-    const QString temporary = create_file_beside(path);
+    const QString suffix = written_suffix<Impl>(path, format);
+    const QString temporary = create_file_beside(path, suffix);
     if (temporary.isNull())
         return false;
 
@@ -330,7 +340,7 @@ bool image_unified<Impl>::save(const QString& path, std::string format, int qual
         tags["ExifImageWidth"] = std::to_string(w);
         tags["ExifImageHeight"] = std::to_string(h);
         tags = exiftool::remove_nonwriteable_tags(tags, false);
-        if (!exiftool_can_write(path)) {
+        if (!exiftool_can_write(suffix)) {
             std::cout << name << ": ExifTool cannot write metadata into this kind of file; "
                       << "saved without it" << std::endl;
         } else if (!exiftool::instance()->write_exif_data(temporary, tags)) {

@@ -3,14 +3,17 @@
 #include "image_test_helpers.h"
 #include "picture_files.h"
 
+#include "ov/exiftool/exiftool.h"
 #include "ov/image/image_unified.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -308,27 +311,61 @@ private slots:
             != std::string::npos);
     }
 
+    void format_name_differs_from_the_suffix()
+    {
+        // Qt's writer follows the format name: a PNG under a .jpg name, with its metadata.
+        const QString path = fresh(QStringLiteral("jpg"));
+        argb_image img(10, 8, true);
+        std::memset(img.image.data(), 0x7F, 10 * 8 * 4);
+        img.metadata["Copyright"] = "studio";
+        QVERIFY(img.save(path, "PNG", -1, false, true, false, false));
+        QCOMPARE(picture_files::identify(path, QStringLiteral("%m %w")), QStringLiteral("PNG 10"));
+        QCOMPARE(picture_files::exif_value(path, QStringLiteral("ExifImageWidth")),
+            QStringLiteral("10"));
+        QCOMPARE(
+            picture_files::exif_value(path, QStringLiteral("Copyright")), QStringLiteral("studio"));
+        QVERIFY(!QFile::exists(path + QStringLiteral("_original")));
+
+        // A format ExifTool cannot write: the pixels without metadata.
+        const QString bmp_path = fresh(QStringLiteral("png"));
+        QVERIFY(img.save(bmp_path, "BMP", -1, false, true, false, false));
+        QVERIFY(picture_files::identify(bmp_path, QStringLiteral("%m")).startsWith("BMP"));
+
+        // FreeImage goes by the name.
+        QVERIFY(red_top(false).save(path, "PNG", -1, false, false, false, false));
+        QCOMPARE(picture_files::identify(path, QStringLiteral("%m %w")), QStringLiteral("JPEG 40"));
+        QCOMPARE(picture_files::exif_value(path, QStringLiteral("ExifImageWidth")),
+            QStringLiteral("40"));
+    }
+
     void failed_metadata_leaves_the_old_file_in_place()
     {
-        // A PNG under a .jpg name: ExifTool refuses to write it.
         const QString path = fresh(QStringLiteral("jpg"));
         QVERIFY(picture_files::write_file(path, "the good file"));
         argb_image img(10, 8, true);
         std::memset(img.image.data(), 0x7F, 10 * 8 * 4);
+        // ExifTool goes away and cannot be started again.
+        QVERIFY(img.save(fresh(QStringLiteral("jpg")), "JPG", -1, false, false, false, false));
+        const std::shared_ptr<ov::exiftool> bridge = ov::exiftool::instance();
+        const qint64 pid = bridge->process_id();
+        QVERIFY(pid > 0);
+        QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+        QSettings().setValue(QLatin1String(ov::exiftool::script_path_key),
+            dir.filePath(QStringLiteral("no/such/exiftool")));
         {
             capture err(std::cerr);
             capture out(std::cout);
-            QVERIFY(!img.save(path, "PNG", -1, false, false, false, false));
+            QVERIFY(!img.save(path, "JPG", -1, false, false, false, false));
             QVERIFY(err.text().find("ExifTool could not write its metadata") != std::string::npos);
         }
         QCOMPARE(picture_files::read_file(path), QByteArray("the good file"));
 
-        // Without metadata the same file is written, as a PNG.
-        QVERIFY(img.save(path, "PNG", -1, false, false, false, true));
-        QCOMPARE(picture_files::identify(path, QStringLiteral("%m %w")), QStringLiteral("PNG 10"));
-        // FreeImage goes by the name.
-        QVERIFY(red_top(false).save(path, "PNG", -1, false, false, false, true));
-        QCOMPARE(picture_files::identify(path, QStringLiteral("%m %w")), QStringLiteral("JPEG 40"));
+        // With ExifTool back the same save goes through.
+        QSettings().remove(QLatin1String(ov::exiftool::script_path_key));
+        QVERIFY(img.save(path, "JPG", -1, false, false, false, false));
+        QCOMPARE(picture_files::identify(path, QStringLiteral("%m %w")), QStringLiteral("JPEG 10"));
+        QCOMPARE(picture_files::exif_value(path, QStringLiteral("ExifImageWidth")),
+            QStringLiteral("10"));
     }
 
     void failed_pixels_write_nothing_data()
