@@ -6,6 +6,7 @@
 #include "ov/image/image_unified.h"
 #include "ov/image/monitor_profile_helper.h"
 #include "ov/image/picture_bytes.h"
+#include "ov/image/png_icc_profile.h"
 #include "ov/image/raw_file_patterns.h"
 
 #include <QtCore/QFile>
@@ -296,6 +297,13 @@ void image_freeimage::load_from_memory(const QByteArray& file_bytes, const QStri
         std::cerr << "Can't load " << path << ": the picture data ends early (truncated file)"
                   << std::endl;
         return;
+    }
+    // FreeImage's PNG reader drops the iCCP chunk: without it a picture in another colour space
+    // than sRGB would load with wrong colours.
+    if (format == FIF_PNG && !has_icc_bytes(FreeImage_GetICCProfile(decoded))) {
+        QByteArray profile = detail::png_icc_profile(bytes);
+        if (!profile.isEmpty())
+            FreeImage_CreateICCProfile(decoded, profile.data(), long(profile.size()));
     }
     bitmap_ = decoded;
     if (FreeImage_GetImageType(bitmap_) == FIT_BITMAP && FreeImage_GetBPP(bitmap_) == 24) {

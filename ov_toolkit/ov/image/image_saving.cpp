@@ -11,8 +11,6 @@
 #include <QtCore/QRandomGenerator>
 #include <QtGui/QImage>
 
-#include <zlib.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -120,52 +118,6 @@ QString create_file_beside(const QString& path, const QString& suffix)
     return QString();
 }
 
-void append_be32(QByteArray& bytes, std::uint32_t value)
-{
-    bytes.append(char(value >> 24)).append(char(value >> 16)).append(char(value >> 8));
-    bytes.append(char(value));
-}
-
-// FreeImage's PNG writer leaves the ICC profile out; without it a picture in another colour
-// space than sRGB would show wrong colours. Puts an iCCP chunk behind the header chunk.
-bool embed_icc_in_png(const QString& path, const FIICCPROFILE* record)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QByteArray png = file.readAll();
-    file.close();
-    static const char signature[] = "\x89PNG\r\n\x1a\n";
-    // Signature, then IHDR: length, type, 13 bytes of data, CRC.
-    const int header_end = 8 + 4 + 4 + 13 + 4;
-    if (png.size() < header_end || !png.startsWith(QByteArray(signature, 8))
-        || png.mid(12, 4) != "IHDR")
-        return false;
-
-    uLongf packed_size = compressBound(uLong(record->size));
-    QByteArray packed(int(packed_size), '\0');
-    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size,
-            static_cast<const Bytef*>(record->data), uLong(record->size), Z_BEST_COMPRESSION)
-        != Z_OK)
-        return false;
-    packed.truncate(int(packed_size));
-
-    // Profile name, its terminating NUL, compression method 0 (zlib), the profile.
-    QByteArray chunk = QByteArrayLiteral("iCCPICC profile");
-    chunk.append('\0').append('\0').append(packed);
-    QByteArray framed;
-    append_be32(framed, std::uint32_t(chunk.size() - 4));
-    framed.append(chunk);
-    append_be32(framed,
-        std::uint32_t(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(chunk.constData()),
-            uInt(chunk.size()))));
-    png.insert(header_end, framed);
-
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return file.write(png) == png.size() && file.flush();
-}
-
 bool exiftool_can_write(const QString& suffix)
 {
     return exiftool_data::writable_file_extensions.count(suffix.toLower().toStdString()) > 0;
@@ -242,15 +194,11 @@ bool image_freeimage::save(const QString& path, int quality) const
     } else {
         FreeImage_FlipVertical(written);
     }
-    bool ok = FreeImage_Save(format, written, name.c_str(), freeimage_save_flags(format, quality));
-    const FIICCPROFILE* record = FreeImage_GetICCProfile(written);
-    const bool has_profile = record && record->data && record->size > 0;
-    if (ok && format == FIF_PNG && has_profile && !embed_icc_in_png(path, record)) {
-        std::cerr << "Can't save " << name << ": could not add the ICC profile" << std::endl;
-        ok = false;
-    } else if (!ok) {
+    // FreeImage's writers embed the bitmap's ICC profile themselves (PNG: one iCCP chunk).
+    const bool ok
+        = FreeImage_Save(format, written, name.c_str(), freeimage_save_flags(format, quality));
+    if (!ok)
         std::cerr << "Can't save " << name << ": FreeImage could not write it" << std::endl;
-    }
     if (written == bitmap_)
         FreeImage_FlipVertical(written);
     else

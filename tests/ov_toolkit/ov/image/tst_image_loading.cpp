@@ -835,6 +835,73 @@ private slots:
         QCOMPARE(ov::detail::without_embedded_metadata(bytes.left(30)), bytes.left(20));
     }
 
+    void png_profiles_made_by_other_programs_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<bool>("adobe");
+        QTest::newRow("ImageMagick, wide gamut") << "ImageMagick" << false;
+        QTest::newRow("Pillow, Adobe RGB") << "Pillow" << true;
+    }
+
+    // FreeImage's PNG reader hands no profile over; the loader reads the iCCP chunk itself.
+    void png_profiles_made_by_other_programs()
+    {
+        QFETCH(QString, program);
+        QFETCH(bool, adobe);
+        const QString icc = adobe ? adobe_icc : wide_icc;
+        const QString path = file(QStringLiteral("%1_%2.png").arg(program).arg(adobe));
+        QString error;
+        if (program == QLatin1String("ImageMagick")) {
+            QVERIFY2(picture_files::convert(
+                         { QStringLiteral("-size"), QStringLiteral("96x64"), QStringLiteral("xc:"),
+                             QStringLiteral("-sparse-color"), QStringLiteral("bilinear"),
+                             QStringLiteral("0,0 red 95,0 lime 0,63 blue 95,63 yellow"),
+                             QStringLiteral("-profile"), icc, path },
+                         &error),
+                qPrintable(error));
+        } else {
+            // The colour of the issue: Adobe RGB (200, 30, 30), beside a gradient.
+            const QString script = QStringLiteral(
+                "import sys\n"
+                "from PIL import Image\n"
+                "im = Image.new('RGB', (64, 48), (200, 30, 30))\n"
+                "for x in range(32, 64):\n"
+                "    for y in range(48):\n"
+                "        im.putpixel((x, y), (x * 4, y * 5, 255 - x * 3))\n"
+                "im.save(sys.argv[2], icc_profile=open(sys.argv[1], 'rb').read())\n");
+            QVERIFY2(!picture_files::run(QStringLiteral("/usr/bin/python3"),
+                         { QStringLiteral("-c"), script, icc, path }, &error)
+                          .isNull(),
+                qPrintable(error));
+        }
+
+        std::string printed;
+        ov::image_unified<ov::image_freeimage> loaded;
+        {
+            capture out(std::cout);
+            QVERIFY(loaded.load(path, false, false, true));
+            printed = out.text();
+        }
+        QVERIFY2(printed.find("has embedded ICC profile") != std::string::npos, printed.c_str());
+        QCOMPARE(description_of(loaded.image),
+            adobe ? QStringLiteral("Adobe RGB (1998) compatible")
+                  : QStringLiteral("Test wide gamut"));
+
+        // Little CMS's own conversion of the same pixels from the same profile.
+        const pixels reference = tificc_reference(path, { QStringLiteral("-i") + icc });
+        QVERIFY(reference.width > 0);
+        const pixels ours = in_srgb(loaded.image);
+        const double difference = largest_difference(ours, reference);
+        QVERIFY2(
+            difference <= 1.0, qPrintable(QStringLiteral("differs by %1 levels").arg(difference)));
+        if (adobe) {
+            const std::uint16_t* red = ours.at(5, 5);
+            QVERIFY2(std::abs(red[0] - 233) <= 1 && std::abs(red[1] - 24) <= 1
+                    && std::abs(red[2] - 24) <= 1,
+                qPrintable(QStringLiteral("%1 %2 %3").arg(red[0]).arg(red[1]).arg(red[2])));
+        }
+    }
+
     void tiff_with_exif_and_profile_keeps_the_profile()
     {
         // FreeImage would read the EXIF directory after taking the profile's bytes, which
