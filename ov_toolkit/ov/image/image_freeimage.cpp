@@ -5,7 +5,13 @@
 #include "ov/image/icc_profile_helpers.h"
 #include "ov/image/image_threaded_process.h"
 
+#include <QtCore/QtGlobal>
+
+#include <tiffio.h>
+
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -51,6 +57,21 @@ void LCMS2ErrorHandler(cmsContext, cmsUInt32Number error_code, const char* text)
 int image_freeimage::non_d50_profile_fallback = 0;
 bool image_freeimage::ignore_non_d50_profile = false;
 
+namespace {
+
+// FreeImage asks libtiff for every EXIF tag it knows, and libtiff reports each one a picture
+// does not carry as an "Internal error" on standard error: some 58 lines per TIFF in the
+// operator's log for nothing. Its texts go to the debug log; a picture that really cannot be
+// read is reported by the loader itself.
+void libtiff_to_debug(const char* module, const char* format, va_list arguments)
+{
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    qDebug("libtiff: %s: %s", module ? module : "", text);
+}
+
+} // namespace
+
 void image_freeimage::init()
 {
     static std::once_flag once;
@@ -58,6 +79,8 @@ void image_freeimage::init()
         FreeImage_Initialise(FALSE);
         FreeImage_SetOutputMessage(&FreeImageErrorHandler);
         cmsSetLogErrorHandler(&LCMS2ErrorHandler);
+        TIFFSetErrorHandler(&libtiff_to_debug);
+        TIFFSetWarningHandler(&libtiff_to_debug);
         std::atexit(&deinitialise_freeimage);
     });
 }

@@ -17,10 +17,13 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -119,6 +122,47 @@ QByteArray with_illuminant(QByteArray bytes, double x, double y, double z)
     image_test::put_be32(v, 72, std::uint32_t(ov::cmsDoubleTo15Fixed16(y)));
     image_test::put_be32(v, 76, std::uint32_t(ov::cmsDoubleTo15Fixed16(z)));
     return QByteArray(reinterpret_cast<const char*>(v.data()), int(v.size()));
+}
+
+// What the process writes to its standard error file (C stdio included, as libtiff writes) while
+// the object lives.
+class stderr_file_capture {
+public:
+    explicit stderr_file_capture(const QString& path)
+        : file(path)
+    {
+        std::fflush(stderr);
+        saved = ::dup(2);
+        if (file.open(QIODevice::ReadWrite | QIODevice::Truncate))
+            ::dup2(file.handle(), 2);
+    }
+    ~stderr_file_capture() { restore(); }
+    QString text()
+    {
+        restore();
+        file.seek(0);
+        return QString::fromLocal8Bit(file.readAll());
+    }
+
+private:
+    void restore()
+    {
+        if (saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(saved, 2);
+        ::close(saved);
+        saved = -1;
+    }
+    QFile file;
+    int saved = -1;
+};
+
+QStringList debug_lines;
+void collect_debug(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtDebugMsg)
+        debug_lines << text;
 }
 
 QString description_of(const ov::image_freeimage& img)
@@ -900,6 +944,33 @@ private slots:
                     && std::abs(red[2] - 24) <= 1,
                 qPrintable(QStringLiteral("%1 %2 %3").arg(red[0]).arg(red[1]).arg(red[2])));
         }
+    }
+
+    // FreeImage asks libtiff for EXIF tags a picture does not have; libtiff's complaints
+    // belong in the debug log, not on standard error.
+    void tiff_loads_keep_libtiff_off_standard_error()
+    {
+        const QString tiff = file(QStringLiteral("quiet.tif"));
+        QVERIFY(picture_files::convert({ QStringLiteral("-size"), QStringLiteral("40x30"),
+            QStringLiteral("gradient:red-blue"), tiff }));
+        debug_lines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(&collect_debug);
+        QString printed;
+        bool loaded_all = true;
+        {
+            stderr_file_capture err(file(QStringLiteral("stderr.txt")));
+            capture out(std::cout);
+            for (const QString& name : { tiff, file(QStringLiteral("deep.tif")) }) {
+                ov::image_unified<ov::image_freeimage> loaded;
+                loaded_all = loaded.load(name, false, false, true) && loaded_all;
+            }
+            printed = err.text();
+        }
+        qInstallMessageHandler(previous);
+        QVERIFY(loaded_all);
+        QVERIFY2(!printed.contains(QStringLiteral("TIFFFieldWithTag")), qPrintable(printed));
+        QVERIFY2(printed.trimmed().isEmpty(), qPrintable(printed));
+        QVERIFY(!debug_lines.filter(QStringLiteral("libtiff: TIFFFieldWithTag")).isEmpty());
     }
 
     void tiff_with_exif_and_profile_keeps_the_profile()
