@@ -4,6 +4,7 @@
 #include "ov/image/freeimage_messages.h"
 #include "ov/image/icc_profile_helpers.h"
 #include "ov/image/image_threaded_process.h"
+#include "ov/image/pixel_memory.h"
 
 #include <QtCore/QtGlobal>
 
@@ -151,7 +152,7 @@ image_freeimage& image_freeimage::operator=(const image_freeimage& other)
     if (this == &other)
         return *this;
     if (bitmap_)
-        FreeImage_Unload(bitmap_);
+        detail::unload_bitmap(bitmap_);
     bitmap_ = other.bitmap_ ? FreeImage_Clone(other.bitmap_) : nullptr;
     set_icc_profile(other.get_icc_profile());
     return *this;
@@ -189,7 +190,7 @@ image_freeimage::~image_freeimage()
 void image_freeimage::release()
 {
     if (bitmap_)
-        FreeImage_Unload(bitmap_);
+        detail::unload_bitmap(bitmap_);
     if (icc_profile_)
         cmsCloseProfile(icc_profile_);
     if (icc_profile_transform_)
@@ -205,7 +206,7 @@ void image_freeimage::release()
 void image_freeimage::set_bitmap(FIBITMAP* bitmap)
 {
     if (bitmap_ && bitmap_ != bitmap)
-        FreeImage_Unload(bitmap_);
+        detail::unload_bitmap(bitmap_);
     bitmap_ = bitmap;
 }
 
@@ -307,7 +308,7 @@ void image_freeimage::set_bytes_per_pixel(int n)
     // FreeImage does not carry the ICC record over; the caller asked for bare pixels.
     if (converted)
         FreeImage_DestroyICCProfile(converted);
-    FreeImage_Unload(bitmap_);
+    detail::unload_bitmap(bitmap_);
     bitmap_ = converted;
 }
 
@@ -319,7 +320,7 @@ FIBITMAP* replace_keeping_icc(FIBITMAP* bitmap, FIBITMAP* converted)
     const FIICCPROFILE* record = FreeImage_GetICCProfile(bitmap);
     if (converted && has_icc_bytes(record))
         FreeImage_CreateICCProfile(converted, record->data, record->size);
-    FreeImage_Unload(bitmap);
+    detail::unload_bitmap(bitmap);
     return converted;
 }
 
@@ -350,7 +351,7 @@ void image_freeimage::convert_to_8_bits()
     const int h = height();
     FIBITMAP* grey = FreeImage_Allocate(w, h, 8);
     if (!grey) {
-        FreeImage_Unload(bitmap_);
+        detail::unload_bitmap(bitmap_);
         bitmap_ = nullptr;
         return;
     }
@@ -372,7 +373,7 @@ void image_freeimage::convert_to_8_bits()
             }
         }
     });
-    FreeImage_Unload(bitmap_);
+    detail::unload_bitmap(bitmap_);
     bitmap_ = grey;
 }
 

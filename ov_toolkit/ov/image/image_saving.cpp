@@ -2,6 +2,8 @@
 #include "ov/exiftool/exiftool_data.h"
 #include "ov/image/image_threaded_process.h"
 #include "ov/image/image_unified.h"
+#include "ov/image/jpeg_codec.h"
+#include "ov/image/pixel_memory.h"
 #include "ov/image/shared_qimage.h"
 #include "ov/image/show_out_of_memory.h"
 
@@ -67,8 +69,8 @@ FIBITMAP* narrowed_and_flipped(FIBITMAP* source)
 {
     const int w = int(FreeImage_GetWidth(source));
     const int h = int(FreeImage_GetHeight(source));
-    FIBITMAP* out
-        = FreeImage_Allocate(w, h, 24, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
+    FIBITMAP* out = detail::allocate_bitmap(
+        FIT_BITMAP, w, h, 24, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
     if (!out)
         return nullptr;
     FreeImage_SetDotsPerMeterX(out, FreeImage_GetDotsPerMeterX(source));
@@ -175,6 +177,15 @@ bool image_freeimage::save(const QString& path, int quality) const
         std::cerr << "Can't save " << name << ": no picture format for that file name" << std::endl;
         return false;
     }
+    if (format == FIF_JPEG && detail::can_write_jpeg(bitmap_)) {
+        // Encoded straight from the 32-bit rows, as FreeImage writes its 24-bit copy.
+        std::string error;
+        if (!detail::write_jpeg(bitmap_, name, freeimage_save_flags(format, quality), error)) {
+            std::cerr << "Can't save " << name << ": " << error << std::endl;
+            return false;
+        }
+        return true;
+    }
     // Our rows run top-down, FreeImage's writers take them bottom-up: the bitmap is turned
     // over for the write, or its 24-bit copy is made the other way up.
     FIBITMAP* written = bitmap_;
@@ -202,7 +213,7 @@ bool image_freeimage::save(const QString& path, int quality) const
     if (written == bitmap_)
         FreeImage_FlipVertical(written);
     else
-        FreeImage_Unload(written);
+        detail::unload_bitmap(written);
     return ok;
 }
 
