@@ -476,8 +476,8 @@ void image_freeimage::transform_pixels(cmsHTRANSFORM transform)
         return;
     const int w = width();
     const int pitch = bytes_per_line();
-    detail::for_each_row_strip<image_freeimage>(
-        height(), size(), [this, transform, w, pitch](int first, int last) {
+    detail::for_each_row_batch<image_freeimage>(
+        height(), size(), 64, [this, transform, w, pitch](int first, int last) {
             unsigned char* rows = data_row(first);
             cmsDoTransformLineStride(transform, rows, rows, cmsUInt32Number(w),
                 cmsUInt32Number(last - first + 1), cmsUInt32Number(pitch), cmsUInt32Number(pitch),

@@ -4,6 +4,7 @@
 #include "ov/image/image_unified.h"
 #include "ov/image/jpeg_codec.h"
 #include "ov/image/pixel_memory.h"
+#include "ov/image/tiff_codec.h"
 #include "ov/image/shared_qimage.h"
 #include "ov/image/show_out_of_memory.h"
 
@@ -181,6 +182,16 @@ bool image_freeimage::save(const QString& path, int quality) const
         // Encoded straight from the 32-bit rows, as FreeImage writes its 24-bit copy.
         std::string error;
         if (!detail::write_jpeg(bitmap_, name, freeimage_save_flags(format, quality), error)) {
+            std::cerr << "Can't save " << name << ": " << error << std::endl;
+            return false;
+        }
+        return true;
+    }
+    if (format == FIF_TIFF
+        && detail::can_write_tiff(bitmap_, freeimage_save_flags(format, quality))) {
+        // The strips compressed on the workers, the file as FreeImage writes it.
+        std::string error;
+        if (!detail::write_tiff(bitmap_, name, error)) {
             std::cerr << "Can't save " << name << ": " << error << std::endl;
             return false;
         }

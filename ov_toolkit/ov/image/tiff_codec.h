@@ -1,0 +1,24 @@
+#pragma once
+
+#include <FreeImage.h>
+
+#include <string>
+
+namespace ov::detail {
+
+// TIFF from and to the image library's 32-bit bitmaps with the libtiff that FreeImage uses and
+// FreeImage's tags and settings, so that files are the same bytes as FreeImage's writer gives,
+// but with the strips compressed on the image workers instead of one after another.
+
+// Whether write_tiff takes this bitmap with these FreeImage save flags: 32 bits per pixel, not
+// CMYK, LZW, and nothing FreeImage would write besides the pixels, the ICC profile and the
+// resolution (no metadata, no thumbnail).
+bool can_write_tiff(FIBITMAP* bitmap, int flags);
+
+// Writes the bitmap (rows top-down; bytes blue, green, red, alpha) to `path` as FreeImage's
+// writer does: RGB with unassociated alpha, 8 bits per sample, LZW with horizontal
+// differencing, FreeImage's strip size, resolution in dots per inch and the ICC profile. False
+// with `error` set when the file could not be written.
+bool write_tiff(FIBITMAP* bitmap, const std::string& path, std::string& error);
+
+} // namespace ov::detail
