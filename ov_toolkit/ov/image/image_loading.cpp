@@ -10,6 +10,7 @@
 #include "ov/image/pixel_memory.h"
 #include "ov/image/png_icc_profile.h"
 #include "ov/image/raw_file_patterns.h"
+#include "ov/image/tiff_codec.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -293,7 +294,12 @@ void image_freeimage::load_from_memory(const QByteArray& file_bytes, const QStri
         // once corrupt the heap (the panorama's cube faces are).
         static std::mutex tiff_decoding;
         const std::lock_guard<std::mutex> lock(tiff_decoding);
-        decoded = FreeImage_LoadFromMemory(format, stream, flags);
+        // Plain RGB pictures straight into the final 32-bit bitmap, their strips decoded on the
+        // workers; the others, and damaged ones, through FreeImage.
+        decoded = detail::decode_tiff(bytes);
+        top_down = decoded != nullptr;
+        if (!decoded)
+            decoded = FreeImage_LoadFromMemory(format, stream, flags);
     } else {
         decoded = FreeImage_LoadFromMemory(format, stream, flags);
     }

@@ -2,6 +2,7 @@
 
 #include "ov/image/image_freeimage.h"
 #include "ov/image/image_threaded_process.h"
+#include "ov/image/pixel_memory.h"
 
 #include <tiffio.h>
 
@@ -71,6 +72,101 @@ int memory_map(thandle_t, void**, toff_t*)
 
 void memory_unmap(thandle_t, void*, toff_t)
 {
+}
+
+// A TIFF file's bytes, read in place by several libtiff handles at once.
+struct memory_source {
+    const unsigned char* data;
+    toff_t size;
+    toff_t at;
+};
+
+tmsize_t source_read(thandle_t handle, void* buffer, tmsize_t size)
+{
+    auto* source = static_cast<memory_source*>(handle);
+    const toff_t available = source->at < source->size ? source->size - source->at : 0;
+    const tmsize_t n = tmsize_t(std::min<toff_t>(available, toff_t(size)));
+    std::memcpy(buffer, source->data + source->at, std::size_t(n));
+    source->at += toff_t(n);
+    return n;
+}
+
+tmsize_t source_write(thandle_t, void*, tmsize_t)
+{
+    return -1;
+}
+
+toff_t source_seek(thandle_t handle, toff_t offset, int whence)
+{
+    auto* source = static_cast<memory_source*>(handle);
+    if (whence == SEEK_SET)
+        source->at = offset;
+    else if (whence == SEEK_CUR)
+        source->at += offset;
+    else
+        source->at = source->size + offset;
+    return source->at;
+}
+
+toff_t source_size(thandle_t handle)
+{
+    return static_cast<memory_source*>(handle)->size;
+}
+
+TIFF* open_source(memory_source& source)
+{
+    return TIFFClientOpen("", "rm", &source, &source_read, &source_write, &source_seek,
+        &memory_close, &source_size, &memory_map, &memory_unmap);
+}
+
+// Whether FreeImage reads the picture as 24-bit RGB from strips with its generic strip reader.
+bool is_plain_rgb(TIFF* tiff)
+{
+    std::uint16_t photometric = 0, samples = 0, bits = 0, planar = 0, format = SAMPLEFORMAT_UINT;
+    TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetField(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetField(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetField(tiff, TIFFTAG_SAMPLEFORMAT, &format);
+    return !TIFFIsTiled(tiff) && photometric == PHOTOMETRIC_RGB && samples == 3 && bits == 8
+        && planar == PLANARCONFIG_CONTIG && format == SAMPLEFORMAT_UINT;
+}
+
+// Decodes the strips [first, last] into the bitmap's rows; false when one is incomplete.
+bool decode_strips(const QByteArray& bytes, FIBITMAP* bitmap, int first, int last)
+{
+    memory_source source { reinterpret_cast<const unsigned char*>(bytes.constData()),
+        toff_t(bytes.size()), 0 };
+    TIFF* tiff = open_source(source);
+    if (!tiff)
+        return false;
+    const std::uint32_t width = FreeImage_GetWidth(bitmap);
+    const std::uint32_t height = FreeImage_GetHeight(bitmap);
+    std::uint32_t rows_per_strip = height;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rows_per_strip);
+    rows_per_strip = std::max<std::uint32_t>(1, std::min(rows_per_strip, height));
+    const tmsize_t line = TIFFScanlineSize(tiff);
+    bool ok = line == tmsize_t(width) * 3;
+    std::vector<unsigned char> strip(ok ? std::size_t(line) * rows_per_strip : 0);
+    for (int s = first; s <= last && ok; ++s) {
+        const std::uint32_t top = std::uint32_t(s) * rows_per_strip;
+        const std::uint32_t rows = std::min(rows_per_strip, height - top);
+        const tmsize_t wanted = tmsize_t(rows) * line;
+        ok = TIFFReadEncodedStrip(tiff, TIFFComputeStrip(tiff, top, 0), strip.data(), wanted)
+            == wanted;
+        for (std::uint32_t r = 0; r < rows && ok; ++r) {
+            const unsigned char* in = strip.data() + std::size_t(r) * std::size_t(line);
+            unsigned char* out = FreeImage_GetScanLine(bitmap, int(top + r));
+            for (std::uint32_t x = 0; x < width; ++x, in += 3, out += 4) {
+                out[0] = in[2];
+                out[1] = in[1];
+                out[2] = in[0];
+                out[3] = 0xFF;
+            }
+        }
+    }
+    TIFFClose(tiff);
+    return ok;
 }
 
 // The tags of FreeImage's writer for a 32-bit RGBA bitmap that describe the pixels. (libtiff
@@ -147,6 +243,61 @@ bool compress_strips(FIBITMAP* bitmap, std::uint32_t rows_per_strip, int first, 
 }
 
 } // namespace
+
+FIBITMAP* decode_tiff(const QByteArray& bytes)
+{
+    memory_source source { reinterpret_cast<const unsigned char*>(bytes.constData()),
+        toff_t(bytes.size()), 0 };
+    TIFF* tiff = open_source(source);
+    if (!tiff)
+        return nullptr;
+    std::uint32_t width = 0, height = 0, rows_per_strip = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rows_per_strip);
+    const bool plain = is_plain_rgb(tiff) && width > 0 && height > 0 && width < (1u << 30)
+        && height < (1u << 30);
+    TIFFClose(tiff);
+    if (!plain)
+        return nullptr;
+
+    // The resolution and the profile as FreeImage's reader takes them.
+    FIMEMORY* stream = FreeImage_OpenMemory(
+        reinterpret_cast<BYTE*>(const_cast<char*>(bytes.constData())), DWORD(bytes.size()));
+    FIBITMAP* header
+        = stream ? FreeImage_LoadFromMemory(FIF_TIFF, stream, FIF_LOAD_NOPIXELS) : nullptr;
+    if (stream)
+        FreeImage_CloseMemory(stream);
+    if (!header)
+        return nullptr;
+    FIBITMAP* bitmap = allocate_bitmap(FIT_BITMAP, int(width), int(height), 32, FI_RGBA_RED_MASK,
+        FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
+    if (!bitmap || FreeImage_GetWidth(header) != width || FreeImage_GetHeight(header) != height) {
+        unload_bitmap(bitmap);
+        FreeImage_Unload(header);
+        return nullptr;
+    }
+    rows_per_strip = std::max<std::uint32_t>(1, std::min(rows_per_strip, height));
+    const int strips = int((height + rows_per_strip - 1) / rows_per_strip);
+    std::atomic<bool> complete { true };
+    for_each_row_batch<image_freeimage>(strips, std::size_t(width) * height * 4,
+        std::max(1, int(64 / rows_per_strip)), [&](int first, int last) {
+            if (!decode_strips(bytes, bitmap, first, last))
+                complete = false;
+        });
+    if (!complete) {
+        unload_bitmap(bitmap);
+        FreeImage_Unload(header);
+        return nullptr;
+    }
+    FreeImage_SetDotsPerMeterX(bitmap, FreeImage_GetDotsPerMeterX(header));
+    FreeImage_SetDotsPerMeterY(bitmap, FreeImage_GetDotsPerMeterY(header));
+    const FIICCPROFILE* icc = FreeImage_GetICCProfile(header);
+    if (icc && icc->data && icc->size > 0)
+        FreeImage_CreateICCProfile(bitmap, icc->data, icc->size);
+    FreeImage_Unload(header);
+    return bitmap;
+}
 
 bool can_write_tiff(FIBITMAP* bitmap, int flags)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtCore/QByteArray>
+
 #include <FreeImage.h>
 
 #include <string>
@@ -9,6 +11,14 @@ namespace ov::detail {
 // TIFF from and to the image library's 32-bit bitmaps with the libtiff that FreeImage uses and
 // FreeImage's tags and settings, so that files are the same bytes as FreeImage's writer gives,
 // but with the strips compressed on the image workers instead of one after another.
+
+// Decodes the first picture of a TIFF file that FreeImage reads as 24-bit RGB (8-bit RGB
+// samples in strips, one plane) into a 32-bit bitmap with opaque alpha, the strips decoded on
+// the image workers, carrying the ICC profile and the resolution that FreeImage reads. Null when
+// the picture is of another kind or any strip cannot be decoded completely: FreeImage's reader
+// then deals with it as before (damaged strips included). Must not run while FreeImage reads
+// another TIFF picture.
+FIBITMAP* decode_tiff(const QByteArray& bytes);
 
 // Whether write_tiff takes this bitmap with these FreeImage save flags: 32 bits per pixel, not
 // CMYK, LZW, and nothing FreeImage would write besides the pixels, the ICC profile and the
