@@ -27,6 +27,7 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -120,15 +121,27 @@ void BM_image_library(benchmark::State& state)
     std::stringstream quiet;
     std::streambuf* console = std::cout.rdbuf(quiet.rdbuf());
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    double t[4] = {0,0,0,0}; int n = 0;
     for (auto _ : state) {
+        auto c0 = std::chrono::steady_clock::now();
         ov::image_freeimage img(source, false, {});
+        auto c1 = std::chrono::steady_clock::now();
         img.transform_pixels(img.get_icc_profile_transform());
+        auto c2 = std::chrono::steady_clock::now();
         // The pixels are sRGB now: so is the profile that goes with them.
         img.set_icc_profile(static_cast<void*>(srgb));
+        auto c3 = std::chrono::steady_clock::now();
         if (!img.save(target, 90))
             state.SkipWithError("save failed");
+        auto c4 = std::chrono::steady_clock::now();
+        t[0] += std::chrono::duration<double, std::milli>(c1-c0).count();
+        t[1] += std::chrono::duration<double, std::milli>(c2-c1).count();
+        t[2] += std::chrono::duration<double, std::milli>(c3-c2).count();
+        t[3] += std::chrono::duration<double, std::milli>(c4-c3).count();
+        ++n;
         quiet.str(std::string());
     }
+    std::fprintf(stderr, "load %.0f transform %.0f tag %.0f save %.0f\n", t[0]/n, t[1]/n, t[2]/n, t[3]/n);
     cmsCloseProfile(srgb);
     std::cout.rdbuf(console);
     zbk::global_storage<std::string, int>::set("custom_core_count", all_threads());

@@ -5,6 +5,7 @@
 #include "ov/image/icc_profile_helpers.h"
 #include "ov/image/image_threaded_process.h"
 #include "ov/image/pixel_memory.h"
+#include "ov/image/tiff_codec.h"
 
 #include <QtCore/QtGlobal>
 
@@ -61,11 +62,14 @@ bool image_freeimage::ignore_non_d50_profile = false;
 namespace {
 
 // FreeImage asks libtiff for every EXIF tag it knows, and libtiff reports each one a picture
-// does not carry as an "Internal error" on standard error: some 58 lines per TIFF in the
-// operator's log for nothing. Its texts go to the debug log; a picture that really cannot be
-// read is reported by the loader itself.
+// does not carry as an "Internal error" of TIFFFieldWithTag: some 58 lines per TIFF in the
+// operator's log that say nothing about the picture. Those are dropped; libtiff's other texts
+// go to the debug log. A picture that really cannot be read is reported by the loader itself.
 void libtiff_to_debug(const char* module, const char* format, va_list arguments)
 {
+    if ((module && std::strcmp(module, "TIFFFieldWithTag") == 0)
+        || detail::libtiff_silence::active())
+        return;
     char text[512];
     std::vsnprintf(text, sizeof text, format, arguments);
     qDebug("libtiff: %s: %s", module ? module : "", text);

@@ -11,9 +11,31 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace ov::detail {
+
+namespace {
+
+thread_local int silenced = 0;
+
+} // namespace
+
+libtiff_silence::libtiff_silence()
+{
+    ++silenced;
+}
+
+libtiff_silence::~libtiff_silence()
+{
+    --silenced;
+}
+
+bool libtiff_silence::active()
+{
+    return silenced > 0;
+}
 
 namespace {
 
@@ -135,6 +157,7 @@ bool is_plain_rgb(TIFF* tiff)
 // Decodes the strips [first, last] into the bitmap's rows; false when one is incomplete.
 bool decode_strips(const QByteArray& bytes, FIBITMAP* bitmap, int first, int last)
 {
+    const libtiff_silence quiet;
     memory_source source { reinterpret_cast<const unsigned char*>(bytes.constData()),
         toff_t(bytes.size()), 0 };
     TIFF* tiff = open_source(source);
@@ -197,6 +220,7 @@ void set_compression(TIFF* tiff)
 bool compress_strips(FIBITMAP* bitmap, std::uint32_t rows_per_strip, int first, int last,
     std::vector<std::vector<unsigned char>>& strips)
 {
+    const libtiff_silence quiet;
     memory_file file;
     TIFF* tiff = TIFFClientOpen("", "w", &file, &memory_read, &memory_write, &memory_seek,
         &memory_close, &memory_size, &memory_map, &memory_unmap);
@@ -248,7 +272,10 @@ FIBITMAP* decode_tiff(const QByteArray& bytes)
 {
     memory_source source { reinterpret_cast<const unsigned char*>(bytes.constData()),
         toff_t(bytes.size()), 0 };
+    // FreeImage's reading of the header below reports what libtiff finds in it.
+    std::optional<libtiff_silence> quiet(std::in_place);
     TIFF* tiff = open_source(source);
+    quiet.reset();
     if (!tiff)
         return nullptr;
     std::uint32_t width = 0, height = 0, rows_per_strip = 0;

@@ -31,4 +31,15 @@ bool can_write_tiff(FIBITMAP* bitmap, int flags);
 // with `error` set when the file could not be written.
 bool write_tiff(FIBITMAP* bitmap, const std::string& path, std::string& error);
 
+// While one lives on a thread, libtiff's messages from that thread are not passed on: the
+// workers' own handles on a picture repeat what the first reading already reported.
+class libtiff_silence {
+public:
+    libtiff_silence();
+    ~libtiff_silence();
+    libtiff_silence(const libtiff_silence&) = delete;
+    libtiff_silence& operator=(const libtiff_silence&) = delete;
+    static bool active();
+};
+
 } // namespace ov::detail

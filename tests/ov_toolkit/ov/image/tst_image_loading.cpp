@@ -946,13 +946,30 @@ private slots:
         }
     }
 
-    // FreeImage asks libtiff for EXIF tags a picture does not have; libtiff's complaints
-    // belong in the debug log, not on standard error.
+    // FreeImage asks libtiff for EXIF tags a picture does not have: libtiff's complaints about
+    // them are dropped, its other messages go to the debug log, nothing to standard error.
     void tiff_loads_keep_libtiff_off_standard_error()
     {
         const QString tiff = file(QStringLiteral("quiet.tif"));
         QVERIFY(picture_files::convert({ QStringLiteral("-size"), QStringLiteral("40x30"),
             QStringLiteral("gradient:red-blue"), tiff }));
+        // A private tag libtiff does not know: a real warning of libtiff's.
+        const QString odd = file(QStringLiteral("private_tag.tif"));
+        QString error;
+        QVERIFY2(
+            !picture_files::run(QStringLiteral("/usr/bin/python3"),
+                { QStringLiteral("-c"),
+                    QStringLiteral("import sys\n"
+                                   "from PIL import Image, TiffImagePlugin\n"
+                                   "info = TiffImagePlugin.ImageFileDirectory_v2()\n"
+                                   "info[65000] = 'private'\n"
+                                   "info.tagtype[65000] = 2\n"
+                                   "Image.new('RGB', (20, 10), (10, 20, 30)).save(sys.argv[1], "
+                                   "tiffinfo=info)\n"),
+                    odd },
+                &error)
+                 .isNull(),
+            qPrintable(error));
         debug_lines.clear();
         const QtMessageHandler previous = qInstallMessageHandler(&collect_debug);
         QString printed;
@@ -960,7 +977,7 @@ private slots:
         {
             stderr_file_capture err(file(QStringLiteral("stderr.txt")));
             capture out(std::cout);
-            for (const QString& name : { tiff, file(QStringLiteral("deep.tif")) }) {
+            for (const QString& name : { tiff, file(QStringLiteral("deep.tif")), odd }) {
                 ov::image_unified<ov::image_freeimage> loaded;
                 loaded_all = loaded.load(name, false, false, true) && loaded_all;
             }
@@ -970,7 +987,10 @@ private slots:
         QVERIFY(loaded_all);
         QVERIFY2(!printed.contains(QStringLiteral("TIFFFieldWithTag")), qPrintable(printed));
         QVERIFY2(printed.trimmed().isEmpty(), qPrintable(printed));
-        QVERIFY(!debug_lines.filter(QStringLiteral("libtiff: TIFFFieldWithTag")).isEmpty());
+        QVERIFY2(debug_lines.filter(QStringLiteral("TIFFFieldWithTag")).isEmpty(),
+            qPrintable(debug_lines.join(QLatin1Char('\n'))));
+        QVERIFY2(!debug_lines.filter(QStringLiteral("libtiff: TIFFReadDirectory")).isEmpty(),
+            qPrintable(debug_lines.join(QLatin1Char('\n'))));
     }
 
     void tiff_with_exif_and_profile_keeps_the_profile()
