@@ -121,27 +121,28 @@ void BM_image_library(benchmark::State& state)
     std::stringstream quiet;
     std::streambuf* console = std::cout.rdbuf(quiet.rdbuf());
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    double t[4] = {0,0,0,0}; int n = 0;
+    // Where the time goes, per round: reported beside the total.
+    double load = 0, convert = 0, save = 0;
     for (auto _ : state) {
-        auto c0 = std::chrono::steady_clock::now();
+        const auto started = std::chrono::steady_clock::now();
         ov::image_freeimage img(source, false, {});
-        auto c1 = std::chrono::steady_clock::now();
+        const auto loaded = std::chrono::steady_clock::now();
         img.transform_pixels(img.get_icc_profile_transform());
-        auto c2 = std::chrono::steady_clock::now();
         // The pixels are sRGB now: so is the profile that goes with them.
         img.set_icc_profile(static_cast<void*>(srgb));
-        auto c3 = std::chrono::steady_clock::now();
+        const auto converted = std::chrono::steady_clock::now();
         if (!img.save(target, 90))
             state.SkipWithError("save failed");
-        auto c4 = std::chrono::steady_clock::now();
-        t[0] += std::chrono::duration<double, std::milli>(c1-c0).count();
-        t[1] += std::chrono::duration<double, std::milli>(c2-c1).count();
-        t[2] += std::chrono::duration<double, std::milli>(c3-c2).count();
-        t[3] += std::chrono::duration<double, std::milli>(c4-c3).count();
-        ++n;
+        const auto saved = std::chrono::steady_clock::now();
+        load += std::chrono::duration<double, std::milli>(loaded - started).count();
+        convert += std::chrono::duration<double, std::milli>(converted - loaded).count();
+        save += std::chrono::duration<double, std::milli>(saved - converted).count();
         quiet.str(std::string());
     }
-    std::fprintf(stderr, "load %.0f transform %.0f tag %.0f save %.0f\n", t[0]/n, t[1]/n, t[2]/n, t[3]/n);
+    const double rounds = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["load_ms"] = load / rounds;
+    state.counters["convert_ms"] = convert / rounds;
+    state.counters["save_ms"] = save / rounds;
     cmsCloseProfile(srgb);
     std::cout.rdbuf(console);
     zbk::global_storage<std::string, int>::set("custom_core_count", all_threads());
