@@ -10,6 +10,7 @@
 #include "ov/image/icc_profile_helpers.h"
 #include "ov/image/image_threaded_process.h"
 #include "ov/image/image_unified.h"
+#include "ov/image/pixel_memory.h"
 #include "ov_resources.h"
 
 #include "zbk/global_storage.h"
@@ -23,6 +24,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -179,6 +181,39 @@ private slots:
         QVERIFY(make_picture(file("adobe_lzw.tif"), FIF_TIFF, TIFF_LZW, 640, 480, adobe));
         QVERIFY(make_picture(file("deep.tif"), FIF_TIFF, TIFF_NONE, 123, 77, wide, false, true));
         QVERIFY(make_picture(file("wide.png"), FIF_PNG, 0, 200, 150, wide));
+    }
+
+    // Large pictures keep their pixels in blocks that outlive them for the next picture; a copy
+    // has pixels of its own, and no more than two blocks wait at any time.
+    void large_pictures_reuse_their_memory()
+    {
+        capture out(std::cout);
+        QVERIFY(make_picture(
+            file("large.jpg"), FIF_JPEG, 90, 1700, 1300, icc_of(ov::load_adobe_rgb_profile())));
+        QByteArray first_sum;
+        std::unique_ptr<ov::image_freeimage> copy;
+        {
+            ov::image_freeimage img(file("large.jpg"), false, {});
+            QVERIFY(bool(img));
+            first_sum = image_checksum(img);
+            copy = std::make_unique<ov::image_freeimage>(img);
+            img.transform_pixels(img.get_icc_profile_transform());
+            QVERIFY(image_checksum(img) != first_sum);
+        }
+        QCOMPARE(image_checksum(*copy), first_sum);
+        QVERIFY(ov::detail::kept_blocks() >= 1);
+        for (int round = 0; round < 4; ++round) {
+            ov::image_freeimage again(file("large.jpg"), false, {});
+            QCOMPARE(image_checksum(again), first_sum);
+            QVERIFY(again.save(file("large.out.jpg"), 90));
+            QVERIFY(again.save(file("large.out.tif"), -1));
+        }
+        QVERIFY(ov::detail::kept_blocks() <= 2);
+        QVERIFY(ov::detail::kept_bytes() <= 2 * (std::size_t(1700) * 1300 * 4 + (4u << 20)));
+        // Read back by FreeImage alone: the same pixels as the copy.
+        const picture_files::pixels written = picture_files::decode(file("large.out.tif"));
+        QCOMPARE(written.width, 1700);
+        QCOMPARE(int(written.at(1000, 700)[0]), int(copy->data_row(700)[4 * 1000 + 2]));
     }
 
     void round_trip_data()
