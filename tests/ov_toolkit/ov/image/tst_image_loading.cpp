@@ -993,6 +993,46 @@ private slots:
             qPrintable(debug_lines.join(QLatin1Char('\n'))));
     }
 
+    // A TIFF with damaged strips loads as FreeImage reads it (it goes on past strips that do not
+    // decode); whole ones are read on the workers: the same pixels either way.
+    void tiff_strips_whole_and_damaged_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("whole") << false;
+        QTest::newRow("damaged") << true;
+    }
+
+    void tiff_strips_whole_and_damaged()
+    {
+        QFETCH(bool, damaged);
+        const QString whole = file(QStringLiteral("strips.tif"));
+        if (!QFile::exists(whole))
+            QVERIFY(picture_files::convert({ file(QStringLiteral("big.jpg")),
+                QStringLiteral("-compress"), QStringLiteral("LZW"), QStringLiteral("-define"),
+                QStringLiteral("tiff:rows-per-strip=7"), whole }));
+        QByteArray bytes = picture_files::read_file(whole);
+        if (damaged) {
+            // A fifth of the strip data turned into bytes LZW cannot decode, away from the
+            // directory (its offset is at byte 4, little-endian).
+            const int directory = int(quint8(bytes[4]) | (quint8(bytes[5]) << 8)
+                | (quint8(bytes[6]) << 16) | (quint32(quint8(bytes[7])) << 24));
+            const int from
+                = directory > bytes.size() / 2 ? bytes.size() / 4 : bytes.size() * 11 / 20;
+            std::fill(bytes.begin() + from, bytes.begin() + from + bytes.size() / 5, char(0xFF));
+        }
+        const QString path = file(QStringLiteral("strips_%1.tif").arg(damaged));
+        QVERIFY(picture_files::write_file(path, bytes));
+        ov::image_unified<ov::image_freeimage> loaded;
+        {
+            capture out(std::cout);
+            capture err(std::cerr);
+            QVERIFY(loaded.load(path, false, false, true));
+        }
+        const pixels reference = picture_files::decode(path);
+        QCOMPARE(reference.width, 400);
+        QCOMPARE(largest_difference(pixels_of(loaded.image), reference), 0.0);
+    }
+
     void tiff_with_exif_and_profile_keeps_the_profile()
     {
         // FreeImage would read the EXIF directory after taking the profile's bytes, which
