@@ -647,8 +647,8 @@ void dialog_settings::build_software_integration()
     add_spacer(8, true);
     add_heading(tr("OV Software Integration"), true);
     auto* intro = hideable(new QLabel(
-        tr("Tessaline can work togehter with other Orvantis software products to enhance your "
-           "workflow.\nPlease specifiy where you have installed the programs and which ones you "
+        tr("Tessaline can work together with other Orvantis software products to enhance your "
+           "workflow.\nPlease specify where you have installed the programs and which ones you "
            "want to use."),
         page));
     add_wide_row(intro);
