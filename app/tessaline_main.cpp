@@ -14,7 +14,8 @@
 #include <QtCore/QTranslator>
 #include <QtGui/QIcon>
 
-int tessaline_main(int argc, char** argv, const std::function<void()>& prepare)
+int tessaline_main(int argc, char** argv, const std::function<void()>& prepare,
+    const std::function<void(MainWindow&)>& started)
 {
     ov::install_qt_message_handler(true, false);
 
@@ -59,6 +60,8 @@ int tessaline_main(int argc, char** argv, const std::function<void()>& prepare)
 
     MainWindow window(nullptr);
     app.set_main_window(&window);
+    if (started && window.constructed())
+        started(window);
     window.show();
     return app.exec();
 }

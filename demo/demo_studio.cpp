@@ -1,5 +1,6 @@
 #include "demo_studio.h"
 
+#include "cameras/gphoto/gphoto.h"
 #include "config/settings_keys.h"
 #include "uploads/s3/amazon_s3_upload_provider_settings_ts.h"
 #include "uploads/s3/amazon_s3_upload_provider_ts.h"
@@ -46,7 +47,9 @@ void prepare_upload(QSettings& settings, const peers& studio)
     record.delimiter = QStringLiteral("/");
     record.sns_enabled = true;
     record.sns_arn = QStringLiteral("arn:aws:sns:us-east-1:000000000000:tessaline-demo");
-    record.sns_message_template = QString();
+    // The stand-in takes notifications, for packages that ask for one.
+    record.sns_message_template
+        = QStringLiteral("Tessaline demonstration: a package is in the bucket.");
     QVariantMap map;
     record.write_to_map(map, false);
     map.insert(QStringLiteral("__type__"), record.get_identifier());
@@ -118,6 +121,15 @@ void prepare_settings(QSettings& settings, const peers& studio)
     set_once(settings, keys::camera_details.model, QLatin1String(virtual_camera_model));
     set_once(settings, keys::camera_details.serial, QLatin1String(virtual_camera_serial));
     settings.sync();
+}
+
+void attach_virtual_camera(gphoto::gphoto& manager)
+{
+    manager.set_detector([] {
+        return QList<gphoto::cam_id> { { QStringLiteral("USB PTP Class Camera"),
+            QStringLiteral("usb:001,001") } };
+    });
+    manager.scan_for_cameras(gphoto::gphoto::notify);
 }
 
 } // namespace demo

@@ -5,6 +5,10 @@
 
 class QSettings;
 
+namespace gphoto {
+class gphoto;
+}
+
 // The demonstration studio: Tessaline with the profile that has the most features, uploading to
 // Amazon S3, beside simulated or virtual peers on 127.0.0.1 that scripts/demo-studio starts and
 // names in the environment. Its settings store, app-data folder and workspace are the
@@ -37,5 +41,10 @@ inline const char* const virtual_camera_serial = "0.1";
 // not have them yet, the demonstration's choices: an operator's later changes in the settings
 // dialog stay.
 void prepare_settings(QSettings& settings, const peers& studio);
+
+// libgphoto2's autodetection does not report its virtual camera; in the demonstration, where
+// IOLIBS holds only the virtual port driver, the camera manager is told of it instead, and
+// looks at once.
+void attach_virtual_camera(gphoto::gphoto& manager);
 
 } // namespace demo

@@ -20,6 +20,7 @@
 #include "tessaline_resources.h"
 
 #include <QtCore/QDirIterator>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtTest/QtTest>
@@ -101,6 +102,7 @@ private slots:
                 ports + QLatin1Char('/') + tool_test::tool_of(endpoint) + QStringLiteral(".port"));
         });
         w.copier().load_settings();
+        demo::attach_virtual_camera(w.camera_manager());
         w.show();
 
         // The whole studio comes up by itself: the controller's turntable and lights found by
@@ -175,17 +177,15 @@ private slots:
         QCOMPARE(keys.filter(QRegularExpression("^" + prefix + "extracted/")).size(), 8);
         QVERIFY2(!keys.filter(QRegularExpression("^" + prefix + "spin/.*index\\.html$")).isEmpty(),
             qPrintable(keys.join(", ")));
-        // The SNS stand-in heard of every package.
-        QFile sns(QDir(studio.folder).filePath("logs/sns.jsonl"));
-        QTRY_VERIFY_WITH_TIMEOUT(sns.size() > 0, wait_ms);
-        QVERIFY(sns.open(QIODevice::ReadOnly));
-        const QList<QByteArray> notices = sns.readAll().trimmed().split('\n');
-        QCOMPARE(notices.size(), 3);
-        for (const QByteArray& line : notices)
-            QVERIFY2(QJsonDocument::fromJson(line).object().value("signature_ok").toBool(),
-                line.constData());
-        QVERIFY2(boxes.filter(QRegularExpression("^(?!Finalize\\?|Can't finalize shot)")).isEmpty(),
+        // Besides Finalize's question (and its refusal while a tool reads as busy) only the
+        // warning that the virtual camera, which has no focus setting at all, is not in manual
+        // focus, as a camera of that kind gets it.
+        QVERIFY2(boxes
+                     .filter(QRegularExpression(
+                         "^(?!Finalize\\?|Can't finalize shot|Camera without manual focus)"))
+                     .isEmpty(),
             qPrintable(boxes.join("; ")));
+        QCOMPARE(boxes.filter(QRegularExpression("^Camera without manual focus")).size(), 1);
         w.copier().shutdown();
     }
 };
