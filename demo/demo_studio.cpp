@@ -2,6 +2,7 @@
 
 #include "cameras/gphoto/gphoto.h"
 #include "config/settings_keys.h"
+#include "hardware/vorbelin/turntable_settings_vorbelin.h"
 #include "uploads/s3/amazon_s3_upload_provider_settings_ts.h"
 #include "uploads/s3/amazon_s3_upload_provider_ts.h"
 
@@ -62,6 +63,23 @@ void prepare_upload(QSettings& settings, const peers& studio)
     }
 }
 
+// The turntable's record as the settings dialog keeps it, made of the flat keys the shooting
+// control reads, so that the dialog's turntable section shows the demonstration's values.
+void prepare_turntable_record(QSettings& settings)
+{
+    if (settings.contains(keys::turntable_settings.key))
+        return;
+    turntable_settings_vorbelin record;
+    component_map flat;
+    for (const ov::settings_key::entry& entry : record.get_settings_keys())
+        flat.insert(entry.key, entry.value(settings));
+    record.read_from_map(flat);
+    component_map map;
+    record.write_to_map(map, false);
+    map.insert(QStringLiteral("__type__"), record.get_identifier());
+    keys::turntable_settings.set_value(settings, map);
+}
+
 } // namespace
 
 peers peers::from_environment(const QProcessEnvironment& environment, QString* missing)
@@ -120,6 +138,7 @@ void prepare_settings(QSettings& settings, const peers& studio)
         settings, keys::camera_details.manufacturer, QLatin1String(virtual_camera_manufacturer));
     set_once(settings, keys::camera_details.model, QLatin1String(virtual_camera_model));
     set_once(settings, keys::camera_details.serial, QLatin1String(virtual_camera_serial));
+    prepare_turntable_record(settings);
     settings.sync();
 }
 

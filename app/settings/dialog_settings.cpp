@@ -35,6 +35,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
@@ -1080,7 +1081,9 @@ void dialog_settings::build_bottom_bar()
 
     combo_presets = hideable(new ov::combobox(true, this));
     combo_presets->setObjectName(QStringLiteral("combo_presets"));
-    combo_presets->setMinimumWidth(200);
+    // Wide enough for its whole placeholder beside the arrow, whatever the font and language.
+    combo_presets->setMinimumWidth(std::max(
+        200, combo_presets->fontMetrics().horizontalAdvance(preset_placeholder_text) + 48));
     combo_presets->setFixedHeight(22);
     combo_presets->setEditable(true);
     combo_presets->setInsertPolicy(QComboBox::InsertAlphabetically);
@@ -1113,7 +1116,15 @@ void dialog_settings::build_bottom_bar()
         &dialog_settings::on_button_delete_preset_clicked);
 
     static_cast<QVBoxLayout*>(layout())->addLayout(bar);
-    setFixedWidth(700);
+    // 700 wide, unless the page needs more in the window's font (FreeSans 12 pt makes the seven
+    // light-scene names wider than that): the dialog then grows, so that the scroll bar never
+    // covers the right-hand fields.
+    QScrollBar* scroll_bar = findChild<QScrollArea*>()->verticalScrollBar();
+    scroll_bar->ensurePolished();
+    const QMargins margins = layout()->contentsMargins();
+    setFixedWidth(std::max(700,
+        page->minimumSizeHint().width() + scroll_bar->sizeHint().width() + margins.left()
+            + margins.right()));
     setMinimumHeight(700);
 }
 

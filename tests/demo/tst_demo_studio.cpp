@@ -92,6 +92,23 @@ private slots:
         QCOMPARE(profile, expected);
     }
 
+    // The settings dialog keeps the turntable's and the upload provider's records beside the
+    // flat keys; the demonstration writes both alike, so that the dialog shows (and keeps) its
+    // values.
+    void the_records_agree_with_the_keys()
+    {
+        QSettings settings;
+        const QVariantMap turntable = settings.value("turntable_settings").toMap();
+        QCOMPARE(turntable.value("__type__").toString(), QStringLiteral("vorbelin"));
+        QCOMPARE(turntable.value("positions_per_360_deg").toInt(), 8);
+        QCOMPARE(settings.value("positions_per_360_deg").toInt(), 8);
+        const QVariantMap upload = settings.value("upload/settings").toMap();
+        QCOMPARE(upload.value("__type__").toString(), QStringLiteral("amazon_s3"));
+        QCOMPARE(upload.value("upload/amazon_s3/bucket").toString(), studio.bucket);
+        QCOMPARE(settings.value("upload/amazon_s3/bucket").toString(), studio.bucket);
+        QCOMPARE(settings.value("upload/amazon_s3/endpoint").toString(), studio.s3_endpoint);
+    }
+
     void a_360_shot_from_the_button_to_the_bucket()
     {
         MainWindow w(nullptr, demo::profile_resource());

@@ -438,6 +438,22 @@ private slots:
         QVERIFY(opened.first().host().endsWith("orvantis.com"));
     }
 
+    // The progress counter under the 360-degree bar takes its line from the start: the panels
+    // below stay where they are when the first count appears.
+    void progress_counter_keeps_the_panels_in_place()
+    {
+        MainWindow window;
+        auto* panel = window.findChild<QWidget*>("panel_status");
+        QVERIFY(panel);
+        QLabel* counter = access::label_progress_360(window);
+        QVERIFY(counter->text().isEmpty());
+        const int before = panel->sizeHint().height();
+        counter->setText("16/48");
+        QCOMPARE(panel->sizeHint().height(), before);
+        counter->setText(QString());
+        QCOMPARE(panel->sizeHint().height(), before);
+    }
+
     // Where the opener cannot show the page, a box says where the help is.
     void help_page_without_a_browser()
     {
