@@ -447,11 +447,23 @@ private slots:
         QVERIFY(panel);
         QLabel* counter = access::label_progress_360(window);
         QVERIFY(counter->text().isEmpty());
-        const int before = panel->sizeHint().height();
-        counter->setText("16/48");
-        QCOMPARE(panel->sizeHint().height(), before);
+        // The window is no taller than its first size hint, so the panels get their minimum
+        // heights.
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const int before = panel->minimumSizeHint().height();
+        const QRect window_before = window.geometry();
+        const QRect panel_before = panel->geometry();
+        access::led_turntable(window)->set_busy();
+        access::progress_360(window)->setValue(4);
+        counter->setText("4/24");
+        QCOMPARE(panel->minimumSizeHint().height(), before);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        QCOMPARE(panel->geometry(), panel_before);
+        QCOMPARE(window.geometry(), window_before);
         counter->setText(QString());
-        QCOMPARE(panel->sizeHint().height(), before);
+        QCOMPARE(panel->minimumSizeHint().height(), before);
     }
 
     // Where the opener cannot show the page, a box says where the help is.
