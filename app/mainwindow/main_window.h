@@ -128,6 +128,9 @@ public:
     file_copier& copier() { return copier_; }
     ricoh_theta_connector& ricoh_theta() { return ricoh_theta_; }
     project_database& database() { return database_; }
+    // The tethered cameras' manager, whose detection a program may widen (the demonstration
+    // names libgphoto2's virtual camera, which autodetection does not report).
+    gphoto::gphoto& camera_manager() { return gphoto_; }
     // False when the product profile could not be loaded: the window then stays empty and the
     // application quits at the first turn of its event loop.
     bool constructed() const { return constructed_; }

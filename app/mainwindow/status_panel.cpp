@@ -70,6 +70,12 @@ void MainWindow::setup_layout_status()
     label_progress_360_ = new QLabel();
     label_progress_360_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label_progress_360_->setStyleSheet(QStringLiteral("margin-right: 0.5em;"));
+    // The counter's line is kept from the start: an empty label is lower than one with text, and
+    // the panels below would move down when the first count appears.
+    label_progress_360_->ensurePolished();
+    label_progress_360_->setText(QStringLiteral("0/0"));
+    label_progress_360_->setMinimumHeight(label_progress_360_->sizeHint().height());
+    label_progress_360_->setText(QString());
     label_detail_count_ = new QLabel(QStringLiteral("0"));
     label_detail_count_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label_detail_count_->setStyleSheet(

@@ -35,6 +35,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
@@ -666,8 +667,8 @@ void dialog_settings::build_software_integration()
     add_spacer(8, true);
     add_heading(tr("OV Software Integration"), true);
     auto* intro = hideable(new QLabel(
-        tr("Tessaline can work togehter with other Orvantis software products to enhance your "
-           "workflow.\nPlease specifiy where you have installed the programs and which ones you "
+        tr("Tessaline can work together with other Orvantis software products to enhance your "
+           "workflow.\nPlease specify where you have installed the programs and which ones you "
            "want to use."),
         page));
     add_wide_row(intro);
@@ -1099,7 +1100,9 @@ void dialog_settings::build_bottom_bar()
 
     combo_presets = hideable(new ov::combobox(true, this));
     combo_presets->setObjectName(QStringLiteral("combo_presets"));
-    combo_presets->setMinimumWidth(200);
+    // Wide enough for its whole placeholder beside the arrow, whatever the font and language.
+    combo_presets->setMinimumWidth(std::max(
+        200, combo_presets->fontMetrics().horizontalAdvance(preset_placeholder_text) + 48));
     combo_presets->setFixedHeight(22);
     combo_presets->setEditable(true);
     combo_presets->setInsertPolicy(QComboBox::InsertAlphabetically);
@@ -1132,7 +1135,15 @@ void dialog_settings::build_bottom_bar()
         &dialog_settings::on_button_delete_preset_clicked);
 
     static_cast<QVBoxLayout*>(layout())->addLayout(bar);
-    setFixedWidth(700);
+    // 700 wide, unless the page needs more in the window's font (FreeSans 12 pt makes the seven
+    // light-scene names wider than that): the dialog then grows, so that the scroll bar never
+    // covers the right-hand fields.
+    QScrollBar* scroll_bar = findChild<QScrollArea*>()->verticalScrollBar();
+    scroll_bar->ensurePolished();
+    const QMargins margins = layout()->contentsMargins();
+    setFixedWidth(std::max(700,
+        page->minimumSizeHint().width() + scroll_bar->sizeHint().width() + margins.left()
+            + margins.right()));
     setMinimumHeight(700);
 }
 

@@ -64,8 +64,8 @@ void MainWindow::run_finalize()
         : (send_originals || send_extracted_originals || send_details || send_extracted_details);
     if (vasquill_needed && !vasquill_present) {
         ov::message_box::critical(this, tr("Can't communicate with Vasquill"),
-            tr("Communcation with Vasquill failed.\nPlease make sure it's running and try "
-               "finalizing your again\nor disable the Vasquill integration in the settings "
+            tr("Communication with Vasquill failed.\nPlease make sure it's running and try "
+               "finalizing your shot again\nor disable the Vasquill integration in the settings "
                "dialog."),
             QMessageBox::Ok, QMessageBox::Ok);
         return;

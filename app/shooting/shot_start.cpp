@@ -321,7 +321,7 @@ void MainWindow::clean_up_old_completed_uploads(bool ask)
                 tr("Clean up old uploads?\n\nThere are uploads that can be cleaned up (older than "
                    "%2 days) to recover disk space.")
                     .arg(QString::number(double(days), 'f', 6)),
-                tr("Delete permenently"), tr("Keep"), QMessageBox::NoButton);
+                tr("Delete permanently"), tr("Keep"), QMessageBox::NoButton);
             if (answer == QMessageBox::No)
                 return;
         }

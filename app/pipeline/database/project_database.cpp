@@ -3,6 +3,7 @@
 #include "config/application_config.h"
 #include "ov/widgets/message_box.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <QtCore/QFileInfo>
 #include <QtCore/QUuid>
@@ -59,6 +60,23 @@ bool project_database::setup_sqlite_database(QWidget* parent, const QString& fol
         error = db.database.lastError();
     else
         opened = take_lock(error);
+    // SQLite's "busy" and "locked": another program holds the file's exclusive lock, which a
+    // running Tessaline keeps for as long as it runs. Saying so tells the operator what to do;
+    // the lock itself stays untouched.
+    if (!opened
+        && (error.nativeErrorCode() == QLatin1String("5")
+            || error.nativeErrorCode() == QLatin1String("6"))) {
+        qCritical("Tessaline is already running: another program holds '%s'.",
+            qUtf8Printable(db.database.databaseName()));
+        const QString name = QCoreApplication::applicationName();
+        ov::message_box::critical(parent, tr("%1 is already running").arg(name),
+            tr("%1 is already running on this computer and keeps its projects in\n%2\n\n"
+               "Use the window that is open already, or close it before you start %1 again.")
+                .arg(name, db.database.databaseName()),
+            QMessageBox::Ok, QMessageBox::NoButton);
+        db.database.close();
+        return false;
+    }
     if (!opened) {
         qCritical("Could not open sqlite database file '%s'.",
             qUtf8Printable(db.database.databaseName()));

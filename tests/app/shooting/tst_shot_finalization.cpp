@@ -529,9 +529,9 @@ private slots:
 
         if (refused) {
             QCOMPARE(boxes.shown,
-                QStringList { "Can't communicate with Vasquill|Communcation with Vasquill "
+                QStringList { "Can't communicate with Vasquill|Communication with Vasquill "
                               "failed.\nPlease make sure it's running and try finalizing your "
-                              "again\nor disable the Vasquill integration in the settings "
+                              "shot again\nor disable the Vasquill integration in the settings "
                               "dialog." });
             QCOMPARE(access::current_shot_type(w), shot_type::double_shot);
             QCOMPARE(w.copier().count_files_in_dir(path_type::temp_camera, false), 2);

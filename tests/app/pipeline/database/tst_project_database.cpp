@@ -597,9 +597,18 @@ private slots:
         QVERIFY2(read_until(holder, lines, [](const QString& line) { return line == "ready"; }),
             qPrintable(lines.join('\n') + holder.readAllStandardError()));
 
+        config_test::message_log messages;
         QVERIFY(!open(folder));
         QCOMPARE(boxes.size(), 1);
-        QVERIFY2(boxes.first().endsWith("database is locked (5)"), qPrintable(boxes.first()));
+        const QString name = QCoreApplication::applicationName();
+        QCOMPARE(boxes.first(),
+            name + " is already running|" + name
+                + " is already running on this computer and keeps its projects in\n" + folder
+                + "/projects.db\n\nUse the window that is open already, or close it before you "
+                  "start "
+                + name + " again.");
+        QVERIFY(messages.contains("Critical: Tessaline is already running: another program holds '"
+            + folder + "/projects.db'."));
 
         holder.closeWriteChannel();
         QVERIFY(holder.waitForFinished(60000));
