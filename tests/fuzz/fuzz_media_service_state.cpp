@@ -67,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!holds_together(*first))
             std::abort();
         const float progress = first->get_progress();
-        if (progress > 1.0f + 1e-6f
-            && first->get_done_files().size() <= first->get_local_files().size())
+        // A file with more done files than files is refused as damaged.
+        if (progress > 1.0f + 1e-6f)
             std::abort();
         (void)first->can_restart();
         (void)first->can_resume();
