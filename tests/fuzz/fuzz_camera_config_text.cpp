@@ -1,8 +1,7 @@
 // The texts of a tethered camera's configuration widgets (shutter speeds, f-numbers, the
 // orientation, integer values) over arbitrary text, as any maker's driver might write them:
-// nothing reads outside the text or is undefined, a value read back from the text the camera
-// object writes for it is the same value (to the text's precision), and the orientation follows
-// its rule.
+// nothing reads outside the text or is undefined, an f-number read back from the text the camera
+// object writes for it is the same value, and the orientation follows its rule.
 #include "cameras/gphoto/camera_values.h"
 
 #include <QtCore/QString>
@@ -15,35 +14,14 @@ namespace {
 
 using gphoto::camera_values;
 
-bool same(float a, float b)
-{
-    return a == b || (std::isnan(a) && std::isnan(b));
-}
-
+// Shutter-speed texts and their round trip are the camera_texts target's; here they need only
+// read without harm.
 void check_shutter_speed(const QString& text, camera_values::vendor maker)
 {
-    const std::optional<float> choice = camera_values::shutter_speed_from_choice(text, maker);
-    const float value = camera_values::shutter_speed_from_value(text, maker);
-    // Cameras of other makers write choices and values alike.
-    if (maker == camera_values::vendor::other && !same(value, choice.value_or(-1.0f)))
-        std::abort();
-    // The time written back while live view ends must read as the time it was.
-    for (const float seconds : { choice.value_or(-1.0f), value }) {
-        if (!std::isfinite(seconds) || seconds < 1.0f / 8000.0f || seconds > 3600.0f)
-            continue;
-        const QString written = camera_values::shutter_speed_text(seconds, maker);
-        const float back = camera_values::shutter_speed_from_value(written, maker);
-        if (maker != camera_values::vendor::other && seconds < 1.0f) {
-            // "1/" and the nearest whole denominator.
-            if (std::fabs(1.0 / back - 1.0 / seconds) > 0.5 + 1e-3)
-                std::abort();
-        } else if (std::fabs(back - seconds) > 1e-4f * std::max(1.0f, seconds)) {
-            std::abort();
-        }
-        if (maker == camera_values::vendor::other
-            && !same(
-                camera_values::shutter_speed_from_choice(written, maker).value_or(-1.0f), back))
-            std::abort();
+    const std::optional<float> seconds = camera_values::shutter_speed_seconds(text);
+    if (seconds && std::isfinite(*seconds) && *seconds > 0.0f && *seconds < 3600.0f) {
+        (void)camera_values::shutter_speed_text(*seconds, maker);
+        (void)camera_values::shutter_speed_choice(*seconds, { text });
     }
 }
 
