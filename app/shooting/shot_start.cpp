@@ -391,6 +391,9 @@ void MainWindow::arm_shot_count(int expected)
 
 int MainWindow::leftover_camera_images() const
 {
+    // A count the shot did not arm (none yet) has no leftovers of its own.
+    if (sequence_expected_files_ <= 0)
+        return 0;
     return std::max(0, copier_.get_camera_count_target() - sequence_expected_files_);
 }
 
