@@ -56,8 +56,10 @@ bool MainWindow::check_shot_names_and_leftovers()
             edit_eu_check_digit_ ? edit_eu_check_digit_->text() : QString()))
         return false;
 
-    if (first_shot_since_finalize_)
+    if (first_shot_since_finalize_) {
         clean_up_old_completed_uploads(true);
+        resume_end_of_shot();
+    }
     if (!copier_.check_temp_folders_empty() && first_shot_since_finalize_) {
         if (!clean_up_leftovers(QMessageBox::Ok, QMessageBox::NoButton))
             return false;

@@ -91,8 +91,12 @@ void MainWindow::start_regular_shot(shot_type type)
     if (config->enable_gphoto_support && camera_360_
         && !check_camera_battery_level(camera_360_, true))
         return;
-    if (first_shot_since_finalize_)
+    if (first_shot_since_finalize_) {
         clean_up_old_completed_uploads(true);
+        // The files of a finalisation that could not move them all go to the names it planned,
+        // before they could be taken for leftovers of an unfinished run and cleaned up.
+        resume_end_of_shot();
+    }
 
     if (type != shot_type::none && !copier_.check_temp_folders_empty()
         && first_shot_since_finalize_) {

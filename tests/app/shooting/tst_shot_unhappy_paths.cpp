@@ -9,6 +9,7 @@
 #include "hardware/hardware_interface.h"
 #include "ov/widgets/message_box.h"
 #include "ov/widgets/widget_overlay.h"
+#include "pipeline/workspace/file_operations.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
@@ -37,6 +38,33 @@ int image_count(const QString& folder)
 {
     return int(QDir(folder).entryList(QDir::Files).size());
 }
+
+// File operations that refuse every move into one folder, as a folder without write access
+// would (the tests run as root, who may write anywhere).
+class refusing_operations : public file_operations {
+public:
+    QString refused;
+
+protected:
+    rename_result rename_no_replace(const QString& from, const QString& to) override
+    {
+        if (!refused.isEmpty() && to.startsWith(refused + QLatin1Char('/')))
+            return rename_result::failed;
+        return file_operations::rename_no_replace(from, to);
+    }
+    rename_result rename_replace(const QString& from, const QString& to) override
+    {
+        if (!refused.isEmpty() && to.startsWith(refused + QLatin1Char('/')))
+            return rename_result::failed;
+        return file_operations::rename_replace(from, to);
+    }
+    bool copy_and_flush(const QString& from, const QString& to) override
+    {
+        if (!refused.isEmpty() && to.startsWith(refused + QLatin1Char('/')))
+            return false;
+        return file_operations::copy_and_flush(from, to);
+    }
+};
 
 } // namespace
 
@@ -106,8 +134,8 @@ private slots:
         QTest::addColumn<int>("manual_photos");
         QTest::addColumn<bool>("manual");
         QTest::addColumn<QString>("why");
-        QTest::newRow("0 positions") << 0 << 1 << 1 << false
-                                     << "(0 shots per 360° rotation, 1 layers)";
+        QTest::newRow("0 positions")
+            << 0 << 1 << 1 << false << "(0 shots per 360° rotation, 1 layers)";
         QTest::newRow("0 layers") << 24 << 0 << 1 << false
                                   << "(24 shots per 360° rotation, 0 layers)";
         QTest::newRow("manual, 0 photos")
@@ -333,6 +361,49 @@ private slots:
         QVERIFY(ready.count() >= 2);
         QCOMPARE(enabled_during_shot, 0);
         QVERIFY(boxes.shown.isEmpty());
+    }
+
+    // A finalisation that could not move its pictures (a project folder that refuses them), then
+    // the next shot started without a restart once the folder takes them again: the pictures go
+    // to the names the finalisation planned, not into "Cleanup", and the new shot starts clean.
+    void an_unfinished_finalisation_is_completed_at_the_next_shot()
+    {
+        studio s;
+        settings(s, 2, 1, 1);
+        MainWindow& w = open(s, { { "enable_detail_shot", false } });
+        QSignalSpy reached(&w.copier(), &file_copier::camera_file_count_reached);
+        access::button_360_shot(w)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(reached.count(), 1, shot_wait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(!access::sequence_running(w), shot_wait_ms);
+        const QStringList taken = QDir(s.path(path_type::temp_camera)).entryList(QDir::Files);
+        QCOMPARE(taken.size(), 2);
+
+        auto refusing = std::make_shared<refusing_operations>();
+        refusing->refused = s.path(path_type::originals);
+        w.copier().set_file_operations(refusing);
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        access::button_finalize(w)->click();
+        QVERIFY2(boxes.titles().contains("Moving some files failed"),
+            qPrintable(boxes.shown.join("; ")));
+        QCOMPARE(image_count(s.path(path_type::temp_camera)), 2);
+
+        // The folder takes pictures again; the operator names the next shot and starts it.
+        refusing->refused.clear();
+        boxes.shown.clear();
+        reached.clear();
+        access::fill_name_panel(w, "Spring", "B-18");
+        access::button_360_shot(w)->click();
+        QVERIFY2(!boxes.titles().contains("Cleanup needed"), qPrintable(boxes.shown.join("; ")));
+        QVERIFY(!QFileInfo::exists(s.workspace + "/Cleanup")
+            || QDir(s.workspace + "/Cleanup").isEmpty());
+        QCOMPARE(QDir(s.workspace + "/Spring/B-17/Originals").entryList(QDir::Files),
+            QStringList({ "Spring-B-17_01.jpg", "Spring-B-17_02.jpg" }));
+        QVERIFY2(boxes.titles().contains("Interrupted finalisation completed"),
+            qPrintable(boxes.shown.join("; ")));
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        QTRY_COMPARE_WITH_TIMEOUT(reached.count(), 1, shot_wait_ms);
+        QCOMPARE(image_count(s.path(path_type::temp_camera)), 2);
     }
 
     // More pictures in the camera folder than the shot expected: Finalize asks before it moves
