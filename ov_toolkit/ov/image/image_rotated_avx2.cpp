@@ -102,9 +102,8 @@ OV_AVX2 void rotate_row(const pixel_view& source, unsigned char* out, int width,
     const int stride_units = int(N == 4 ? source.pitch / 4 : source.pitch);
     const __m256i stride = _mm256_set1_epi32(stride_units);
     const int* base = reinterpret_cast<const int*>(source.data);
-    // Groups whose four neighbours all lie inside the source, the most of a turned picture, read
-    // each pair of horizontal neighbours with one load: their columns need no clamping, and the
-    // right neighbour is the next pixel in memory. (Unsigned: a negative column fails too.)
+    // Pairs of horizontal neighbours in one load need two columns; a source of one column or
+    // one row takes the four clamped gathers.
     const bool pairs = source.width >= 2 && source.height >= 2;
     const __m256i inner_column = _mm256_set1_epi32(source.width - 2);
     const __m256i inner_row = _mm256_set1_epi32(source.height - 2);
@@ -146,64 +145,93 @@ OV_AVX2 void rotate_row(const pixel_view& source, unsigned char* out, int width,
         const __m256 fy = _mm256_sub_ps(sy, ty);
         const __m256 gx = _mm256_sub_ps(one, fx);
         const __m256 gy = _mm256_sub_ps(one, fy);
-        const bool inside = pairs
-            && _mm256_movemask_epi8(_mm256_and_si256(
-                   _mm256_cmpeq_epi32(_mm256_max_epu32(x0, inner_column), inner_column),
-                   _mm256_cmpeq_epi32(_mm256_max_epu32(y0, inner_row), inner_row)))
+        __m256i q00;
+        __m256i q10;
+        __m256i q01;
+        __m256i q11;
+        if (pairs) {
+            // Each pixel is read with its right neighbour in one load, from column xp =
+            // x0 limited to 0 .. width - 2. Where x0 lay outside that range, both neighbours
+            // are the same edge pixel: the left one of the pair for x0 < 0, the right one for
+            // x0 > width - 2. Groups wholly inside the source, most of a turned picture, need
+            // neither the limits nor the choice. (Unsigned: a negative column fails too.)
+            const bool inside
+                = _mm256_movemask_epi8(_mm256_and_si256(
+                      _mm256_cmpeq_epi32(_mm256_max_epu32(x0, inner_column), inner_column),
+                      _mm256_cmpeq_epi32(_mm256_max_epu32(y0, inner_row), inner_row)))
                 == -1;
-        if (inside) {
-            const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(y0, stride), x0);
-            if constexpr (N == 4) {
-                // Each pixel with its right neighbour, one 64-bit load each; pixels 0 1 4 5
-                // and 2 3 6 7 side by side, so that the even and odd 32-bit halves shuffle into
-                // pixels 0 .. 7 in order. (Gathers fetch the same, but more slowly here.)
-                alignas(32) std::int32_t index[8];
-                _mm256_store_si256(reinterpret_cast<__m256i*>(index), at);
-                const unsigned char* const rows[2] = { source.data, source.data + source.pitch };
-                const auto two = [&index](const unsigned char* row, int i, int j) OV_AVX2 {
-                    const __m128i first = _mm_loadl_epi64(
-                        reinterpret_cast<const __m128i*>(row + 4 * std::ptrdiff_t(index[i])));
-                    return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(first),
-                        reinterpret_cast<const double*>(row + 4 * std::ptrdiff_t(index[j]))));
-                };
-                const auto four = [&two](const unsigned char* row, int i) OV_AVX2 {
-                    return _mm256_castsi256_ps(_mm256_inserti128_si256(
-                        _mm256_castsi128_si256(two(row, i, i + 1)), two(row, i + 4, i + 5), 1));
-                };
-                const __m256 a0 = four(rows[0], 0);
-                const __m256 a1 = four(rows[0], 2);
-                const __m256 b0 = four(rows[1], 0);
-                const __m256 b1 = four(rows[1], 2);
-                const __m256i q00 = _mm256_castps_si256(_mm256_shuffle_ps(a0, a1, 0x88));
-                const __m256i q10 = _mm256_castps_si256(_mm256_shuffle_ps(a0, a1, 0xDD));
-                const __m256i q01 = _mm256_castps_si256(_mm256_shuffle_ps(b0, b1, 0x88));
-                const __m256i q11 = _mm256_castps_si256(_mm256_shuffle_ps(b0, b1, 0xDD));
-                channel_values[0] = bilinear_value(channel<0>(q00), channel<0>(q10),
-                    channel<0>(q01), channel<0>(q11), fx, fy, gx, gy);
-                channel_values[1] = bilinear_value(channel<1>(q00), channel<1>(q10),
-                    channel<1>(q01), channel<1>(q11), fx, fy, gx, gy);
-                channel_values[2] = bilinear_value(channel<2>(q00), channel<2>(q10),
-                    channel<2>(q01), channel<2>(q11), fx, fy, gx, gy);
-                channel_values[3] = bilinear_value(channel<3>(q00), channel<3>(q10),
-                    channel<3>(q01), channel<3>(q11), fx, fy, gx, gy);
+            __m256i upper;
+            __m256i lower;
+            if (inside) {
+                upper = _mm256_add_epi32(_mm256_mullo_epi32(y0, stride), x0);
+                lower = _mm256_add_epi32(upper, stride);
             } else {
-                // Bytes x0 and x0 + 1 of a row come with one 32-bit load.
-                const __m256i a = _mm256_i32gather_epi32(base, at, 1);
-                const __m256i b = _mm256_i32gather_epi32(base, _mm256_add_epi32(at, stride), 1);
-                channel_values[0] = bilinear_value(
-                    channel<0>(a), channel<1>(a), channel<0>(b), channel<1>(b), fx, fy, gx, gy);
+                const __m256i xp = clamp(x0, zero, inner_column);
+                upper = _mm256_add_epi32(_mm256_mullo_epi32(clamp(y0, zero, last_row), stride), xp);
+                lower = _mm256_add_epi32(
+                    _mm256_mullo_epi32(clamp(_mm256_add_epi32(y0, ones), zero, last_row), stride),
+                    xp);
             }
-            store_pixels<N>(o, channel_values);
-            continue;
+            __m256i upper_left;
+            __m256i upper_right;
+            __m256i lower_left;
+            __m256i lower_right;
+            if constexpr (N == 4) {
+                // One 64-bit load per pixel and row; pixels 0 1 4 5 and 2 3 6 7 side by side,
+                // so that the even and odd 32-bit halves shuffle into pixels 0 .. 7 in order.
+                // (Gathers fetch the same, but more slowly here.)
+                alignas(32) std::int32_t index[16];
+                _mm256_store_si256(reinterpret_cast<__m256i*>(index), upper);
+                _mm256_store_si256(reinterpret_cast<__m256i*>(index + 8), lower);
+                const unsigned char* data = source.data;
+                const auto two = [&index, data](int i, int j) OV_AVX2 {
+                    const __m128i first = _mm_loadl_epi64(
+                        reinterpret_cast<const __m128i*>(data + 4 * std::ptrdiff_t(index[i])));
+                    return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(first),
+                        reinterpret_cast<const double*>(data + 4 * std::ptrdiff_t(index[j]))));
+                };
+                const auto four = [&two](int i) OV_AVX2 {
+                    return _mm256_castsi256_ps(_mm256_inserti128_si256(
+                        _mm256_castsi128_si256(two(i, i + 1)), two(i + 4, i + 5), 1));
+                };
+                const __m256 a0 = four(0);
+                const __m256 a1 = four(2);
+                const __m256 b0 = four(8);
+                const __m256 b1 = four(10);
+                upper_left = _mm256_castps_si256(_mm256_shuffle_ps(a0, a1, 0x88));
+                upper_right = _mm256_castps_si256(_mm256_shuffle_ps(a0, a1, 0xDD));
+                lower_left = _mm256_castps_si256(_mm256_shuffle_ps(b0, b1, 0x88));
+                lower_right = _mm256_castps_si256(_mm256_shuffle_ps(b0, b1, 0xDD));
+            } else {
+                // Bytes xp and xp + 1 of a row come with one 32-bit load.
+                upper_left = _mm256_i32gather_epi32(base, upper, 1);
+                upper_right = _mm256_srli_epi32(upper_left, 8);
+                lower_left = _mm256_i32gather_epi32(base, lower, 1);
+                lower_right = _mm256_srli_epi32(lower_left, 8);
+            }
+            if (inside) {
+                q00 = upper_left;
+                q10 = upper_right;
+                q01 = lower_left;
+                q11 = lower_right;
+            } else {
+                const __m256i past_right = _mm256_cmpgt_epi32(x0, inner_column);
+                const __m256i before_left = _mm256_cmpgt_epi32(zero, x0);
+                q00 = _mm256_blendv_epi8(upper_left, upper_right, past_right);
+                q10 = _mm256_blendv_epi8(upper_right, upper_left, before_left);
+                q01 = _mm256_blendv_epi8(lower_left, lower_right, past_right);
+                q11 = _mm256_blendv_epi8(lower_right, lower_left, before_left);
+            }
+        } else {
+            const __m256i xa = clamp(x0, zero, last_column);
+            const __m256i xb = clamp(_mm256_add_epi32(x0, ones), zero, last_column);
+            const __m256i ya = clamp(y0, zero, last_row);
+            const __m256i yb = clamp(_mm256_add_epi32(y0, ones), zero, last_row);
+            q00 = fetch<N>(base, stride, xa, ya);
+            q10 = fetch<N>(base, stride, xb, ya);
+            q01 = fetch<N>(base, stride, xa, yb);
+            q11 = fetch<N>(base, stride, xb, yb);
         }
-        const __m256i xa = clamp(x0, zero, last_column);
-        const __m256i xb = clamp(_mm256_add_epi32(x0, ones), zero, last_column);
-        const __m256i ya = clamp(y0, zero, last_row);
-        const __m256i yb = clamp(_mm256_add_epi32(y0, ones), zero, last_row);
-        const __m256i q00 = fetch<N>(base, stride, xa, ya);
-        const __m256i q10 = fetch<N>(base, stride, xb, ya);
-        const __m256i q01 = fetch<N>(base, stride, xa, yb);
-        const __m256i q11 = fetch<N>(base, stride, xb, yb);
         channel_values[0] = bilinear_value(
             channel<0>(q00), channel<0>(q10), channel<0>(q01), channel<0>(q11), fx, fy, gx, gy);
         if constexpr (N == 4) {
