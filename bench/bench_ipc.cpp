@@ -1,6 +1,7 @@
 // Round trips per second and MB/s of the tool IPC's call_sync over loopback, against a plain
 // QTcpSocket echo of the same bytes (the floor). Both peers run on a thread of their own with
-// an event loop; the caller is the main thread, as in the application.
+// an event loop; the caller is the main thread, as in the application. A table of the times
+// per round trip and their ratio (ours / echo) for each payload size ends the listing.
 #include "ov/ipc/ipc_payload.h"
 #include "ov/ipc/ipc_v2_client.h"
 #include "ov/ipc/ipc_v2_server.h"
@@ -8,12 +9,16 @@
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QLoggingCategory>
 #include <QtCore/QThread>
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
+#include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -86,12 +91,22 @@ qint64 round_trip_bytes(int bytes)
               .size();
 }
 
+// Microseconds per round trip by payload size, for the closing table.
+std::map<int, double> ours_us;
+std::map<int, double> echo_us;
+
 void report(benchmark::State& state, qint64 bytes_per_round_trip)
 {
     state.SetItemsProcessed(state.iterations());
     state.SetBytesProcessed(state.iterations() * bytes_per_round_trip);
     state.counters["round_trips_per_s"]
         = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+double per_round_trip_us(const benchmark::State& state, const QElapsedTimer& clock)
+{
+    return state.iterations() > 0 ? double(clock.nsecsElapsed()) / 1e3 / double(state.iterations())
+                                  : 0.0;
 }
 
 void call_sync_round_trip(benchmark::State& state)
@@ -110,6 +125,8 @@ void call_sync_round_trip(benchmark::State& state)
     for (int i = 0; i < 10; ++i)
         client.call_sync(QStringLiteral("Echo"), arguments, 10000);
     long long failures = 0;
+    QElapsedTimer clock;
+    clock.start();
     for (auto _ : state) {
         if (client.call_sync(QStringLiteral("Echo"), arguments, 10000).toByteArray().size()
             != bytes)
@@ -118,6 +135,7 @@ void call_sync_round_trip(benchmark::State& state)
     if (failures > 0)
         state.SkipWithError("a call failed");
     report(state, round_trip_bytes(bytes));
+    ours_us[bytes] = per_round_trip_us(state, clock);
 }
 
 void plain_socket_echo(benchmark::State& state)
@@ -147,6 +165,8 @@ void plain_socket_echo(benchmark::State& state)
     for (int i = 0; i < 10; ++i)
         round_trip();
     long long failures = 0;
+    QElapsedTimer clock;
+    clock.start();
     for (auto _ : state) {
         if (!round_trip())
             ++failures;
@@ -154,6 +174,7 @@ void plain_socket_echo(benchmark::State& state)
     if (failures > 0)
         state.SkipWithError("an echo failed");
     report(state, 2 * qint64(frame.size()));
+    echo_us[bytes] = per_round_trip_us(state, clock);
 }
 
 BENCHMARK(call_sync_round_trip)->Arg(0)->Arg(1024)->Arg(64 * 1024)->Arg(1024 * 1024)->UseRealTime();
@@ -164,10 +185,21 @@ BENCHMARK(plain_socket_echo)->Arg(0)->Arg(1024)->Arg(64 * 1024)->Arg(1024 * 1024
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
+    // Every call logs two debug lines (sent, answered), on any transport alike; the figures are
+    // about the transport.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::printf("\n%12s %14s %14s %8s\n", "payload", "ours us", "echo us", "ratio");
+    for (const auto& entry : ours_us) {
+        const auto echo = echo_us.find(entry.first);
+        if (echo == echo_us.end() || echo->second <= 0)
+            continue;
+        std::printf("%12d %14.1f %14.1f %8.2f\n", entry.first, entry.second, echo->second,
+            entry.second / echo->second);
+    }
     return 0;
 }

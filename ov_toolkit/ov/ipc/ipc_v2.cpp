@@ -85,8 +85,11 @@ QVariant ipc_v2::call_sync(const QString& command, const QVariantMap& arguments,
         qDebug("%s: Command '%s' (%d) timed out after %dms", qUtf8Printable(endpoint_name()),
             qUtf8Printable(command), id, timeout_ms);
     }
-    if (response)
-        response->deleteLater();
+    // Deleted at once rather than later: nothing else holds it, its signals have been
+    // delivered, and a deferred deletion asked for inside a handler (or before the event loop
+    // runs) waits for that handler's end, re-queued on every pass of the waits in between, so
+    // that a series of calls would pile up responses and slow every later wait.
+    delete response.data();
     return result;
 }
 
