@@ -6,6 +6,7 @@
 #include "ov/application/message_handler.h"
 #include "ov/application/proxy_style.h"
 #include "ov/application/qsettings_redirect.h"
+#include "ov/application/time_zone.h"
 #include "tessaline_resources.h"
 
 #include <QtCore/QLibraryInfo>
@@ -14,6 +15,7 @@
 
 int main(int argc, char** argv)
 {
+    ov::pin_system_time_zone();
     ov::install_qt_message_handler(true, false);
 
     QCoreApplication::setOrganizationName(QStringLiteral("Orvantis"));
