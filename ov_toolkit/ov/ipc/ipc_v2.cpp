@@ -52,7 +52,7 @@ ipc_v2_response* ipc_v2::call_async(const QString& command, const QVariantMap& a
     qDebug("%s: Sending command '%s' (%d)", qUtf8Printable(endpoint_name()),
         qUtf8Printable(command), id);
     ipc_payload::write_request_frame(outgoing, id, command, arguments);
-    send_data(outgoing);
+    send_frame(outgoing);
 
     pending.insert(id, response);
     connect(response, &QObject::destroyed, this, [this, id] {
@@ -176,7 +176,7 @@ void ipc_v2::execute_next()
 void ipc_v2::send_reply(qint32 id, const QVariant& value)
 {
     ipc_payload::write_reply_frame(outgoing, id, value);
-    send_data(outgoing);
+    send_frame(outgoing);
 }
 
 void ipc_v2::process_reply(qint32 id, const QVariant& value)
