@@ -1,7 +1,7 @@
 // Round trips per second and MB/s of the tool IPC's call_sync over loopback, against a plain
 // QTcpSocket echo of the same bytes (the floor). Both peers run on a thread of their own with
-// an event loop; the caller is the main thread, as in the application. A table of the times
-// per round trip and their ratio (ours / echo) for each payload size ends the listing.
+// an event loop; the caller is the main thread, as in the application. A table of the median
+// times per round trip and their ratio (ours / echo) for each payload size ends the listing.
 #include "ov/ipc/ipc_payload.h"
 #include "ov/ipc/ipc_v2_client.h"
 #include "ov/ipc/ipc_v2_server.h"
@@ -9,17 +9,19 @@
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QThread>
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -91,9 +93,38 @@ qint64 round_trip_bytes(int bytes)
               .size();
 }
 
-// Microseconds per round trip by payload size, for the closing table.
-std::map<int, double> ours_us;
-std::map<int, double> echo_us;
+// Microseconds per round trip of every run, by payload size, for the closing table of medians.
+std::map<int, std::vector<double>> ours_us;
+std::map<int, std::vector<double>> echo_us;
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The usual listing; the measured runs' times are kept for the table.
+class table_reporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration)
+                continue;
+            const double us = run.GetAdjustedRealTime()
+                * benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond)
+                / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            const int bytes = std::atoi(run.run_name.args.c_str());
+            if (run.run_name.function_name == "call_sync_round_trip")
+                ours_us[bytes].push_back(us);
+            else if (run.run_name.function_name == "plain_socket_echo")
+                echo_us[bytes].push_back(us);
+        }
+    }
+};
 
 void report(benchmark::State& state, qint64 bytes_per_round_trip)
 {
@@ -101,12 +132,6 @@ void report(benchmark::State& state, qint64 bytes_per_round_trip)
     state.SetBytesProcessed(state.iterations() * bytes_per_round_trip);
     state.counters["round_trips_per_s"]
         = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-}
-
-double per_round_trip_us(const benchmark::State& state, const QElapsedTimer& clock)
-{
-    return state.iterations() > 0 ? double(clock.nsecsElapsed()) / 1e3 / double(state.iterations())
-                                  : 0.0;
 }
 
 void call_sync_round_trip(benchmark::State& state)
@@ -125,8 +150,6 @@ void call_sync_round_trip(benchmark::State& state)
     for (int i = 0; i < 10; ++i)
         client.call_sync(QStringLiteral("Echo"), arguments, 10000);
     long long failures = 0;
-    QElapsedTimer clock;
-    clock.start();
     for (auto _ : state) {
         if (client.call_sync(QStringLiteral("Echo"), arguments, 10000).toByteArray().size()
             != bytes)
@@ -135,7 +158,6 @@ void call_sync_round_trip(benchmark::State& state)
     if (failures > 0)
         state.SkipWithError("a call failed");
     report(state, round_trip_bytes(bytes));
-    ours_us[bytes] = per_round_trip_us(state, clock);
 }
 
 void plain_socket_echo(benchmark::State& state)
@@ -165,8 +187,6 @@ void plain_socket_echo(benchmark::State& state)
     for (int i = 0; i < 10; ++i)
         round_trip();
     long long failures = 0;
-    QElapsedTimer clock;
-    clock.start();
     for (auto _ : state) {
         if (!round_trip())
             ++failures;
@@ -174,7 +194,6 @@ void plain_socket_echo(benchmark::State& state)
     if (failures > 0)
         state.SkipWithError("an echo failed");
     report(state, 2 * qint64(frame.size()));
-    echo_us[bytes] = per_round_trip_us(state, clock);
 }
 
 BENCHMARK(call_sync_round_trip)->Arg(0)->Arg(1024)->Arg(64 * 1024)->Arg(1024 * 1024)->UseRealTime();
@@ -188,18 +207,32 @@ int main(int argc, char** argv)
     // Every call logs two debug lines (sent, answered), on any transport alike; the figures are
     // about the transport.
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    // Five runs of each, interleaved at random, so that a burst of load from elsewhere on the
+    // machine does not fall on one side only; the table takes the medians. Flags given on the
+    // command line come later and win.
+    std::vector<char*> args { argv[0] };
+    char repetitions[] = "--benchmark_repetitions=5";
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.end(), { repetitions, interleave });
+    args.insert(args.end(), argv + 1, argv + argc);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    table_reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    // Medians of the repetitions.
     std::printf("\n%12s %14s %14s %8s\n", "payload", "ours us", "echo us", "ratio");
     for (const auto& entry : ours_us) {
         const auto echo = echo_us.find(entry.first);
-        if (echo == echo_us.end() || echo->second <= 0)
+        if (echo == echo_us.end())
             continue;
-        std::printf("%12d %14.1f %14.1f %8.2f\n", entry.first, entry.second, echo->second,
-            entry.second / echo->second);
+        const double ours = median(entry.second);
+        const double floor = median(echo->second);
+        if (floor <= 0)
+            continue;
+        std::printf("%12d %14.1f %14.1f %8.2f\n", entry.first, ours, floor, ours / floor);
     }
     return 0;
 }
