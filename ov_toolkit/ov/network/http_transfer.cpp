@@ -280,14 +280,16 @@ void http_transfer::pump()
                 socket->write(data.constData() + sent, want);
                 sent += want;
             }
-        }
-        if (sent != before)
-            emit upload_progress(sent, total);
-        // Into the connection now rather than at the next turn of the event loop. What the
-        // connection took at once is not always reported (not while a report is being
-        // delivered), so the buffer is looked at again rather than waited on.
-        if (socket && socket->bytesToWrite() > 0)
+            // Into the connection now, piece by piece, rather than at the next turn of the
+            // event loop: the server reads while the next piece is read from disk. What the
+            // connection took at once is not always reported (not while a report is being
+            // delivered), so the buffer is looked at again rather than waited on.
             socket->flush();
+            if (done || !socket)
+                break;
+        }
+        if (sent != before && !done)
+            emit upload_progress(sent, total);
     } while (
         pump_again || (!done && socket && sent < total && socket->bytesToWrite() < buffered_bytes));
     pumping = false;
