@@ -1,62 +1,6 @@
-#include "mainwindow/main_window.h"
-
-#include "ov/application/application.h"
-#include "ov/application/desktop_appearance.h"
-#include "ov/application/language.h"
-#include "ov/application/message_handler.h"
-#include "ov/application/proxy_style.h"
-#include "ov/application/qsettings_redirect.h"
-#include "ov/application/time_zone.h"
-#include "tessaline_resources.h"
-
-#include <QtCore/QLibraryInfo>
-#include <QtCore/QTranslator>
-#include <QtGui/QIcon>
+#include "tessaline_main.h"
 
 int main(int argc, char** argv)
 {
-    ov::pin_system_time_zone();
-    ov::install_qt_message_handler(true, false);
-
-    QCoreApplication::setOrganizationName(QStringLiteral("Orvantis"));
-    QCoreApplication::setOrganizationDomain(QStringLiteral("orvantis.com"));
-    QCoreApplication::setApplicationName(QStringLiteral("Tessaline"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.1.83"));
-    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
-    ov::install_qsettings_global_redirect();
-
-    ov::application<MainWindow> app(argc, argv);
-    tessaline_init_resources();
-
-    auto* style = new ov::proxy_style();
-    style->set_tooltip_delay(2000);
-    QApplication::setStyle(style);
-    ov::apply_desktop_appearance();
-
-    ov::supported_languages().append(QLocale(QLocale::French, QLocale::AnyCountry));
-    const QString suffix = ov::get_language_suffix(QStringLiteral("lang"));
-    const QString sources[] = {
-        QStringLiteral("qt_") + suffix,
-        QStringLiteral(":/translations/") + suffix,
-        QStringLiteral(":/translations/toolkit_") + suffix,
-    };
-    const QString directories[] = {
-        QLibraryInfo::location(QLibraryInfo::TranslationsPath),
-        QString(),
-        QString(),
-    };
-    for (int i = 0; i < 3; ++i) {
-        auto* translator = new QTranslator(&app);
-        translator->load(sources[i], directories[i]);
-        QCoreApplication::installTranslator(translator);
-    }
-    qInfo("main: %s %s, UI language \"%s\"", qUtf8Printable(QCoreApplication::applicationName()),
-        qUtf8Printable(QCoreApplication::applicationVersion()), qUtf8Printable(suffix));
-
-    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/images/application_icon.png")));
-
-    MainWindow window(nullptr);
-    app.set_main_window(&window);
-    window.show();
-    return app.exec();
+    return tessaline_main(argc, argv);
 }

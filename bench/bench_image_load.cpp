@@ -1,11 +1,15 @@
-// Load a 24-megapixel JPEG, convert it to sRGB and save it as a JPEG again: the image library
-// against libvips (icc_transform through its C API, with as many threads) and OpenCV
-// (imread/imwrite without any colour management: the floor). The picture carries an Adobe RGB
-// profile, so the conversion has real work to do. At the end the ratios to the peers are
-// printed. A peer whose development files were missing at build time is left out.
+// The whole round of a 24-megapixel picture: load it with its colour profile, convert the
+// pixels to sRGB, save it again in the same format, tagged sRGB. The image library against
+// libvips (icc_transform through its C API) and OpenCV (imread/imwrite without any colour
+// management: the floor), for a JPEG and an LZW TIFF, each at one thread and at as many threads
+// as the machine has. The pictures carry an Adobe RGB profile, so the conversion has real work
+// to do. At the end the ratios to the peers are printed per format and thread count. A peer
+// whose development files were missing at build time is left out.
 #include "ov/image/icc_profile_helpers.h"
+#include "ov/image/image_threaded_process.h"
 #include "ov/image/image_unified.h"
 #include "ov_resources.h"
+#include "zbk/global_storage.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -23,13 +27,14 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <map>
-#include <sstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,25 +44,35 @@ namespace {
 constexpr int picture_width = 6000;
 constexpr int picture_height = 4000;
 
-int threads()
+int all_threads()
 {
     return std::max(1, int(std::thread::hardware_concurrency()));
 }
 
+enum format { jpeg = 0, tiff = 1 };
+
+const char* format_name(int f)
+{
+    return f == jpeg ? "JPEG" : "TIFF";
+}
+
 struct files {
     QTemporaryDir dir;
-    std::string source;
-    std::string target;
+    std::string source[2];
+    std::string target[2];
 };
 
-// The 24-megapixel picture: soft gradients with fine noise (a camera picture's JPEG size), an
-// Adobe RGB profile embedded.
-const files& picture()
+// The 24-megapixel pictures: soft gradients with fine noise (a camera picture's JPEG size), an
+// Adobe RGB profile embedded; a JPEG of quality 90 and an LZW-compressed TIFF.
+const files& pictures()
 {
     static const std::unique_ptr<files> made = [] {
         auto f = std::make_unique<files>();
-        f->source = f->dir.filePath(QStringLiteral("source.jpg")).toStdString();
-        f->target = f->dir.filePath(QStringLiteral("target.jpg")).toStdString();
+        for (int k : { jpeg, tiff }) {
+            const QString suffix = k == jpeg ? QStringLiteral("jpg") : QStringLiteral("tif");
+            f->source[k] = f->dir.filePath(QStringLiteral("source.") + suffix).toStdString();
+            f->target[k] = f->dir.filePath(QStringLiteral("target.") + suffix).toStdString();
+        }
         ov::image_freeimage::init();
         FIBITMAP* bitmap = FreeImage_Allocate(picture_width, picture_height, 24);
         std::uint32_t noise = 12345;
@@ -79,93 +94,134 @@ const files& picture()
         cmsSaveProfileToMem(adobe, icc.data(), &size);
         cmsCloseProfile(adobe);
         FreeImage_CreateICCProfile(bitmap, icc.data(), long(size));
-        FreeImage_Save(FIF_JPEG, bitmap, f->source.c_str(), 90);
+        FreeImage_Save(FIF_JPEG, bitmap, f->source[jpeg].c_str(), 90);
+        FreeImage_Save(FIF_TIFF, bitmap, f->source[tiff].c_str(), TIFF_LZW);
         FreeImage_Unload(bitmap);
         return f;
     }();
     return *made;
 }
 
-void report_size(benchmark::State& state)
+void report(benchmark::State& state, int threads)
 {
     state.SetItemsProcessed(state.iterations() * std::int64_t(picture_width) * picture_height);
-    state.counters["threads"] = threads();
+    state.counters["threads"] = threads;
 }
 
 // The image library: decode, settle the profile, convert the pixels to sRGB with the picture's
-// transform (in strips on the workers), write the JPEG.
+// transform (in strips on the workers), tag the picture sRGB, write it in the same format.
 void BM_image_library(benchmark::State& state)
 {
-    const files& f = picture();
-    const QString source = QString::fromStdString(f.source);
-    const QString target = QString::fromStdString(f.target);
+    const int f = int(state.range(0));
+    const int threads = int(state.range(1));
+    zbk::global_storage<std::string, int>::set("custom_core_count", threads);
+    const files& p = pictures();
+    const QString source = QString::fromStdString(p.source[f]);
+    const QString target = QString::fromStdString(p.target[f]);
     std::stringstream quiet;
     std::streambuf* console = std::cout.rdbuf(quiet.rdbuf());
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    // Where the time goes, per round: reported beside the total.
+    double load = 0, convert = 0, save = 0;
     for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
         ov::image_freeimage img(source, false, {});
+        const auto loaded = std::chrono::steady_clock::now();
         img.transform_pixels(img.get_icc_profile_transform());
+        // The pixels are sRGB now: so is the profile that goes with them.
+        img.set_icc_profile(static_cast<void*>(srgb));
+        const auto converted = std::chrono::steady_clock::now();
         if (!img.save(target, 90))
             state.SkipWithError("save failed");
+        const auto saved = std::chrono::steady_clock::now();
+        load += std::chrono::duration<double, std::milli>(loaded - started).count();
+        convert += std::chrono::duration<double, std::milli>(converted - loaded).count();
+        save += std::chrono::duration<double, std::milli>(saved - converted).count();
         quiet.str(std::string());
     }
+    const double rounds = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["load_ms"] = load / rounds;
+    state.counters["convert_ms"] = convert / rounds;
+    state.counters["save_ms"] = save / rounds;
+    cmsCloseProfile(srgb);
     std::cout.rdbuf(console);
-    report_size(state);
+    zbk::global_storage<std::string, int>::set("custom_core_count", all_threads());
+    report(state, threads);
 }
-BENCHMARK(BM_image_library)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(2.0)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
 
 #ifdef TESSALINE_BENCH_VIPS
 void BM_libvips(benchmark::State& state)
 {
-    const files& f = picture();
+    const int f = int(state.range(0));
+    const int threads = int(state.range(1));
+    vips_concurrency_set(threads);
+    const files& p = pictures();
     for (auto _ : state) {
-        VipsImage* in
-            = vips_image_new_from_file(f.source.c_str(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
+        VipsImage* in = vips_image_new_from_file(
+            p.source[f].c_str(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
         VipsImage* out = nullptr;
         if (!in
             || vips_icc_transform(
                 in, &out, "srgb", "embedded", TRUE, "intent", VIPS_INTENT_PERCEPTUAL, nullptr)
-            || vips_jpegsave(out, f.target.c_str(), "Q", 90, nullptr))
+            || (f == jpeg ? vips_jpegsave(out, p.target[f].c_str(), "Q", 90, nullptr)
+                          : vips_tiffsave(out, p.target[f].c_str(), "compression",
+                              VIPS_FOREIGN_TIFF_COMPRESSION_LZW, nullptr)))
             state.SkipWithError(vips_error_buffer());
         if (out)
             g_object_unref(out);
         if (in)
             g_object_unref(in);
     }
-    report_size(state);
+    report(state, threads);
 }
-BENCHMARK(BM_libvips)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(2.0)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
 #endif
 
 #ifdef TESSALINE_BENCH_OPENCV
 void BM_opencv_no_colour_management(benchmark::State& state)
 {
-    const files& f = picture();
+    const int f = int(state.range(0));
+    const int threads = int(state.range(1));
+    cv::setNumThreads(threads);
+    const files& p = pictures();
+    const std::vector<int> options = f == jpeg
+        ? std::vector<int> { cv::IMWRITE_JPEG_QUALITY, 90 }
+        : std::vector<int> { cv::IMWRITE_TIFF_COMPRESSION, 5 /* LZW */ };
     for (auto _ : state) {
-        const cv::Mat img = cv::imread(f.source, cv::IMREAD_COLOR);
-        if (img.empty() || !cv::imwrite(f.target, img, { cv::IMWRITE_JPEG_QUALITY, 90 }))
+        const cv::Mat img = cv::imread(p.source[f], cv::IMREAD_COLOR);
+        if (img.empty() || !cv::imwrite(p.target[f], img, options))
             state.SkipWithError("OpenCV failed");
     }
-    report_size(state);
+    report(state, threads);
 }
-BENCHMARK(BM_opencv_no_colour_management)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(2.0)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
 #endif
 
-// The console report plus one line per peer: the image library's median time over theirs.
+void register_all()
+{
+    const auto add = [](const char* name, void (*function)(benchmark::State&)) {
+        for (int f : { jpeg, tiff })
+            for (int threads : { 1, all_threads() })
+                benchmark::RegisterBenchmark((std::string(name) + "/" + format_name(f)
+                                                 + "/threads:" + std::to_string(threads))
+                                                 .c_str(),
+                    function)
+                    ->Args({ f, threads })
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime()
+                    ->MinTime(2.0)
+                    ->Repetitions(3)
+                    ->ReportAggregatesOnly(true);
+    };
+    add("BM_image_library", &BM_image_library);
+#ifdef TESSALINE_BENCH_VIPS
+    add("BM_libvips", &BM_libvips);
+#endif
+#ifdef TESSALINE_BENCH_OPENCV
+    add("BM_opencv_no_colour_management", &BM_opencv_no_colour_management);
+#endif
+}
+
+// The console report plus, per format and thread count, the image library's median time over
+// each peer's.
 class ratio_reporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -181,14 +237,22 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        const auto ours = std::find_if(seconds.begin(), seconds.end(),
-            [](const auto& entry) { return entry.first.rfind("BM_image_library", 0) == 0; });
-        if (ours == seconds.end())
-            return;
-        for (const auto& [name, time] : seconds)
-            if (name != ours->first)
-                std::printf("time of the image library / time of %s: %.2f\n", name.c_str(),
-                    ours->second / time);
+        for (int f : { jpeg, tiff })
+            for (int threads : { 1, all_threads() }) {
+                const std::string suffix
+                    = std::string("/") + format_name(f) + "/threads:" + std::to_string(threads);
+                const auto ours = seconds.find("BM_image_library" + suffix);
+                if (ours == seconds.end())
+                    continue;
+                for (const char* peer : { "BM_libvips", "BM_opencv_no_colour_management" }) {
+                    const auto theirs = seconds.find(peer + suffix);
+                    if (theirs != seconds.end())
+                        std::printf("%s, %d thread(s): image library %.0f ms, %s %.0f ms, "
+                                    "ratio %.2f\n",
+                            format_name(f), threads, ours->second, peer + 3, theirs->second,
+                            ours->second / theirs->second);
+                }
+            }
     }
 
 private:
@@ -201,16 +265,17 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     ov::init_toolkit_resources();
+    // The image library's workers are started once, with the count of the first call: all of
+    // them, so that the runs at one thread simply use fewer.
+    zbk::global_storage<std::string, int>::set("custom_core_count", all_threads());
+    ov::detail::image_worker_pool<ov::image_freeimage>(all_threads());
 #ifdef TESSALINE_BENCH_VIPS
     if (VIPS_INIT(argv[0]))
         return 1;
-    vips_concurrency_set(threads());
     vips_cache_set_max(0);
 #endif
-#ifdef TESSALINE_BENCH_OPENCV
-    cv::setNumThreads(threads());
-#endif
     benchmark::Initialize(&argc, argv);
+    register_all();
     ratio_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

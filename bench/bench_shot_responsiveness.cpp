@@ -6,7 +6,7 @@
 // timer on the GUI thread notes how late each of its 5 ms ticks comes. Reported: the worst and
 // the 99th-percentile lateness and the number of stalls over 50 ms (the goal: none), beside the
 // same probe over an idle event loop of the same length, the floor that this machine's load
-// sets.
+// sets. A second row measures the same during Finalize of a spin with the shot's metadata.
 
 #include "app/hardware/vorbelin/vorbelin_test_network.h"
 #include "app/mainwindow/support/main_window_test_access.h"
@@ -14,6 +14,7 @@
 #include "config/settings_keys.h"
 #include "hardware/hardware_interface.h"
 #include "mainwindow/main_window.h"
+#include "ov/exiftool/exiftool.h"
 #include "ov/widgets/combobox.h"
 #include "ov/widgets/lineedit.h"
 #include "ov/widgets/message_box.h"
@@ -21,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QtCore/QBuffer>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
@@ -29,6 +31,7 @@
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 
 #include <algorithm>
@@ -201,6 +204,74 @@ void shot_360_simulated(benchmark::State& state)
     state.counters["stalls_over_50ms"] = stalls;
 }
 
+// Finalize of a whole spin with the shot's metadata: every picture is moved into "Originals" and
+// gets its user comment and copyright through ExifTool. The probe runs through the button's
+// whole work; a finalisation that writes on the GUI thread shows up as one stall as long as the
+// batch.
+void finalize_with_metadata(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    QImage image(320, 240, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPG", 90);
+    }
+    set(settings_keys::exif_write_user_comment, true);
+    set(settings_keys::exif_copyright, QStringLiteral("Studio bench"));
+    double worst = 0;
+    double p99 = 0;
+    double stalls = 0;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString folder = workspace->path() + "/TempCamera";
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        for (int i = 1; i <= count; ++i) {
+            QFile file(folder + QStringLiteral("/capt%1.jpg").arg(i, 7, 10, QLatin1Char('0')));
+            if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size()) {
+                state.SkipWithError("could not write the pictures");
+                return;
+            }
+        }
+        auto window = std::make_unique<MainWindow>(
+            nullptr, QStringLiteral(":/config/ov_vorbelin_standard.json"));
+        window->show();
+        window->copier().load_settings();
+        access::combo_project(*window)->setEditText("bench");
+        access::edit_product_id(*window)->setText(QStringLiteral("final%1").arg(++round));
+        window->copier().set_project_name("bench");
+        window->copier().set_project_id(QStringLiteral("final%1").arg(round));
+        // The ExifTool process is started outside the measured span, as it is at the first
+        // picture of a session.
+        ov::exiftool::instance();
+        wait_for([] { return false; }, 100);
+        state.ResumeTiming();
+
+        probe gui;
+        // A few ticks first, so that the probe has a last tick to measure the next one from.
+        wait_for([] { return false; }, 40);
+        access::run_finalize(*window);
+        // The probe's late tick, if the finalisation held the thread, is noted at the next turn.
+        wait_for([] { return false; }, 60);
+        state.PauseTiming();
+        worst = std::max(worst, gui.worst());
+        p99 = std::max(p99, gui.percentile(0.99));
+        stalls += double(gui.over(50.0));
+        const QString originals = window->copier().get_path(path_type::originals);
+        if (QDir(originals).entryList(QDir::Files).size() != count)
+            state.SkipWithError("wrong number of finalised pictures");
+        window.reset();
+        state.ResumeTiming();
+    }
+    state.counters["worst_probe_delay_ms"] = worst;
+    state.counters["p99_probe_delay_ms"] = p99;
+    state.counters["stalls_over_50ms"] = stalls;
+}
+
 void idle_event_loop(benchmark::State& state)
 {
     double worst = 0;
@@ -223,6 +294,7 @@ void idle_event_loop(benchmark::State& state)
 } // namespace
 
 BENCHMARK(idle_event_loop)->Arg(6000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(finalize_with_metadata)->Arg(72)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(shot_360_simulated)->Arg(24)->Arg(72)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char** argv)

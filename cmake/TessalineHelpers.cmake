@@ -13,21 +13,26 @@ function(tessaline_add_library target)
 endfunction()
 
 # Sanitizer runs: what Qt itself leaks or does out of the sanitizers' sight, nothing of ours.
+# Undefined behaviour fails the test instead of leaving a line in its output.
 set(tessaline_sanitizer_env
     "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/sanitizers/lsan.supp"
+    "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
     "TSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/sanitizers/tsan.supp")
 
 # One QtTest executable registered with CTest. Every test runs offscreen with a private
 # HOME and XDG folders, so that no test reaches the real settings store or app-data folder.
-#   tessaline_add_test(NAME test_x SOURCES a.cpp LIBS ov_widgets [ENV VAR=value ...] [TIMEOUT s])
+#   tessaline_add_test(NAME test_x SOURCES a.cpp LIBS ov_widgets [ENV VAR=value ...] [TIMEOUT s]
+#                      [LAUNCHER command ...])
+# A LAUNCHER runs inside the private folders and starts the test program, its last argument.
 function(tessaline_add_test)
-    cmake_parse_arguments(ARG "" "NAME;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+    cmake_parse_arguments(ARG "" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;LAUNCHER" ${ARGN})
     add_executable(${ARG_NAME} ${ARG_SOURCES})
     target_link_libraries(${ARG_NAME} PRIVATE Qt5::Test ${ARG_LIBS})
     target_include_directories(${ARG_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     tessaline_warnings(${ARG_NAME})
     add_test(NAME ${ARG_NAME}
-             COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-test.sh $<TARGET_FILE:${ARG_NAME}>)
+             COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-test.sh ${ARG_LAUNCHER}
+                     $<TARGET_FILE:${ARG_NAME}>)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()

@@ -1,10 +1,10 @@
 #include "config/application_config.h"
 
 #include "config/settings_keys.h"
+#include "zbk/json/strict_json.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QJsonDocument>
-#include <QtCore/QJsonParseError>
 #include <QtCore/QJsonValue>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QtGlobal>
@@ -91,11 +91,12 @@ std::shared_ptr<application_config> application_config::instance()
 std::optional<QString> parse_application_config(
     application_config& config, const QString& json_text)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(json_text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError) {
+    QString error;
+    int offset = 0;
+    const QJsonDocument document = zbk::json::parse(json_text.toUtf8(), &error, &offset);
+    if (document.isNull()) {
         return QString::asprintf("Failed to load application configuration: '%s' at %d",
-            error.errorString().toUtf8().constData(), error.offset);
+            error.toUtf8().constData(), offset);
     }
     read_application_config(config, document.isObject() ? document.object() : QJsonObject());
     return std::nullopt;

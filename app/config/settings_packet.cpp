@@ -1,12 +1,12 @@
 #include "config/settings_packet.h"
 
 #include "config/settings_keys.h"
+#include "zbk/json/strict_json.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
-#include <QtCore/QJsonParseError>
 #include <QtCore/QJsonValue>
 
 #include <cmath>
@@ -111,11 +111,10 @@ bool settings_packet::parse(const QString& path, settings_preset& preset)
     const QByteArray content = file.readAll();
     file.close();
 
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(content, &error);
-    if (error.error != QJsonParseError::NoError) {
-        qWarning(
-            "Failed to parse '%s': %s", name.constData(), error.errorString().toUtf8().constData());
+    QString error;
+    const QJsonDocument document = zbk::json::parse(content, &error);
+    if (document.isNull()) {
+        qWarning("Failed to parse '%s': %s", name.constData(), error.toUtf8().constData());
         return false;
     }
     const QJsonObject root = document.isObject() ? document.object() : QJsonObject();

@@ -35,6 +35,9 @@ public:
     virtual void disconnect_from_device() = 0;
     virtual bool is_connected() const = 0;
     virtual bool has_commands_pending() const = 0;
+    // What the device reported with its last error() in its own words (a status it answered, a
+    // lost connection); empty when the driver gives no text.
+    QString last_error() const { return last_error_; }
 
 signals:
     void connected();
@@ -44,4 +47,10 @@ signals:
     void busy();
     void ready();
     void discovered();
+
+protected:
+    void set_last_error(const QString& text) { last_error_ = text; }
+
+private:
+    QString last_error_;
 };

@@ -88,7 +88,7 @@ turntable_settings_editor_base::turntable_settings_editor_base(QWidget* parent)
         connect(button_edits_[i], &QLineEdit::editingFinished, this, [this, i] {
             bool ok = false;
             const int value = button_edits_[i]->text().toInt(&ok, 10);
-            if (!record_ || !ok)
+            if (!record_ || !ok || record_->move_button_steps[i] == value)
                 return;
             record_->move_button_steps[i] = value;
             emit settings_changed(record_);
@@ -115,7 +115,9 @@ void turntable_settings_editor_base::connect_edit(
     connect(edit, &QLineEdit::editingFinished, this, [this, edit, field] {
         bool ok = false;
         const int value = edit->text().toInt(&ok, 10);
-        if (!record_ || !ok)
+        // A field also finishes when the focus merely leaves it: only a changed value is an edit,
+        // so that moving through the dialog writes nothing the operator did not change.
+        if (!record_ || !ok || record_->*field == value)
             return;
         record_->*field = value;
         emit settings_changed(record_);

@@ -372,11 +372,35 @@ void MainWindow::place_action_columns(QGridLayout* grid)
     }
 }
 
+bool MainWindow::shot_sequence_busy() const
+{
+    return sequence_running_
+        || (timer_wait_devices_ready_ && timer_wait_devices_ready_->isActive());
+}
+
+void MainWindow::apply_turntable_state_to_buttons()
+{
+    if (shot_sequence_busy())
+        return;
+    if (turntable_buttons_wanted_)
+        enable_turntable_buttons();
+    else
+        disable_turntable_buttons();
+    if (button_settings_)
+        button_settings_->setEnabled(settings_button_wanted_);
+}
+
 void MainWindow::on_turntable_continuous(bool right)
 {
     turntable_interface* turntable = hardware_ ? hardware_->turntable.get() : nullptr;
     if (!turntable)
         return;
+    // The buttons are disabled during a shot; their shortcuts reach this all the same.
+    if (shot_sequence_busy()) {
+        print_time_line(QStringLiteral("MainWindow::on_turntable_continuous -- a shot is running, "
+                                       "not moving"));
+        return;
+    }
     const int axis = turntable->get_default_axis();
     const bool forward = turntable->get_axis_direction(axis) == turntable_interface::normal;
     turntable->start_continuous_motion(axis, (right ? forward : !forward) ? 1 : 0);
@@ -387,6 +411,13 @@ void MainWindow::on_turntable_stop()
     turntable_interface* turntable = hardware_ ? hardware_->turntable.get() : nullptr;
     if (!turntable)
         return;
+    // Stopping would leave the running step without its answer and redefine 0 degrees under
+    // the sequence; a shot is stopped with its Cancel button.
+    if (shot_sequence_busy()) {
+        print_time_line(
+            QStringLiteral("MainWindow::on_turntable_stop -- a shot is running, not stopping"));
+        return;
+    }
     const int axis = turntable->get_default_axis();
     turntable->stop_motor(turntable->is_in_motion());
     turntable->set_current_position_to(0.0f, axis);
@@ -484,6 +515,14 @@ void MainWindow::trigger_camera(const trigger_role& role)
             QMessageBox::Ok, QMessageBox::NoButton);
         return;
     }
+    if (tether_failed(camera)) {
+        ov::message_box::information(this, tr("Can't take a photo"),
+            tr("Can't take a photo with %1: its tethering has ended, so the picture would stay on "
+               "the camera.\nPlease check the camera and connect it again.")
+                .arg(camera->format_description(true)),
+            QMessageBox::Ok, QMessageBox::NoButton);
+        return;
+    }
     if (!check_camera_battery_level(camera, true))
         return;
     loaded_brush_ = plan.own_brush;
@@ -492,6 +531,10 @@ void MainWindow::trigger_camera(const trigger_role& role)
 
 void MainWindow::enable_action_panel(bool force)
 {
+    // Until the sequence has ended (its return move included) no other shot may start: it would
+    // declare the table's position 0 in the middle of the move.
+    if (shot_sequence_busy() && !force)
+        return;
     turntable_interface* turntable = hardware_ ? hardware_->turntable.get() : nullptr;
     const bool connected = turntable && turntable->is_connected();
     if (connected || force) {

@@ -21,6 +21,16 @@ bool open_url(const QUrl& url)
     return QDesktopServices::openUrl(url);
 }
 
+void open_url(const QUrl& url, QObject* context, std::function<void()> failed)
+{
+    if (test_opener()) {
+        if (!test_opener()(url))
+            failed();
+        return;
+    }
+    launch(url, context, std::move(failed));
+}
+
 void set_test_opener(std::function<bool(const QUrl&)> opener)
 {
     test_opener() = std::move(opener);

@@ -8,7 +8,9 @@
 #include "ov/upload/ui/upload_provider_ui.h"
 #include "ov/upload/upload_provider.h"
 #include "ov/widgets/button_dark.h"
+#include "ov/widgets/dialog_3rd_part_lib_info.h"
 #include "ov/widgets/dialog_about.h"
+#include "ov/widgets/message_box.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -120,8 +122,13 @@ void MainWindow::paint_upload_status(QPainter& painter)
 
 void MainWindow::show_about_dialog()
 {
+    using libraries = ov::dialog_3rd_part_lib_info;
     ov::dialog_about about(this);
-    about.default_3rdparty_libs(true, false);
+    // What the program links, runs or ships, so that each licence is named.
+    about.default_3rdparty_libs(true, true);
+    about.add_3rdparty_libs({ libraries::libgphoto2_library(), libraries::libmodbus_library(),
+        libraries::sqlite_library(), libraries::openssl_library(), libraries::nona_library(),
+        libraries::freefont_library() });
     about.exec_centered_on(this);
 }
 
@@ -135,5 +142,11 @@ void MainWindow::open_help_page()
     url.setHost(QStringLiteral("www.") + domain);
     url.setPath(QStringLiteral("/products/tutorials.php"));
     url.setQuery(QStringLiteral("id=13"));
-    desktop_opener::open_url(url);
+    // Where no browser can show the page, the operator still learns where the help is.
+    desktop_opener::open_url(url, this, [this, url] {
+        ov::message_box::information(this, tr("Help"),
+            tr("No web browser could be opened to show the help.\nThe help is on the web at:\n%1")
+                .arg(url.toString()),
+            QMessageBox::Ok, QMessageBox::NoButton);
+    });
 }

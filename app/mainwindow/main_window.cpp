@@ -166,6 +166,7 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
         QTimer::singleShot(0, this, [] { QCoreApplication::exit(EXIT_FAILURE); });
         return;
     }
+    setup_database_failure_reports();
     // The store holds secrets: its file is the operator's alone before the first is written.
     restrict_settings_file(settings_);
 
@@ -240,10 +241,15 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
 
     if (upload_provider_) {
         // From here on the queue writes its state whenever it changes, so a crash loses nothing.
+        connect_upload_failure_reports();
         upload_provider_->restore_state(upload_dir_);
         connect_restored_packages();
         upload_provider_->enable();
     }
+    // An end of a shot cut short by a crash or a kill is completed as soon as the window runs:
+    // its pictures, uploads and record are never skipped.
+    QTimer::singleShot(0, this, [this] { resume_end_of_shot(); });
+    check_new_database_against_workspace();
 
     app_nap_.start_user(tr("Monitoring filesystem and controlling hardware"));
     load_settings_packets();
@@ -260,6 +266,8 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
 
     if (settings_.contains(settings_keys::window_geometry.key))
         restoreGeometry(settings_keys::window_geometry.value(settings_).toByteArray());
+
+    report_leftovers_at_start();
 
     constructed_ = true;
     qInfo("MainWindow: constructed");

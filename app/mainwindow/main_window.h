@@ -12,6 +12,9 @@
 #include "shooting/sequence_event.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QHash>
+#include <QtCore/QPointer>
+#include <QtCore/QSet>
 #include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QSettings>
@@ -57,6 +60,7 @@ class button_dark;
 class clickable_label;
 class combobox;
 class lineedit;
+class message_box;
 class panel;
 class upload_package;
 class upload_provider;
@@ -124,6 +128,9 @@ public:
     file_copier& copier() { return copier_; }
     ricoh_theta_connector& ricoh_theta() { return ricoh_theta_; }
     project_database& database() { return database_; }
+    // The tethered cameras' manager, whose detection a program may widen (the demonstration
+    // names libgphoto2's virtual camera, which autodetection does not report).
+    gphoto::gphoto& camera_manager() { return gphoto_; }
     // False when the product profile could not be loaded: the window then stays empty and the
     // application quits at the first turn of its event loop.
     bool constructed() const { return constructed_; }
@@ -219,6 +226,8 @@ private:
     void set_finalize_waiting_for(const QString& what);
     void reset_finalize_waiting_for();
     void on_korvelle_done();
+    // The web-spin tool ended before its export was done; the tool control has told the operator.
+    void on_korvelle_failed();
     void on_pannellum_multires_done(bool success);
     void on_button_finalize_clicked();
     // Picture files (no brush files) directly in the folder of the type.
@@ -227,7 +236,25 @@ private:
     // positions (or manual photos) times the layers; 0 without a shot.
     int expected_extracted_images() const;
     void run_finalize();
-    void prepare_upload_packages();
+    // Queues the shot's packages; false when they could not all be queued or their upload group
+    // could not be recorded (the operator has been told).
+    bool prepare_upload_packages();
+    // The end of a shot that was cut short (a crash or kill, a full disk): its journal's moves,
+    // metadata, uploads and record, done now under the shot's own names. True when there was
+    // one. At start and at Finalize; the operator is told once.
+    bool resume_end_of_shot();
+    // The finished shot in the project database, when the profile checks for repeated shots.
+    void record_shot(const QString& shot_name);
+    // Queues the packages that have files, each with the upload group `uuid`.
+    bool enqueue_all(
+        const std::vector<std::shared_ptr<ov::upload_package>>& packages, const QString& uuid);
+    // Failed project-database writes reach the operator: one box per burst of failures.
+    void setup_database_failure_reports();
+    // A state file of the upload queue that could not be saved reaches the operator once.
+    void connect_upload_failure_reports();
+    // At start: a new, empty projects.db beside a workspace that already holds finalised
+    // projects means the database was moved or lost; the operator is told.
+    void check_new_database_against_workspace();
     void reset_completion_indicators();
     void auto_clean_count_down(ov::upload_package* package, ov::upload_package_state state);
     // Gives the packages the provider restored from an earlier run the handlers that the
@@ -253,6 +280,10 @@ private:
     file_copier copier_;
     ricoh_theta_connector ricoh_theta_;
     project_database database_;
+    QStringList database_failures_;
+    // While run_finalize runs (it waits in event loops) and while it resumes an earlier shot.
+    bool end_of_shot_running_ = false;
+    bool resuming_from_finalize_ = false;
     std::unique_ptr<hardware_interface> hardware_;
     std::unique_ptr<ov::upload_provider> upload_provider_;
     QString upload_dir_;
@@ -376,6 +407,9 @@ public:
     void disable_settings_dialog();
     void disable_postprocess_panel();
     void maybe_resize_window();
+    // A turntable sequence is armed or running, its return move included: nothing may move the
+    // table, start another shot or change the settings under it.
+    bool shot_sequence_busy() const;
 
 private:
     // The three camera-trigger buttons share one handler; the roles differ as this record says.
@@ -413,6 +447,12 @@ private:
     ov::button_dark* button_turntable_stop_ = nullptr;
     ov::button_dark* button_turntable_right_ = nullptr;
     ov::button_dark* button_light_ = nullptr;
+    // What the turntable's state signals last asked of the manual buttons and of the settings
+    // button; while a sequence runs they are kept disabled and get this state at its end.
+    bool turntable_buttons_wanted_ = false;
+    bool settings_button_wanted_ = true;
+    // Applies the two wishes above unless a sequence runs.
+    void apply_turntable_state_to_buttons();
     QLabel* label_positions_ = nullptr;
     QLabel* mark_360_complete_ = nullptr;
     QLabel* mark_detail_complete_ = nullptr;
@@ -484,6 +524,16 @@ private:
     bool sequence_step_answered(sequence_event_type kind, const std::string& text);
     void arm_sequence_step_timeout(const sequence_event& step);
     void on_sequence_step_timeout();
+    // The move back to the return position after the last picture, or the one a cancel queues.
+    bool is_return_move(const sequence_event& step) const;
+    // A device of the sequence reported an error while a shot was armed or running.
+    void on_sequence_device_error(bool turntable, const QString& detail);
+    void on_turntable_failed();
+    void on_turntable_failed_with(bool show, const QString& title, const QString& message);
+    void on_light_controller_failed();
+    // Ends an armed or running shot for a device failure, with the box that says why. A return
+    // move that fails only ends the engine: the shot's pictures are all in by then.
+    void end_shot_for_device(bool return_move, const QString& title, const QString& text);
     // The scene index a sequence would send that the light scenes do not hold; -1 when none.
     int sequence_light_scene_out_of_range() const;
     void print_sequence_line(const std::string& text, bool with_time = true) const;
@@ -499,8 +549,35 @@ private:
     QTimer sequence_step_timer_;
     // A device step that has no answer after this long ends the shot.
     int sequence_step_timeout_ms_ = 120000;
+    // The return move's own limit: when it runs out the engine stops and the pictures stay.
+    int return_move_timeout_ms_ = 120000;
+    // The step number of the return move queued by the last build; -2 when it queued none.
+    int return_step_number_ = -2;
     int sequence_expected_files_ = 0;
     int sequence_answers_ignored_ = 0;
+    // A shot counts its own pictures: what the temporary folders held when it started (kept by
+    // "Continue without cleaning up") is neither progress nor completion.
+    // Images in the camera folder when the shot's count was armed: the count's target less the
+    // shot's own pictures (the target is known once the folder has been counted).
+    int leftover_camera_images() const;
+    // The layers a shot took that ended with "Abort" at the next-layer prompt: the stored layer
+    // count stays for the next shot, while this one expects the pictures of these layers.
+    std::optional<int> layers_taken_;
+    // The extracted pictures there when the shot started, with their modification times: a file
+    // of such a name counts for the shot only once the tool has written it anew.
+    QHash<QString, QDateTime> extracted_at_shot_start_;
+    // The number of picture files a shot of this kind takes with the settings in force.
+    int pictures_for_shot(shot_type type) const;
+    // Arms the camera-file count for a shot of `expected` pictures.
+    void arm_shot_count(int expected);
+    // Pictures in the background-removal tool's regular output that belong to the current shot.
+    int extracted_images_of_this_shot() const;
+    // "TempCamera: 13" lines of the temporary folders that hold pictures; empty when none do.
+    QString leftover_summary(int* total = nullptr) const;
+    // At start: the pictures an unfinished run left behind, in the log and in a notice that
+    // does not hold the window.
+    void report_leftovers_at_start();
+    QPointer<ov::message_box> leftover_notice_;
 
     // Post-processing panel, web spin, completion and finalisation
     QList<ov::button_dark*> regular_preset_buttons_;
@@ -528,9 +605,12 @@ private:
     void cam_sequence_abort();
     void cam_sequence_timer_timeout();
     void set_light_test_mode(bool on);
-    // What a trigger-camera button runs once its own checks have passed: the script of its
-    // camera for the post-processing method in force.
-    void cam_sequence_trigger(trigger_button button);
+    // A role camera's tethering has ended for good: its pictures no longer reach the workspace.
+    void on_camera_tether_failed(gphoto::camera* cam, const QString& message);
+    // A camera whose tethering ended is not fired again until it tethers anew: a trigger would
+    // leave the picture on its card.
+    bool tether_failed(const gphoto::camera_ptr& cam) const;
+    QSet<gphoto::camera*> tether_failed_cameras_;
     // Runs a completion only when it belongs to the command that is current now: a completion
     // left over from an earlier command (a second picture after "Retry", a pause timer of an
     // aborted script) must not complete a later one.

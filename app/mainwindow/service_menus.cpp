@@ -63,7 +63,7 @@ void MainWindow::send_current_shot_to_vasquill(bool all_shots_of_project)
 {
     if (!copier_.vasquill_present()) {
         ov::message_box::critical(this, tr("Can't communicate with Vasquill"),
-            tr("Communcation with Vasquill failed.\nPlease check if it's running and try again."),
+            tr("Communication with Vasquill failed.\nPlease check if it's running and try again."),
             QMessageBox::Ok, QMessageBox::NoButton);
         return;
     }

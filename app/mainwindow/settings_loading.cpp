@@ -242,6 +242,16 @@ bool MainWindow::can_open_settings_dialog(bool show_message)
 {
     const std::shared_ptr<application_config> config = application_config::instance();
     const QString title = tr("Can't open settings dialog");
+    // The running sequence reads the turntable's settings and the light scenes at every step.
+    if (shot_sequence_busy()) {
+        if (show_message) {
+            ov::message_box::warning(this, title,
+                tr("Can't open settings dialog: A shot is running.\nPlease wait for it to finish "
+                   "(the turntable back in position) or cancel it, and try again."),
+                QMessageBox::Ok, QMessageBox::NoButton);
+        }
+        return false;
+    }
     if (config->enable_gphoto_support && cam_sequence_running_) {
         if (show_message) {
             ov::message_box::warning(this, title,

@@ -70,6 +70,12 @@ void MainWindow::setup_layout_status()
     label_progress_360_ = new QLabel();
     label_progress_360_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label_progress_360_->setStyleSheet(QStringLiteral("margin-right: 0.5em;"));
+    // The counter's line is kept from the start: an empty label is lower than one with text, and
+    // the panels below would move down when the first count appears.
+    label_progress_360_->ensurePolished();
+    label_progress_360_->setText(QStringLiteral("0/0"));
+    label_progress_360_->setMinimumHeight(label_progress_360_->sizeHint().height());
+    label_progress_360_->setText(QString());
     label_detail_count_ = new QLabel(QStringLiteral("0"));
     label_detail_count_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label_detail_count_->setStyleSheet(
@@ -129,13 +135,17 @@ void MainWindow::setup_layout_status()
         connect(turntable, &device_interface::connected, this, &MainWindow::on_turntable_connected);
         connect(turntable, &device_interface::busy, this, [this] {
             led_turntable_->set_busy();
-            disable_turntable_buttons();
-            button_settings_->setEnabled(false);
+            turntable_buttons_wanted_ = false;
+            settings_button_wanted_ = false;
+            apply_turntable_state_to_buttons();
         });
+        // During a shot the table is busy and ready at every position: the buttons stay as the
+        // shot set them until it ends.
         connect(turntable, &device_interface::ready, this, [this] {
             led_turntable_->set_ready();
-            enable_turntable_buttons();
-            button_settings_->setEnabled(true);
+            turntable_buttons_wanted_ = true;
+            settings_button_wanted_ = true;
+            apply_turntable_state_to_buttons();
         });
         connect(turntable, qOverload<>(&device_interface::error), this,
             [this] { on_turntable_error(); });
@@ -261,7 +271,9 @@ void MainWindow::on_turntable_connected()
 void MainWindow::on_turntable_error(bool show_message, const QString& title, const QString& message)
 {
     led_turntable_->set_not_connected();
-    button_settings_->setEnabled(true);
+    turntable_buttons_wanted_ = false;
+    settings_button_wanted_ = true;
+    apply_turntable_state_to_buttons();
     disable_turntable_buttons();
     disable_action_panel();
     if (show_message)

@@ -35,6 +35,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
@@ -471,12 +472,11 @@ void dialog_settings::build_front_gui_presets()
 void dialog_settings::build_turntable()
 {
     turntable_interface* turntable = hardware->turntable.get();
-    component_map fallback;
-    fallback.insert(turntable_interface::type_key, turntable->get_settings_identifier());
-    const component_map map = settings.value(keys::turntable_settings.key, fallback).toMap();
-    turntable_settings_record.reset(turntable->load_turntable_settings(map));
+    turntable_settings_record.reset(turntable->load_turntable_settings(stored_turntable_map()));
     if (!turntable_settings_record) {
         qWarning("dialog_settings: stored turntable settings cannot be read, showing defaults");
+        component_map fallback;
+        fallback.insert(turntable_interface::type_key, turntable->get_settings_identifier());
         turntable_settings_record.reset(turntable->load_turntable_settings(fallback));
     }
 
@@ -493,6 +493,26 @@ void dialog_settings::build_turntable()
             keys::turntable_settings.set_value(settings, turntable->save_settings(record, false));
         });
     turntable_editor->load_settings(turntable_settings_record.get(), turntable);
+}
+
+QVariantMap dialog_settings::stored_turntable_map() const
+{
+    turntable_interface* turntable = hardware->turntable.get();
+    const QString identifier = turntable->get_settings_identifier();
+    component_map map = keys::turntable_settings.value(settings).toMap();
+    // A record of another driver (the profile changed) says nothing about this one.
+    if (map.value(turntable_interface::type_key).toString() != identifier) {
+        map.clear();
+        map.insert(turntable_interface::type_key, identifier);
+    }
+    // The record reads a missing key as 0, while the main window and the drivers read the flat
+    // key with its default: a fresh store would show 0 positions and, saved by the next edit,
+    // make every spin empty.
+    for (const ov::settings_key::entry& key : turntable->get_settings_keys()) {
+        if (!map.contains(key.key))
+            map.insert(key.key, key.value(settings));
+    }
+    return map;
 }
 
 void dialog_settings::build_workspace()
@@ -647,8 +667,8 @@ void dialog_settings::build_software_integration()
     add_spacer(8, true);
     add_heading(tr("OV Software Integration"), true);
     auto* intro = hideable(new QLabel(
-        tr("Tessaline can work togehter with other Orvantis software products to enhance your "
-           "workflow.\nPlease specifiy where you have installed the programs and which ones you "
+        tr("Tessaline can work together with other Orvantis software products to enhance your "
+           "workflow.\nPlease specify where you have installed the programs and which ones you "
            "want to use."),
         page));
     add_wide_row(intro);
@@ -1080,7 +1100,9 @@ void dialog_settings::build_bottom_bar()
 
     combo_presets = hideable(new ov::combobox(true, this));
     combo_presets->setObjectName(QStringLiteral("combo_presets"));
-    combo_presets->setMinimumWidth(200);
+    // Wide enough for its whole placeholder beside the arrow, whatever the font and language.
+    combo_presets->setMinimumWidth(std::max(
+        200, combo_presets->fontMetrics().horizontalAdvance(preset_placeholder_text) + 48));
     combo_presets->setFixedHeight(22);
     combo_presets->setEditable(true);
     combo_presets->setInsertPolicy(QComboBox::InsertAlphabetically);
@@ -1113,7 +1135,15 @@ void dialog_settings::build_bottom_bar()
         &dialog_settings::on_button_delete_preset_clicked);
 
     static_cast<QVBoxLayout*>(layout())->addLayout(bar);
-    setFixedWidth(700);
+    // 700 wide, unless the page needs more in the window's font (FreeSans 12 pt makes the seven
+    // light-scene names wider than that): the dialog then grows, so that the scroll bar never
+    // covers the right-hand fields.
+    QScrollBar* scroll_bar = findChild<QScrollArea*>()->verticalScrollBar();
+    scroll_bar->ensurePolished();
+    const QMargins margins = layout()->contentsMargins();
+    setFixedWidth(std::max(700,
+        page->minimumSizeHint().width() + scroll_bar->sizeHint().width() + margins.left()
+            + margins.right()));
     setMinimumHeight(700);
 }
 

@@ -137,6 +137,10 @@ private:
     void build_general();
     void build_front_gui_presets();
     void build_turntable();
+    // The stored turntable record of the driver, every key it lacks (or the whole record, when
+    // the store holds none of this driver) filled in with the value the rest of the program
+    // reads for that key: its flat key, or the key's default.
+    QVariantMap stored_turntable_map() const;
     void build_workspace();
     void build_settings_files();
     QLineEdit* add_settings_file_row(int index, const settings_keys::entry& key, bool hidden);

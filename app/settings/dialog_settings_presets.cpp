@@ -179,8 +179,8 @@ void dialog_settings::load_settings()
     }
 
     if (turntable_interface* turntable = hardware->turntable.get()) {
-        const component_map map = keys::turntable_settings.value(settings).toMap();
-        std::unique_ptr<turntable_settings> record(turntable->load_turntable_settings(map));
+        std::unique_ptr<turntable_settings> record(
+            turntable->load_turntable_settings(stored_turntable_map()));
         if (!record) {
             qWarning("dialog_settings::load_settings: stored turntable settings cannot be read, "
                      "showing defaults");
@@ -316,13 +316,11 @@ void dialog_settings::set_settings_from_preset(const settings_preset& preset)
     preset.apply(settings);
 
     if (turntable_interface* turntable = hardware->turntable.get()) {
-        component_map stored = keys::turntable_settings.value(settings).toMap();
+        // A store without a record yet gets one of this driver's kind, with the values the
+        // program uses for what the preset leaves out.
+        component_map stored = stored_turntable_map();
         preset.apply_component_settings(
             stored, preset.turntable_map, turntable->get_settings_keys());
-        // A store without a record yet: the driver reads the merged values only from a map of
-        // its own kind, and would otherwise drop the preset's.
-        if (!stored.contains(turntable_interface::type_key))
-            stored.insert(turntable_interface::type_key, turntable->get_settings_identifier());
         const std::unique_ptr<turntable_settings> record(
             turntable->load_turntable_settings(stored));
         if (record) {

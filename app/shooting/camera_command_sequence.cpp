@@ -7,11 +7,13 @@
 #include "config/settings_keys.h"
 #include "hardware/hardware_interface.h"
 #include "ov/widgets/button_dark.h"
+#include "ov/widgets/led_indicator.h"
 #include "ov/widgets/message_box.h"
 
 #include <QtCore/QTimer>
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -55,56 +57,6 @@ QString MainWindow::command_display_name(command_id kind)
 QDateTime MainWindow::cam_now() const
 {
     return cam_clock_ ? cam_clock_() : QDateTime::currentDateTime();
-}
-
-void MainWindow::cam_sequence_trigger(trigger_button button)
-{
-    gphoto::camera_ptr cam;
-    int method = 1;
-    int first_scene = 0;
-    ov::settings_key::entry brush_key;
-    switch (button) {
-    case trigger_360:
-        cam = camera_360_;
-        method = (detail_mode_active_ ? settings_keys::postprocessing_method_detail
-                                      : settings_keys::postprocessing_method)
-                     .value(settings_)
-                     .toInt();
-        first_scene = 0;
-        if (detail_mode_active_)
-            brush_key = settings_keys::dolmarin_preset.with_index(0);
-        break;
-    case trigger_details:
-        cam = camera_details_;
-        method = settings_keys::postprocessing_method_detail.value(settings_).toInt();
-        first_scene = 3;
-        brush_key = settings_keys::brush_files_detail.with_index(0);
-        break;
-    case trigger_details2:
-        cam = camera_details2_;
-        method = settings_keys::postprocessing_method_detail.value(settings_).toInt();
-        first_scene = 5;
-        brush_key = settings_keys::brush_files_detail.with_index(1);
-        break;
-    }
-    int second_scene = -1;
-    switch (method) {
-    case 2:
-        second_scene = first_scene + 1;
-        break;
-    case 3:
-        break;
-    case 4:
-        first_scene += 1;
-        break;
-    default:
-        brush_key = ov::settings_key::entry();
-        break;
-    }
-    if (loaded_brush_ == button)
-        brush_key = ov::settings_key::entry();
-    cam_sequence_build_and_start(cam, first_scene, second_scene, brush_key);
-    loaded_brush_ = button;
 }
 
 void MainWindow::cam_sequence_build_and_start(gphoto::camera_ptr cam, int first_scene,
@@ -268,7 +220,7 @@ void MainWindow::cam_sequence_done()
     };
     for (const auto& [button, cam] : pairs) {
         if (button && *cam)
-            button->setEnabled(detail_mode_active_);
+            button->setEnabled(detail_mode_active_ && !tether_failed(*cam));
     }
 }
 
@@ -319,12 +271,16 @@ void MainWindow::cam_sequence_timer_timeout()
         = ov::message_box::question(this, tr("Waiting for command"), text, tr("Wait"), tr("Retry"),
             tr("Cancel"), QMessageBox::NoButton);
 
-    const bool same_command = cam_current_command_ && cam_command_token_ == asked_about;
+    // The script may have moved on while the box was open, to the next command or to the same
+    // command of the next trigger: the answer is for whatever command waits now. "Retry" repeats
+    // it only while it is still of the kind the box asked about.
+    if (cam_command_token_ != asked_about)
+        qInfo("%s: the script moved on while the box was open", Q_FUNC_INFO);
     if (answer == QMessageBox::Yes) {
-        if (same_command)
+        if (cam_current_command_)
             cam_command_limit_ = int(cam_command_started_.secsTo(cam_now())) + 5;
     } else if (answer == QMessageBox::No) {
-        if (same_command && cam_current_command_->kind == kind) {
+        if (cam_current_command_ && cam_current_command_->kind == kind) {
             cam_command_started_ = cam_now();
             cam_command_limit_ = 5;
             cam_sequence_exec_internal(*cam_current_command_);
@@ -337,6 +293,46 @@ void MainWindow::cam_sequence_timer_timeout()
         cam_sequence_abort();
     }
     cam_sequence_timer_.start();
+}
+
+bool MainWindow::tether_failed(const gphoto::camera_ptr& cam) const
+{
+    return cam && tether_failed_cameras_.contains(cam.get());
+}
+
+void MainWindow::on_camera_tether_failed(gphoto::camera* cam, const QString& message)
+{
+    qWarning("MainWindow: %s", qUtf8Printable(message));
+    tether_failed_cameras_.insert(cam);
+    // A script of this camera would wait for a picture that never arrives, and its watchdog's
+    // "Retry" would fire the camera without tethering, leaving a picture on its card each time.
+    bool script_uses_camera = cam_current_command_ && cam_current_command_->camera.get() == cam;
+    for (const command& queued : cam_commands_)
+        script_uses_camera = script_uses_camera || queued.camera.get() == cam;
+    if (script_uses_camera) {
+        if (cam->trigger_pending())
+            cam->reset_trigger();
+        cam_sequence_abort();
+    }
+    const std::tuple<ov::button_dark*, const gphoto::camera_ptr*, led_indicator*> roles[] = {
+        { button_trigger_360_camera_, &camera_360_, led_camera_360_ },
+        { button_trigger_details_camera_, &camera_details_, led_camera_details_ },
+        { button_trigger_details2_camera_, &camera_details2_, led_camera_details2_ },
+    };
+    for (const auto& [button, role_camera, status_line] : roles) {
+        if (role_camera->get() != cam)
+            continue;
+        if (button)
+            button->setEnabled(false);
+        if (status_line)
+            status_line->set_error();
+    }
+    ov::message_box::warning(this, tr("Camera tethering ended"),
+        message + QStringLiteral("\n\n")
+            + tr("Its pictures no longer reach the workspace, so a shot that waits for them will "
+                 "not complete. Please check the camera (memory card, cable, battery) and connect "
+                 "it again: it is taken up again when it is found."),
+        QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void MainWindow::set_light_test_mode(bool on)

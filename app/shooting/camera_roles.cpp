@@ -204,11 +204,16 @@ void MainWindow::assign_cameras()
             qInfo("Using camera for %s mode: %s", utf8(role.name).constData(),
                 utf8(cam->format_name_and_serial()).constData());
             *role.slot = cam;
+            gphoto::camera* c = cam.get();
+            disconnect(c, &gphoto::camera::tether_failed, this, nullptr);
+            connect(c, &gphoto::camera::tether_failed, this,
+                [this, c](const QString& message) { on_camera_tether_failed(c, message); });
             if (role.mode == 2) {
                 cam->download_all_images(copier_.get_path(role.folder));
             } else if (role.mode == 1) {
                 cam->start_tethered_shooting(copier_.get_path(role.folder), role.prefix(),
                     copier_.get_path(path_type::temp_videos), role.prefix());
+                tether_failed_cameras_.remove(c);
             }
             assigned.insert(cam.get());
             if (role.status_line) {

@@ -103,7 +103,7 @@ void MainWindow::start_detail_shot()
         };
         for (const auto& [button, cam] : pairs) {
             if (button && *cam)
-                button->setEnabled(true);
+                button->setEnabled(!tether_failed(*cam));
         }
     }
     const int method_detail = settings_keys::postprocessing_method_detail.value(settings_).toInt();

@@ -11,6 +11,7 @@
 #include "ov/upload/upload_provider.h"
 #include "ov/widgets/button_dark.h"
 #include "ov/widgets/message_box.h"
+#include "pipeline/workspace/finalisation_journal.h"
 #include "shooting/s3_prefix.h"
 #include "uploads/media_service/tarsken_media_service_package.h"
 #ifdef TESSALINE_WITH_S3_UPLOADS
@@ -19,11 +20,13 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QTimer>
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
 #include <QtWidgets/QLabel>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -61,8 +64,8 @@ void MainWindow::run_finalize()
         : (send_originals || send_extracted_originals || send_details || send_extracted_details);
     if (vasquill_needed && !vasquill_present) {
         ov::message_box::critical(this, tr("Can't communicate with Vasquill"),
-            tr("Communcation with Vasquill failed.\nPlease make sure it's running and try "
-               "finalizing your again\nor disable the Vasquill integration in the settings "
+            tr("Communication with Vasquill failed.\nPlease make sure it's running and try "
+               "finalizing your shot again\nor disable the Vasquill integration in the settings "
                "dialog."),
             QMessageBox::Ok, QMessageBox::Ok);
         return;
@@ -71,7 +74,25 @@ void MainWindow::run_finalize()
     first_shot_since_finalize_ = true;
     auto_kv_triggered_ = false;
 
-    if (!copier_.finalize(this))
+    // The metadata is written while the event loop runs: nothing that waits in it (the start's
+    // resumption of an interrupted shot) may take this shot's journal for an interrupted one.
+    struct busy_scope {
+        bool& flag;
+        explicit busy_scope(bool& f)
+            : flag(f)
+        {
+            flag = true;
+        }
+        ~busy_scope() { flag = false; }
+    } busy(end_of_shot_running_);
+
+    // An end of a shot that was cut short is completed first; when it was what the operator
+    // wanted to finish and nothing else waits, the finalisation ends there.
+    resuming_from_finalize_ = true;
+    const bool resumed = resume_end_of_shot();
+    resuming_from_finalize_ = false;
+    const bool nothing_left = resumed && copier_.check_temp_folders_empty();
+    if (!nothing_left && !copier_.finalize(this))
         return;
     // The shot's pictures have left the camera folder: its count and target belong to no shot
     // any more, and the next shot's checks must not compare against them.
@@ -88,10 +109,27 @@ void MainWindow::run_finalize()
         copier_.background_removal_tool_reset_detect_newcomer();
     }
 
-    if (upload_provider_)
+    // The journal of this shot's end follows each step, so that a crash in between completes
+    // the rest at the next start, doing a step twice at most and never skipping one.
+    const QString workspace = copier_.get_workspace_dir();
+    std::optional<finalisation_journal> journal
+        = nothing_left ? std::nullopt : finalisation_journal::load(workspace);
+    // Only this shot's journal: one of another shot whose files could not be moved waits for
+    // its own resumption.
+    if (journal
+        && (journal->project != copier_.get_project_name()
+            || journal->product_id != copier_.get_product_id()
+            || journal->label != copier_.get_label_name()))
+        journal.reset();
+    if (upload_provider_ && !nothing_left)
         prepare_upload_packages();
+    if (journal) {
+        journal->at = finalisation_journal::stage::queued;
+        journal->save(workspace);
+    }
+    finalisation_journal::step(QStringLiteral("queued"));
 
-    if (vasquill_present) {
+    if (vasquill_present && !nothing_left) {
         const QString none;
         if (!config->details_only) {
             if (send_originals)
@@ -106,10 +144,21 @@ void MainWindow::run_finalize()
     }
 
     if (config->enable_shot_dupe_check) {
-        if (!database_.shot_exists(current_shot_name_))
-            database_.add_shot(current_shot_name_);
+        if (!nothing_left)
+            record_shot(current_shot_name_);
         current_shot_name_ = QLatin1String("");
         ask_existing_shot_ = true;
+    }
+    if (journal) {
+        journal->at = finalisation_journal::stage::recorded;
+        journal->save(workspace);
+        finalisation_journal::step(QStringLiteral("recorded"));
+        // Files that could not be moved keep the journal, so that a later Finalize or start
+        // moves them to their planned names.
+        if (file_copier::pending_moves(*journal) == 0) {
+            finalisation_journal::remove(workspace);
+            finalisation_journal::step(QStringLiteral("removed"));
+        }
     }
 
     current_shot_type_ = shot_type::none;
@@ -124,7 +173,7 @@ void MainWindow::run_finalize()
     last_brush_preset_id_ = 0;
 }
 
-void MainWindow::prepare_upload_packages()
+bool MainWindow::prepare_upload_packages()
 {
     const std::shared_ptr<application_config> config = application_config::instance();
     const QString project_folder = copier_.get_path(path_type::project_root);
@@ -159,19 +208,13 @@ void MainWindow::prepare_upload_packages()
         for (const auto& package : packages)
             count += package->get_local_files().isEmpty() ? 0 : 1;
         const QString uuid = database_.add_auto_clean_path(project_folder, count);
-        for (const auto& package : packages) {
-            if (package->get_local_files().isEmpty())
-                continue;
-            package->set_auto_clean_uuid(uuid);
-            upload_provider_->enqueue_package(package);
-        }
-        return;
+        return enqueue_all(packages, uuid);
     }
 
 #ifdef TESSALINE_WITH_S3_UPLOADS
     auto* s3 = dynamic_cast<amazon_s3_upload_provider_ts*>(upload_provider_.get());
     if (!s3)
-        return;
+        return true;
     const QString delimiter = settings_keys::amazon_s3_delimiter.value(settings_).toString();
     std::vector<std::shared_ptr<ov::upload_package>> packages;
     int count = 0;
@@ -196,13 +239,186 @@ void MainWindow::prepare_upload_packages()
         count += package->get_local_files().isEmpty() ? 0 : 1;
     }
     const QString uuid = database_.add_auto_clean_path(project_folder, count);
+    return enqueue_all(packages, uuid);
+#else
+    return true;
+#endif
+}
+
+bool MainWindow::enqueue_all(
+    const std::vector<std::shared_ptr<ov::upload_package>>& packages, const QString& uuid)
+{
+    // A group that could not be recorded gives no id: the packages go without one (their
+    // folder is then never cleaned up automatically) and the operator has been told.
+    bool all = !uuid.isEmpty();
+    int queued = 0;
     for (const auto& package : packages) {
         if (package->get_local_files().isEmpty())
             continue;
         package->set_auto_clean_uuid(uuid);
-        upload_provider_->enqueue_package(package);
+        if (!upload_provider_->enqueue_package(package)) {
+            qWarning("MainWindow: the upload package %s could not be queued",
+                qUtf8Printable(package->get_id()));
+            all = false;
+        }
+        finalisation_journal::step(QStringLiteral("queued %1").arg(++queued));
     }
-#endif
+    return all;
+}
+
+void MainWindow::record_shot(const QString& shot_name)
+{
+    if (shot_name.isEmpty() || !application_config::instance()->enable_shot_dupe_check)
+        return;
+    if (!database_.shot_exists(shot_name))
+        database_.add_shot(shot_name);
+}
+
+bool MainWindow::resume_end_of_shot()
+{
+    if (end_of_shot_running_ && !resuming_from_finalize_)
+        return false;
+    const QString workspace = copier_.get_workspace_dir();
+    std::optional<finalisation_journal> journal = finalisation_journal::load(workspace);
+    if (!journal)
+        return false;
+    const bool was_running = end_of_shot_running_;
+    end_of_shot_running_ = true;
+    const std::shared_ptr<void> restore(
+        nullptr, [this, was_running](void*) { end_of_shot_running_ = was_running; });
+    // A shot whose end was done but for files that could not be moved, and which have gone
+    // from the temporary folders since (cleaned up into "Cleanup"): nothing is left to do.
+    if (journal->at == finalisation_journal::stage::recorded
+        && file_copier::pending_moves(*journal) == 0) {
+        qInfo("MainWindow: the files the finalisation of %s/%s could not move have left the "
+              "temporary folders; its journal goes",
+            qUtf8Printable(journal->project), qUtf8Printable(journal->product_id));
+        finalisation_journal::remove(workspace);
+        return false;
+    }
+    qInfo("MainWindow: completing the interrupted end of the shot %s/%s",
+        qUtf8Printable(journal->project), qUtf8Printable(journal->product_id));
+    const QStringList moved = copier_.complete_journal(*journal, this);
+
+    // The uploads and the record are the interrupted shot's: its names for the folders,
+    // prefixes and VIN, the names now in the panel back afterwards.
+    const QString project = copier_.get_project_name();
+    const QString product = copier_.get_product_id();
+    const QString label = copier_.get_label_name();
+    copier_.set_project_name(journal->project);
+    copier_.set_project_id(journal->product_id);
+    copier_.set_label_name(journal->label);
+    bool queued_now = false;
+    if (journal->at < finalisation_journal::stage::queued) {
+        if (upload_provider_)
+            prepare_upload_packages();
+        queued_now = upload_provider_ != nullptr;
+        journal->at = finalisation_journal::stage::queued;
+        journal->save(workspace);
+        finalisation_journal::step(QStringLiteral("queued"));
+    }
+    if (journal->at < finalisation_journal::stage::recorded) {
+        record_shot(journal->shot_name);
+        journal->at = finalisation_journal::stage::recorded;
+        journal->save(workspace);
+        finalisation_journal::step(QStringLiteral("recorded"));
+    }
+    copier_.set_project_name(project);
+    copier_.set_project_id(product);
+    copier_.set_label_name(label);
+
+    const int pending = file_copier::pending_moves(*journal);
+    if (pending == 0) {
+        finalisation_journal::remove(workspace);
+        finalisation_journal::step(QStringLiteral("removed"));
+    }
+    QString text = tr("The finalisation of %1 / %2 was interrupted. It has been completed now.")
+                       .arg(journal->project, journal->product_id);
+    if (!moved.isEmpty())
+        text += QLatin1Char('\n')
+            + tr("%n picture(s) moved into the project folders.", nullptr, int(moved.size()));
+    if (queued_now)
+        text += QLatin1Char('\n') + tr("The shot's uploads have been queued.");
+    if (pending > 0)
+        text += QLatin1Char('\n')
+            + tr("%n file(s) could still not be moved; they stay in the temporary folders and "
+                 "are moved to their names at the next Finalize.",
+                nullptr, pending);
+    ov::message_box::information(
+        this, tr("Interrupted finalisation completed"), text, QMessageBox::Ok, QMessageBox::Ok);
+    return true;
+}
+
+void MainWindow::setup_database_failure_reports()
+{
+    database_.failure_handler = [this](const QString& what, const QString& error) {
+        const bool first = database_failures_.isEmpty();
+        database_failures_ << tr("%1: %2").arg(what, error);
+        if (!first)
+            return;
+        // Every failure of one burst (a finalisation writes several rows) in one box.
+        QTimer::singleShot(0, this, [this] {
+            const QStringList failures = database_failures_;
+            database_failures_.clear();
+            ov::message_box::warning(this, tr("Project database not updated"),
+                tr("The project database could not be written; the disk may be full.\nNot "
+                   "written:\n%1")
+                    .arg(failures.join(QLatin1Char('\n'))),
+                QMessageBox::Ok, QMessageBox::Ok);
+        });
+    };
+}
+
+void MainWindow::connect_upload_failure_reports()
+{
+    connect(
+        upload_provider_.get(), &ov::upload_provider::state_save_failed, this,
+        [this](const QString& text) {
+            ov::message_box::warning(
+                this, tr("Upload queue not saved"), text, QMessageBox::Ok, QMessageBox::Ok);
+        },
+        Qt::QueuedConnection);
+}
+
+void MainWindow::check_new_database_against_workspace()
+{
+    if (!database_.created_new())
+        return;
+    const QString workspace = settings_keys::workspace_dir.value(settings_).toString();
+    if (workspace.isEmpty() || QDir::isRelativePath(workspace))
+        return;
+    // A finalised product: a folder of a project holding one of the result folders.
+    const QStringList results { copier_.get_path_name(path_type::originals),
+        copier_.get_path_name(path_type::details), copier_.get_path_name(path_type::html_360),
+        copier_.get_path_name(path_type::interior_360_original) };
+    int products = 0;
+    const QDir root(workspace);
+    for (const QString& project : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir project_dir(root.filePath(project));
+        for (const QString& product : project_dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QDir product_dir(project_dir.filePath(product));
+            for (const QString& result : results) {
+                if (!result.isEmpty() && product_dir.exists(result)) {
+                    ++products;
+                    break;
+                }
+            }
+        }
+    }
+    if (products == 0)
+        return;
+    qWarning("MainWindow: the project database %s is new, but the workspace %s holds %d "
+             "finalised products",
+        qUtf8Printable(database_.file_name()), qUtf8Printable(workspace), products);
+    QTimer::singleShot(0, this, [this, products] {
+        ov::message_box::warning(this, tr("Project database is new"),
+            tr("The project database\n%1\nwas created new, but the workspace already holds %n "
+               "finalised product(s). The earlier database was moved or lost: earlier shots, "
+               "VIN revisions and upload clean-ups are not known to it.",
+                nullptr, products)
+                .arg(database_.file_name()),
+            QMessageBox::Ok, QMessageBox::Ok);
+    });
 }
 
 void MainWindow::connect_media_service_revision(ov::upload_package* package)

@@ -79,7 +79,10 @@ int MainWindow::expected_extracted_images() const
     case shot_type::none:
         break;
     }
-    return settings_keys::korvelle_vertical_layers.value(settings_).toInt() * factor;
+    // An "Abort" at the next-layer prompt leaves the stored layer count as it was: the shot
+    // expects the layers it took.
+    return layers_taken_.value_or(settings_keys::korvelle_vertical_layers.value(settings_).toInt())
+        * factor;
 }
 
 void MainWindow::dm_fk_action_done()
@@ -91,9 +94,10 @@ void MainWindow::dm_fk_action_done()
         return;
     }
     const int expected = expected_extracted_images();
-    // At least, not exactly: a picture the tool saved twice or a result kept from an earlier run
-    // must not keep the shot from ever completing.
-    if (expected > 0 && count_images(path_type::temp_extracted) >= expected) {
+    // At least, not exactly: a picture the tool saved twice must not keep the shot from ever
+    // completing. Results kept from an earlier run do not count: they would complete the shot
+    // before its own pictures are processed.
+    if (expected > 0 && extracted_images_of_this_shot() >= expected) {
         reset_finalize_waiting_for();
         if (!detail_mode_active_) {
             enable_action_panel(false);
@@ -106,6 +110,10 @@ void MainWindow::dm_fk_action_done()
             check_auto_kv_trigger();
         }
     }
+    // With the tarsken branding the tour lists the tool's results: a freed detail picture comes
+    // after the count of the detail pictures, and reaches the tour only here.
+    if (tarsken_branding_ && detail_mode_active_ && tour_ && tour_->isVisible())
+        tour_->images_updated();
     if (!tarsken_branding_
         && settings_keys::postprocessing_method_detail.value(settings_).toInt() != 1
         && count_images(path_type::temp_extracted_details) > 0) {
@@ -200,6 +208,14 @@ void MainWindow::on_korvelle_done()
     reset_finalize_waiting_for();
 }
 
+void MainWindow::on_korvelle_failed()
+{
+    // The export will not come: the shot goes back to where it was before the web spin started,
+    // so that it can be started again.
+    print_line("MainWindow::on_korvelle_failed -- the web-spin export ended unfinished");
+    on_korvelle_done();
+}
+
 void MainWindow::on_pannellum_multires_done(bool success)
 {
     reset_finalize_waiting_for();
@@ -258,6 +274,24 @@ void MainWindow::on_button_finalize_clicked()
         }
     }
 
+    // More pictures than the shot expected (a camera that fired twice, a picture copied in by
+    // hand) would all go into the project folders with it: the operator decides.
+    if (current_shot_type_ != shot_type::none) {
+        const int target = copier_.get_camera_count_target();
+        const int in_folder = count_images(path_type::temp_camera);
+        if (target > 0 && in_folder > target) {
+            const QMessageBox::StandardButton answer
+                = ov::message_box::question(this, tr("Finalize?"),
+                    tr("The camera folder holds %1 pictures, but this shot expected %2.\nAll %1 "
+                       "pictures will be moved into the project folders.")
+                        .arg(in_folder)
+                        .arg(target),
+                    tr("Finalize anyway"), tr("Cancel"), QMessageBox::No);
+            if (answer != QMessageBox::Yes)
+                return;
+        }
+    }
+
     if (detail_mode_active_) {
         if (config->enable_gphoto_support && cam_sequence_running_) {
             ov::message_box::information(this, refused,
@@ -288,6 +322,21 @@ void MainWindow::on_button_finalize_clicked()
             tr("Finalize anyway"), tr("Ok"), QMessageBox::No);
         if (answer != QMessageBox::Yes)
             return;
+    }
+
+    // A shot that took no picture would be recorded as done with empty project folders.
+    int files = 0;
+    for (const path_type type : file_copier::tmp_types) {
+        const QString folder = copier_.get_path(type);
+        if (!folder.isEmpty())
+            files += copier_.count_files_in_dir(folder, true);
+    }
+    if (files == 0) {
+        ov::message_box::information(this, tr("Nothing to finalize"),
+            tr("There is nothing to finalize: no picture of this shot is in the workspace's "
+               "temporary folders.\nTake the pictures first, or cancel the shot."),
+            QMessageBox::Ok, QMessageBox::Ok);
+        return;
     }
 
     if (ov::message_box::question(this, tr("Finalize?"),

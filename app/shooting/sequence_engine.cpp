@@ -10,6 +10,7 @@
 #include "ov/widgets/button_dark.h"
 #include "ov/widgets/message_box.h"
 #include "ov/widgets/widget_overlay.h"
+#include "pipeline/ui/guided_tour.h"
 
 #include <QtCore/QTime>
 #include <QtWidgets/QLabel>
@@ -159,9 +160,12 @@ bool MainWindow::build_sequence(int positions)
                 queue(sequence_event_type::set_light_scene, opening_scene_index, -1.0f);
         }
     }
-    if (keys::return_to_position_when_done.value(settings_).toBool())
+    return_step_number_ = -2;
+    if (keys::return_to_position_when_done.value(settings_).toBool()) {
+        return_step_number_ = step_number;
         queue(sequence_event_type::go_to_position, -1,
             keys::return_position.value(settings_).toFloat());
+    }
 
     // A scene step that names a scene the studio does not have would send nothing and never be
     // answered: the shot is refused before anything moves.
@@ -181,8 +185,7 @@ bool MainWindow::build_sequence(int positions)
         }
     }
 
-    copier_.start_signal_on_camera_image_count(unsigned(std::max(0, expected)));
-    sequence_expected_files_ = std::max(0, expected);
+    arm_shot_count(expected);
     if (progress_360_)
         progress_360_->setMaximum(expected);
     return true;
@@ -194,6 +197,11 @@ void MainWindow::start_sequence()
     disable_name_panel();
     disable_action_panel();
     disable_postprocess_panel();
+    // Neither a hand move nor a settings change or front preset may reach the table while the
+    // sequence and its return move run; the end of the sequence gives the buttons back.
+    disable_turntable_buttons();
+    if (button_settings_)
+        button_settings_->setEnabled(false);
     if (button_cancel_)
         button_cancel_->setEnabled(true);
 
@@ -239,9 +247,19 @@ void MainWindow::on_devices_ready_tick()
     execute_next_squence_event();
 }
 
+bool MainWindow::is_return_move(const sequence_event& step) const
+{
+    return step.type == sequence_event_type::go_to_position
+        && (step.step == -1 || step.step == return_step_number_);
+}
+
 void MainWindow::arm_sequence_step_timeout(const sequence_event& step)
 {
     step_in_flight_ = step;
+    if (is_return_move(step)) {
+        sequence_step_timer_.start(return_move_timeout_ms_);
+        return;
+    }
     const int factor
         = step.type == sequence_event_type::do_continuous_shoot ? continuous_timeout_factor : 1;
     sequence_step_timer_.start(sequence_step_timeout_ms_ * factor);
@@ -403,6 +421,18 @@ void MainWindow::on_sequence_step_timeout()
 {
     const bool waiting_for_devices
         = timer_wait_devices_ready_ && timer_wait_devices_ready_->isActive();
+    if (step_in_flight_ && is_return_move(*step_in_flight_)) {
+        const int seconds = return_move_timeout_ms_ / 1000;
+        print_sequence_line("MainWindow::sequence -- the return move did not end within "
+            + std::to_string(seconds) + " s, stopping");
+        end_shot_for_device(true, tr("Turntable not back in position"),
+            tr("The turntable did not reach its return position (%1°) within %2 seconds.\n"
+               "The pictures taken stay as they are. Please check the turntable and its "
+               "connection before the next shot.")
+                .arg(double(step_in_flight_->position))
+                .arg(seconds));
+        return;
+    }
     QString device = tr("The turntable");
     if (step_in_flight_ && step_in_flight_->type == sequence_event_type::set_light_scene)
         device = tr("The light controller");
@@ -410,18 +440,72 @@ void MainWindow::on_sequence_step_timeout()
         device = tr("A device");
     print_sequence_line("MainWindow::sequence -- no answer within "
         + std::to_string(sequence_step_timeout_ms_ / 1000) + " s, ending the shot");
-    if (timer_wait_devices_ready_)
-        timer_wait_devices_ready_->stop();
-    stop_sequence(false);
-    cancel_shot(true);
-    // The device that does not answer would never run the return move.
-    sequence_events_.clear();
-    ov::message_box::critical(this, tr("Device not answering"),
+    end_shot_for_device(false, tr("Device not answering"),
         tr("%1 did not answer within %2 seconds, so the shot was cancelled.\n"
            "Please check the device and its connection, then start the shot again.")
             .arg(device)
-            .arg(sequence_step_timeout_ms_ / 1000),
-        QMessageBox::Ok, QMessageBox::Ok);
+            .arg(sequence_step_timeout_ms_ / 1000));
+}
+
+void MainWindow::on_sequence_device_error(bool turntable, const QString& detail)
+{
+    const bool armed = timer_wait_devices_ready_ && timer_wait_devices_ready_->isActive();
+    if (!armed && !(sequence_running_ && step_in_flight_))
+        return;
+    // A device in its error state answers nothing more: waiting out the step's limit would only
+    // hold the shot for two minutes and then blame the device's silence.
+    const QString device = turntable ? tr("The turntable") : tr("The light controller");
+    const QString reason = detail.isEmpty() ? tr("no details given") : detail;
+    print_sequence_line("MainWindow::sequence -- "
+        + std::string(turntable ? "turntable" : "light controller")
+        + " reported an error: " + reason.toStdString());
+    const bool return_move = step_in_flight_ && is_return_move(*step_in_flight_);
+    if (return_move) {
+        end_shot_for_device(true, tr("Device error"),
+            tr("%1 reported an error on its way back to the return position: %2\nThe pictures "
+               "taken stay as they are. Please check the device and its connection before the "
+               "next shot.")
+                .arg(device, reason));
+        return;
+    }
+    end_shot_for_device(false, tr("Device error"),
+        tr("%1 reported an error: %2\nThe shot was cancelled. Please check the device and its "
+           "connection, then start the shot again.")
+            .arg(device, reason));
+}
+
+void MainWindow::on_turntable_failed()
+{
+    turntable_interface* turntable = hardware_ ? hardware_->turntable.get() : nullptr;
+    on_sequence_device_error(true, turntable ? turntable->last_error() : QString());
+}
+
+void MainWindow::on_turntable_failed_with(bool, const QString&, const QString& message)
+{
+    on_sequence_device_error(true, message);
+}
+
+void MainWindow::on_light_controller_failed()
+{
+    light_controller_interface* lights = hardware_ ? hardware_->light_controller.get() : nullptr;
+    on_sequence_device_error(false, lights ? lights->last_error() : QString());
+}
+
+void MainWindow::end_shot_for_device(bool return_move, const QString& title, const QString& text)
+{
+    if (timer_wait_devices_ready_)
+        timer_wait_devices_ready_->stop();
+    if (return_move) {
+        // Every picture step has been answered: the count of the pictures goes on as it is.
+        stop_sequence(true);
+        ov::message_box::warning(this, title, text, QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
+    stop_sequence(false);
+    cancel_shot(true);
+    // The device that failed would never run the return move.
+    sequence_events_.clear();
+    ov::message_box::critical(this, title, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void MainWindow::on_next_layer_continue(QVariantMap& userdata)
@@ -444,10 +528,15 @@ void MainWindow::on_next_layer_abort(QVariantMap& userdata)
     const int positions = userdata.value(photos_per_360_key).toInt();
     // The target counts on from the files that were there when the shot began, so leftovers
     // kept at the start do not end the shot before its own pictures are in. The stored layer
-    // count stays: the next shot takes as many layers as the operator set.
-    const int at_start = std::max(0, copier_.get_camera_count_target() - sequence_expected_files_);
-    copier_.change_signal_on_camera_image_count(
-        unsigned(at_start + std::max(0, get_photo_count(positions, layers_taken))));
+    // count stays: the next shot takes as many layers as the operator set. What this shot
+    // expects from now on follows the layers it really took: the target of the count and the
+    // pictures the background-removal tool is to save alike.
+    const int at_start = leftover_camera_images();
+    sequence_expected_files_ = std::max(0, get_photo_count(positions, layers_taken));
+    layers_taken_ = std::max(0, layers_taken);
+    copier_.change_signal_on_camera_image_count(unsigned(at_start + sequence_expected_files_));
+    if (progress_360_)
+        progress_360_->setMaximum(sequence_expected_files_);
     cancel_shot(false);
     if (next_layer_prompt_)
         next_layer_prompt_->hide();
@@ -477,6 +566,7 @@ void MainWindow::stop_sequence(bool standby_lights)
         dm_fk_action_pending_ = false;
         dm_fk_action_done();
     }
+    apply_turntable_state_to_buttons();
     enable_action_panel(false);
 }
 
@@ -499,7 +589,7 @@ void MainWindow::on_camera_file_count_reached()
         // below the target, cleared it again. The watch ends here, so the tool's results are
         // judged once more; during the sequence, as its notices are, at the sequence's end.
         const int expected = expected_extracted_images();
-        if (expected > 0 && count_images(path_type::temp_extracted) >= expected) {
+        if (expected > 0 && extracted_images_of_this_shot() >= expected) {
             if (sequence_running_) {
                 dm_fk_action_pending_ = true;
             } else {
@@ -515,7 +605,9 @@ void MainWindow::on_camera_file_count_reached()
 void MainWindow::on_camera_file_count_update(int count)
 {
     const int target = copier_.get_camera_count_target();
-    update_progress_panel_360(count, target);
+    // The progress is the shot's own: pictures kept from an earlier run are not shown as taken.
+    const int leftovers = leftover_camera_images();
+    update_progress_panel_360(std::max(0, count - leftovers), std::max(0, target - leftovers));
     if (count != target) {
         part_360_complete_ = false;
         if (mark_360_complete_)
@@ -539,9 +631,11 @@ void MainWindow::on_detail_file_count_update(int count)
             if (mark_detail_complete_)
                 mark_detail_complete_->show();
         }
+    } else if (tour_ && tour_->isVisible()) {
+        // The detail pictures reach the guided tour's hotspots only through its rescan: without
+        // it no required hotspot could ever be filled.
+        tour_->images_updated();
     }
-    // With the tarsken branding the guided tour rescans its pictures; the tour joins the window
-    // with its construction.
     light_controller_interface* lights = hardware_ ? hardware_->light_controller.get() : nullptr;
     if (lights && detail_mode_active_
         && keys::postprocessing_method_detail.value(settings_).toInt() == 2
@@ -554,7 +648,8 @@ void MainWindow::on_detail_file_count_update(int count)
 
 void MainWindow::on_turntable_connected_enable_buttons()
 {
-    enable_turntable_buttons();
+    turntable_buttons_wanted_ = true;
+    apply_turntable_state_to_buttons();
 }
 
 void MainWindow::on_light_controller_connected()
@@ -576,6 +671,10 @@ void MainWindow::setup_component_connections()
     if (turntable_interface* turntable = hardware_ ? hardware_->turntable.get() : nullptr) {
         connect(turntable, &device_interface::connected, this,
             &MainWindow::on_turntable_connected_enable_buttons, unique);
+        connect(turntable, qOverload<>(&device_interface::error), this,
+            &MainWindow::on_turntable_failed, unique);
+        connect(turntable, qOverload<bool, QString, QString>(&device_interface::error), this,
+            &MainWindow::on_turntable_failed_with, unique);
         connect(turntable, &turntable_interface::motion_finished, this,
             &MainWindow::on_turntable_motion_finished, unique);
         connect(turntable, &turntable_interface::camera_took_photo, this,
@@ -587,6 +686,8 @@ void MainWindow::setup_component_connections()
             &MainWindow::on_light_controller_connected, unique);
         connect(lights, QOverload<>::of(&device_interface::error), this,
             &MainWindow::on_light_controller_error, unique);
+        connect(lights, qOverload<>(&device_interface::error), this,
+            &MainWindow::on_light_controller_failed, unique);
         connect(lights, &light_controller_interface::action_done, this,
             &MainWindow::on_light_controller_action_done, unique);
     }
@@ -597,6 +698,7 @@ void MainWindow::setup_component_connections()
     connect(&copier_, &file_copier::detail_file_count_update, this,
         &MainWindow::on_detail_file_count_update, unique);
     connect(&copier_, &file_copier::korvelle_done, this, &MainWindow::on_korvelle_done, unique);
+    connect(&copier_, &file_copier::korvelle_failed, this, &MainWindow::on_korvelle_failed, unique);
     connect(&copier_, &file_copier::fendrake_done, this, &MainWindow::dm_fk_action_done, unique);
     connect(&copier_, &file_copier::dolmarin_done, this, &MainWindow::dm_fk_action_done, unique);
     connect(&copier_, &file_copier::pannellum_multires_done, this,

@@ -12,6 +12,7 @@
 #include "ov/widgets/combobox.h"
 #include "ov/widgets/lineedit.h"
 #include "ov/widgets/message_box.h"
+#include "pipeline/ui/guided_tour.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -38,6 +39,12 @@ void MainWindow::start_regular_shot(shot_type type)
 {
     if (detail_mode_active_)
         return;
+    // The shot buttons are disabled until the last sequence (its return move included) has
+    // ended; a start from anywhere else would declare position 0 in the middle of a move.
+    if (shot_sequence_busy()) {
+        print_sequence_line("MainWindow::start_regular_shot -- a shot is still running");
+        return;
+    }
     const std::shared_ptr<application_config> config = application_config::instance();
     if (button_save_project_)
         emit button_save_project_->clicked(false);
@@ -51,6 +58,25 @@ void MainWindow::start_regular_shot(shot_type type)
             tr("\"%1\" and \"%2\" mustn't be empty.\nAlso make sure you have a workspace directory "
                "set.")
                 .arg(labels.project_label, labels.product_id_short_label),
+            QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
+    // Settings that make a shot of no picture (0 shots per rotation, 0 layers) would "complete"
+    // at once and be finalised empty: such a shot does not start.
+    if (type != shot_type::none && pictures_for_shot(type) <= 0) {
+        const int layers = keys::korvelle_vertical_layers.value(settings_).toInt();
+        const QString count = type == shot_type::shot_360
+            ? tr("%1 shots per 360° rotation")
+                  .arg(keys::positions_per_360_deg.value(settings_).toInt())
+            : type == shot_type::manual
+            ? tr("%1 photos in manual mode")
+                  .arg(keys::photos_in_manual_mode.value(settings_).toInt())
+            : QString();
+        ov::message_box::information(this, tr("Nothing to shoot"),
+            tr("This shot would take no picture (%1%2 layers).\nPlease set at least one picture "
+               "and at least one layer in the settings and start the shot again.")
+                .arg(count.isEmpty() ? QString() : count + QStringLiteral(", "))
+                .arg(layers),
             QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
@@ -103,7 +129,7 @@ void MainWindow::start_regular_shot(shot_type type)
         if (method == 2 || method == 4)
             photos *= 2;
         const int layers = keys::korvelle_vertical_layers.value(settings_).toInt();
-        copier_.start_signal_on_camera_image_count(unsigned(std::max(0, photos * layers)));
+        arm_shot_count(photos * layers);
         if (progress_360_)
             progress_360_->setMaximum(photos);
         disable_name_panel();
@@ -165,8 +191,11 @@ void MainWindow::cancel_shot(bool full)
         stop_detail_shot();
     enable_action_panel(false);
     current_shot_type_ = shot_type::none;
+    layers_taken_.reset();
     dm_fk_action_pending_ = false;
-    // With the tarsken branding the guided tour is reset here once it is part of the window.
+    // The hotspots of a cancelled shot must not carry over to the next one.
+    if (tarsken_branding_ && tour_)
+        tour_->reset();
     reset_completion_indicators();
     loaded_brush_ = 0;
     last_brush_preset_id_ = 0;
@@ -292,7 +321,7 @@ void MainWindow::clean_up_old_completed_uploads(bool ask)
                 tr("Clean up old uploads?\n\nThere are uploads that can be cleaned up (older than "
                    "%2 days) to recover disk space.")
                     .arg(QString::number(double(days), 'f', 6)),
-                tr("Delete permenently"), tr("Keep"), QMessageBox::NoButton);
+                tr("Delete permanently"), tr("Keep"), QMessageBox::NoButton);
             if (answer == QMessageBox::No)
                 return;
         }
@@ -314,16 +343,127 @@ void MainWindow::clean_up_old_completed_uploads(bool ask)
 
 QMessageBox::StandardButton MainWindow::show_cleanup_message_box()
 {
+    // The box says what each button does with the pictures: nothing is deleted either way.
+    const QString folders = leftover_summary();
     return ov::message_box::question(this, tr("Cleanup needed"),
-        tr("There is some data left over from a previous, not yet finalized, processing run.\nTo "
-           "continue that data must be deleted."),
+        tr("There is some data left over from a previous, not yet finalized, processing "
+           "run:\n%1\n\"Clean up and continue\" moves it into the workspace's \"Cleanup\" folder "
+           "before the shot starts.\n\"Continue without cleaning up\" keeps it where it is: the "
+           "new shot counts only its own pictures, but the pictures left over will be part of "
+           "the new shot's web spin and will be finalized with it.")
+            .arg(folders.isEmpty() ? tr("(files other than pictures)") : folders),
         tr("Clean up and continue"), tr("Continue without cleaning up"), tr("Cancel"),
         QMessageBox::NoButton);
+}
+
+int MainWindow::pictures_for_shot(shot_type type) const
+{
+    const int layers = keys::korvelle_vertical_layers.value(settings_).toInt();
+    switch (type) {
+    case shot_type::single:
+        return get_photo_count(1, layers);
+    case shot_type::double_shot:
+        return get_photo_count(2, layers);
+    case shot_type::shot_360:
+        return get_photo_count(keys::positions_per_360_deg.value(settings_).toInt(), layers);
+    case shot_type::manual:
+        return get_photo_count(keys::photos_in_manual_mode.value(settings_).toInt(), layers);
+    case shot_type::none:
+        break;
+    }
+    return 0;
+}
+
+void MainWindow::arm_shot_count(int expected)
+{
+    expected = std::max(0, expected);
+    copier_.start_signal_on_camera_image_count(unsigned(expected));
+    sequence_expected_files_ = expected;
+    layers_taken_.reset();
+    extracted_at_shot_start_.clear();
+    const QString extracted = copier_.get_path(path_type::temp_extracted);
+    if (!extracted.isEmpty()) {
+        for (const QFileInfo& file :
+            file_copier::filter_by_brush_suffix(copier_.list_files(extracted, false), 0))
+            extracted_at_shot_start_.insert(file.fileName(), file.lastModified());
+    }
+}
+
+int MainWindow::leftover_camera_images() const
+{
+    // A count the shot did not arm (none yet) has no leftovers of its own.
+    if (sequence_expected_files_ <= 0)
+        return 0;
+    return std::max(0, copier_.get_camera_count_target() - sequence_expected_files_);
+}
+
+int MainWindow::extracted_images_of_this_shot() const
+{
+    const QString folder = copier_.get_path(path_type::temp_extracted);
+    if (folder.isEmpty())
+        return 0;
+    int count = 0;
+    for (const QFileInfo& file :
+        file_copier::filter_by_brush_suffix(copier_.list_files(folder, false), 0)) {
+        const auto before = extracted_at_shot_start_.constFind(file.fileName());
+        if (before == extracted_at_shot_start_.constEnd() || *before != file.lastModified())
+            ++count;
+    }
+    return count;
+}
+
+QString MainWindow::leftover_summary(int* total) const
+{
+    QStringList lines;
+    int sum = 0;
+    for (const path_type type : { path_type::temp_camera, path_type::temp_details,
+             path_type::temp_interior_360, path_type::temp_extracted,
+             path_type::temp_extracted_details, path_type::temp_videos }) {
+        const QString folder = copier_.get_path(type);
+        if (folder.isEmpty())
+            continue;
+        const int count
+            = int(file_copier::filter_by_brush_suffix(copier_.list_files(folder, false), 0).size());
+        if (count == 0)
+            continue;
+        sum += count;
+        lines << QStringLiteral("%1: %2").arg(copier_.get_path_name(type)).arg(count);
+    }
+    if (total)
+        *total = sum;
+    return lines.join(QLatin1Char('\n'));
+}
+
+void MainWindow::report_leftovers_at_start()
+{
+    int total = 0;
+    const QString folders = leftover_summary(&total);
+    if (total == 0)
+        return;
+    qInfo("MainWindow: %d pictures of an unfinished shot are in the temporary folders: %s", total,
+        qUtf8Printable(QString(folders).replace(QLatin1Char('\n'), QStringLiteral(", "))));
+    // Told once, without holding the window: the choice comes at the next shot's start.
+    auto* notice = new ov::message_box(QMessageBox::Information, tr("Pictures left over"),
+        tr("The workspace's temporary folders hold %1 pictures of a shot that was not "
+           "finalized:\n%2\n\nAt the next shot you can clean them up or keep them.")
+            .arg(total)
+            .arg(folders),
+        QMessageBox::Ok, this);
+    notice->setObjectName(QStringLiteral("leftover_notice"));
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    notice->setModal(false);
+    notice->setWindowModality(Qt::NonModal);
+    leftover_notice_ = notice;
+    // The toolkit's box hides show() behind its modal statics.
+    static_cast<QWidget*>(notice)->show();
 }
 
 bool MainWindow::clean_up_leftovers(
     QMessageBox::StandardButton failed_button, QMessageBox::StandardButton failed_default)
 {
+    // The notice of the start has done its part once the operator decides here.
+    if (leftover_notice_)
+        leftover_notice_->close();
     const QMessageBox::StandardButton answer = show_cleanup_message_box();
     if (answer == QMessageBox::No)
         return true;

@@ -7,6 +7,889 @@
         <source>Monitoring filesystem and controlling hardware</source>
         <translation>Surveillance du système de fichiers et pilotage du matériel</translation>
     </message>
+    <message>
+        <source>Single Shot</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Double Shot (Front &amp; Back)</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>360° Shot</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Manual
+Mode</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Start
+Shooting</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Start</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Open folder</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Clear folder contents</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Turntable</source>
+        <translation>Plateau tournant</translation>
+    </message>
+    <message>
+        <source>Trigger 360° camera</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Photos</source>
+        <translation>Photos</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>Détails</translation>
+    </message>
+    <message>
+        <source>Trigger camera</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Trigger details camera</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Trigger 2nd camera</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Trigger 2nd details camera</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Interior</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Manual Movement</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Light</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Can't stop details mode</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Can't stop details mode: %1 is busy.
+Please wait for %1 to finish and try again.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Can't stop details mode: A camera is busy.
+Please wait for pending actions to finish before trying again.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Clean up?</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Do you really want to clean up all images in the following folders:
+%1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Clean up failed</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Some files could not be cleaned up from the following folders:
+%1
+Please check the folders and the workspace's "Cleanup" folder.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>360°</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>1st</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>1st Details</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>2nd</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>2nd Details</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Can't take a photo</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Can't take a photo with the %2 camera: %1 is busy processing images.
+Please wait for %1 to finish and try again.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Quick Load Presets</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Load Preset
+%1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Can't load preset</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The preset '%1' can't be loaded: Preset file isn't readable.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Invalid preset</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The preset '%1' can't be loaded: This preset can't be used with this version of Tessaline.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The preset '%1' can't be loaded: The application is busy.
+Please try again.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Load Preset?</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Do you really want to load the preset '%1'?</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Aide</translation>
+    </message>
+    <message>
+        <source>No web browser could be opened to show the help.
+The help is on the web at:
+%1</source>
+        <translation>Aucun navigateur web n'a pu être ouvert pour afficher l'aide.
+L'aide se trouve sur le web à l'adresse :
+%1</translation>
+    </message>
+    <message>
+        <source>Project</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Product ID</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Dealer ID</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>VIN + EU check digit</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>VIN</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Prepare for next layer</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Please prepare the object for the next layer of photos</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source> (e.g. open/close the doors)</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continuer</translation>
+    </message>
+    <message>
+        <source>Abort</source>
+        <translation>Abandonner</translation>
+    </message>
+    <message>
+        <source>Can't complete guided tour</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Can't complete guided tour: %1 is busy processing images.
+Please wait for %1 to finish and try again.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Label (optional)</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Naming</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Vertical Layers
+(In Korvelle)</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>VIN incomplete</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The entered VIN is incomplete.
+
+A VIN consists of exactly 17 characters and an optional separate EU style check digit.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Wrong VIN or check digit</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The entered VIN and check digit don't match.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Possibly wrong VIN check digit</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>You've not entered an EU style check digit and the calculated US style check digit does not match the entered VIN.
+The entered VIN might be wrong!
+
+Continue anyway?</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Extra Functions</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Send current shot to VQL</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Send all shots of selected project to VQL</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Open application log</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Can't communicate with Vasquill</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Communication with Vasquill failed.
+Please check if it's running and try again.</source>
+        <translation>La communication avec Vasquill a échoué.
+Vérifiez que Vasquill est lancé et réessayez.</translation>
+    </message>
+    <message>
+        <source>Please fill in all required fields</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>"%1" and "%2" mustn't be empty.
+Also make sure you have a workspace directory set.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Debug Functions</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Rotate by 1.5 turns (450 deg)</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Rotate by -1.5 turns (-450 deg)</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Camera</source>
+        <translation>Appareil photo</translation>
+    </message>
+    <message>
+        <source>Get 360° camera information</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Toggle 360° camera live-view</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Toggle camera presence updates</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Get 1st camera information</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Get 1st details camera information</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Toggle 1st camera live-view</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Toggle 1st details camera live-view</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Get 2nd camera information</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Get 2nd details camera information</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Toggle 2nd camera live-view</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Toggle 2nd details camera live-view</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Toggle video camera recording</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Toggle Modbus coil debugging</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Modbus delay</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Modbus delay: %1 ms</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Can't abort guided tour</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Can't abort guided tour: %1 is busy processing images.
+Please wait for %1 to finish and try again.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Preset %1
+not set</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Apply
+%1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Preset %1
+invalid</source>
+        <translation type="unfinished" />
+    </message>
+    <message numerus="yes">
+        <source>Record Video:
+%n second(s)</source>
+        <translation type="unfinished">
+            <numerusform />
+            <numerusform />
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Record Video:
+%n turn(s)</source>
+        <translation type="unfinished">
+            <numerusform />
+            <numerusform />
+        </translation>
+    </message>
+    <message>
+        <source>No workspace directory configured</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>You must configure a worksapce directory for this application to function correctly.
+You can configure the workspace directory in the settings dialog.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Can't create workspace directory</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The configured workspace directory '%1' does not exist.
+Tessaline tried to create is for you but failed.
+Please create it manually or configure a different workspace location.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Automatic mode start failed</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The automatic start of the %1 automatic mode failed and has been disabled.
+Please check the configured paths in the settings dialog.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Can't open settings dialog</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Can't open settings dialog: A camera is taking photos.
+Please wait for it to finish and try again.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Can't open settings dialog: %1 is busy processing images.
+Please wait for %1 to finish and try again.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Charging</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Charged</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Not Charging</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Light Controller</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Ricoh Theta</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>360° Camera</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Camera 1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Details Camera 1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Camera 2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Details Camera 2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Details Camera</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Statut</translation>
+    </message>
+    <message>
+        <source>(Battery: %1%, %2)</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>Vidéo</translation>
+    </message>
+    <message>
+        <source>Record Video:
+Endless</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Stop Endless
+Recording</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Stop Timed
+Recording</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Set Light Scene</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Trigger Camera</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Set Brush</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Camera is set to auto-focus mode</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Possible causes for this delay:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Executing a "%1" command took longer than expected. Currently the command has been pending for %2 seconds.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Waiting for command</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Wait</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Camera without manual focus</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The camera %1 is not configured in manual focus mode.
+The configured focus mode is '%2'.
+Please note that Tessaline might not be able to properly trigger your camera if it's not set to manual focus.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Can't start details mode</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Can't start details mode: %1 is busy.
+Please wait for %1 to finish and try again.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Can't start details mode: Waiting for images.
+Please wait for all remaining (%1) images to finish transferring before trying again.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>360° Interior image processing</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Tiles: starting</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Tiles: %1/%2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Communication with Vasquill failed.
+Please make sure it's running and try finalizing your shot again
+or disable the Vasquill integration in the settings dialog.</source>
+        <translation>La communication avec Vasquill a échoué.
+Assurez-vous que Vasquill est lancé et finalisez à nouveau la prise de vue
+ou désactivez l'intégration de Vasquill dans les réglages.</translation>
+    </message>
+    <message>
+        <source>%1 for %2/%3</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Can't start 360 Korvelle processing</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Can't start 360 Korvelle processing.
+The following steps need to be completed before 360 Korvelle can be started:
+%1
+Please complete the steps and start 360 Korvelle processing again.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Waiting for %1...</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Finalize</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Can't finalize shot</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Can't finalize shot: %1 is busy processing images.
+Please wait for %1 to finish and try again.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Can't finalize shot: Waiting for images from %1.
+Please wait for all remaining (%2) images to finish background removal before trying again.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Can't finalize shot: Waiting for images.
+Please wait for all remaining (%1) images to finish transferring before trying again.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Can't finalize shot: A camera is taking photos.
+Please wait for it to finish and try again.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Finalize?</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The current shot can't be finalized.
+The following steps need to be completed before the shot can be finalized:
+%1
+Please complete the steps and click the Finalize button again.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Finalize anyway</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Should the processing of the current shot be finalized?</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Apply
+Preset %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Background Removal</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>360 Background Removal</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Detail Background Removal</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Generate
+360° HTML</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>&lt;u&gt;Open Folder&lt;/u&gt;</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Start DM/FK Automatic Mode</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Post-processing not possible</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Post processing is not possible as there are not enough images in the source folder (%1) for the configured method.
+The folder contains %2 images but the configured method needs at least %3 images.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Missing File</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The brush file %1 could not be found.
+Please check it exists on the disk and is readable</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Stop DM/FK Automatic Mode</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>No turntable</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>This shot turns the turntable, but this studio has no turntable.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Light scene missing</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>This shot needs light scene %1, but only %2 light scenes are set up.
+Please check the light scenes in the settings.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The turntable</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The light controller</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>A device</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Device not answering</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 did not answer within %2 seconds, so the shot was cancelled.
+Please check the device and its connection, then start the shot again.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Can't cancel shot</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Can't cancel shot: %1 is busy processing images.
+Please wait for %1 to finish and try again.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Camera battery warning</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Your camera %1 only has %2% battery left.
+Consider changing the battery or attaching an AC adapter.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Disk space check failed</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Tessaline could not check the free disk space on the volume used for your workspace directory.
+
+Please contact </source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source> and include an error description
+and a screenshot of this error message.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Clean up old uploads?</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Clean up old uploads?
+
+There are uploads that can be cleaned up (older than %2 days) to recover disk space.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Delete permanently</source>
+        <translation>Supprimer définitivement</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Cleanup needed</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>There is some data left over from a previous, not yet finalized, processing run.
+To continue that data must be deleted.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Clean up and continue</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Continue without cleaning up</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Cleanup failed</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Some files could not be moved to the Cleanup directory. Please check the Temp* folders in your workspace and remove the files manually.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Shot already exists</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>You already did a shot with this combination of %1, %2 and Label.
+Do you want to continue?
+Existing images might get overwritten!</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>
@@ -67,6 +950,485 @@
     <message>
         <source>Application configuration "%1" could not be loaded: "%2". Exiting now.</source>
         <translation>La configuration de l'application « %1 » n'a pas pu être chargée : « %2 ». Fermeture du programme.</translation>
+    </message>
+</context>
+<context>
+    <name>camera_selector</name>
+    <message>
+        <source>Select camera.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Clear selected camera.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Camera mode:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Tethered</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Download</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Enable Live-View in Standby light scene</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Live-view mode:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Software</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>HDMI</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Live-view overlays</source>
+        <translation>Superpositions de la visée en direct</translation>
+    </message>
+    <message>
+        <source>No Camera selected</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>No camreas found</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>No cameras were found on your system. Please make sure they are connected, turned on and drivers installed.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Select %1</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>dialog_settings</name>
+    <message>
+        <source>Select preset or enter name...</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Réglages</translation>
+    </message>
+    <message>
+        <source>Lighting</source>
+        <translation>Éclairage</translation>
+    </message>
+    <message>
+        <source>Backlit</source>
+        <translation>Rétroéclairage</translation>
+    </message>
+    <message>
+        <source>Secondary
+Lighting</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Secondary
+Backlit</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Général</translation>
+    </message>
+    <message>
+        <source>Number of photos in Manual Mode</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Number of photos per batch</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Copyright (EXIF)</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Write Project, Product Id, View into EXIF UserComment field</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Cleanup: Delete files instead of moving to "Cleanup" folder</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Validate VIN checksum</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Remove old uploads after</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>days</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Remove only when disk space is below</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>GB</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Front GUI Presets</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>None</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Button %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Turntable</source>
+        <translation>Plateau tournant</translation>
+    </message>
+    <message>
+        <source>Workspace</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Select Workspace</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Preset %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Select Preset %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Dolmarin/Fendrake Settings File (*.brush);;</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Dolmarin/Fendrake settings files</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Dolmarin/Fendrake settings files (Detail Mode)</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Program not usable</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>'%1' does not exist or is not a program that can be started.
+The setting has not been changed.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>OV Software Integration</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Tessaline can work together with other Orvantis software products to enhance your workflow.
+Please specify where you have installed the programs and which ones you want to use.</source>
+        <translation>Tessaline peut travailler avec d'autres logiciels Orvantis pour améliorer votre flux de travail.
+Indiquez où vous avez installé les programmes et lesquels vous souhaitez utiliser.</translation>
+    </message>
+    <message>
+        <source>Select Dolmarin executable</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Select Fendrake executable</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Start Dolmarin/Fendrake in automatic mode</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Process 360°
+Shots With</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Process
+Shots With</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Process Detail
+Shots With</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Select 360 Korvelle executable</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Automatically start 360 Korvelle before finalizing</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Post-processing method combination not allowed</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>You can't use DM and FK post-processing at the same time.
+360° shot post-processing has been disabled.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>You can't use DM and FK post-processing at the same time.
+detail shot post-processing has been disabled.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Originals</source>
+        <translation>Originaux</translation>
+    </message>
+    <message>
+        <source>Extracted Originals</source>
+        <translation>Originaux détourés</translation>
+    </message>
+    <message>
+        <source>Photos</source>
+        <translation>Photos</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>Détails</translation>
+    </message>
+    <message>
+        <source>Extracted Photos</source>
+        <translation>Photos détourées</translation>
+    </message>
+    <message>
+        <source>Extracted Details</source>
+        <translation>Détails détourés</translation>
+    </message>
+    <message>
+        <source>360 Interior</source>
+        <translation>360 Intérieur</translation>
+    </message>
+    <message>
+        <source>Videos</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Process with Vasquill:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Use manual exposure</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Exposure Compensation:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Shutter Speed:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Use manual white balance</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Process manually taken interior panoramas</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Rotate panorama by </source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Ricoh Theta</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>IP Address:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Camera 360</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Camera</source>
+        <translation>Appareil photo</translation>
+    </message>
+    <message>
+        <source>Camera Details</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Camera 2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Camera Details 2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>Vidéo</translation>
+    </message>
+    <message>
+        <source>Show video controls in front UI</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Duration (s)</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Turn count</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Language:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Preset:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Load Preset</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Save Preset</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Delete Preset</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>No name entered!</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Please enter a name before saving your preset.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Can't save preset!</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The preset %1 can't be overwritten or modified.
+Please choose a different preset name.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Invalid preset name</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>A preset name can't begin with a dot and can't contain "..", "/", "\" or control characters.
+Please choose a different preset name.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Overwrite preset?</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>A preset named %1 already exists.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Overwrite</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Preset not saved</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The preset %1 could not be saved in %2.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>No preset selected!</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Please select a preset to be loaded.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Invalid preset</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The preset '%1' can't be loaded with this version of Tessaline.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Please select a preset to be deleted.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Can't delete preset!</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The preset %1 can't be delted.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Delete preset?</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Do you rellay want to delete the preset named %1?</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Preset not deleted</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The preset %1 could not be deleted:
+%2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Applications (*)</source>
+        <translation type="unfinished" />
     </message>
 </context>
 <context>
@@ -238,6 +1600,126 @@ Veuillez vous assurer manuellement que %1 existe et est vide, puis réessayer.</
     </message>
 </context>
 <context>
+    <name>gphoto::camera</name>
+    <message>
+        <source>Tethering of %1 has ended: a picture could not be written.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Tethering of %1 has ended: the camera is no longer reachable.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Tethering of %1 keeps failing; it is restarted again and again.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>No download folder given</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>gphoto::liveview_display</name>
+    <message>
+        <source>Live View</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Live View: %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Live View offline</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>gphoto::liveview_overlay_configuration_item</name>
+    <message>
+        <source>Type</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>No overlay image selected</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Image</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Horizontal Line</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Vertical Line</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Crosshair</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Image Overlay</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Opacity: %1%</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Position %</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Position X%</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Position Y%</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Select overlay image</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>PNG (*.png)</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Select overlay color</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>gphoto::liveview_overlay_configurator</name>
+    <message>
+        <source>Configure live-view overlays</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Do you really want to delete this live-view overlay?</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Delete all live-view overlays?</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Do you really want to delete all live-view overlays?</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
     <name>guided_tour</name>
     <message>
         <source>Abort</source>
@@ -340,6 +1822,17 @@ Rétroéclairage détail</translation>
     <message>
         <source>Spot</source>
         <translation>Spot</translation>
+    </message>
+</context>
+<context>
+    <name>postprocess_selector</name>
+    <message>
+        <source>Don't process</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Dolmarin (Single Trigger)</source>
+        <translation type="unfinished" />
     </message>
 </context>
 <context>
@@ -548,6 +2041,20 @@ Rétroéclairage détail</translation>
 %1
 
 %2 : %3 (%4)</translation>
+    </message>
+    <message>
+        <source>%1 is already running</source>
+        <translation>%1 est déjà en cours d'exécution</translation>
+    </message>
+    <message>
+        <source>%1 is already running on this computer and keeps its projects in
+%2
+
+Use the window that is open already, or close it before you start %1 again.</source>
+        <translation>%1 est déjà en cours d'exécution sur cet ordinateur et tient ses projets dans
+%2
+
+Utilisez la fenêtre déjà ouverte, ou fermez-la avant de relancer %1.</translation>
     </message>
 </context>
 <context>

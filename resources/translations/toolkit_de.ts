@@ -262,22 +262,22 @@ Nur %2/%3 Bytes wurden geschrieben. Der Datenträger ist möglicherweise voll.</
 <context>
     <name>ov::aws_client_configuration</name>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_client_configuration.cpp" line="22" />
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_client_configuration.cpp" line="12" />
         <source>No region is set.</source>
         <translation>Es ist keine Region eingestellt.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_client_configuration.cpp" line="27" />
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_client_configuration.cpp" line="17" />
         <source>The region "%1" is not valid.</source>
         <translation>Die Region „%1“ ist ungültig.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_client_configuration.cpp" line="33" />
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_client_configuration.cpp" line="23" />
         <source>The endpoint "%1" is not a valid URL.</source>
         <translation>Der Endpunkt „%1“ ist keine gültige URL.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_client_configuration.cpp" line="39" />
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_client_configuration.cpp" line="26" />
         <source>The endpoint "%1" is refused: only https, or plain http to this computer itself, may be used.</source>
         <translation>Der Endpunkt „%1“ wird abgelehnt: Nur https oder einfaches http zu diesem Computer selbst ist erlaubt.</translation>
     </message>
@@ -285,27 +285,27 @@ Nur %2/%3 Bytes wurden geschrieben. Der Datenträger ist möglicherweise voll.</
 <context>
     <name>ov::aws_http_call</name>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="76" />
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="77" />
         <source>The client was closed.</source>
         <translation>Der Client wurde geschlossen.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="87" />
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="88" />
         <source>Failed to open %1 for reading: %2</source>
         <translation>%1 konnte nicht zum Lesen geöffnet werden: %2</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="96" />
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="97" />
         <source>Failed to read %1: %2</source>
         <translation>%1 konnte nicht gelesen werden: %2</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="183" />
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="180" />
         <source>The server redirected the request to %1, which is refused: only https, or plain http to this computer itself, may be used.</source>
         <translation>Der Server hat die Anfrage nach %1 umgeleitet; das wird abgelehnt: Nur https oder einfaches http zu diesem Computer selbst ist erlaubt.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="198" />
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="195" />
         <source>No data moved for %1 s: %2</source>
         <translation>%1 s lang wurden keine Daten übertragen: %2</translation>
     </message>
@@ -343,14 +343,7 @@ The source code of Qt can be found at https://www.qt.io/download-open-source</so
 Der Quellcode von Qt ist unter https://www.qt.io/download-open-source erhältlich</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="84" />
-        <source>ExifTool by Phil Harvey
-https://exiftool.org</source>
-        <translation>ExifTool von Phil Harvey
-https://exiftool.org</translation>
-    </message>
-    <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="91" />
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="94" />
         <source>This software uses the FreeImage open source image library.
 See https://freeimage.sourceforge.io for details.
 FreeImage is used under the FIPL, version 1.0.</source>
@@ -359,39 +352,64 @@ Einzelheiten unter https://freeimage.sourceforge.io.
 FreeImage wird unter der FIPL, Version 1.0, verwendet.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="100" />
-        <source>This software uses the Little CMS open source color management library.
-See https://www.littlecms.com for details.</source>
-        <translation>Diese Software verwendet die Open-Source-Farbmanagement-Bibliothek Little CMS.
-Einzelheiten unter https://www.littlecms.com.</translation>
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="85" />
+        <source>ExifTool by Phil Harvey
+https://exiftool.org
+ExifTool runs as a separate program; it is free software under the same terms as Perl itself (the Artistic License or the GPL).</source>
+        <translation>ExifTool von Phil Harvey
+https://exiftool.org
+ExifTool läuft als eigenes Programm; es ist freie Software unter denselben Bedingungen wie Perl selbst (Artistic License oder GPL).</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="108" />
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="103" />
+        <source>This software uses the Little CMS open source color management library.
+See https://www.littlecms.com for details.
+Little CMS is used under the MIT license.</source>
+        <translation>Diese Software verwendet die Open-Source-Farbmanagement-Bibliothek Little CMS.
+Einzelheiten unter https://www.littlecms.com.
+Little CMS wird unter der MIT-Lizenz verwendet.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="112" />
         <source>This software dynamically links to libgphoto2 which is licensed under the LGPL license.
 See http://www.gphoto.org for details and its source code.</source>
         <translation>Diese Software ist dynamisch mit libgphoto2 gelinkt, das unter der LGPL-Lizenz steht.
 Einzelheiten und Quellcode unter http://www.gphoto.org.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="116" />
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="120" />
         <source>This software runs nona of the Hugin panorama photo stitcher, which is licensed under the GPL license, as a separate program.
 See https://hugin.sourceforge.io for details and its source code.</source>
         <translation>Diese Software führt nona aus dem Panorama-Programm Hugin, das unter der GPL-Lizenz steht, als eigenständiges Programm aus.
 Einzelheiten und Quellcode unter https://hugin.sourceforge.io.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="125" />
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="129" />
         <source>This software uses SQLite, which is in the public domain.
 See https://www.sqlite.org for details.</source>
         <translation>Diese Software verwendet SQLite, das gemeinfrei ist.
 Einzelheiten unter https://www.sqlite.org.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="133" />
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="137" />
         <source>This software dynamically links to libmodbus which is licensed under the LGPL license.
 See https://libmodbus.org for details and its source code.</source>
         <translation>Diese Software ist dynamisch mit libmodbus gelinkt, das unter der LGPL-Lizenz steht.
 Einzelheiten und Quellcode unter https://libmodbus.org.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="145" />
+        <source>Qt Network uses OpenSSL for encrypted connections (HTTPS), which is licensed under the Apache License 2.0.
+See https://www.openssl.org for details and its source code.</source>
+        <translation>Qt Network verwendet OpenSSL für verschlüsselte Verbindungen (HTTPS); OpenSSL steht unter der Apache License 2.0.
+Einzelheiten und Quellcode unter https://www.openssl.org.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="153" />
+        <source>The window's fonts FreeSans and FreeSansBold come from GNU FreeFont, which is licensed under the GPL license with the font exception.
+See https://www.gnu.org/software/freefont for details and its source.</source>
+        <translation>Die Schriften FreeSans und FreeSansBold des Fensters stammen aus GNU FreeFont, das unter der GPL mit der Font-Ausnahme steht.
+Einzelheiten und Quellen unter https://www.gnu.org/software/freefont.</translation>
     </message>
 </context>
 <context>
@@ -408,7 +426,7 @@ Einzelheiten und Quellcode unter https://libmodbus.org.</translation>
     </message>
     <message>
         <location filename="../../ov_toolkit/ov/widgets/dialog_about.cpp" line="84" />
-        <source>Webseite:</source>
+        <source>Website:</source>
         <translation>Webseite:</translation>
     </message>
     <message>

@@ -262,22 +262,22 @@ Seuls %2/%3 octets ont pu être écrits. Le disque est peut-être plein.</transl
 <context>
     <name>ov::aws_client_configuration</name>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_client_configuration.cpp" line="22" />
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_client_configuration.cpp" line="12" />
         <source>No region is set.</source>
         <translation>Aucune région n'est définie.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_client_configuration.cpp" line="27" />
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_client_configuration.cpp" line="17" />
         <source>The region "%1" is not valid.</source>
         <translation>La région « %1 » n'est pas valide.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_client_configuration.cpp" line="33" />
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_client_configuration.cpp" line="23" />
         <source>The endpoint "%1" is not a valid URL.</source>
         <translation>Le point de terminaison « %1 » n'est pas une URL valide.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_client_configuration.cpp" line="39" />
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_client_configuration.cpp" line="26" />
         <source>The endpoint "%1" is refused: only https, or plain http to this computer itself, may be used.</source>
         <translation>Le point de terminaison « %1 » est refusé : seul https, ou http simple vers cet ordinateur lui-même, peut être utilisé.</translation>
     </message>
@@ -285,27 +285,27 @@ Seuls %2/%3 octets ont pu être écrits. Le disque est peut-être plein.</transl
 <context>
     <name>ov::aws_http_call</name>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="76" />
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="77" />
         <source>The client was closed.</source>
         <translation>Le client a été fermé.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="87" />
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="88" />
         <source>Failed to open %1 for reading: %2</source>
         <translation>Impossible d'ouvrir %1 en lecture : %2</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="96" />
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="97" />
         <source>Failed to read %1: %2</source>
         <translation>Impossible de lire %1 : %2</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="183" />
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="180" />
         <source>The server redirected the request to %1, which is refused: only https, or plain http to this computer itself, may be used.</source>
         <translation>Le serveur a redirigé la requête vers %1, ce qui est refusé : seul https, ou http simple vers cet ordinateur lui-même, peut être utilisé.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="198" />
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="195" />
         <source>No data moved for %1 s: %2</source>
         <translation>Aucune donnée transférée pendant %1 s : %2</translation>
     </message>
@@ -343,14 +343,7 @@ The source code of Qt can be found at https://www.qt.io/download-open-source</so
 Le code source de Qt est disponible sur https://www.qt.io/download-open-source</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="84" />
-        <source>ExifTool by Phil Harvey
-https://exiftool.org</source>
-        <translation>ExifTool par Phil Harvey
-https://exiftool.org</translation>
-    </message>
-    <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="91" />
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="94" />
         <source>This software uses the FreeImage open source image library.
 See https://freeimage.sourceforge.io for details.
 FreeImage is used under the FIPL, version 1.0.</source>
@@ -359,39 +352,64 @@ Voir https://freeimage.sourceforge.io pour plus de détails.
 FreeImage est utilisée sous la licence FIPL, version 1.0.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="100" />
-        <source>This software uses the Little CMS open source color management library.
-See https://www.littlecms.com for details.</source>
-        <translation>Ce logiciel utilise la bibliothèque open source de gestion des couleurs Little CMS.
-Voir https://www.littlecms.com pour plus de détails.</translation>
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="85" />
+        <source>ExifTool by Phil Harvey
+https://exiftool.org
+ExifTool runs as a separate program; it is free software under the same terms as Perl itself (the Artistic License or the GPL).</source>
+        <translation>ExifTool de Phil Harvey
+https://exiftool.org
+ExifTool s'exécute comme programme séparé ; c'est un logiciel libre aux mêmes conditions que Perl (Artistic License ou GPL).</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="108" />
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="103" />
+        <source>This software uses the Little CMS open source color management library.
+See https://www.littlecms.com for details.
+Little CMS is used under the MIT license.</source>
+        <translation>Ce logiciel utilise la bibliothèque libre de gestion des couleurs Little CMS.
+Voir https://www.littlecms.com pour plus de détails.
+Little CMS est utilisée sous licence MIT.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="112" />
         <source>This software dynamically links to libgphoto2 which is licensed under the LGPL license.
 See http://www.gphoto.org for details and its source code.</source>
         <translation>Ce logiciel est lié dynamiquement à libgphoto2, distribuée sous licence LGPL.
 Voir http://www.gphoto.org pour plus de détails et son code source.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="116" />
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="120" />
         <source>This software runs nona of the Hugin panorama photo stitcher, which is licensed under the GPL license, as a separate program.
 See https://hugin.sourceforge.io for details and its source code.</source>
         <translation>Ce logiciel exécute nona, de l'assembleur de panoramas Hugin distribué sous licence GPL, comme programme séparé.
 Voir https://hugin.sourceforge.io pour plus de détails et son code source.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="125" />
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="129" />
         <source>This software uses SQLite, which is in the public domain.
 See https://www.sqlite.org for details.</source>
         <translation>Ce logiciel utilise SQLite, qui est dans le domaine public.
 Voir https://www.sqlite.org pour plus de détails.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="133" />
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="137" />
         <source>This software dynamically links to libmodbus which is licensed under the LGPL license.
 See https://libmodbus.org for details and its source code.</source>
         <translation>Ce logiciel est lié dynamiquement à libmodbus, distribuée sous licence LGPL.
 Voir https://libmodbus.org pour plus de détails et son code source.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="145" />
+        <source>Qt Network uses OpenSSL for encrypted connections (HTTPS), which is licensed under the Apache License 2.0.
+See https://www.openssl.org for details and its source code.</source>
+        <translation>Qt Network utilise OpenSSL pour les connexions chiffrées (HTTPS), sous licence Apache License 2.0.
+Voir https://www.openssl.org pour les détails et le code source.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="153" />
+        <source>The window's fonts FreeSans and FreeSansBold come from GNU FreeFont, which is licensed under the GPL license with the font exception.
+See https://www.gnu.org/software/freefont for details and its source.</source>
+        <translation>Les polices FreeSans et FreeSansBold de la fenêtre viennent de GNU FreeFont, sous licence GPL avec l'exception pour les polices.
+Voir https://www.gnu.org/software/freefont pour les détails et les sources.</translation>
     </message>
 </context>
 <context>
@@ -408,7 +426,7 @@ Voir https://libmodbus.org pour plus de détails et son code source.</translatio
     </message>
     <message>
         <location filename="../../ov_toolkit/ov/widgets/dialog_about.cpp" line="84" />
-        <source>Webseite:</source>
+        <source>Website:</source>
         <translation>Site web :</translation>
     </message>
     <message>

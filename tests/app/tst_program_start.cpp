@@ -87,6 +87,43 @@ private slots:
         const QByteArray err = p.readAllStandardError();
         QVERIFY2(!err.contains("Critical: ") && !err.contains("Fatal: "), err.constData());
     }
+
+    // A second copy on the same data says that Tessaline runs already, and the first keeps its
+    // projects database (and its lock) and goes on running.
+    void second_copy_says_that_tessaline_runs()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcess first;
+        first.setProcessEnvironment(env);
+        first.start(program(), QStringList());
+        QVERIFY(first.waitForStarted(30000));
+        QByteArray out;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (out += first.readAllStandardOutput()).contains("Info: MainWindow: constructed\n"),
+            30000);
+
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(program(), QStringList());
+        QVERIFY(second.waitForStarted(30000));
+        QByteArray err;
+        const QByteArray said = "Critical: Tessaline is already running: another program holds '"
+            + qgetenv("XDG_DATA_HOME") + "/Orvantis/Tessaline/projects.db'.\n";
+        // The second copy waits a moment for a copy that is just ending, then says so and shows
+        // its box, which nobody answers here.
+        QTRY_VERIFY_WITH_TIMEOUT((err += second.readAllStandardError()).contains(said), 60000);
+        QVERIFY2(!err.contains("Could not open"), err.constData());
+        second.kill();
+        QVERIFY(second.waitForFinished(30000));
+        QVERIFY(!second.readAllStandardOutput().contains("MainWindow: constructed"));
+
+        QCOMPARE(first.state(), QProcess::Running);
+        first.terminate();
+        QVERIFY(first.waitForFinished(30000));
+        const QByteArray first_err = first.readAllStandardError();
+        QVERIFY2(!first_err.contains("Critical: "), first_err.constData());
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_program_start)

@@ -1,9 +1,12 @@
 // The stored live-view overlays over arbitrary bytes, read as the settings store reads them
-// (Qt 4.0 and current streams): a record either reads whole or leaves the item as it was.
+// (Qt 4.0 and current streams): a record either reads whole or leaves the item as it was, and
+// what it reads is an overlay an editor could have made (a known kind and direction, positions
+// from 0 to 100, a colour that can be painted).
 #include "cameras/liveview/liveview_display_overlay_item.h"
 
 #include <QtCore/QDataStream>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -32,6 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         in >> item;
         if (in.status() != QDataStream::Ok && !same(item, before))
             std::abort();
+        if (in.status() == QDataStream::Ok) {
+            const auto percentage = [](float v) { return std::isfinite(v) && v >= 0 && v <= 100; };
+            if (item.overlay_type < 0 || item.overlay_type > 3 || item.direction < 0
+                || item.direction > 2 || !percentage(item.x) || !percentage(item.y))
+                std::abort();
+            // Every conversion of the colour is defined.
+            const QColor rgb = item.color.toRgb();
+            if (item.color.isValid() && !std::isfinite(rgb.redF() + rgb.greenF() + rgb.blueF()))
+                std::abort();
+        }
         // What was read writes again and reads back the same.
         if (in.status() == QDataStream::Ok) {
             QByteArray again;

@@ -3,6 +3,7 @@
 // in, so that the rest of the reader is fuzzed too.
 #include "config/application_config.h"
 #include "fuzz_support.h"
+#include "zbk/json/strict_json.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -39,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The main window decodes the resource as UTF-8 up to the first zero byte.
     const QString text
         = QString::fromUtf8(QByteArray(reinterpret_cast<const char*>(data), int(size)).constData());
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    // Read as the loader reads it: a document that names a key twice is refused.
+    const QJsonDocument document = zbk::json::parse(text.toUtf8());
     application_config config;
     if (document.isNull() || usable_type_id(document.object().value("preset_type_id"))) {
         const auto error = parse_application_config(config, text);

@@ -7,6 +7,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtGui/QImage>
@@ -110,6 +111,15 @@ public:
     bool config_set_int_value(const QString& widget_name, CameraWidgetType type, int value);
     bool config_set_string_value(
         const QString& widget_name, CameraWidgetType type, const QString& value);
+    // Whether the camera lists this setting. When the list cannot be read the answer is true,
+    // so that the write that follows reports the failure.
+    bool config_has_widget(const QString& widget_name);
+    // Writes one of a radio or menu widget's choices and reads the value back: true only when
+    // the camera then reports that choice (drivers take a text they do not know without
+    // complaint and change nothing).
+    bool config_set_choice(const QString& widget_name, const QString& choice);
+    // The same with the choice at this place of the camera's choice list.
+    bool config_set_choice_at(const QString& widget_name, int index);
 
     // Named settings; an unreadable value gives -1, -1.0, an empty text, "?" or "Unknown".
     QList<int> get_isos();
@@ -122,6 +132,10 @@ public:
     void set_f_number(float f_number);
     QList<float> get_shutter_speeds();
     float get_shutter_speed();
+    // The "shutterspeed" value exactly as the camera gives it; empty when unreadable.
+    QString get_shutter_speed_text();
+    // Writes the camera's choice for this time, or the maker's text for it when no choice is
+    // that time.
     void set_shutter_speed(float seconds);
     int get_orientation();
     bool is_on_ac_power();
@@ -196,6 +210,9 @@ private:
     bool write_camera_file(CameraFile* file, file_kind kind, const QString& camera_name,
         const QString& target_dir, QString& path);
     void join_workers();
+    // Live view and video mode touch settings that not every camera has (Sony's driver offers
+    // no "viewfinder"): false, with one debug line, when this camera lacks the setting.
+    bool offers_setting(const QString& widget_name, const char* function);
     void move_to_thread_with_workers(QThread* target);
     enum class tether_trouble { write_failed, unreachable, keeps_failing };
     void tell_tether_failure(tether_trouble trouble);
@@ -231,7 +248,13 @@ private:
     std::atomic<bool> destroying { false };
     bool video_mode_on = false;
     float saved_shutter_speed = -1.0f;
+    // The text the camera gave for saved_shutter_speed: written back as it was, since a text
+    // formed again from the seconds is not always one the driver takes or reads the same.
+    QString saved_shutter_speed_text;
     std::mutex mutex;
+    // The names of the camera's settings, listed at the first config_has_widget; guarded by mutex.
+    QSet<QString> widget_names;
+    bool widget_names_listed = false;
     std::atomic<bool> transfer_active { false };
     std::atomic<bool> liveview_active { false };
     unsigned int liveview_mode = 1;

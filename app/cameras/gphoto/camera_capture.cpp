@@ -1,5 +1,6 @@
 #include "cameras/gphoto/camera.h"
 
+#include "cameras/gphoto/camera_file_name.h"
 #include "cameras/gphoto/download_thread.h"
 #include "cameras/gphoto/gphoto.h"
 #include "cameras/gphoto/gphoto_exception.h"
@@ -20,12 +21,6 @@
 namespace gphoto {
 
 namespace {
-
-QString suffix_of(const QString& camera_name)
-{
-    const int dot = camera_name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : camera_name.mid(dot + 1);
-}
 
 // `name` with "_<n>" before its suffix: the n-th alternative to a name that is taken.
 QString numbered(const QString& path, int n)
@@ -62,7 +57,8 @@ constexpr int max_name_attempts = 100000;
 bool camera::counts_as_video(const QString& camera_name)
 {
     return application_config::instance()->enable_video_support
-        && ov::ffmpeg::supported_extensions().contains(suffix_of(camera_name), Qt::CaseInsensitive);
+        && ov::ffmpeg::supported_extensions().contains(
+            camera_file_name(camera_name).suffix(), Qt::CaseInsensitive);
 }
 
 void camera::start_tethered_shooting(const QString& image_folder, const QString& image_prefix_text,
@@ -141,17 +137,33 @@ bool camera::write_camera_file(CameraFile* file, file_kind kind, const QString& 
     unsigned long size = 0;
     check_result("gp_file_get_data_and_size", gp_file_get_data_and_size(file, &data, &size));
 
-    const bool counter_named = kind == file_kind::picture && next_file_name.isEmpty();
+    // The device's name never goes into the path as it came: only its reduced form, and a
+    // counter name where nothing of it is left.
+    const camera_file_name safe(camera_name);
+    const QString suffix = safe.suffix();
+    QString folder;
+    QString prefix;
+    if (kind == file_kind::picture) {
+        folder = image_dir.isEmpty() ? QString() : image_dir + QLatin1Char('/');
+        prefix = image_prefix;
+    } else if (kind == file_kind::video) {
+        folder = video_dir.isEmpty() ? QString() : video_dir + QLatin1Char('/');
+        prefix = video_prefix;
+    } else {
+        folder = target_dir;
+    }
+    bool counter_named;
+    QString counter_suffix;
     QString fixed;
     if (kind == file_kind::picture) {
-        const QString folder = image_dir.isEmpty() ? QString() : image_dir + QLatin1Char('/');
-        fixed = folder + image_prefix + next_file_name + QLatin1Char('.') + suffix_of(camera_name);
+        counter_named = next_file_name.isEmpty();
+        counter_suffix = QLatin1Char('.') + suffix;
+        fixed = folder + prefix + next_file_name + QLatin1Char('.') + suffix;
         next_file_name.clear();
-    } else if (kind == file_kind::video) {
-        fixed = (video_dir.isEmpty() ? QString() : video_dir + QLatin1Char('/')) + video_prefix
-            + camera_name;
     } else {
-        fixed = target_dir + camera_name;
+        counter_named = safe.stem().isEmpty();
+        counter_suffix = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
+        fixed = folder + prefix + safe.name();
     }
 
     // A file that is already there is never replaced: the next free name is taken, and the
@@ -160,8 +172,7 @@ bool camera::write_camera_file(CameraFile* file, file_kind kind, const QString& 
     for (int attempt = 0;; ++attempt) {
         if (counter_named) {
             const int number = ++gphoto->picture_number;
-            path = (image_dir.isEmpty() ? QString() : image_dir + QLatin1Char('/')) + image_prefix
-                + QString::asprintf("capt%07d", number) + QLatin1Char('.') + suffix_of(camera_name);
+            path = folder + prefix + QString::asprintf("capt%07d", number) + counter_suffix;
         } else {
             path = attempt == 0 ? fixed : numbered(fixed, attempt);
         }

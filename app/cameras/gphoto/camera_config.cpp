@@ -4,6 +4,8 @@
 #include "cameras/gphoto/gphoto.h"
 #include "cameras/gphoto/gphoto_exception.h"
 
+#include <memory>
+
 namespace gphoto {
 
 namespace {
@@ -216,6 +218,58 @@ bool camera::config_set_string_value(
     return true;
 }
 
+bool camera::config_has_widget(const QString& widget_name)
+{
+    std::lock_guard<std::mutex> guard(mutex);
+    if (!cam)
+        return false;
+    // Listed once: asking for a single missing setting makes libgphoto2 log an error each time,
+    // and an open camera keeps its settings.
+    if (!widget_names_listed) {
+        CameraList* list = nullptr;
+        if (gp_list_new(&list) < GP_OK)
+            return true;
+        const std::unique_ptr<CameraList, int (*)(CameraList*)> list_guard(list, &gp_list_unref);
+        const int result = gp_camera_list_config(cam, list, context());
+        if (result < GP_OK && result != GP_ERROR_NOT_SUPPORTED)
+            return true;
+        widget_names.clear();
+        const int count = result < GP_OK ? 0 : gp_list_count(list);
+        for (int i = 0; i < count; ++i) {
+            const char* listed = nullptr;
+            if (gp_list_get_name(list, i, &listed) >= GP_OK && listed)
+                widget_names.insert(QString::fromUtf8(listed));
+        }
+        widget_names_listed = true;
+    }
+    return widget_names.contains(widget_name);
+}
+
+bool camera::config_set_choice(const QString& widget_name, const QString& choice)
+{
+    if (!config_set_string_value(widget_name, GP_WIDGET_RADIO, choice))
+        return false;
+    const std::optional<QString> reported = config_get_string_value(widget_name);
+    if (reported && *reported == choice)
+        return true;
+    qCritical("%s: Failed to set '%s' to '%s': the camera reports '%s'", "config_set_choice",
+        qUtf8Printable(widget_name), qUtf8Printable(choice),
+        qUtf8Printable(reported.value_or(QStringLiteral("(unreadable)"))));
+    return false;
+}
+
+bool camera::config_set_choice_at(const QString& widget_name, int index)
+{
+    const QStringList choices = config_get_string_choices(widget_name);
+    if (index < 0 || index >= choices.size()) {
+        qCritical("%s: Failed to set '%s' to choice %d: the camera offers [%s]",
+            "config_set_choice_at", qUtf8Printable(widget_name), index,
+            qUtf8Printable(choices.join(QStringLiteral(", "))));
+        return false;
+    }
+    return config_set_choice(widget_name, choices.at(index));
+}
+
 QList<int> camera::get_isos()
 {
     return config_get_int_choices(QStringLiteral("iso"));
@@ -266,11 +320,9 @@ void camera::set_f_number(float f_number)
 
 QList<float> camera::get_shutter_speeds()
 {
-    const camera_values::vendor maker = camera_values::vendor_of(manufacturer);
     QList<float> result;
     for (const QString& choice : config_get_string_choices(QStringLiteral("shutterspeed"))) {
-        if (const std::optional<float> seconds
-            = camera_values::shutter_speed_from_choice(choice, maker))
+        if (const std::optional<float> seconds = camera_values::shutter_speed_seconds(choice))
             result.append(*seconds);
     }
     return result;
@@ -278,16 +330,26 @@ QList<float> camera::get_shutter_speeds()
 
 float camera::get_shutter_speed()
 {
+    return camera_values::shutter_speed_seconds(get_shutter_speed_text()).value_or(-1.0f);
+}
+
+QString camera::get_shutter_speed_text()
+{
     const QString text
         = config_get_string_value(QStringLiteral("shutterspeed")).value_or(QString());
     qDebug("%s: Raw value '%s'", "float gphoto::camera::get_shutter_speed()", qUtf8Printable(text));
-    return camera_values::shutter_speed_from_value(text, camera_values::vendor_of(manufacturer));
+    return text;
 }
 
 void camera::set_shutter_speed(float seconds)
 {
-    config_set_string_value(QStringLiteral("shutterspeed"), GP_WIDGET_RADIO,
-        camera_values::shutter_speed_text(seconds, camera_values::vendor_of(manufacturer)));
+    // Canon's driver takes only its own texts; the others read a time in their own way. The
+    // camera's own choice for that time is right for all of them.
+    QString text = camera_values::shutter_speed_choice(
+        seconds, config_get_string_choices(QStringLiteral("shutterspeed")));
+    if (text.isEmpty())
+        text = camera_values::shutter_speed_text(seconds, camera_values::vendor_of(manufacturer));
+    config_set_string_value(QStringLiteral("shutterspeed"), GP_WIDGET_RADIO, text);
 }
 
 int camera::get_orientation()

@@ -17,15 +17,27 @@ void camera::toggle_live_view(const bool on, const unsigned int mode)
         stop_liveview();
 }
 
+bool camera::offers_setting(const QString& widget_name, const char* function)
+{
+    if (config_has_widget(widget_name))
+        return true;
+    qDebug("%s: %s has no setting '%s'; skipped", function,
+        qUtf8Printable(format_description(true)), qUtf8Printable(widget_name));
+    return false;
+}
+
 void camera::start_liveview(const unsigned int mode)
 {
+    static const char* const start_function
+        = "void gphoto::camera::start_liveview(const unsigned int)";
     if (liveview_active.load())
         return;
     liveview_mode = mode;
     const QString description = format_description(true);
-    saved_shutter_speed = get_shutter_speed();
-    qInfo("%s: Saved shutter speed for %s: %f",
-        "void gphoto::camera::start_liveview(const unsigned int)", qUtf8Printable(description),
+    saved_shutter_speed_text = get_shutter_speed_text();
+    saved_shutter_speed
+        = camera_values::shutter_speed_seconds(saved_shutter_speed_text).value_or(-1.0f);
+    qInfo("%s: Saved shutter speed for %s: %f", start_function, qUtf8Printable(description),
         double(saved_shutter_speed));
     qInfo("%s: Camera battery level before starting live-view: %s", qUtf8Printable(description),
         qUtf8Printable(get_battery_level()));
@@ -40,7 +52,8 @@ void camera::start_liveview(const unsigned int mode)
             qInfo("%s: Camera reports orientation as %d°", qUtf8Printable(description),
                 orientation * 90);
         }
-        config_set_int_value(QStringLiteral("viewfinder"), GP_WIDGET_TOGGLE, 1);
+        if (offers_setting(QStringLiteral("viewfinder"), start_function))
+            config_set_int_value(QStringLiteral("viewfinder"), GP_WIDGET_TOGGLE, 1);
         if (liveview_worker->isRunning())
             return;
         {
@@ -56,13 +69,15 @@ void camera::start_liveview(const unsigned int mode)
         liveview_worker->start(QThread::InheritPriority);
         return;
     }
-    if (mode == 2 && camera_values::vendor_of(manufacturer) == camera_values::vendor::canon)
+    if (mode == 2 && camera_values::vendor_of(manufacturer) == camera_values::vendor::canon
+        && offers_setting(QStringLiteral("output"), start_function))
         config_set_string_value(QStringLiteral("output"), GP_WIDGET_RADIO, QStringLiteral("TFT"));
     liveview_active = true;
 }
 
 void camera::stop_liveview()
 {
+    static const char* const function = "void gphoto::camera::stop_liveview()";
     if (!liveview_active.exchange(false))
         return;
     const bool gone = disconnected.load();
@@ -75,24 +90,26 @@ void camera::stop_liveview()
             std::lock_guard<std::mutex> guard(frame_lock);
             pending_frame = QImage();
         }
-        if (!gone)
+        if (!gone && offers_setting(QStringLiteral("viewfinder"), function))
             config_set_int_value(QStringLiteral("viewfinder"), GP_WIDGET_TOGGLE, 0);
         emit software_liveview_stopped();
     } else if (liveview_mode == 2) {
-        if (!gone && camera_values::vendor_of(manufacturer) == camera_values::vendor::canon)
+        if (!gone && camera_values::vendor_of(manufacturer) == camera_values::vendor::canon
+            && offers_setting(QStringLiteral("output"), function))
             config_set_string_value(
                 QStringLiteral("output"), GP_WIDGET_RADIO, QStringLiteral("Off"));
     }
     if (saved_shutter_speed >= 0.0f && !gone) {
-        qInfo("%s: Restoring saved shutter speed for %s: %f",
-            "void gphoto::camera::stop_liveview()", qUtf8Printable(format_description(true)),
-            double(saved_shutter_speed));
-        set_shutter_speed(saved_shutter_speed);
+        qInfo("%s: Restoring saved shutter speed for %s: %f", function,
+            qUtf8Printable(format_description(true)), double(saved_shutter_speed));
+        config_set_string_value(
+            QStringLiteral("shutterspeed"), GP_WIDGET_RADIO, saved_shutter_speed_text);
     }
 }
 
 bool camera::start_video_mode()
 {
+    static const char* const function = "bool gphoto::camera::start_video_mode()";
     const QString description = format_description(true);
     if (camera_values::vendor_of(manufacturer) == camera_values::vendor::canon) {
         const QString output = config_get_string_value(QStringLiteral("output"))
@@ -100,21 +117,25 @@ bool camera::start_video_mode()
         if (output != QLatin1String("TFT")
             && !config_set_string_value(
                 QStringLiteral("output"), GP_WIDGET_RADIO, QStringLiteral("TFT"))) {
-            qWarning("%s: %s: Failed to set output option to 'TFT' from '%s'",
-                "bool gphoto::camera::start_video_mode()", qUtf8Printable(description),
-                qUtf8Printable(output));
+            qWarning("%s: %s: Failed to set output option to 'TFT' from '%s'", function,
+                qUtf8Printable(description), qUtf8Printable(output));
             return false;
         }
     }
     const QStringList targets = config_get_string_choices(QStringLiteral("movierecordtarget"));
     if (!targets.contains(QStringLiteral("Card"))) {
-        qDebug("%s: %s: Card recording target is not available. Options: [%s]",
-            "bool gphoto::camera::start_video_mode()", qUtf8Printable(description),
-            qUtf8Printable(targets.join(QStringLiteral(", "))));
+        qDebug("%s: %s: Card recording target is not available. Options: [%s]", function,
+            qUtf8Printable(description), qUtf8Printable(targets.join(QStringLiteral(", "))));
         return false;
     }
-    bool ok = config_set_int_value(QStringLiteral("viewfinder"), GP_WIDGET_TOGGLE, 1);
-    ok = config_set_int_value(QStringLiteral("capturetarget"), GP_WIDGET_RADIO, 1) && ok;
+    bool ok = true;
+    if (offers_setting(QStringLiteral("viewfinder"), function))
+        ok = config_set_int_value(QStringLiteral("viewfinder"), GP_WIDGET_TOGGLE, 1);
+    // The capture target is meant by its place: the drivers list the camera's own memory first
+    // and the card second, each in its own words ("Internal RAM", "Memory card"; "sdram",
+    // "card"). A number written as text matches none of them, and the drivers let that pass.
+    if (offers_setting(QStringLiteral("capturetarget"), function))
+        ok = config_set_choice_at(QStringLiteral("capturetarget"), 1) && ok;
     ok = config_set_string_value(
              QStringLiteral("movierecordtarget"), GP_WIDGET_RADIO, QStringLiteral("Card"))
         && ok;
@@ -126,9 +147,14 @@ bool camera::start_video_mode()
 
 void camera::stop_video_mode()
 {
-    bool ok = config_set_string_value(
-        QStringLiteral("movierecordtarget"), GP_WIDGET_RADIO, QStringLiteral("None"));
-    ok = config_set_int_value(QStringLiteral("capturetarget"), GP_WIDGET_RADIO, 0) && ok;
+    static const char* const function = "void gphoto::camera::stop_video_mode()";
+    bool ok = true;
+    if (offers_setting(QStringLiteral("movierecordtarget"), function)) {
+        ok = config_set_string_value(
+            QStringLiteral("movierecordtarget"), GP_WIDGET_RADIO, QStringLiteral("None"));
+    }
+    if (offers_setting(QStringLiteral("capturetarget"), function))
+        ok = config_set_choice_at(QStringLiteral("capturetarget"), 0) && ok;
     if (!ok)
         qWarning("%s: Error stopping video mode", qUtf8Printable(format_description(true)));
     video_mode_on = false;

@@ -1,6 +1,7 @@
 #include "cameras/gphoto/camera_values.h"
 
 #include <cmath>
+#include <limits>
 
 namespace gphoto {
 
@@ -15,16 +16,27 @@ std::optional<float> to_float(const QString& text)
     return value;
 }
 
-QString without_trailing_s(const QString& text)
+// A non-negative, finite decimal number.
+std::optional<double> plain_number(const QString& text)
 {
-    return text.endsWith(QLatin1Char('s')) ? text.left(text.size() - 1) : text;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value < 0.0)
+        return std::nullopt;
+    return value;
 }
 
-// "1/250" -> 1.0 / 250; the text after the first "/" is taken as it is.
-float reciprocal_after_slash(const QString& text)
+// "a/b" with decimal parts; "a" alone.
+std::optional<double> fraction(const QString& text)
 {
-    const int denominator = text.section(QLatin1Char('/'), 1, 1).toInt();
-    return static_cast<float>(1.0 / denominator);
+    const int slash = text.indexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return plain_number(text);
+    const std::optional<double> numerator = plain_number(text.left(slash));
+    const std::optional<double> denominator = plain_number(text.mid(slash + 1));
+    if (!numerator || !denominator || *denominator == 0.0)
+        return std::nullopt;
+    return *numerator / *denominator;
 }
 
 } // namespace
@@ -38,30 +50,50 @@ camera_values::vendor camera_values::vendor_of(const QString& manufacturer)
     return vendor::other;
 }
 
-std::optional<float> camera_values::shutter_speed_from_choice(const QString& text, vendor maker)
+std::optional<float> camera_values::shutter_speed_seconds(const QString& text)
 {
-    if (maker == vendor::canon) {
-        if (text.contains(QLatin1Char('/')))
-            return reciprocal_after_slash(text);
-        return to_float(text);
+    QString t = text.trimmed();
+    // Generic PTP and Fuji cameras write seconds with a unit: "0.0040s", "30s".
+    if (t.endsWith(QLatin1Char('s')))
+        t.chop(1);
+    std::optional<double> seconds;
+    const int space = t.indexOf(QLatin1Char(' '));
+    if (space > 0) {
+        // "1 1/3": a whole number and a fraction, as the generic driver also reads.
+        const std::optional<double> whole = plain_number(t.left(space));
+        const QString rest = t.mid(space + 1).trimmed();
+        const std::optional<double> part
+            = rest.contains(QLatin1Char('/')) ? fraction(rest) : std::nullopt;
+        if (whole && part)
+            seconds = *whole + *part;
+    } else {
+        seconds = fraction(t);
     }
-    // Sony's driver lists its choices in seconds like every other camera; only its current value
-    // may come as a fraction.
-    return to_float(without_trailing_s(text));
+    if (!seconds || !(*seconds <= double(std::numeric_limits<float>::max())))
+        return std::nullopt;
+    return static_cast<float>(*seconds);
 }
 
-float camera_values::shutter_speed_from_value(const QString& text, vendor maker)
+QString camera_values::shutter_speed_choice(float seconds, const QStringList& choices)
 {
-    std::optional<float> seconds;
-    if (maker != vendor::other) {
-        if (text.contains(QLatin1Char('/')))
-            seconds = reciprocal_after_slash(text);
-        else
-            seconds = to_float(text);
-    } else {
-        seconds = to_float(without_trailing_s(text));
+    if (!(seconds >= 0.0f))
+        return QString();
+    // Drivers print some times rounded ("0.0167s" for 1/60) and a float carries the rest; half
+    // a percent tells those apart from the next third of a stop, 26 % away.
+    const double tolerance = 0.005 * double(seconds);
+    QString best;
+    double best_distance = 0.0;
+    for (const QString& choice : choices) {
+        const std::optional<float> value = shutter_speed_seconds(choice);
+        if (!value)
+            continue;
+        const double distance = std::abs(double(*value) - double(seconds));
+        if (distance <= tolerance && (best.isNull() || distance < best_distance)) {
+            best = choice;
+            best_distance = distance;
+        }
     }
-    return seconds.value_or(-1.0f);
+    return best;
 }
 
 QString camera_values::shutter_speed_text(float seconds, vendor maker)

@@ -18,12 +18,14 @@ public:
     // "canon" or "sony" anywhere in the text, any case.
     static vendor vendor_of(const QString& manufacturer);
 
-    // One "shutterspeed" choice in seconds; empty when it is no exposure time (bulb, a fraction on
-    // a camera that writes seconds).
-    static std::optional<float> shutter_speed_from_choice(const QString& text, vendor maker);
-    // The current "shutterspeed" value in seconds; -1.0 when it is not a time.
-    static float shutter_speed_from_value(const QString& text, vendor maker);
-    // The text written to "shutterspeed" for an exposure time.
+    // A "shutterspeed" choice or value in seconds, in every form the drivers write: "30", "0.3",
+    // "1/250", "13/10", "1/2.5", "1 1/3", "0.0040s", "30s". Empty when the text is no exposure
+    // time ("bulb", "Time", "auto").
+    static std::optional<float> shutter_speed_seconds(const QString& text);
+    // The choice that names this exposure time (the nearest one within half a percent); empty
+    // when no choice does.
+    static QString shutter_speed_choice(float seconds, const QStringList& choices);
+    // The text written to "shutterspeed" for an exposure time that no choice names.
     static QString shutter_speed_text(float seconds, vendor maker);
 
     // "f/2.8" -> 2.8; empty when the rest is no number.

@@ -15,6 +15,7 @@ list(APPEND cameras_sources
     gphoto/claiming_processes.h ${gphoto_claiming_processes}
     gphoto/gphoto.cpp gphoto/gphoto.h
     gphoto/camera_values.cpp gphoto/camera_values.h
+    gphoto/camera_file_name.cpp gphoto/camera_file_name.h
     gphoto/camera.cpp gphoto/camera_capture.cpp gphoto/camera_config.cpp gphoto/camera_liveview.cpp gphoto/camera.h
     gphoto/gphoto_thread.cpp gphoto/gphoto_thread.h
     gphoto/tether_thread.cpp gphoto/tether_thread.h

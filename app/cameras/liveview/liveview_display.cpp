@@ -126,7 +126,11 @@ void liveview_display::on_image(QImage img)
 
 void liveview_display::resize_image()
 {
-    if (!image.isNull() && image.size() != label->size()) {
+    // Without a frame the image area keeps its text ("Live View offline"): a pixmap, even an
+    // empty one, would replace it.
+    if (image.isNull())
+        return;
+    if (image.size() != label->size()) {
         const double aspect = double(image.width()) / image.height();
         const int lw = label->width();
         const int lh = label->height();

@@ -40,8 +40,9 @@ public:
 };
 
 QDataStream& operator<<(QDataStream& out, const liveview_display_overlay_item& item);
-// A record of a newer version is left after its version; a cut record leaves the item unchanged
-// and the stream's status set.
+// A record of a newer version is left after its version; a cut record, and one with a kind or
+// direction that does not exist, a position or opacity that is not a number from 0 to 100 or a
+// colour that cannot be painted, leaves the item unchanged and the stream's status set.
 QDataStream& operator>>(QDataStream& in, liveview_display_overlay_item& item);
 
 } // namespace gphoto

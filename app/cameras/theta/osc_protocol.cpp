@@ -1,8 +1,9 @@
 #include "cameras/theta/osc_protocol.h"
 
+#include "zbk/json/strict_json.h"
+
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
-#include <QtCore/QJsonParseError>
 #include <QtCore/QJsonValue>
 
 namespace osc {
@@ -71,12 +72,12 @@ bool same_value(const QJsonValue& a, const QJsonValue& b)
 
 bool read_object(const QByteArray& body, QJsonObject& object, QString& error)
 {
-    QJsonParseError parse;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &parse);
-    if (parse.error != QJsonParseError::NoError) {
-        error = QStringLiteral("the reply is not JSON (%1 at byte %2)")
-                    .arg(parse.errorString())
-                    .arg(parse.offset);
+    QString problem;
+    int offset = 0;
+    // The camera is outside the program's control: a reply that repeats a key is refused.
+    const QJsonDocument document = zbk::json::parse(body, &problem, &offset);
+    if (document.isNull()) {
+        error = QStringLiteral("the reply is not JSON (%1 at byte %2)").arg(problem).arg(offset);
         return false;
     }
     if (!document.isObject()) {

@@ -9,9 +9,13 @@
 #include <QtCore/QDebug>
 #include <QtCore/QPointer>
 #include <QtCore/QSettings>
+#include <QtCore/QTimer>
 #include <QtNetwork/QAuthenticator>
+#include <QtNetwork/QHostInfo>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
+
+#include <algorithm>
 
 namespace keys = settings_keys;
 
@@ -150,13 +154,36 @@ QNetworkRequest ricoh_theta_connector::make_request(const QString& path) const
     return request;
 }
 
+namespace {
+
+bool same_address(const QHostAddress& a, const QHostAddress& b)
+{
+    return a.isEqual(b, QHostAddress::ConvertV4MappedToIPv4);
+}
+
+} // namespace
+
 bool ricoh_theta_connector::is_camera_url(const QUrl& url) const
 {
     const QUrl camera = make_request(QString()).url();
+    if (!camera.isValid() || camera.host().isEmpty() || !url.isValid()
+        || url.scheme() != camera.scheme() || url.port(80) != camera.port(80))
+        return false;
+    if (url.host().compare(camera.host(), Qt::CaseInsensitive) == 0)
+        return true;
+    if (resolved_host.isEmpty() || resolved_host.compare(camera.host(), Qt::CaseInsensitive) != 0)
+        return false;
+    const QHostAddress address(url.host());
+    return std::any_of(resolved_addresses.cbegin(), resolved_addresses.cend(),
+        [&address](const QHostAddress& a) { return same_address(a, address); });
+}
+
+bool ricoh_theta_connector::may_be_camera_address(const QUrl& url) const
+{
+    const QUrl camera = make_request(QString()).url();
     return camera.isValid() && !camera.host().isEmpty() && url.isValid()
-        && url.scheme() == camera.scheme()
-        && url.host().compare(camera.host(), Qt::CaseInsensitive) == 0
-        && url.port(80) == camera.port(80);
+        && url.scheme() == camera.scheme() && url.port(80) == camera.port(80)
+        && !QHostAddress(url.host()).isNull() && QHostAddress(camera.host()).isNull();
 }
 
 bool ricoh_theta_connector::check_errors(
@@ -483,14 +510,59 @@ void ricoh_theta_connector::on_timer_check_picture_done()
 void ricoh_theta_connector::do_download_picture(QString img_url)
 {
     const QUrl url(img_url, QUrl::TolerantMode);
-    if (!is_camera_url(url)) {
-        // The camera's reply names where to fetch from; only the camera itself is asked, so
-        // that neither the credentials nor the studio's pictures go elsewhere.
+    if (is_camera_url(url)) {
+        start_download(url);
+        return;
+    }
+    // The camera's reply names where to fetch from; only the camera itself is asked, so that
+    // neither the credentials nor the studio's pictures go elsewhere.
+    const auto refuse = [this, url] {
         fail_chain("download",
             QStringLiteral("the picture %1 is not on the camera's address %2; not downloading it")
                 .arg(QString::fromUtf8(loggable(url)), ip));
+    };
+    if (!may_be_camera_address(url)) {
+        refuse();
         return;
     }
+    // Entered by host name, the camera still names its pictures by its address: the name is
+    // resolved again (Qt answers from the lookup its connection used) and the address must be
+    // one of the name's.
+    const QString host = make_request(QString()).url().host();
+    if (host_lookup >= 0)
+        QHostInfo::abortHostLookup(host_lookup);
+    host_lookup
+        = QHostInfo::lookupHost(host, this, [this, url, host, refuse](const QHostInfo& info) {
+              if (info.lookupId() != host_lookup)
+                  return;
+              host_lookup = -1;
+              if (info.error() != QHostInfo::NoError) {
+                  fail_chain("download",
+                      QStringLiteral("the camera's host %1 cannot be resolved: %2")
+                          .arg(host, info.errorString()));
+                  return;
+              }
+              resolved_host = host;
+              resolved_addresses = info.addresses();
+              if (!is_camera_url(url)) {
+                  refuse();
+                  return;
+              }
+              start_download(url);
+          });
+    const int lookup = host_lookup;
+    QTimer::singleShot(timing_.reply_timeout_ms, this, [this, lookup, host] {
+        if (host_lookup != lookup)
+            return;
+        QHostInfo::abortHostLookup(lookup);
+        host_lookup = -1;
+        fail_chain(
+            "download", QStringLiteral("the camera's host %1 was not resolved in time").arg(host));
+    });
+}
+
+void ricoh_theta_connector::start_download(const QUrl& url)
+{
     QNetworkReply* reply = network->get(QNetworkRequest(url));
     // A large panorama over a slow Wi-Fi may take long; only a transfer that stops is given up.
     new ReplyTimeout(

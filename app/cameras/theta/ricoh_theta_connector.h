@@ -7,6 +7,7 @@
 #include <QtCore/QString>
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
+#include <QtNetwork/QHostAddress>
 #include <QtNetwork/QNetworkRequest>
 
 #include <functional>
@@ -32,7 +33,8 @@ class QNetworkReply;
 // connect again once the camera answers.
 //
 // Credentials go only to the configured address and port; a picture the camera names on any
-// other host or port is not downloaded.
+// other host or port is not downloaded. A camera entered by host name names its pictures by its
+// IP address: that address counts as the camera's when the host name resolves to it.
 //
 // Everything runs on the thread the connector lives on (the GUI thread): timers, requests,
 // reply handlers. It is not for use from other threads.
@@ -112,8 +114,13 @@ private:
     void when_finished(QNetworkReply* reply, const reply_handler& handler);
 
     void on_authentication_required(QNetworkReply* reply, QAuthenticator* authenticator);
-    // The configured camera's host and port, with the scheme the connector speaks.
+    // The configured camera's host and port, with the scheme the connector speaks; or, for the
+    // configured host name, the addresses it resolved to when the last picture was fetched.
     bool is_camera_url(const QUrl& url) const;
+    // Same scheme and port as the camera, an IP address as host, and a host name configured:
+    // the URL is the camera's if that name resolves to the address.
+    bool may_be_camera_address(const QUrl& url) const;
+    void start_download(const QUrl& url);
 
     void on_status_reply(QNetworkReply* reply);
     void request_information();
@@ -145,4 +152,9 @@ private:
     // Models the operator has been told about once already (untested or refused): they are not
     // announced with a box again at every poll.
     QSet<QString> announced_models;
+    // The configured host name and the addresses it resolved to for the last download.
+    QString resolved_host;
+    QList<QHostAddress> resolved_addresses;
+    // The host-name lookup under way for a download; -1 when none.
+    int host_lookup = -1;
 };

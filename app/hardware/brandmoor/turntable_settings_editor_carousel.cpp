@@ -43,7 +43,7 @@ turntable_settings_editor_carousel::turntable_settings_editor_carousel(QWidget* 
     carousel_grid_->addWidget(new QLabel(tr("% Manual movement speed"), this), 4, 1);
 
     connect(address_edit_, &QLineEdit::editingFinished, this, [this] {
-        if (!carousel_record_)
+        if (!carousel_record_ || carousel_record_->ip_address == address_edit_->text())
             return;
         carousel_record_->ip_address = address_edit_->text();
         emit settings_changed(carousel_record_);
@@ -58,7 +58,7 @@ void turntable_settings_editor_carousel::connect_speed_edit(
     ov::lineedit* edit, int turntable_settings_carousel::*field)
 {
     connect(edit, &QLineEdit::editingFinished, this, [this, edit, field] {
-        if (!carousel_record_)
+        if (!carousel_record_ || carousel_record_->*field == edit->text().toInt())
             return;
         carousel_record_->*field = edit->text().toInt();
         emit settings_changed(carousel_record_);

@@ -338,6 +338,9 @@ void device::handle_reply(int module_address)
         return;
     }
     qWarning("Switching device to error state!");
+    last_error_ = QStringLiteral("%1 (command 0x%2)")
+                      .arg(status_text(status))
+                      .arg(request_command, 2, 16, QLatin1Char('0'));
     emit error();
 }
 

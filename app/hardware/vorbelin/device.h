@@ -84,6 +84,8 @@ public:
 
     // The text of a reply's status byte, as written to the log.
     QString status_text(int status) const;
+    // The controller's answer that switched it into its error state, or the lost link.
+    QString last_error() const { return last_error_; }
 
     // Read by the drivers.
     quint8 firmware_major = 0;
@@ -114,6 +116,7 @@ private:
     bool executing_command = false;
     std::unique_ptr<device_port> port;
     QMap<int, QString> status_texts;
+    QString last_error_;
     QMetaObject::Connection ready_read_connection;
     QMetaObject::Connection address_changed_connection;
     QMetaObject::Connection connected_connection;

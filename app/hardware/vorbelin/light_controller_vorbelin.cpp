@@ -32,9 +32,13 @@ light_controller_vorbelin::light_controller_vorbelin(
     connect(device.get(), &vorbelin::device::disconnected, this, [this] {
         active = false;
         emit disconnected();
+        set_last_error(tr("The connection to the controller was lost"));
         emit error();
     });
-    connect(device.get(), &vorbelin::device::error, this, [this] { emit error(); });
+    connect(device.get(), &vorbelin::device::error, this, [this] {
+        set_last_error(device->last_error());
+        emit error();
+    });
 }
 
 light_controller_vorbelin::~light_controller_vorbelin() = default;

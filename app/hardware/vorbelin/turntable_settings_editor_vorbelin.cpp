@@ -48,14 +48,14 @@ turntable_settings_editor_vorbelin::turntable_settings_editor_vorbelin(QWidget* 
         turntable_settings_vorbelin* settings = vorbelin_record();
         bool ok = false;
         const unsigned int speed = speed_edit_->text().toUInt(&ok, 10);
-        if (!settings || !ok)
+        if (!settings || !ok || settings->turntable_speed == speed)
             return;
         settings->turntable_speed = speed;
         emit settings_changed(settings);
     });
     connect(address_edit_, &QLineEdit::editingFinished, this, [this] {
         turntable_settings_vorbelin* settings = vorbelin_record();
-        if (!settings)
+        if (!settings || settings->turntable_address == address_edit_->text())
             return;
         settings->turntable_address = address_edit_->text();
         emit settings_changed(settings);

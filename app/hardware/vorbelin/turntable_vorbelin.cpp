@@ -80,7 +80,10 @@ turntable_vorbelin::turntable_vorbelin(std::shared_ptr<vorbelin::device> shared,
         device.get(), &vorbelin::device::connected, this, &turntable_vorbelin::on_device_connected);
     connect(device.get(), &vorbelin::device::disconnected, this,
         &turntable_vorbelin::on_device_disconnected);
-    connect(device.get(), &vorbelin::device::error, this, [this] { emit error(); });
+    connect(device.get(), &vorbelin::device::error, this, [this] {
+        set_last_error(device->last_error());
+        emit error();
+    });
 }
 
 turntable_vorbelin::~turntable_vorbelin() = default;
@@ -241,6 +244,7 @@ void turntable_vorbelin::on_device_disconnected()
         motor_latch_waiting = true;
     }
     emit disconnected();
+    set_last_error(tr("The connection to the controller was lost"));
     emit error();
 }
 

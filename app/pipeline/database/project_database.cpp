@@ -3,7 +3,9 @@
 #include "config/application_config.h"
 #include "ov/widgets/message_box.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
+#include <QtCore/QFileInfo>
 #include <QtCore/QUuid>
 #include <QtSql/QSqlError>
 #include <QtWidgets/QComboBox>
@@ -48,6 +50,7 @@ bool project_database::setup_sqlite_database(QWidget* parent, const QString& fol
     db.reconnect_attempts = 0;
     db.database = QSqlDatabase::addDatabase(db.driver_name, db.connection_name);
     db.database.setDatabaseName(location + QStringLiteral("/projects.db"));
+    new_file = !QFileInfo::exists(db.database.databaseName());
     // A program that held the file and is just ending gets a moment to let go of it.
     db.database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
 
@@ -57,6 +60,23 @@ bool project_database::setup_sqlite_database(QWidget* parent, const QString& fol
         error = db.database.lastError();
     else
         opened = take_lock(error);
+    // SQLite's "busy" and "locked": another program holds the file's exclusive lock, which a
+    // running Tessaline keeps for as long as it runs. Saying so tells the operator what to do;
+    // the lock itself stays untouched.
+    if (!opened
+        && (error.nativeErrorCode() == QLatin1String("5")
+            || error.nativeErrorCode() == QLatin1String("6"))) {
+        qCritical("Tessaline is already running: another program holds '%s'.",
+            qUtf8Printable(db.database.databaseName()));
+        const QString name = QCoreApplication::applicationName();
+        ov::message_box::critical(parent, tr("%1 is already running").arg(name),
+            tr("%1 is already running on this computer and keeps its projects in\n%2\n\n"
+               "Use the window that is open already, or close it before you start %1 again.")
+                .arg(name, db.database.databaseName()),
+            QMessageBox::Ok, QMessageBox::NoButton);
+        db.database.close();
+        return false;
+    }
     if (!opened) {
         qCritical("Could not open sqlite database file '%s'.",
             qUtf8Printable(db.database.databaseName()));
@@ -152,9 +172,10 @@ bool project_database::shot_exists(const QString& name)
     return read_int("select count(*) from shoots where name=%1;", name) == 1;
 }
 
-void project_database::add_shot(const QString& name)
+bool project_database::add_shot(const QString& name)
 {
-    db.run_sql(false, "insert into shoots(name) values(%1);", utf8(name));
+    return written(db.run_sql(false, "insert into shoots(name) values(%1);", utf8(name)),
+        tr("the finished shot \"%1\"").arg(name));
 }
 
 bool project_database::event_exists(const QString& name)
@@ -212,34 +233,39 @@ int project_database::get_next_exterior_revision(const QString& vin)
     return get_current_exterior_revision(vin) + 1;
 }
 
-void project_database::set_interior_revision(const QString& vin, int revision)
+bool project_database::set_interior_revision(const QString& vin, int revision)
 {
-    if (vin_exists(vin))
-        db.run_sql(
-            false, "update vins set interior_revision=%2 where vin=%1;", utf8(vin), revision);
-    else
-        db.run_sql(false,
+    QSqlQuery query = vin_exists(vin)
+        ? db.run_sql(
+            false, "update vins set interior_revision=%2 where vin=%1;", utf8(vin), revision)
+        : db.run_sql(false,
             "insert into vins(vin, interior_revision, exterior_revision) values(%1, %2, 0);",
             utf8(vin), revision);
+    return written(query, tr("the interior revision %1 of %2").arg(revision).arg(vin));
 }
 
-void project_database::set_exterior_revision(const QString& vin, int revision)
+bool project_database::set_exterior_revision(const QString& vin, int revision)
 {
-    if (vin_exists(vin))
-        db.run_sql(
-            false, "update vins set exterior_revision=%2 where vin=%1;", utf8(vin), revision);
-    else
-        db.run_sql(false,
+    QSqlQuery query = vin_exists(vin)
+        ? db.run_sql(
+            false, "update vins set exterior_revision=%2 where vin=%1;", utf8(vin), revision)
+        : db.run_sql(false,
             "insert into vins(vin, interior_revision, exterior_revision) values(%1, 0, %2);",
             utf8(vin), revision);
+    return written(query, tr("the exterior revision %1 of %2").arg(revision).arg(vin));
 }
 
 QString project_database::add_auto_clean_path(const QString& path, int counter)
 {
     const QString uuid = QUuid::createUuid().toString();
-    db.run_sql(false,
-        "insert into upload_autoclean (path, uuid, timestamp, counter) values(%1, %2, NULL, %3);",
-        utf8(path), utf8(uuid), counter);
+    // No id for a row that is not there: packages that carried it would count down a group
+    // that does not exist.
+    if (!written(db.run_sql(false,
+                     "insert into upload_autoclean (path, uuid, timestamp, counter) values(%1, "
+                     "%2, NULL, %3);",
+                     utf8(path), utf8(uuid), counter),
+            tr("the upload group of %1").arg(path)))
+        return QString();
     return uuid;
 }
 
@@ -253,14 +279,15 @@ int project_database::get_auto_clean_packages_remaining(const QString& uuid)
     return read_int("select counter from upload_autoclean where uuid=%1;", uuid);
 }
 
-void project_database::set_auto_clean_packages_remaining(const QString& uuid, int remaining)
+bool project_database::set_auto_clean_packages_remaining(const QString& uuid, int remaining)
 {
     // The counter and the completion go in together, or neither does.
     db.database.transaction();
-    db.run_sql(
-        false, "update upload_autoclean set counter=%1 where uuid=%2;", remaining, utf8(uuid));
+    QSqlError error = db.run_sql(false, "update upload_autoclean set counter=%1 where uuid=%2;",
+                            remaining, utf8(uuid))
+                          .lastError();
     qDebug("Package remaining counter for %s is now %d", qUtf8Printable(uuid), remaining);
-    if (remaining == 0) {
+    if (!error.isValid() && remaining == 0) {
         qDebug("Package remaining counter reached 0. Clearing UUID and setting timestamp.");
         // The completion time is unique among the rows: a group completing in the same second
         // as another takes the next free second instead of keeping its UUID for ever.
@@ -268,12 +295,37 @@ void project_database::set_auto_clean_packages_remaining(const QString& uuid, in
         while (exists(
             "select count(*) from upload_autoclean where timestamp=%1;", QString::number(now)))
             ++now;
-        db.run_sql(false, "update upload_autoclean set uuid=NULL, timestamp=%1 where uuid=%2;",
-            utf8(QString::number(now)), utf8(uuid));
+        error = db.run_sql(false,
+                      "update upload_autoclean set uuid=NULL, timestamp=%1 where uuid=%2;",
+                      utf8(QString::number(now)), utf8(uuid))
+                    .lastError();
     }
-    if (!db.database.commit())
-        qWarning("project_database: the upload group %s could not be updated: %s",
-            qUtf8Printable(uuid), qUtf8Printable(db.database.lastError().text()));
+    if (!error.isValid() && !db.database.commit())
+        error = db.database.lastError();
+    if (error.isValid()) {
+        // Nothing of it stays, also after a commit that failed (a full disk), which leaves the
+        // transaction open.
+        db.database.rollback();
+        return report_failure(tr("the upload group %1").arg(uuid), error.text());
+    }
+    return true;
+}
+
+bool project_database::written(const QSqlQuery& query, const QString& what)
+{
+    const QSqlError error = query.lastError();
+    if (!error.isValid())
+        return true;
+    return report_failure(what, error.text());
+}
+
+bool project_database::report_failure(const QString& what, const QString& error)
+{
+    qWarning("project_database: %s could not be written: %s", qUtf8Printable(what),
+        qUtf8Printable(error));
+    if (failure_handler)
+        failure_handler(what, error);
+    return false;
 }
 
 QVector<project_database::auto_clean_entry> project_database::get_auto_clean_entries()

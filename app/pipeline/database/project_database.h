@@ -7,6 +7,8 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVector>
 
+#include <functional>
+
 class QComboBox;
 class QSqlError;
 class QWidget;
@@ -18,8 +20,11 @@ class QWidget;
 // removed later.
 //
 // The main window owns the one instance and calls it on the GUI thread only. A failed statement
-// is written to standard output ("SQL-ERROR: ...") and reported to no caller: the exists
-// operations then give false, the reads 0.
+// is written to standard output ("SQL-ERROR: ..."). The reads report no failure: the exists
+// operations then give false, the reads 0. The writes of a finished shot, of a VIN's revisions
+// and of an upload group report a failure to their caller (false, or no id) and to the
+// failure handler, through which the main window tells the operator: a full disk must not lose
+// acknowledged shots silently.
 //
 // One process at a time: the database is opened in SQLite's exclusive locking mode and locked
 // at once, so a second program on the same file cannot open it. Every change is committed
@@ -48,6 +53,8 @@ public:
     bool setup_sqlite_database(QWidget* parent, const QString& folder = QString());
     // The file's path once set up.
     QString file_name() const;
+    // Whether set-up found no file and made a new one.
+    bool created_new() const { return new_file; }
 
     // Fills the project and label boxes from the database, in byte order of the names, with no
     // current item.
@@ -56,7 +63,7 @@ public:
     QStringList label_names();
 
     bool shot_exists(const QString& name);
-    void add_shot(const QString& name);
+    bool add_shot(const QString& name);
     bool event_exists(const QString& name);
     void add_event(const QString& name);
     void remove_event(const QString& name);
@@ -69,16 +76,20 @@ public:
     int get_current_exterior_revision(const QString& vin);
     int get_next_interior_revision(const QString& vin);
     int get_next_exterior_revision(const QString& vin);
-    void set_interior_revision(const QString& vin, int revision);
-    void set_exterior_revision(const QString& vin, int revision);
+    bool set_interior_revision(const QString& vin, int revision);
+    bool set_exterior_revision(const QString& vin, int revision);
 
     // A new group of `counter` packages for the product folder `path`; returns its UUID text
-    // ("{8-4-4-4-12}"), also when the row could not be written.
+    // ("{8-4-4-4-12}"), or the empty string when the row could not be written.
     QString add_auto_clean_path(const QString& path, int counter);
     bool has_auto_clean_uuid(const QString& uuid);
     int get_auto_clean_packages_remaining(const QString& uuid);
-    // At 0 the group is complete: its UUID goes and the completion time is stored.
-    void set_auto_clean_packages_remaining(const QString& uuid, int remaining);
+    // At 0 the group is complete: its UUID goes and the completion time is stored. False when
+    // the change could not be written (nothing of it is).
+    bool set_auto_clean_packages_remaining(const QString& uuid, int remaining);
+
+    // Called with what could not be written and the database's error, after the log line.
+    std::function<void(const QString& what, const QString& error)> failure_handler;
 
     // The clean-up of completed uploads: every row (id and path), the completed rows older than
     // `cut_off` (seconds since 1970, UTC), and the removal of one row.
@@ -91,9 +102,12 @@ public:
 
 private:
     bool take_lock(QSqlError& error);
+    bool written(const QSqlQuery& query, const QString& what);
+    bool report_failure(const QString& what, const QString& error);
     bool exists(const char* sql, const QString& argument);
     int read_int(const char* sql, const QString& argument);
     QStringList names(const char* sql);
 
     zbk::db::db db;
+    bool new_file = false;
 };

@@ -20,6 +20,7 @@ ipc_wrapper::ipc_wrapper(
     connect(&process, &QProcess::readyReadStandardOutput, this, &ipc_wrapper::proc_output_stdout);
     connect(&process, &QProcess::readyReadStandardError, this, &ipc_wrapper::proc_output_stderr);
     connect(&poll_timer, &QTimer::timeout, this, &ipc_wrapper::check_ipc_connection);
+    connect(this, &ov::ipc_v2::frame_refused, this, &ipc_wrapper::reconnect_after_refused_frame);
     connect(this, &ipc_wrapper::ready, this, &ipc_wrapper::exec_ready_commands);
     connect(this, &ipc_wrapper::ready, this, &ipc_wrapper::exec_run_fns);
     poll_timer.setInterval(poll_interval_ms);
@@ -164,6 +165,11 @@ void ipc_wrapper::check_ipc_connection()
     if (is_connected()) {
         poll_timer.stop();
         qDebug("IPC endpoint %s ready.", qUtf8Printable(endpoint));
+        if (reconnecting) {
+            reconnecting = false;
+            qInfo("%s: connected again to IPC endpoint %s.", qUtf8Printable(name),
+                qUtf8Printable(endpoint));
+        }
         emit ready();
         return;
     }
@@ -171,7 +177,21 @@ void ipc_wrapper::check_ipc_connection()
     ++tries_so_far;
     if (tries_so_far >= tries_limit) {
         poll_timer.stop();
+        reconnecting = false;
         qCritical("IPC connection tries for %s exceeded.", qUtf8Printable(endpoint));
         emit failed();
     }
+}
+
+void ipc_wrapper::reconnect_after_refused_frame()
+{
+    // A program that is not running is launched, and connected to, by the next start().
+    if (process.state() != QProcess::Running)
+        return;
+    qWarning("%s: the connection to IPC endpoint %s was dropped for a frame that could not be "
+             "read; connecting again.",
+        qUtf8Printable(name), qUtf8Printable(endpoint));
+    reconnecting = true;
+    tries_so_far = 0;
+    poll_timer.start();
 }

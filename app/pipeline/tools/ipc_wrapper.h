@@ -21,7 +21,9 @@ class application_log;
 // launches the program when it does not run, polls the endpoint every 500 ms up to
 // time-out / 500 times, and emits ready() when it answers; on ready() the queued commands go out
 // (without waiting for replies) before the queued functions run. failed() follows the end of the
-// program and tries running out; queued items survive both and go out at the next ready().
+// program and tries running out; queued items survive both and go out at the next ready(). A
+// connection dropped because the program sent a frame that cannot be read is made again by
+// polling, as after a start; otherwise the program would be unreachable until it is restarted.
 //
 // Thread: GUI thread only. Each unconnected poll blocks for up to 100 ms in the connection
 // attempt; destruction waits up to 10 s for a running program that is to be waited for.
@@ -79,6 +81,9 @@ public slots:
     void proc_output_stdout();
     void proc_output_stderr();
     void check_ipc_connection();
+    // The connection was dropped for a frame the program sent that could not be read: while the
+    // program runs, its endpoint is polled again as after a start.
+    void reconnect_after_refused_frame();
 
 private:
     void append_output(const QByteArray& bytes);
@@ -97,4 +102,5 @@ private:
     QList<ipc_command> ready_commands;
     QList<std::function<void()>> run_functions;
     int exit_wait_ms = 10000;
+    bool reconnecting = false;
 };

@@ -529,18 +529,7 @@ bool file_copier::copy_brush_file(const ov::settings_key::entry& brush_key, fold
 
 bool file_copier::write_exif_info(const QString& image_path) const
 {
-    QSettings settings;
-    ov::exiftool::tag_map tags;
-    if (settings_keys::exif_write_user_comment.value(settings).toBool()) {
-        QString comment = project_name + QLatin1Char(' ') + product_id;
-        if (!label_name.isEmpty())
-            comment += QLatin1Char(' ') + label_name;
-        tags["UserComment"] = comment.toStdString();
-    }
-    const QString copyright = settings_keys::exif_copyright.value(settings).toString();
-    if (!copyright.isEmpty())
-        tags["Copyright"] = copyright.toStdString();
-    const bool written = ov::exiftool::instance()->write_exif_data(image_path, tags);
+    const bool written = ov::exiftool::instance()->write_exif_data(image_path, exif_tags());
     if (!written)
         qWarning("file_copier: could not write the shot's metadata into '%s'",
             qUtf8Printable(image_path));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ov/core/settings_key.h"
+#include "ov/exiftool/exiftool.h"
 #include "ov/ipc/ipc_v2_client.h"
 #include "pipeline/tools/ipc_wrapper.h"
 
@@ -21,6 +22,7 @@
 
 class QWidget;
 class file_operations;
+class finalisation_journal;
 class hotspot_source;
 class workspace_scanner;
 
@@ -155,6 +157,11 @@ public:
     bool copy_brush_file(const ov::settings_key::entry& brush_key, folder_set set);
     // Writes the shot's user comment and copyright into the image in place.
     bool write_exif_info(const QString& image_path) const;
+    // The same for every picture of `paths`, on a worker thread, while this (the GUI) thread
+    // waits in a local event loop that leaves the operator's input for later, with a progress
+    // window over `parent` and metadata_progress for each picture. Returns the pictures that did
+    // not get their metadata.
+    QStringList write_exif_info_all(const QStringList& paths, QWidget* parent);
 
     // Interior panoramas: the first picture in "TempInterior360" is cut into viewer tiles in
     // "TempInterior360Tiles" on the tile thread; pannellum_multires_done tells how it ended.
@@ -193,13 +200,27 @@ public:
     // ("do_unsafe_cleanup"). False when a file is left behind.
     bool cleanup();
     bool cleanup(const QList<path_type>& types);
-    // Moves the files directly in `folder` into "Cleanup" as `prefix` + name, replacing an
-    // earlier file of that name there. A file that cannot be moved stays where it is. True when
-    // no file is left directly in the folder.
+    // Moves the files directly in `folder` into "Cleanup" as `prefix` + name, or, when a file of
+    // that name is kept there already, under the next free name (`numbered_name`); nothing kept
+    // in "Cleanup" is ever replaced. A file that cannot be moved stays where it is. True when no
+    // file is left directly in the folder.
     bool cleanup_safe(const QString& folder, const QString& prefix);
+    // Moves `from` to `to`, or to the first free `numbered_name` of it; never replaces a file.
+    // The path the file now has, or empty when it could not be moved.
+    QString move_to_free_name(const QString& from, const QString& to);
+    // `path` with "_n" before its last suffix: "a/capt1.jpg", 2 -> "a/capt1_2.jpg".
+    static QString numbered_name(const QString& path, int n);
     // Removes the folder with everything in it and makes it again, empty; only ever inside the
     // workspace. True when it exists empty afterwards.
     bool cleanup_unsafe(const QString& folder);
+    // The end of a shot that was cut short, as its journal planned it (finalisation_journal):
+    // the moves that did not happen are made to their planned names, the pictures that missed
+    // their metadata get it, and the journal is marked moved when anything changed. Returns the
+    // pictures moved now. The operator is told of pictures left without metadata.
+    QStringList complete_journal(finalisation_journal& plan, QWidget* parent);
+    // Planned moves whose file is still in its temporary folder.
+    static int pending_moves(const finalisation_journal& plan);
+    QString get_workspace_dir() const { return workspace_dir; }
     // The finalised name of the picture with the index `index` (from 0, in natural order):
     // project-product[_label]_number[_B|_M].suffix.
     QString vql_file_name(int index, bool paired, const QString& suffix) const;
@@ -286,6 +307,8 @@ signals:
     // it. The operator has been told.
     void korvelle_failed();
     void pannellum_multires_done(bool success);
+    // How far a batch of metadata writes is: `done` of `total` pictures.
+    void metadata_progress(int done, int total);
     // How far the tile run is, on the GUI thread: `step` of `steps`.
     void pannellum_multires_progress(int step, int steps);
 
@@ -294,13 +317,24 @@ private:
     bool names_usable() const;
     bool stays_inside_workspace(const QString& path) const;
     QString folder_of(folder_set set) const;
+    // The tags write_exif_info writes, from the current names and settings.
+    ov::exiftool::tag_map exif_tags() const;
     static void progress(const QString& text);
 
     // Finalisation steps (file_copier_finalize.cpp).
     bool move_folder(
         path_type source, path_type target, const QString& display_name, QWidget* parent);
-    // True when at least one file could not be moved.
+    // True when at least one file could not be moved. The pictures it moved are added to
+    // moved_pictures, for their metadata.
     bool move_files(path_type source, path_type target, bool with_brush_files);
+    QStringList moved_pictures;
+    // The plan of the finalisation under way; null outside finalize.
+    std::shared_ptr<finalisation_journal> journal;
+    int moves_done = 0;
+    // The tags of an interrupted shot while its pictures get them.
+    std::optional<ov::exiftool::tag_map> resumed_tags;
+    // One warning naming the pictures that did not get the shot's metadata.
+    void tell_missing_metadata(const QStringList& pictures, QWidget* parent);
 
     // The scan thread's share of the watches: `work` runs there, `done` back here with its
     // result, both in the order they were asked for.

@@ -3,6 +3,7 @@
 #include "pipeline/workspace/file_copier.h"
 
 #include "pipeline/workspace/file_operations.h"
+#include "pipeline/workspace/finalisation_journal.h"
 #include "pipeline/workspace/workspace_scanner.h"
 
 #include "config/application_config.h"
@@ -14,6 +15,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
 #include <QtCore/QRandomGenerator>
+#include <QtCore/QSet>
 #include <QtCore/QSettings>
 
 #include <algorithm>
@@ -77,16 +79,48 @@ bool file_copier::finalize(QWidget* parent)
         return false;
     }
 
+    // An end of a shot that was cut short (a crash, a full disk, a folder it could not write)
+    // is completed first, to the names it planned; a later run for the same product goes on
+    // numbering after them instead of starting at 1 again over this shot's pictures.
+    journal = std::make_shared<finalisation_journal>();
+    std::optional<finalisation_journal> earlier = finalisation_journal::load(workspace_dir);
+    moved_pictures.clear();
+    if (earlier) {
+        // Interrupted: the moves did not all happen, or the run ended before it said so. A
+        // journal whose moves were all done belongs to a shot that is over as far as its files
+        // go; this is a new shot, and a new shot of the same product replaces the last one's
+        // pictures as before.
+        const bool interrupted
+            = earlier->at == finalisation_journal::stage::moving || pending_moves(*earlier) > 0;
+        if (interrupted)
+            complete_journal(*earlier, parent);
+        if (interrupted && earlier->project == project_name && earlier->product_id == product_id
+            && earlier->label == label_name)
+            journal->moves = earlier->moves;
+    }
+    journal->project = project_name;
+    journal->product_id = product_id;
+    journal->label = label_name;
+    journal->shot_name = get_current_shot_name();
+    journal->tags = exif_tags();
+    journal->at = finalisation_journal::stage::moving;
+    moves_done = 0;
+
+    const auto done = [this](bool result) {
+        journal.reset();
+        moved_pictures.clear();
+        return result;
+    };
     if (!move_folder(
             path_type::temp_html_360, path_type::html_360, QStringLiteral("360Korvelle"), parent))
-        return false;
+        return done(false);
     if (!move_folder(path_type::temp_interior_360_tiles, path_type::interior_360_tiles,
             QStringLiteral("360° Interior tiles"), parent))
-        return false;
+        return done(false);
 
     const application_config& config = *application_config::instance();
     if (config.enable_video_support && move_files(path_type::temp_videos, path_type::videos, false))
-        return false;
+        return done(false);
 
     const bool photo_only = config.details_only;
     bool failed_originals = false;
@@ -109,6 +143,17 @@ bool file_copier::finalize(QWidget* parent)
         failed_interior
             = move_files(path_type::temp_interior_360, path_type::interior_360_original, false);
 
+    // The metadata goes in once every picture has its place, on a worker thread, so that the
+    // window keeps answering through a batch of a whole spin.
+    const QStringList pictures = moved_pictures;
+    moved_pictures.clear();
+    const QStringList without_metadata = write_exif_info_all(pictures, parent);
+    finalisation_journal::step(QStringLiteral("metadata"));
+    if (!journal->moves.empty()) {
+        journal->at = finalisation_journal::stage::moved;
+        journal->save(workspace_dir);
+    }
+
     QStringList failed;
     if (failed_originals)
         failed << tr("Originals");
@@ -127,7 +172,86 @@ bool file_copier::finalize(QWidget* parent)
                 .arg(failed.join(QStringLiteral(", "))),
             QMessageBox::Yes, QMessageBox::NoButton);
     }
-    return true;
+    tell_missing_metadata(without_metadata, parent);
+    return done(true);
+}
+
+int file_copier::pending_moves(const finalisation_journal& plan)
+{
+    int pending = 0;
+    for (const finalisation_journal::move& planned : plan.moves)
+        pending += exists_or_dangles(planned.from) ? 1 : 0;
+    return pending;
+}
+
+QStringList file_copier::complete_journal(finalisation_journal& plan, QWidget* parent)
+{
+    // Moves cut short are made again to the name planned for them. A picture at that name is
+    // then either this move's own earlier copy or a picture of an earlier shot, never one this
+    // shot already finalised: each name is planned once per shot.
+    QStringList completed;
+    QStringList still_pending;
+    for (const finalisation_journal::move& planned : plan.moves) {
+        if (!exists_or_dangles(planned.from))
+            continue;
+        std::cout << "Trying to move " << local(planned.from) << " to " << local(planned.to) << " "
+                  << std::flush;
+        QDir().mkpath(QFileInfo(planned.to).absolutePath());
+        const bool moved = file_ops->replace_file(planned.from, planned.to);
+        std::cout << (moved ? "ok!" : "failed!") << std::endl;
+        if (moved && planned.picture)
+            completed << planned.to;
+        if (!moved)
+            still_pending << planned.from;
+    }
+    // The metadata of a run that ended before it was written goes into every picture that
+    // arrived; written twice it is the same.
+    QStringList needing_metadata = completed;
+    if (plan.at == finalisation_journal::stage::moving) {
+        needing_metadata.clear();
+        for (const finalisation_journal::move& planned : plan.moves) {
+            if (planned.picture && !exists_or_dangles(planned.from)
+                && QFileInfo::exists(planned.to))
+                needing_metadata << planned.to;
+        }
+    }
+    QStringList without_metadata;
+    if (!needing_metadata.isEmpty()) {
+        // The tags are the interrupted shot's, not those of the names now in the panel.
+        resumed_tags = plan.tags;
+        without_metadata = write_exif_info_all(needing_metadata, parent);
+        resumed_tags.reset();
+    }
+    if (!completed.isEmpty() || plan.at == finalisation_journal::stage::moving) {
+        // Pictures that arrived only now were not in the uploads queued before: the end of the
+        // shot goes on from the queueing again.
+        plan.at = finalisation_journal::stage::moved;
+        plan.save(workspace_dir);
+    }
+    qInfo("file_copier: the interrupted finalisation of %s/%s was completed: %d files moved now, "
+          "%d still in the temporary folders",
+        qUtf8Printable(plan.project), qUtf8Printable(plan.product_id), int(completed.size()),
+        int(still_pending.size()));
+    tell_missing_metadata(without_metadata, parent);
+    return completed;
+}
+
+void file_copier::tell_missing_metadata(const QStringList& pictures, QWidget* parent)
+{
+    if (pictures.isEmpty())
+        return;
+    constexpr int listed = 20;
+    QStringList names;
+    for (const QString& path : pictures.mid(0, listed))
+        names << QFileInfo(path).fileName();
+    if (pictures.size() > listed)
+        names << tr("... and %n more", nullptr, int(pictures.size() - listed));
+    ov::message_box::warning(parent, tr("Metadata missing"),
+        tr("The shot's metadata (user comment and copyright) could not be written into %n "
+           "picture(s); they were finalised without it. Is the disk full?\n\n%1",
+            nullptr, int(pictures.size()))
+            .arg(names.join(QLatin1Char('\n'))),
+        QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool file_copier::move_folder(
@@ -215,29 +339,58 @@ bool file_copier::move_files(path_type source_type, path_type target_type, bool 
     if (target.isEmpty())
         return !images.isEmpty() || (with_brush_files && !brushes.isEmpty());
 
-    bool failed = false;
-    const auto move_one = [&](const QFileInfo& file, int index) {
-        const QString to
-            = target + QLatin1Char('/') + vql_file_name(index, paired, file.completeSuffix());
-        std::cout << "Trying to move " << local(file.absoluteFilePath()) << " to " << local(to)
-                  << " " << std::flush;
-        // An earlier file of the name is replaced in one step, never deleted first: a move that
-        // fails keeps both.
-        const bool moved = file_ops->replace_file(file.absoluteFilePath(), to);
-        std::cout << (moved ? "ok!" : "failed!") << std::endl;
-        failed = failed || !moved;
-        return moved;
-    };
-    for (int i = 0; i < images.size(); ++i) {
-        // Only a picture that arrived gets the shot's metadata; the file of that name from an
-        // earlier finalisation is not this shot's.
-        if (move_one(images[i], i))
-            write_exif_info(
-                target + QLatin1Char('/') + vql_file_name(i, paired, images[i].completeSuffix()));
+    // Pictures an earlier, interrupted run of this shot already planned are not planned again;
+    // the numbers go on after that run's.
+    QSet<QString> planned_sources;
+    for (const finalisation_journal::move& planned : journal->moves)
+        planned_sources.insert(planned.from);
+    const int picture_offset = journal->pictures_into(target);
+    const int other_offset = journal->others_into(target);
+    const std::size_t first = journal->moves.size();
+    int index = picture_offset;
+    for (const QFileInfo& image : images) {
+        if (planned_sources.contains(image.absoluteFilePath()))
+            continue;
+        journal->moves.push_back({ image.absoluteFilePath(),
+            target + QLatin1Char('/') + vql_file_name(index++, paired, image.completeSuffix()),
+            true });
     }
     if (with_brush_files) {
-        for (int k = 0; k < brushes.size(); ++k)
-            move_one(brushes[k], method == 2 ? 2 * k + 1 : k);
+        int k = other_offset;
+        for (const QFileInfo& brush : brushes) {
+            if (planned_sources.contains(brush.absoluteFilePath()))
+                continue;
+            const int brush_index = method == 2 ? 2 * k + 1 : k;
+            ++k;
+            journal->moves.push_back({ brush.absoluteFilePath(),
+                target + QLatin1Char('/')
+                    + vql_file_name(brush_index, paired, brush.completeSuffix()),
+                false });
+        }
+    }
+    if (journal->moves.size() == first)
+        return false;
+    // The plan is on the disk before the first picture moves. Without it (a workspace that
+    // cannot take even this small file) the pictures still move; only the resumption is lost.
+    if (!journal->save(workspace_dir))
+        qWarning("file_copier: the finalisation goes on without its journal");
+    finalisation_journal::step(QStringLiteral("planned"));
+
+    bool failed = false;
+    for (std::size_t m = first; m < journal->moves.size(); ++m) {
+        const finalisation_journal::move& planned = journal->moves[m];
+        std::cout << "Trying to move " << local(planned.from) << " to " << local(planned.to) << " "
+                  << std::flush;
+        // An earlier file of the name is replaced in one step, never deleted first: a move that
+        // fails keeps both.
+        const bool moved = file_ops->replace_file(planned.from, planned.to);
+        std::cout << (moved ? "ok!" : "failed!") << std::endl;
+        failed = failed || !moved;
+        // Only a picture that arrived gets the shot's metadata; the file of that name from an
+        // earlier finalisation is not this shot's.
+        if (moved && planned.picture)
+            moved_pictures << planned.to;
+        finalisation_journal::step(QStringLiteral("moved %1").arg(++moves_done));
     }
     return failed;
 }
@@ -307,12 +460,43 @@ bool file_copier::cleanup_safe(const QString& folder, const QString& prefix)
         const QString from = folder + QLatin1Char('/') + name;
         // A file that cannot be kept is not deleted either: it stays, and the cleanup says so.
         if (keep.isEmpty()
-            || !file_ops->replace_file(from, keep + QLatin1Char('/') + prefix + name))
+            || move_to_free_name(from, keep + QLatin1Char('/') + prefix + name).isEmpty())
             qWarning("file_copier: '%s' could not be moved into the folder '%s'; it stays where "
                      "it is",
                 qUtf8Printable(from), qUtf8Printable(keep));
     }
     return file_ops->list_folder(folder, false).empty();
+}
+
+QString file_copier::move_to_free_name(const QString& from, const QString& to)
+{
+    // The cameras number their pictures from capt0000001 again at every shot, so "Cleanup"
+    // sees the same names over and over: a file kept there is never replaced, the newcomer takes
+    // the next free name as the tether download does ("name_1.jpg", "name_2.jpg", ...).
+    constexpr int max_attempts = 100000;
+    for (int attempt = 0; attempt <= max_attempts; ++attempt) {
+        const QString candidate = attempt == 0 ? to : numbered_name(to, attempt);
+        const QFileInfo info(candidate);
+        if (info.exists() || info.isSymLink())
+            continue;
+        if (file_ops->move_file(from, candidate))
+            return candidate;
+        // Another writer took the name in between: the next one; any other failure ends it.
+        const QFileInfo after(candidate);
+        if (!after.exists() && !after.isSymLink())
+            return QString();
+    }
+    return QString();
+}
+
+QString file_copier::numbered_name(const QString& path, int n)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    const QString number = QLatin1Char('_') + QString::number(n);
+    if (dot <= slash + 1)
+        return path + number;
+    return path.left(dot) + number + path.mid(dot);
 }
 
 bool file_copier::cleanup_unsafe(const QString& folder)

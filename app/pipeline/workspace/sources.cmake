@@ -4,6 +4,8 @@ list(APPEND pipeline_sources
     workspace/file_copier.cpp
     workspace/file_copier_panorama.cpp
     workspace/file_copier_finalize.cpp
+    workspace/file_copier_metadata.cpp
+    workspace/finalisation_journal.cpp
     workspace/workspace_scanner.cpp
     workspace/file_operations.cpp)
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")

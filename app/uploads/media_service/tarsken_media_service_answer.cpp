@@ -1,5 +1,7 @@
 #include "uploads/media_service/tarsken_media_service_answer.h"
 
+#include "zbk/json/strict_json.h"
+
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -27,7 +29,7 @@ QVector<tarsken_media_service_answer::entry> tarsken_media_service_answer::read_
     const QByteArray& body)
 {
     QVector<entry> entries;
-    const QJsonDocument document = QJsonDocument::fromJson(body);
+    const QJsonDocument document = zbk::json::parse(body);
     if (!document.isObject())
         return entries;
     const QJsonValue list = document.object().value(QLatin1String("presignedUrlEntryList"));
@@ -53,7 +55,7 @@ tarsken_media_service_answer::error tarsken_media_service_answer::read_error(con
     error result;
     // A body with a zero byte in it ends there, as the service's text does.
     result.text = QString::fromUtf8(body.constData(), qstrnlen(body.constData(), body.size()));
-    const QJsonObject object = QJsonDocument::fromJson(result.text.toUtf8()).object();
+    const QJsonObject object = zbk::json::parse(result.text.toUtf8()).object();
     if (!object.contains(QLatin1String("errorCode")))
         return result;
     result.has_code = true;

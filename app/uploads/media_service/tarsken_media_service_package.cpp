@@ -143,6 +143,14 @@ std::shared_ptr<tarsken_media_service_package> tarsken_media_service_package::lo
             "Can't read saved state %s: a file list is no list of texts", qUtf8Printable(path));
         return {};
     }
+    // More files done than the package has cannot come from this program: a damaged file,
+    // which would show more than 100 %.
+    if (package->done_files.size() > package->local_files.size()) {
+        qWarning("Can't read saved state %s: more files are done than the package has",
+            qUtf8Printable(path));
+        return {};
+    }
+    package->error_string = object.value(QLatin1String("error_string")).toString();
     package->current_file_index = read_int(object, "current_file_index", 0);
     const int kind = read_int(object, "package_kind", 1);
     package->package_kind = kind == 2 ? 2 : 1;
@@ -269,6 +277,8 @@ bool tarsken_media_service_package::save(const QString& folder, std::size_t inde
     object.insert(QStringLiteral("current_file_index"), current_file_index);
     object.insert(QStringLiteral("package_kind"), static_cast<int>(package_kind));
     object.insert(QStringLiteral("upload_params"), QJsonObject::fromVariantMap(upload_params));
+    // The reason of a failed package comes back with it after a restart.
+    object.insert(QStringLiteral("error_string"), error_string);
     return write_state_file(folder, index, object);
 }
 

@@ -88,7 +88,10 @@ void scan_convert(const std::vector<point_2d>& points, int width, int height, Sp
         top = std::min(top, p.y);
         bottom = std::max(bottom, p.y);
     }
-    // Rows outside the polygon's extent have no crossings, so they are not visited.
+    // Rows outside the polygon's extent have no crossings, so they are not visited. A polygon
+    // whose top is the largest int reaches no row (top + 1 would overflow).
+    if (top >= height - 1)
+        return;
     const int first = std::max(0, top + 1);
     const int last = std::min(height - 1, bottom);
     // One entry per edge at most on any row: sized by the edges, not by the image's rows.

@@ -4,8 +4,16 @@
 #include "ov/image/freeimage_messages.h"
 #include "ov/image/icc_profile_helpers.h"
 #include "ov/image/image_threaded_process.h"
+#include "ov/image/pixel_memory.h"
+#include "ov/image/tiff_codec.h"
+
+#include <QtCore/QtGlobal>
+
+#include <tiffio.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -51,6 +59,24 @@ void LCMS2ErrorHandler(cmsContext, cmsUInt32Number error_code, const char* text)
 int image_freeimage::non_d50_profile_fallback = 0;
 bool image_freeimage::ignore_non_d50_profile = false;
 
+namespace {
+
+// FreeImage asks libtiff for every EXIF tag it knows, and libtiff reports each one a picture
+// does not carry as an "Internal error" of TIFFFieldWithTag: some 58 lines per TIFF in the
+// operator's log that say nothing about the picture. Those are dropped; libtiff's other texts
+// go to the debug log. A picture that really cannot be read is reported by the loader itself.
+void libtiff_to_debug(const char* module, const char* format, va_list arguments)
+{
+    if ((module && std::strcmp(module, "TIFFFieldWithTag") == 0)
+        || detail::libtiff_silence::active())
+        return;
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    qDebug("libtiff: %s: %s", module ? module : "", text);
+}
+
+} // namespace
+
 void image_freeimage::init()
 {
     static std::once_flag once;
@@ -58,6 +84,8 @@ void image_freeimage::init()
         FreeImage_Initialise(FALSE);
         FreeImage_SetOutputMessage(&FreeImageErrorHandler);
         cmsSetLogErrorHandler(&LCMS2ErrorHandler);
+        TIFFSetErrorHandler(&libtiff_to_debug);
+        TIFFSetWarningHandler(&libtiff_to_debug);
         std::atexit(&deinitialise_freeimage);
     });
 }
@@ -128,7 +156,7 @@ image_freeimage& image_freeimage::operator=(const image_freeimage& other)
     if (this == &other)
         return *this;
     if (bitmap_)
-        FreeImage_Unload(bitmap_);
+        detail::unload_bitmap(bitmap_);
     bitmap_ = other.bitmap_ ? FreeImage_Clone(other.bitmap_) : nullptr;
     set_icc_profile(other.get_icc_profile());
     return *this;
@@ -166,7 +194,7 @@ image_freeimage::~image_freeimage()
 void image_freeimage::release()
 {
     if (bitmap_)
-        FreeImage_Unload(bitmap_);
+        detail::unload_bitmap(bitmap_);
     if (icc_profile_)
         cmsCloseProfile(icc_profile_);
     if (icc_profile_transform_)
@@ -182,7 +210,7 @@ void image_freeimage::release()
 void image_freeimage::set_bitmap(FIBITMAP* bitmap)
 {
     if (bitmap_ && bitmap_ != bitmap)
-        FreeImage_Unload(bitmap_);
+        detail::unload_bitmap(bitmap_);
     bitmap_ = bitmap;
 }
 
@@ -284,7 +312,7 @@ void image_freeimage::set_bytes_per_pixel(int n)
     // FreeImage does not carry the ICC record over; the caller asked for bare pixels.
     if (converted)
         FreeImage_DestroyICCProfile(converted);
-    FreeImage_Unload(bitmap_);
+    detail::unload_bitmap(bitmap_);
     bitmap_ = converted;
 }
 
@@ -296,7 +324,7 @@ FIBITMAP* replace_keeping_icc(FIBITMAP* bitmap, FIBITMAP* converted)
     const FIICCPROFILE* record = FreeImage_GetICCProfile(bitmap);
     if (converted && has_icc_bytes(record))
         FreeImage_CreateICCProfile(converted, record->data, record->size);
-    FreeImage_Unload(bitmap);
+    detail::unload_bitmap(bitmap);
     return converted;
 }
 
@@ -327,7 +355,7 @@ void image_freeimage::convert_to_8_bits()
     const int h = height();
     FIBITMAP* grey = FreeImage_Allocate(w, h, 8);
     if (!grey) {
-        FreeImage_Unload(bitmap_);
+        detail::unload_bitmap(bitmap_);
         bitmap_ = nullptr;
         return;
     }
@@ -349,7 +377,7 @@ void image_freeimage::convert_to_8_bits()
             }
         }
     });
-    FreeImage_Unload(bitmap_);
+    detail::unload_bitmap(bitmap_);
     bitmap_ = grey;
 }
 

@@ -5,8 +5,12 @@
 #include "ov/image/image_threaded_process.h"
 #include "ov/image/image_unified.h"
 #include "ov/image/monitor_profile_helper.h"
+#include "ov/image/jpeg_codec.h"
 #include "ov/image/picture_bytes.h"
+#include "ov/image/pixel_memory.h"
+#include "ov/image/png_icc_profile.h"
 #include "ov/image/raw_file_patterns.h"
+#include "ov/image/tiff_codec.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -89,11 +93,11 @@ FIBITMAP* replace(FIBITMAP* bitmap, FIBITMAP* converted)
         const FIICCPROFILE* record = FreeImage_GetICCProfile(bitmap);
         if (has_icc_bytes(record))
             FreeImage_CreateICCProfile(converted, record->data, record->size);
-        FreeImage_Unload(bitmap);
+        detail::unload_bitmap(bitmap);
         return converted;
     }
     if (!converted)
-        FreeImage_Unload(bitmap);
+        detail::unload_bitmap(bitmap);
     return converted;
 }
 
@@ -103,8 +107,8 @@ FIBITMAP* widened_and_flipped(FIBITMAP* source)
 {
     const int w = int(FreeImage_GetWidth(source));
     const int h = int(FreeImage_GetHeight(source));
-    FIBITMAP* out
-        = FreeImage_Allocate(w, h, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
+    FIBITMAP* out = detail::allocate_bitmap(
+        FIT_BITMAP, w, h, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
     if (!out)
         return nullptr;
     FreeImage_SetDotsPerMeterX(out, FreeImage_GetDotsPerMeterX(source));
@@ -144,7 +148,7 @@ FIBITMAP* float_to_rgba16(FIBITMAP* bitmap)
     const FREE_IMAGE_TYPE type = FreeImage_GetImageType(bitmap);
     const int w = int(FreeImage_GetWidth(bitmap));
     const int h = int(FreeImage_GetHeight(bitmap));
-    FIBITMAP* out = FreeImage_AllocateT(FIT_RGBA16, w, h);
+    FIBITMAP* out = detail::allocate_bitmap(FIT_RGBA16, w, h, 64);
     if (!out)
         return nullptr;
     const int channels = type == FIT_RGBAF ? 4 : 3;
@@ -273,13 +277,29 @@ void image_freeimage::load_from_memory(const QByteArray& file_bytes, const QStri
     const int flags = format == FIF_RAW ? 0x140 : format == FIF_JPEG ? JPEG_ACCURATE : 0;
     detail::freeimage_message_capture decoder_messages;
     FIBITMAP* decoded = nullptr;
-    if (format == FIF_TIFF) {
+    bool top_down = false;
+    if (format == FIF_JPEG) {
+        // Colour JPEGs straight into the final 32-bit bitmap; the others through FreeImage.
+        const detail::jpeg_decoding jpeg = detail::decode_jpeg(bytes);
+        if (jpeg.handled) {
+            decoded = jpeg.bitmap;
+            top_down = true;
+        }
+    }
+    if (top_down) {
+        // Decoded above.
+    } else if (format == FIF_TIFF) {
         // FreeImage's TIFF reader registers its tag extensions with libtiff on every open, and
         // that registration is global and unguarded: TIFF pictures decoded on two threads at
         // once corrupt the heap (the panorama's cube faces are).
         static std::mutex tiff_decoding;
         const std::lock_guard<std::mutex> lock(tiff_decoding);
-        decoded = FreeImage_LoadFromMemory(format, stream, flags);
+        // Plain RGB pictures straight into the final 32-bit bitmap, their strips decoded on the
+        // workers; the others, and damaged ones, through FreeImage.
+        decoded = detail::decode_tiff(bytes);
+        top_down = decoded != nullptr;
+        if (!decoded)
+            decoded = FreeImage_LoadFromMemory(format, stream, flags);
     } else {
         decoded = FreeImage_LoadFromMemory(format, stream, flags);
     }
@@ -292,13 +312,22 @@ void image_freeimage::load_from_memory(const QByteArray& file_bytes, const QStri
     // libjpeg pads a picture whose data ends early with grey and only warns: a truncated
     // file would look like a good one.
     if (format == FIF_JPEG && decoder_messages.contains("premature end")) {
-        FreeImage_Unload(decoded);
+        detail::unload_bitmap(decoded);
         std::cerr << "Can't load " << path << ": the picture data ends early (truncated file)"
                   << std::endl;
         return;
     }
+    // FreeImage's PNG reader drops the iCCP chunk: without it a picture in another colour space
+    // than sRGB would load with wrong colours.
+    if (format == FIF_PNG && !has_icc_bytes(FreeImage_GetICCProfile(decoded))) {
+        QByteArray profile = detail::png_icc_profile(bytes);
+        if (!profile.isEmpty())
+            FreeImage_CreateICCProfile(decoded, profile.data(), long(profile.size()));
+    }
     bitmap_ = decoded;
-    if (FreeImage_GetImageType(bitmap_) == FIT_BITMAP && FreeImage_GetBPP(bitmap_) == 24) {
+    if (top_down) {
+        // Already 32 bits, row 0 on top.
+    } else if (FreeImage_GetImageType(bitmap_) == FIT_BITMAP && FreeImage_GetBPP(bitmap_) == 24) {
         // Every JPEG: turned top-down while it widens to 32 bits, in one pass on the workers.
         bitmap_ = replace(bitmap_, widened_and_flipped(bitmap_));
         if (!bitmap_) {
@@ -453,8 +482,8 @@ void image_freeimage::transform_pixels(cmsHTRANSFORM transform)
         return;
     const int w = width();
     const int pitch = bytes_per_line();
-    detail::for_each_row_strip<image_freeimage>(
-        height(), size(), [this, transform, w, pitch](int first, int last) {
+    detail::for_each_row_batch<image_freeimage>(
+        height(), size(), 64, [this, transform, w, pitch](int first, int last) {
             unsigned char* rows = data_row(first);
             cmsDoTransformLineStride(transform, rows, rows, cmsUInt32Number(w),
                 cmsUInt32Number(last - first + 1), cmsUInt32Number(pitch), cmsUInt32Number(pitch),

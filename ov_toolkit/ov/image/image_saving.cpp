@@ -2,6 +2,9 @@
 #include "ov/exiftool/exiftool_data.h"
 #include "ov/image/image_threaded_process.h"
 #include "ov/image/image_unified.h"
+#include "ov/image/jpeg_codec.h"
+#include "ov/image/pixel_memory.h"
+#include "ov/image/tiff_codec.h"
 #include "ov/image/shared_qimage.h"
 #include "ov/image/show_out_of_memory.h"
 
@@ -10,8 +13,6 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QRandomGenerator>
 #include <QtGui/QImage>
-
-#include <zlib.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -69,8 +70,8 @@ FIBITMAP* narrowed_and_flipped(FIBITMAP* source)
 {
     const int w = int(FreeImage_GetWidth(source));
     const int h = int(FreeImage_GetHeight(source));
-    FIBITMAP* out
-        = FreeImage_Allocate(w, h, 24, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
+    FIBITMAP* out = detail::allocate_bitmap(
+        FIT_BITMAP, w, h, 24, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
     if (!out)
         return nullptr;
     FreeImage_SetDotsPerMeterX(out, FreeImage_GetDotsPerMeterX(source));
@@ -90,13 +91,13 @@ FIBITMAP* narrowed_and_flipped(FIBITMAP* source)
     return out;
 }
 
-// A new empty file in the folder of `path`, named after it and with its suffix (writers and
-// ExifTool choose the format by the suffix). The picture is written there first and replaces
-// the file at `path` only once it is complete. Null when no file could be created.
-QString create_file_beside(const QString& path)
+// A new empty file in the folder of `path`, named after it and ending in `suffix`, the suffix of
+// the format actually written (writers and ExifTool choose the format by the suffix). The
+// picture is written there first and replaces the file at `path` only once it is complete. Null
+// when no file could be created.
+QString create_file_beside(const QString& path, const QString& suffix)
 {
     const QFileInfo target(path);
-    const QString suffix = target.suffix();
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QString name = target.absolutePath() + QStringLiteral("/.") + target.fileName()
             + QStringLiteral(".%1.tmp").arg(
@@ -120,56 +121,19 @@ QString create_file_beside(const QString& path)
     return QString();
 }
 
-void append_be32(QByteArray& bytes, std::uint32_t value)
+bool exiftool_can_write(const QString& suffix)
 {
-    bytes.append(char(value >> 24)).append(char(value >> 16)).append(char(value >> 8));
-    bytes.append(char(value));
+    return exiftool_data::writable_file_extensions.count(suffix.toLower().toStdString()) > 0;
 }
 
-// FreeImage's PNG writer leaves the ICC profile out; without it a picture in another colour
-// space than sRGB would show wrong colours. Puts an iCCP chunk behind the header chunk.
-bool embed_icc_in_png(const QString& path, const FIICCPROFILE* record)
+// The suffix of the format that the image class writes: FreeImage goes by the file name, Qt's
+// writer by the format name when one is given. A PNG asked for under a ".jpg" name is a PNG, and
+// ExifTool, which goes by the suffix, must be told so.
+template <class Impl> QString written_suffix(const QString& path, const std::string& format)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QByteArray png = file.readAll();
-    file.close();
-    static const char signature[] = "\x89PNG\r\n\x1a\n";
-    // Signature, then IHDR: length, type, 13 bytes of data, CRC.
-    const int header_end = 8 + 4 + 4 + 13 + 4;
-    if (png.size() < header_end || !png.startsWith(QByteArray(signature, 8))
-        || png.mid(12, 4) != "IHDR")
-        return false;
-
-    uLongf packed_size = compressBound(uLong(record->size));
-    QByteArray packed(int(packed_size), '\0');
-    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size,
-            static_cast<const Bytef*>(record->data), uLong(record->size), Z_BEST_COMPRESSION)
-        != Z_OK)
-        return false;
-    packed.truncate(int(packed_size));
-
-    // Profile name, its terminating NUL, compression method 0 (zlib), the profile.
-    QByteArray chunk = QByteArrayLiteral("iCCPICC profile");
-    chunk.append('\0').append('\0').append(packed);
-    QByteArray framed;
-    append_be32(framed, std::uint32_t(chunk.size() - 4));
-    framed.append(chunk);
-    append_be32(framed,
-        std::uint32_t(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(chunk.constData()),
-            uInt(chunk.size()))));
-    png.insert(header_end, framed);
-
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return file.write(png) == png.size() && file.flush();
-}
-
-bool exiftool_can_write(const QString& path)
-{
-    const std::string suffix = QFileInfo(path).suffix().toLower().toStdString();
-    return exiftool_data::writable_file_extensions.count(suffix) > 0;
+    if (std::is_same<Impl, image_freeimage>::value || format.empty())
+        return QFileInfo(path).suffix();
+    return QString::fromStdString(format).toLower();
 }
 
 template <class Impl> int width_of(const Impl& image)
@@ -214,6 +178,25 @@ bool image_freeimage::save(const QString& path, int quality) const
         std::cerr << "Can't save " << name << ": no picture format for that file name" << std::endl;
         return false;
     }
+    if (format == FIF_JPEG && detail::can_write_jpeg(bitmap_)) {
+        // Encoded straight from the 32-bit rows, as FreeImage writes its 24-bit copy.
+        std::string error;
+        if (!detail::write_jpeg(bitmap_, name, freeimage_save_flags(format, quality), error)) {
+            std::cerr << "Can't save " << name << ": " << error << std::endl;
+            return false;
+        }
+        return true;
+    }
+    if (format == FIF_TIFF
+        && detail::can_write_tiff(bitmap_, freeimage_save_flags(format, quality))) {
+        // The strips compressed on the workers, the file as FreeImage writes it.
+        std::string error;
+        if (!detail::write_tiff(bitmap_, name, error)) {
+            std::cerr << "Can't save " << name << ": " << error << std::endl;
+            return false;
+        }
+        return true;
+    }
     // Our rows run top-down, FreeImage's writers take them bottom-up: the bitmap is turned
     // over for the write, or its 24-bit copy is made the other way up.
     FIBITMAP* written = bitmap_;
@@ -233,19 +216,15 @@ bool image_freeimage::save(const QString& path, int quality) const
     } else {
         FreeImage_FlipVertical(written);
     }
-    bool ok = FreeImage_Save(format, written, name.c_str(), freeimage_save_flags(format, quality));
-    const FIICCPROFILE* record = FreeImage_GetICCProfile(written);
-    const bool has_profile = record && record->data && record->size > 0;
-    if (ok && format == FIF_PNG && has_profile && !embed_icc_in_png(path, record)) {
-        std::cerr << "Can't save " << name << ": could not add the ICC profile" << std::endl;
-        ok = false;
-    } else if (!ok) {
+    // FreeImage's writers embed the bitmap's ICC profile themselves (PNG: one iCCP chunk).
+    const bool ok
+        = FreeImage_Save(format, written, name.c_str(), freeimage_save_flags(format, quality));
+    if (!ok)
         std::cerr << "Can't save " << name << ": FreeImage could not write it" << std::endl;
-    }
     if (written == bitmap_)
         FreeImage_FlipVertical(written);
     else
-        FreeImage_Unload(written);
+        detail::unload_bitmap(written);
     return ok;
 }
 
@@ -311,7 +290,8 @@ bool image_unified<Impl>::save(const QString& path, std::string format, int qual
         std::cerr << "Can't save " << name << ": the image is empty" << std::endl;
         return false;
     }
-    const QString temporary = create_file_beside(path);
+    const QString suffix = written_suffix<Impl>(path, format);
+    const QString temporary = create_file_beside(path, suffix);
     if (temporary.isNull())
         return false;
 
@@ -330,7 +310,7 @@ bool image_unified<Impl>::save(const QString& path, std::string format, int qual
         tags["ExifImageWidth"] = std::to_string(w);
         tags["ExifImageHeight"] = std::to_string(h);
         tags = exiftool::remove_nonwriteable_tags(tags, false);
-        if (!exiftool_can_write(path)) {
+        if (!exiftool_can_write(suffix)) {
             std::cout << name << ": ExifTool cannot write metadata into this kind of file; "
                       << "saved without it" << std::endl;
         } else if (!exiftool::instance()->write_exif_data(temporary, tags)) {

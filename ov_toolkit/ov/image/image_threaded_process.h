@@ -8,6 +8,7 @@
 
 #include <QtCore/QRect>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -56,6 +57,24 @@ void for_each_row_strip(int rows, std::size_t bytes, const std::function<void(in
         return;
     }
     run_strips(image_worker_pool<Impl>(n), 0, rows, n, strip);
+}
+
+// The same in batches of about `batch_rows` rows, as many as the workers can share out while the
+// machine is busy with other work (a strip per worker waits for the slowest worker), but at
+// least one per worker.
+template <class Impl>
+void for_each_row_batch(
+    int rows, std::size_t bytes, int batch_rows, const std::function<void(int, int)>& strip)
+{
+    if (rows <= 0)
+        return;
+    const int n = image_worker_count();
+    if (n == 1 || bytes < inline_job_bytes || rows == 1) {
+        strip(0, rows - 1);
+        return;
+    }
+    const int batches = std::max(n, std::min(8 * n, rows / std::max(1, batch_rows)));
+    run_strips(image_worker_pool<Impl>(n), 0, rows, batches, strip);
 }
 
 // Row addressing of the pixel-range form.

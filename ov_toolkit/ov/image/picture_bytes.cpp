@@ -80,14 +80,24 @@ QByteArray jpeg_without_metadata(const QByteArray& bytes)
 
     static const QByteArray exif = QByteArrayLiteral("Exif");
     static const QByteArray iptc = QByteArrayLiteral("Photoshop 3.0");
-    for (int i = 0; i + 4 < out.size(); ++i) {
-        if (byte_at(out, i) != 0xFF)
-            continue;
+    // The scan runs over the whole picture: memchr finds the candidates.
+    std::vector<int> spoiled;
+    const char* const data = out.constData();
+    const int end = out.size() - 4;
+    for (int i = 0; i < end;) {
+        const void* found = std::memchr(data + i, 0xFF, std::size_t(end - i));
+        if (!found)
+            break;
+        i = int(static_cast<const char*>(found) - data);
         const std::uint32_t marker = byte_at(out, i + 1);
         const QByteArray& signature = marker == 0xE1 ? exif : iptc;
-        if ((marker == 0xE1 || marker == 0xED) && out.mid(i + 4, signature.size()) == signature)
-            out[i + 4] = char(out[i + 4] | 0x20);
+        if ((marker == 0xE1 || marker == 0xED) && out.size() - (i + 4) >= signature.size()
+            && std::memcmp(data + i + 4, signature.constData(), std::size_t(signature.size())) == 0)
+            spoiled.push_back(i + 4);
+        ++i;
     }
+    for (const int at : spoiled)
+        out[at] = char(out[at] | 0x20);
     return out;
 }
 

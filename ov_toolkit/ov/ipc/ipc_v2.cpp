@@ -149,6 +149,7 @@ void ipc_v2::on_ready_read(QAbstractSocket* socket)
                 qUtf8Printable(endpoint_name()), qUtf8Printable(socket->peerAddress().toString()),
                 int(socket->peerPort()));
             socket->abort();
+            emit frame_refused();
             return;
         }
         // A handler run from process_reply may have closed or replaced the connection.

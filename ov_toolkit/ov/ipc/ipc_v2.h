@@ -78,6 +78,9 @@ public:
 signals:
     // The client's connection is established.
     void ready();
+    // The connection was closed because the peer sent a frame that cannot be read (garbage, a
+    // value of an unknown kind, a frame beyond the size limit).
+    void frame_refused();
 
 public slots:
     virtual bool is_connected() const = 0;

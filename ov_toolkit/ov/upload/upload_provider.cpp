@@ -500,8 +500,17 @@ bool upload_provider::save_package_state(const std::shared_ptr<upload_package>& 
         qWarning("The upload package %s could not be saved in %s; it is lost if the program "
                  "ends before it is sent",
             qUtf8Printable(package->get_id()), qUtf8Printable(state_folder));
+        if (!save_failure_reported) {
+            save_failure_reported = true;
+            emit const_cast<upload_provider*>(this)->state_save_failed(
+                tr("The upload queue could not save the package \"%1\" in\n%2\nIs the disk "
+                   "full? The package is still queued, but it is lost if the program ends before "
+                   "it is sent.")
+                    .arg(package->get_id(), state_folder));
+        }
         return false;
     }
+    save_failure_reported = false;
     if (!file->path.isEmpty() && file->path != path)
         QFile::remove(file->path);
     file->path = path;

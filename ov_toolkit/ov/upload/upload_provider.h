@@ -119,6 +119,10 @@ signals:
     void state_changed(ov::upload_provider_state state);
     void package_errors_changed(QString text);
     void changed();
+    // A package's state could not be saved (a full disk): its earlier state file, if any, is
+    // kept, and the package is lost if the program ends before it is sent. Emitted once until a
+    // save succeeds again, so the operator is told once, not at every progress step.
+    void state_save_failed(QString text);
 
 protected:
     virtual void setup_connections(std::shared_ptr<upload_package> package);
@@ -174,6 +178,7 @@ private:
     QString state_folder;
     // Bookkeeping of the files on disk, kept up to date by const saves too.
     mutable QHash<const upload_package*, state_file> state_files;
+    mutable bool save_failure_reported = false;
     const upload_package* started = nullptr;
 };
 

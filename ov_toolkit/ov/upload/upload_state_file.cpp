@@ -1,10 +1,11 @@
 #include "ov/upload/upload_state_file.h"
 
+#include "ov/core/durable_file.h"
+#include "zbk/json/strict_json.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
-#include <QtCore/QJsonParseError>
-#include <QtCore/QSaveFile>
 
 namespace ov {
 
@@ -43,25 +44,10 @@ qint64 upload_state_file::index_of(const QString& file_name)
 
 bool upload_state_file::write(const QString& path, const QJsonObject& object, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    const QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
-    if (file.write(text) != text.size()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    // Every write, the flush and the size are checked before the rename: a full disk must
+    // neither leave an empty state file behind nor count as a save.
+    return durable_file::replace(
+        path, QJsonDocument(object).toJson(QJsonDocument::Indented), error);
 }
 
 upload_state_file::read_result upload_state_file::read(
@@ -78,11 +64,9 @@ upload_state_file::read_result upload_state_file::read(
 upload_state_file::read_result upload_state_file::parse(
     const QByteArray& bytes, QJsonObject& object, QString* error)
 {
-    QJsonParseError parse_error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parse_error);
-    if (parse_error.error != QJsonParseError::NoError) {
-        if (error)
-            *error = parse_error.errorString();
+    const QJsonDocument document = zbk::json::parse(bytes, error);
+    if (document.isNull()) {
+        // A state file names each key once; one that repeats a key is damaged.
         return read_result::damaged;
     }
     if (!document.isObject()) {

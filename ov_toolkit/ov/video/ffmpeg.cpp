@@ -1,5 +1,7 @@
 #include "ov/video/ffmpeg.h"
 
+#include "zbk/json/strict_json.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
@@ -7,6 +9,10 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QMap>
 #include <QtCore/QMetaEnum>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace ov {
 
@@ -27,6 +33,17 @@ double frame_rate(const QString& text)
     const int numerator = text.section(QLatin1Char('/'), 0, 0).toInt();
     const int denominator = text.section(QLatin1Char('/'), 1, 1).toInt();
     return denominator == 0 ? 0.0 : double(numerator) / double(denominator);
+}
+
+// The frame count of a probe answer, or -1 when the answer gives none that an int can hold
+// (a damaged or hostile file can claim any duration or rate; converting an out-of-range
+// double to int is undefined).
+int frame_count_of(double duration, double rate)
+{
+    const double count = duration * rate;
+    if (!std::isfinite(count) || count < 0.0 || count >= double(std::numeric_limits<int>::max()))
+        return -1;
+    return int(count);
 }
 
 } // namespace
@@ -209,9 +226,8 @@ void ffmpeg::run()
 void ffmpeg::read_probe_output(const QByteArray& bytes)
 {
     probe_output += bytes;
-    QJsonParseError problem;
-    const QJsonDocument document = QJsonDocument::fromJson(probe_output, &problem);
-    if (problem.error != QJsonParseError::NoError)
+    const QJsonDocument document = zbk::json::parse(probe_output);
+    if (document.isNull())
         return;
     const QJsonObject root = document.object();
     const QString rate = root.value(QLatin1String("streams"))
@@ -225,7 +241,16 @@ void ffmpeg::read_probe_output(const QByteArray& bytes)
                                 .value(QLatin1String("duration"))
                                 .toString()
                                 .toDouble();
-    frames = int(duration * frame_rate(rate));
+    frames = frame_count_of(duration, frame_rate(rate));
+    if (frames < 0) {
+        qWarning("ffmpeg probe: a duration of '%s' s at '%s' frames per second gives no usable "
+                 "frame count; the progress of '%s' is not measured",
+            qUtf8Printable(root.value(QLatin1String("format"))
+                               .toObject()
+                               .value(QLatin1String("duration"))
+                               .toString()),
+            qUtf8Printable(rate), qUtf8Printable(input_file));
+    }
     qDebug("ffmpeg probe done: %d frames", frames);
     emit probe_finished();
 }
@@ -269,16 +294,26 @@ void ffmpeg::read_progress_output(const QByteArray& bytes)
     if (values.isEmpty())
         return;
 
-    const int frame = values.value(QStringLiteral("frame"), QStringLiteral("0")).toInt();
-    const float rate = values.value(QStringLiteral("fps")).toFloat();
-    // Without a usable probe result there is nothing to measure against.
-    const bool measurable = frames > 0;
-    const float percent = measurable ? float(frame) / float(frames) : 0.0f;
-    const bool estimate_valid = measurable && rate != 0.0f;
-    const float remaining = estimate_valid ? float(frames - frame) / rate : 0.0f;
-    emit processing_progress(percent, remaining, estimate_valid);
     if (values.value(QStringLiteral("progress")) == QLatin1String("end"))
         end_reached = true;
+    bool frame_ok = false;
+    const QString frame_text = values.value(QStringLiteral("frame"), QStringLiteral("0"));
+    const int frame = frame_text.toInt(&frame_ok);
+    if (!frame_ok || frame < 0) {
+        // Not a frame number ffmpeg can reach: nothing to report from this arrival.
+        qWarning("Ignoring ffmpeg processing status: frame '%s' is not a frame number",
+            qUtf8Printable(frame_text));
+        return;
+    }
+    const float rate = values.value(QStringLiteral("fps")).toFloat();
+    // Without a usable probe result there is nothing to measure against. The probe's count is
+    // an estimate, so the frames done may pass it: progress stays within 0 to 1.
+    const bool measurable = frames > 0;
+    const int done = std::min(frame, frames);
+    const float percent = measurable ? float(done) / float(frames) : 0.0f;
+    const bool estimate_valid = measurable && std::isfinite(rate) && rate > 0.0f;
+    const float remaining = estimate_valid ? float(frames - done) / rate : 0.0f;
+    emit processing_progress(percent, remaining, estimate_valid);
 }
 
 void ffmpeg::processing_done(int exit_code, QProcess::ExitStatus status)

@@ -81,7 +81,10 @@ third_party_library dialog_3rd_part_lib_info::qt_library()
 
 third_party_library dialog_3rd_part_lib_info::exiftool_library()
 {
-    return { QStringLiteral("Exiftool"), tr("ExifTool by Phil Harvey\nhttps://exiftool.org"),
+    return { QStringLiteral("Exiftool"),
+        tr("ExifTool by Phil Harvey\nhttps://exiftool.org\n"
+           "ExifTool runs as a separate program; it is free software under the same terms as "
+           "Perl itself (the Artistic License or the GPL)."),
         QString() };
 }
 
@@ -98,7 +101,8 @@ third_party_library dialog_3rd_part_lib_info::little_cms_library()
 {
     return { QStringLiteral("Little CMS"),
         tr("This software uses the Little CMS open source color management library.\n"
-           "See https://www.littlecms.com for details."),
+           "See https://www.littlecms.com for details.\n"
+           "Little CMS is used under the MIT license."),
         QString() };
 }
 
@@ -132,6 +136,23 @@ third_party_library dialog_3rd_part_lib_info::libmodbus_library()
     return { QStringLiteral("libmodbus"),
         tr("This software dynamically links to libmodbus which is licensed under the LGPL "
            "license.\nSee https://libmodbus.org for details and its source code."),
+        QString() };
+}
+
+third_party_library dialog_3rd_part_lib_info::openssl_library()
+{
+    return { QStringLiteral("OpenSSL"),
+        tr("Qt Network uses OpenSSL for encrypted connections (HTTPS), which is licensed under "
+           "the Apache License 2.0.\nSee https://www.openssl.org for details and its source code."),
+        QString() };
+}
+
+third_party_library dialog_3rd_part_lib_info::freefont_library()
+{
+    return { QStringLiteral("GNU FreeFont"),
+        tr("The window's fonts FreeSans and FreeSansBold come from GNU FreeFont, which is licensed "
+           "under the GPL license with the font exception.\n"
+           "See https://www.gnu.org/software/freefont for details and its source."),
         QString() };
 }
 

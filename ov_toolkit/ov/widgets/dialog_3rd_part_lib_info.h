@@ -33,6 +33,8 @@ public:
     static third_party_library nona_library();
     static third_party_library sqlite_library();
     static third_party_library libmodbus_library();
+    static third_party_library openssl_library();
+    static third_party_library freefont_library();
 
     // The licence text shown for a resource path, or the reason it cannot be shown.
     static QString licence_text(const QString& path);

@@ -81,7 +81,7 @@ dialog_about::dialog_about(QWidget* parent)
     QString domain = QCoreApplication::organizationDomain();
     if (domain.isEmpty())
         domain = QStringLiteral("orvantis.com");
-    auto* website_caption = new QLabel(tr("Webseite:"), this);
+    auto* website_caption = new QLabel(tr("Website:"), this);
     website_caption->setFont(caption_font);
     auto* website = new QLabel(
         QStringLiteral("<a style=\"color:#728a84\" href=\"https://www.%1\">www.%1</a>").arg(domain),

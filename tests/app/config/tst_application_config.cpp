@@ -395,6 +395,14 @@ private slots:
                            "comma' at 7"));
         QCOMPARE(config.branding_id, QStringLiteral("before"));
         QCOMPARE(config.enable_single_shot, true);
+
+        const auto repeated = parse_application_config(config,
+            QStringLiteral("{\"features\": {\"enable_single_shot\": false}, \"features\": {}}"));
+        QVERIFY(repeated);
+        QCOMPARE(*repeated,
+            QStringLiteral("Failed to load application configuration: 'the key \"features\" "
+                           "appears twice in one object' at 44"));
+        QCOMPARE(config.enable_single_shot, true);
     }
 
     // Texts that end the program: the fatal message names the branding id, the fatal box

@@ -265,6 +265,16 @@ private slots:
         QCOMPARE(log.starting_with("Warning: Failed to parse '" + broken + "': ").size(), 1);
         // What an earlier packet set stays.
         QCOMPARE(*p.panorama_yaw, 7);
+
+        const QString repeated = write_packet("repeated.spb",
+            QByteArray(
+                "{\"hotspots\": [{\"name\": \"a\"}], \"hotspots\": [], \"panorama_yaw\": 2}"));
+        QVERIFY(!settings_packet::load_update(repeated));
+        QCOMPARE(log.starting_with("Warning: Failed to parse '" + repeated
+                        + "': the key \"hotspots\" appears twice in one object")
+                     .size(),
+            1);
+        QCOMPARE(*p.panorama_yaw, 7);
     }
 
     void embedded_preset()

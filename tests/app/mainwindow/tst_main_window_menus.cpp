@@ -361,7 +361,7 @@ private slots:
             shown->shown.clear();
             find_action(menu, action)->trigger();
             QCOMPARE(shown->shown,
-                QStringList { "Can't communicate with Vasquill|Communcation with Vasquill "
+                QStringList { "Can't communicate with Vasquill|Communication with Vasquill "
                               "failed.\nPlease check if it's running and try again." });
         }
         // Nothing was handed to the pipeline.

@@ -612,6 +612,55 @@ private slots:
         QCOMPARE(shown->titles(), QStringList { "Can't open settings dialog" });
     }
 
+    // A first visit to the settings on a fresh store: the operator changes the copyright, the
+    // focus passing through the turntable's fields on the way. The turntable keeps the values
+    // the program used before, and the next 360-degree shot still takes 24 pictures.
+    void fresh_store_keeps_the_turntable_values()
+    {
+        MainWindow window(nullptr, profile);
+        auto* label = new QLabel(window.centralWidget());
+        access::label_positions(window) = label;
+        access::load_settings(window);
+        QCOMPARE(label->text(), QString("(24)"));
+        QStringList turntable_fields;
+        bool opened = false;
+        QTimer::singleShot(0, &window, [&] {
+            QTRY_VERIFY(QApplication::activeModalWidget());
+            QWidget* dialog = QApplication::activeModalWidget();
+            opened = true;
+            auto* editor = dialog->findChild<QWidget*>("turntable_editor");
+            QVERIFY(editor);
+            for (QLineEdit* edit : editor->findChildren<QLineEdit*>()) {
+                turntable_fields << edit->text();
+                emit edit->editingFinished();
+            }
+            auto* copyright = dialog->findChild<QLineEdit*>("edit_exif_copyright");
+            QVERIFY(copyright);
+            copyright->setText("Studio 4");
+            emit copyright->editingFinished();
+            dialog->close();
+        });
+        access::button_settings(window)->setEnabled(true);
+        access::button_settings(window)->click();
+        QVERIFY(opened);
+        QCOMPARE(turntable_fields,
+            QStringList({ "0", "24", "0", "20", "250", "10", "-10", "-1", "1", "10", "100", "" }));
+
+        const QSettings store;
+        QCOMPARE(settings_keys::exif_copyright.value(store).toString(), QString("Studio 4"));
+        const QVariantMap record = settings_keys::turntable_settings.value(store).toMap();
+        for (const settings_keys::entry& key : window.hardware()->turntable->get_settings_keys()) {
+            QCOMPARE(key.value(store), key.default_value);
+            if (record.contains(key.key))
+                QCOMPARE(record.value(key.key), key.default_value);
+        }
+        QCOMPARE(label->text(), QString("(24)"));
+        QCOMPARE(access::get_photo_count(window,
+                     settings_keys::positions_per_360_deg.value(store).toInt(),
+                     settings_keys::korvelle_vertical_layers.value(store).toInt()),
+            24);
+    }
+
     void language_changed_in_the_dialog_data()
     {
         QTest::addColumn<int>("answer");

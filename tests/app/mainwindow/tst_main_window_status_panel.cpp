@@ -17,11 +17,14 @@
 #include "ov/widgets/lineedit.h"
 #include "ov/widgets/led_indicator.h"
 #include "ov/widgets/message_box.h"
+#include "support/modal.h"
 #include "tessaline_resources.h"
 
 #include <QtCore/QSettings>
 #include <QtGui/QPainter>
 #include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QDialog>
 #include <QtTest/QtTest>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
@@ -433,6 +436,121 @@ private slots:
         QCOMPARE(opened.first().path(), QString("/products/tutorials.php"));
         QCOMPARE(opened.first().query(), QString("id=13"));
         QVERIFY(opened.first().host().endsWith("orvantis.com"));
+    }
+
+    // The progress counter under the 360-degree bar takes its line from the start: the panels
+    // below stay where they are when the first count appears.
+    void progress_counter_keeps_the_panels_in_place()
+    {
+        MainWindow window;
+        auto* panel = window.findChild<QWidget*>("panel_status");
+        QVERIFY(panel);
+        QLabel* counter = access::label_progress_360(window);
+        QVERIFY(counter->text().isEmpty());
+        // The window is no taller than its first size hint, so the panels get their minimum
+        // heights.
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const int before = panel->minimumSizeHint().height();
+        const QRect window_before = window.geometry();
+        const QRect panel_before = panel->geometry();
+        access::led_turntable(window)->set_busy();
+        access::progress_360(window)->setValue(4);
+        counter->setText("4/24");
+        QCOMPARE(panel->minimumSizeHint().height(), before);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        QCOMPARE(panel->geometry(), panel_before);
+        QCOMPARE(window.geometry(), window_before);
+        counter->setText(QString());
+        QCOMPARE(panel->minimumSizeHint().height(), before);
+    }
+
+    // Where the opener cannot show the page, a box says where the help is.
+    void help_page_without_a_browser()
+    {
+        desktop_opener::set_test_opener([this](const QUrl& url) {
+            opened << url;
+            return false;
+        });
+        {
+            MainWindow window;
+            access::button_help(window)->click();
+        }
+        desktop_opener::set_test_opener([this](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first(),
+            "Help: No web browser could be opened to show the help.\nThe help is on the web at:\n"
+                + opened.first().toString());
+    }
+
+    // The desktop's own launcher, xdg-open, standing in as one that finds no browser: it ends
+    // with its failure status, and the box comes once it has.
+    void help_page_when_the_launcher_fails()
+    {
+        QTemporaryDir bin;
+        QVERIFY(bin.isValid());
+        const QString marker = bin.filePath("asked");
+        QFile script(bin.filePath("xdg-open"));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho \"$1\" > '" + marker.toUtf8()
+            + "'\necho 'xdg-open: no method available for opening' >&2\nexit 3\n");
+        script.close();
+        QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toUtf8() + ":" + path);
+        desktop_opener::set_test_opener({});
+        {
+            MainWindow window;
+            access::button_help(window)->click();
+            QTRY_COMPARE_WITH_TIMEOUT(boxes.size(), 1, 30000);
+        }
+        qputenv("PATH", path);
+        desktop_opener::set_test_opener([this](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        QVERIFY(boxes.first().startsWith("Help: No web browser could be opened"));
+        QFile asked(marker);
+        QVERIFY(asked.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(asked.readAll()).trimmed(),
+            QString("https://www.orvantis.com/products/tutorials.php?id=13"));
+    }
+
+    // The About box lists every library the program links, runs or ships, each with its
+    // licence.
+    void about_lists_what_the_program_uses()
+    {
+        MainWindow window;
+        QStringList names;
+        QStringList descriptions;
+        test_support::when_modal_opens([&](QWidget* about) {
+            auto* link = about->findChild<QWidget*>("library_link");
+            QVERIFY(link);
+            test_support::when_modal_opens([&](QWidget* list) {
+                for (QLabel* label : list->findChildren<QLabel*>("library_name"))
+                    names << label->text();
+                for (QLabel* label : list->findChildren<QLabel*>("library_description"))
+                    descriptions << label->text();
+                static_cast<QDialog*>(list)->reject();
+                QTimer::singleShot(0, about, [about] { static_cast<QDialog*>(about)->reject(); });
+            });
+            QTest::mouseClick(link, Qt::LeftButton);
+        });
+        access::button_about(window)->click();
+        QCOMPARE(names,
+            QStringList({ "Qt " + QString::fromLatin1(qVersion()), "Exiftool", "FreeImage",
+                "Little CMS", "libgphoto2", "libmodbus", "SQLite", "OpenSSL", "Hugin (nona)",
+                "GNU FreeFont" }));
+        QCOMPARE(descriptions.size(), names.size());
+        const QStringList licences { "LGPL", "Artistic License", "FIPL", "MIT", "LGPL", "LGPL",
+            "public domain", "Apache License", "GPL", "font exception" };
+        for (int i = 0; i < names.size(); ++i)
+            QVERIFY2(descriptions[i].contains(licences[i]), qPrintable(descriptions[i]));
     }
 
     // Not a check: with TESSALINE_SCREENSHOT_DIR set (run under xvfb-run with the xcb platform)

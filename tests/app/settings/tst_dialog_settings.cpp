@@ -3,6 +3,7 @@
 #include "fake_upload_provider.h"
 #include "support/typing.h"
 #include "uploads/media_service/tarsken_media_service_provider.h"
+#include "uploads/s3/amazon_s3_upload_provider_ts.h"
 #include "app/config/config_test_support.h"
 
 #include "settings/camera_selector.h"
@@ -18,6 +19,7 @@
 #include "hardware/hardware_interface.h"
 #include "hardware/light_scene_editor.h"
 #include "hardware/turntable_settings_editor.h"
+#include "hardware/vorbelin/turntable_settings_vorbelin.h"
 #include "ov/widgets/button_dark.h"
 #include "ov/widgets/checkbox.h"
 #include "ov/widgets/combobox.h"
@@ -27,7 +29,10 @@
 
 #include "tessaline_resources.h"
 
+#include <QtGui/QFontDatabase>
 #include <QtTest/QtTest>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -568,6 +573,71 @@ private slots:
         QCOMPARE(store.value("positions_per_360_deg"), map.value("positions_per_360_deg"));
         for (const QString& key : store.allKeys())
             QVERIFY2(!key.startsWith(QLatin1Char('_')), qPrintable(key));
+    }
+
+    // The turntable record shows what the main window and the driver use: the flat key, or its
+    // default. Passing through the turntable's fields (the focus leaving each one) is no edit.
+    void turntable_record_shows_the_values_in_use_data()
+    {
+        QTest::addColumn<QVariantMap>("record");
+        QTest::addColumn<QVariantMap>("flat");
+        QTest::addColumn<QStringList>("shown");
+
+        const QStringList defaults { "0", "24", "0", "20", "250", "10", "-10", "-1", "1", "10",
+            "100", "" };
+        QTest::newRow("fresh store") << QVariantMap() << QVariantMap() << defaults;
+        QTest::newRow("record of another driver")
+            << QVariantMap { { "__type__", "brandmoor" }, { "positions_per_360_deg", 36 } }
+            << QVariantMap() << defaults;
+        QStringList partial = defaults;
+        partial[1] = "12";
+        QTest::newRow("record written before keys were added")
+            << QVariantMap { { "__type__", "vorbelin" }, { "positions_per_360_deg", 12 } }
+            << QVariantMap() << partial;
+        QStringList flat = defaults;
+        flat[1] = "36";
+        flat[10] = "40";
+        QTest::newRow("flat keys without a record")
+            << QVariantMap()
+            << QVariantMap { { "positions_per_360_deg", 36 }, { "turntable_speed", 40u } } << flat;
+    }
+    void turntable_record_shows_the_values_in_use()
+    {
+        QFETCH(QVariantMap, record);
+        QFETCH(QVariantMap, flat);
+        QFETCH(QStringList, shown);
+        load_profile(QStringLiteral("vorbelin_standard"));
+        {
+            QSettings store;
+            if (!record.isEmpty())
+                store.setValue("turntable_settings", record);
+            for (auto it = flat.cbegin(); it != flat.cend(); ++it)
+                store.setValue(it.key(), it.value());
+        }
+        const QSettings before;
+        const QStringList keys_before = before.allKeys();
+        const QVariantMap record_before = before.value("turntable_settings").toMap();
+
+        hardware_interface hardware(QStringLiteral("vorbelin"), QString());
+        {
+            dialog_settings dialog(&hardware, nullptr, &cameras, nullptr);
+            QVERIFY(dialog.turntable_editor);
+            QStringList texts;
+            for (QLineEdit* edit : dialog.turntable_editor->findChildren<QLineEdit*>()) {
+                texts << edit->text();
+                emit edit->editingFinished();
+            }
+            QCOMPARE(texts, shown);
+            const auto* shown_record = dynamic_cast<turntable_settings_vorbelin*>(
+                dialog.turntable_settings_record.get());
+            QVERIFY(shown_record);
+            QVERIFY(shown_record->return_to_position_when_done);
+            QCOMPARE(shown_record->connection_method,
+                settings_keys::turntable_vorbelin_connection_method.default_value.toUInt());
+        }
+        const QSettings after;
+        QCOMPARE(after.allKeys(), keys_before);
+        QCOMPARE(after.value("turntable_settings").toMap(), record_before);
     }
 
     void light_scene_edits_write_their_key()
@@ -1132,6 +1202,62 @@ private slots:
 
     // Not a check: with TESSALINE_SCREENSHOT_DIR set (run under xvfb-run with the xcb platform)
     // it writes the whole page of the dialog for a few profiles, for the documentation.
+    // In the program's own font (FreeSans 12 pt, which the main window sets for the whole
+    // application) with the demonstration's devices and upload provider: every field of the page
+    // lies inside the scroll area's view beside the scroll bar, and the preset chooser shows its
+    // whole placeholder.
+    void fits_in_the_program_font()
+    {
+        const QFont before = QApplication::font();
+        QFontDatabase::addApplicationFont(QStringLiteral(":/images/FreeSans.ttf"));
+        QFontDatabase::addApplicationFont(QStringLiteral(":/images/FreeSansBold.ttf"));
+        QApplication::setFont(QFont(QStringLiteral("FreeSans"), 12));
+        QVERIFY(QFontInfo(QApplication::font()).family() == QStringLiteral("FreeSans"));
+        everything_profile();
+        QSettings().setValue("workspace_dir", "/home/studio/Tessaline Demonstration/workspace");
+        QSettings().setValue(
+            "exif_copyright", "Orvantis demonstration studio, all rights reserved");
+        hardware_interface hardware { QStringLiteral("vorbelin"), QStringLiteral("vorbelin") };
+        amazon_s3_upload_provider_ts provider(
+            amazon_s3_upload_provider_ts::configuration_from_settings_keys());
+        cameras.open = { fake_cameras::camera("GP", "VC", "0.1") };
+        {
+            dialog_settings dialog(&hardware, &provider, &cameras, nullptr);
+            dialog.resize(dialog.width(), 760);
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            QCoreApplication::processEvents();
+            auto* scroll = dialog.findChild<QScrollArea*>();
+            QVERIFY(scroll);
+            QWidget* view = scroll->viewport();
+            const QString folder = qEnvironmentVariable("TESSALINE_SCREENSHOT_DIR");
+            if (!folder.isEmpty())
+                QVERIFY(dialog.grab().save(folder + "/settings_dialog_1280x800.png"));
+            QStringList clipped;
+            for (QWidget* widget : dialog.page->findChildren<QWidget*>()) {
+                if (!widget->isVisibleTo(&dialog) || qobject_cast<QScrollBar*>(widget))
+                    continue;
+                const QRect shown(widget->mapTo(view, QPoint(0, 0)), widget->size());
+                if (shown.right() >= view->width())
+                    clipped << QStringLiteral("%1 %2 %3 > %4")
+                                   .arg(QString::fromLatin1(widget->metaObject()->className()),
+                                       widget->objectName())
+                                   .arg(shown.right())
+                                   .arg(view->width());
+            }
+            QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join("\n")));
+            QLineEdit* preset_edit = dialog.combo_presets->lineEdit();
+            QVERIFY(preset_edit);
+            const int text_width
+                = preset_edit->fontMetrics().horizontalAdvance(dialog.combo_presets->itemText(0));
+            // The line edit's own frame and text margins take a few pixels on each side.
+            QVERIFY2(text_width + 8 <= preset_edit->width(),
+                qPrintable(
+                    QStringLiteral("%1 + 8 > %2").arg(text_width).arg(preset_edit->width())));
+        }
+        QApplication::setFont(before);
+    }
+
     void screenshots()
     {
         const QString folder = qEnvironmentVariable("TESSALINE_SCREENSHOT_DIR");

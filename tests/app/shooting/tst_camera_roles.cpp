@@ -126,6 +126,16 @@ class tst_camera_roles : public QObject {
         return took.wait(wait_ms);
     }
 
+    // The operator presses the 360-degree camera's trigger button (usable in detail mode; the
+    // test makes it usable here).
+    void press_trigger_360()
+    {
+        ov::button_dark* button = access::button_trigger_360_camera(w());
+        QVERIFY(button);
+        button->setEnabled(true);
+        button->click();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -411,6 +421,57 @@ private slots:
         QVERIFY(!manager().camera_autodetect_active());
     }
 
+    // The role camera's tethering ends for good (its folder is gone when it writes the picture):
+    // the operator is told once, and the trigger's script ends at once instead of waiting for the
+    // watchdog, whose "Retry" would fire the camera without tethering and leave a picture on its
+    // card each time. The trigger button refuses until the camera tethers again.
+    void tethering_that_ends_stops_the_triggers()
+    {
+        log_capture log;
+        box_recorder& boxes = *recorder;
+        const gphoto::camera_ptr vc = camera(vcam());
+        configure(settings_keys::camera_360, identity_of(*vc));
+        access::assign_cameras(w());
+        QCOMPARE(access::camera_360(w()), vc);
+        QVERIFY(vc->is_tethered_shooting());
+        install_lights(w());
+        QDateTime now = QDateTime::currentDateTime();
+        access::set_cam_clock(w(), [&now] { return now; });
+        access::cam_sequence_timer(w()).stop();
+
+        QVERIFY(QDir(temp(path_type::temp_camera)).removeRecursively());
+        press_trigger_360();
+        QTRY_VERIFY_WITH_TIMEOUT(boxes.titles().contains("Camera tethering ended"), wait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(!vc->is_tethered_shooting(), wait_ms);
+        QCOMPARE(boxes.titles().count("Camera tethering ended"), 1);
+        QVERIFY(!access::cam_sequence_running(w()));
+        QVERIFY(!access::cam_current_command(w()));
+        QVERIFY(!access::button_trigger_360_camera(w())->isEnabled());
+        QCOMPARE(access::led_camera_360(w())->state(), int(led_indicator::error));
+
+        // Nothing waits: the watchdog asks nothing, and nothing fires the camera directly.
+        now = now.addSecs(30);
+        access::cam_sequence_timer_timeout(w());
+        QVERIFY(!boxes.titles().contains("Waiting for command"));
+        const QString direct = QStringLiteral("void gphoto::camera::trigger(): Triggering camera");
+        QCOMPARE(log.count_containing(QtDebugMsg, direct), 0);
+        press_trigger_360();
+        QCOMPARE(boxes.titles().last(), QStringLiteral("Can't take a photo"));
+        QVERIFY(!access::cam_sequence_running(w()));
+        QCOMPARE(log.count_containing(QtDebugMsg, direct), 0);
+
+        // The camera found again tethers anew, and its trigger works.
+        w().copier().ensure_temp_folders_exist();
+        access::camera_360(w()).reset();
+        access::assign_cameras(w());
+        QCOMPARE(access::camera_360(w()), vc);
+        QVERIFY(vc->is_tethered_shooting());
+        press_trigger_360();
+        QTRY_VERIFY_WITH_TIMEOUT(!access::cam_sequence_running(w()), wait_ms);
+        QCOMPARE(camera_test::files_below(temp(path_type::temp_camera)).size(), 1);
+        QCOMPARE(boxes.titles().count("Camera tethering ended"), 1);
+    }
+
     void cancel_withdraws_a_trigger_not_yet_executed()
     {
         box_recorder& boxes = *recorder;
@@ -427,7 +488,7 @@ private slots:
 
         gate.close();
         QVERIFY(gate.wait_parked());
-        access::cam_sequence_trigger(w(), MainWindow::trigger_360);
+        press_trigger_360();
         QTRY_VERIFY_WITH_TIMEOUT(access::cam_current_command(w())
                 && access::cam_current_command(w())->kind == command_id::trigger_camera,
             wait_ms);
@@ -443,7 +504,7 @@ private slots:
         QCOMPARE(lights->sent, QStringList { "scene 0" });
 
         // The camera works again: a new script runs to its end on the real picture.
-        access::cam_sequence_trigger(w(), MainWindow::trigger_360);
+        press_trigger_360();
         QTRY_VERIFY_WITH_TIMEOUT(!access::cam_sequence_running(w()), wait_ms);
         QCOMPARE(camera_test::files_below(temp(path_type::temp_camera)),
             QStringList { "capt0000001.JPG" });

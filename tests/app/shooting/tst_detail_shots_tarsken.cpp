@@ -306,6 +306,71 @@ private slots:
         QVERIFY(access::mark_detail_complete(w())->isVisibleTo(&w()));
     }
 
+    // A detail picture taken in detail mode reaches the tour by itself: the camera writes it, the
+    // detail mode moves it and counts it (with the tool, once the tool has freed it), and the
+    // tour fills its required hotspot, so the details part completes. A cancel empties the tour.
+    void detail_pictures_reach_the_tour_data()
+    {
+        QTest::addColumn<int>("method_detail");
+        QTest::newRow("details not processed") << 1;
+        QTest::newRow("details freed by the chroma-keying tool") << 3;
+    }
+    void detail_pictures_reach_the_tour()
+    {
+        QFETCH(int, method_detail);
+        set(settings_keys::postprocessing_method, 1);
+        set(settings_keys::postprocessing_method_detail, method_detail);
+        write_packet(QJsonObject {
+            { "hotspots",
+                QJsonArray { QJsonObject { { "name", "front" }, { "required", true } },
+                    QJsonObject { { "name", "rear" } } } },
+        });
+        open();
+        box_recorder& boxes = *recorder;
+        guided_tour* tour = access::tour(w());
+        // A file the camera is still writing: the detail mode leaves it where it is. Once the
+        // mode has listed it, the mode is under way and takes every later picture.
+        QVERIFY(picture(8).save(temp(path_type::temp_camera) + "/writing.jpg.tmp", "JPG"));
+        access::first_shot_since_finalize(w()) = false;
+        access::button_details(w())->click();
+        QVERIFY2(boxes.boxes.isEmpty(), qPrintable(boxes.titles().join(", ")));
+        QVERIFY(access::detail_mode_active(w()));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            w().copier().get_camera_name_snapshot().contains("writing.jpg.tmp"), wait_ms);
+        QVERIFY(tour->isVisible());
+        QVERIFY(!tour->all_required_hotspots_assigned());
+
+        // The camera writes its picture under a passing name first, as cameras do.
+        const QString passing = temp(path_type::temp_camera) + QStringLiteral("/d_0001.jpg.tmp");
+        QVERIFY(picture(64).save(passing, "JPG"));
+        QVERIFY(
+            QFile::rename(passing, temp(path_type::temp_camera) + QStringLiteral("/d_0001.jpg")));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            access::label_detail_count(w())->text(), QStringLiteral("1"), wait_ms);
+        if (method_detail != 1) {
+            // The tour lists the tool's results: none yet. The tool frees the picture and says
+            // so.
+            QVERIFY(!tour->all_required_hotspots_assigned());
+            QVERIFY(picture(64).save(
+                temp(path_type::temp_extracted_details) + QStringLiteral("/d_0001.png")));
+            emit w().copier().fendrake_done();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(tour->all_required_hotspots_assigned(), wait_ms);
+
+        if (method_detail == 1) {
+            // The detail button's stop: the required hotspot is filled, the part is done.
+            access::button_details(w())->click();
+            QVERIFY(!access::detail_mode_active(w()));
+            QVERIFY(access::part_detail_complete(w()));
+            QVERIFY(access::mark_detail_complete(w())->isVisibleTo(&w()));
+        }
+        access::button_cancel(w())->click();
+        QVERIFY(!access::detail_mode_active(w()));
+        QVERIFY(!tour->all_required_hotspots_assigned());
+        QVERIFY(!access::part_detail_complete(w()));
+        QVERIFY2(boxes.boxes.isEmpty(), qPrintable(boxes.titles().join(", ")));
+    }
+
     // Under the tarsken branding a VIN has 17 characters whatever the VIN-check setting says; the
     // check digit is asked about only with the setting on. Detail mode and interior panorama
     // refuse alike.

@@ -524,6 +524,42 @@ private slots:
         QCOMPARE(sent.count("DoAction:Export"), 1);
     }
 
+    // The web-spin tool dies in the middle of its export (pressed from the panel's button): the
+    // operator is told once, the waiting note goes and the buttons come back, so that the web
+    // spin can be started again and runs through.
+    void web_spin_tool_that_dies_during_the_export()
+    {
+        studio s;
+        s.set(settings_keys::postprocessing_method, 1);
+        s.tools.set_options(QStringLiteral("--crash-on DoAction:Export"));
+        MainWindow& w = s.open();
+        QVERIFY(add_pictures(s.path(path_type::temp_camera), 2));
+        access::current_shot_type(w) = shot_type::double_shot;
+        access::enable_postprocess_panel(w);
+        ov::button_dark* button = access::button_start_360korvelle(w);
+        QVERIFY(button->isEnabled());
+
+        box_log boxes;
+        QSignalSpy failed(&w.copier(), &file_copier::korvelle_failed);
+        button->click();
+        QVERIFY(!button->isEnabled());
+        QVERIFY(!access::button_details(w)->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, wait_ms);
+        QCOMPARE(boxes.titles(), QStringList { "360 Korvelle did not finish" });
+        QCOMPARE(access::button_finalize(w)->text(), QStringLiteral("Finalize"));
+        QVERIFY(button->isEnabled());
+        QVERIFY(access::button_details(w)->isEnabled());
+        QVERIFY(access::button_manual_shot(w)->isEnabled());
+
+        // Started again with a tool that works, the export runs to its end.
+        s.tools.set_options();
+        QSignalSpy done(&w.copier(), &file_copier::korvelle_done);
+        button->click();
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, wait_ms);
+        QCOMPARE(access::button_finalize(w)->text(), QStringLiteral("Finalize"));
+        QCOMPARE(boxes.titles(), QStringList { "360 Korvelle did not finish" });
+    }
+
     // Under the tarsken branding the web spin waits for every part of the shot.
     void web_spin_needs_every_part_under_tarsken()
     {
@@ -675,6 +711,7 @@ private slots:
         studio s;
         MainWindow& w = s.open();
         access::current_shot_type(w) = shot_type::shot_360;
+        QVERIFY(add_pictures(s.path(path_type::temp_camera), 2));
         box_log boxes;
         int asked = 0;
         boxes.answer = [&asked](ov::message_box&) {

@@ -13,6 +13,7 @@
 #include "ov/widgets/message_box.h"
 #include "tessaline_resources.h"
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImageReader>
@@ -46,6 +47,8 @@ class tst_shot_360_simulated : public QObject {
     std::unique_ptr<MainWindow> window;
     QStringList box_titles;
     QStringList box_texts;
+    // Answers by box title; a box not named here is answered with Ok.
+    QMap<QString, int> box_answers;
 
     QList<int> move_targets() const { return studio.move_targets(); }
 
@@ -86,7 +89,7 @@ private slots:
         ov::message_box::set_test_responder([this](ov::message_box& b) {
             box_titles << b.windowTitle();
             box_texts << b.text();
-            return int(QMessageBox::Ok);
+            return box_answers.value(b.windowTitle(), int(QMessageBox::Ok));
         });
     }
 
@@ -100,6 +103,7 @@ private slots:
         box.clear_records();
         box_titles.clear();
         box_texts.clear();
+        box_answers.clear();
     }
 
     void cleanup()
@@ -141,6 +145,57 @@ private slots:
         QCOMPARE(reader.format(), QByteArray("jpeg"));
         QCOMPARE(reader.read().size(), QSize(320, 240));
         QVERIFY2(box_titles.isEmpty(), qPrintable(box_texts.join('\n')));
+    }
+
+    // The camera numbers from capt0000001 again after every clean-up. Three shots, each cancelled
+    // when complete and followed by "Clean up and continue": "Cleanup" keeps every picture of
+    // every shot, none replaced by a later one of the same name.
+    void three_cleanups_in_a_row_keep_every_picture()
+    {
+        set(settings_keys::positions_per_360_deg, 4);
+        open_window();
+        box_answers.insert("Cleanup needed", int(QMessageBox::Yes));
+        const QString cleanup_folder = workspace->path() + "/Cleanup";
+        QMap<QByteArray, int> taken;
+        for (int round = 0; round < 4; ++round) {
+            box_titles.clear();
+            access::start_regular_shot(*window, shot_type::shot_360);
+            // The first start finds nothing to clean up; every later one the last shot's
+            // pictures, which "Clean up and continue" moves aside before the shot begins.
+            QCOMPARE(box_titles, round == 0 ? QStringList() : QStringList({ "Cleanup needed" }));
+            QCOMPARE(access::current_shot_type(*window), shot_type::shot_360);
+            QCOMPARE(QDir(cleanup_folder).entryList(QDir::Files).size(), 4 * round);
+            if (round == 3)
+                break;
+            QTRY_VERIFY_WITH_TIMEOUT(access::part_360_complete(*window), wait_ms);
+            QTRY_VERIFY_WITH_TIMEOUT(!access::sequence_running(*window), wait_ms);
+            QCOMPARE(pictures().first(), QString("capt0000001.jpg"));
+            QCOMPARE(pictures().size(), 4);
+            for (const QString& name : pictures()) {
+                QFile file(workspace->path() + "/TempCamera/" + name);
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                taken[QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)] += 1;
+            }
+            access::cancel_shot(*window, true);
+            QTRY_VERIFY_WITH_TIMEOUT(!access::sequence_running(*window), wait_ms);
+            access::combo_project(*window)->setEditText("studio");
+            access::edit_product_id(*window)->setText("shoe42");
+        }
+        access::cancel_shot(*window, true);
+        QTRY_VERIFY_WITH_TIMEOUT(!access::sequence_running(*window), wait_ms);
+
+        QMap<QByteArray, int> kept;
+        const QStringList names = QDir(cleanup_folder).entryList(QDir::Files);
+        QCOMPARE(names.size(), 12);
+        for (const QString& name : names) {
+            QFile file(cleanup_folder + "/" + name);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            kept[QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)] += 1;
+        }
+        QCOMPARE(kept, taken);
+        QVERIFY(names.contains("360_capt0000001.jpg"));
+        QVERIFY(names.contains("360_capt0000001_1.jpg"));
+        QVERIFY(names.contains("360_capt0000001_2.jpg"));
     }
 
     void a_continuous_360_shot()

@@ -17,6 +17,8 @@
 #include "uploads/media_service/tarsken_media_service_package.h"
 #include "uploads/media_service/tarsken_media_service_provider.h"
 
+#include "support/small_disk.h"
+
 #include <QtCore/QJsonArray>
 
 using namespace shooting_test;
@@ -42,6 +44,105 @@ private slots:
     }
 
     void cleanup() { qputenv("TARSKEN_API_URL", "http://127.0.0.1:9"); }
+
+    // The app-data disk (projects.db and the upload queue) is full at the end of a shot: the
+    // pictures are finalised, the operator is told once that the database was not written (the
+    // shot and its upload group named) and once that the queue could not be saved; no row and
+    // no state file claims what is not there. A real full disk (a filled tmpfs) where the
+    // machine allows mounting, else the file-size limit.
+    void full_app_data_disk_at_the_end_of_a_shot_data()
+    {
+        QTest::addColumn<QString>("disk");
+        QTest::newRow("full tmpfs") << "tmpfs";
+        QTest::newRow("file-size limit") << "limit";
+    }
+
+    void full_app_data_disk_at_the_end_of_a_shot()
+    {
+        QFETCH(QString, disk);
+        studio s;
+        std::unique_ptr<test_support::small_disk> small;
+        if (disk == "tmpfs") {
+            small = std::make_unique<test_support::small_disk>(
+                s.dir.filePath(QStringLiteral("data")), 1024 * 1024);
+            if (!small->mounted())
+                QSKIP("this machine allows no mounts; the file-size limit row covers it");
+        }
+        s.set(settings_keys::exif_write_user_comment, false);
+        configure_s3(s, "http://127.0.0.1:9", "full");
+        enable_packet(s, "originals", "%p/%i");
+        MainWindow& w = s.open({ { "enable_detail_shot", false } }, s3_profile);
+        w.upload_provider()->disable();
+        QVERIFY(add_pictures(s.path(path_type::temp_camera), 4));
+        access::current_shot_type(w) = shot_type::shot_360;
+        access::current_shot_name(w) = w.copier().get_current_shot_name();
+        const QString db = w.database().file_name();
+
+        box_log boxes;
+        {
+            std::unique_ptr<test_support::file_size_limit> limit;
+            if (small)
+                QVERIFY(small->fill());
+            else
+                // Smaller than a state file and a page of the database's journal.
+                limit = std::make_unique<test_support::file_size_limit>(100);
+            access::run_finalize(w);
+        }
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.titles().size(), 2, wait_ms);
+        QCoreApplication::processEvents();
+        QStringList titles = boxes.titles();
+        titles.sort();
+        QCOMPARE(titles, QStringList({ "Project database not updated", "Upload queue not saved" }));
+        const QString database_box = boxes.shown.filter("Project database not updated").first();
+        QVERIFY2(
+            database_box.contains("the finished shot \"Spring_B-17\""), qPrintable(database_box));
+        QVERIFY2(database_box.contains("the upload group of " + s.path(path_type::project_root)),
+            qPrintable(database_box));
+        if (small)
+            small->free_space();
+
+        QCOMPARE(files_below(s.path(path_type::originals)).size(), 4);
+        QCOMPARE(files_below(s.path(path_type::temp_camera)), QStringList());
+        QVERIFY(!w.database().shot_exists("Spring_B-17"));
+        QCOMPARE(w.database().get_auto_clean_entries().size(), 0);
+        // Queued all the same (it is sent while the program runs), without a group to count.
+        QCOMPARE(w.upload_provider()->get_packages().size(), std::size_t(1));
+        QCOMPARE(w.upload_provider()->get_packages().front()->get_auto_clean_uuid(), QString());
+        QCOMPARE(QDir(QFileInfo(db).absolutePath() + "/amazon-s3")
+                     .entryList({ "*.item" }, QDir::Files)
+                     .size(),
+            0);
+    }
+
+    // A projects.db that was made new (moved away or lost) beside a workspace with finalised
+    // products: the operator is told at start. A database that was there, or an empty
+    // workspace, says nothing.
+    void new_database_beside_finalised_products_is_told()
+    {
+        studio s;
+        QVERIFY(add_pictures(s.workspace + "/Spring/B-17/Originals", 1));
+        box_log boxes;
+        MainWindow& w = s.open();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            boxes.titles(), QStringList { "Project database is new" }, wait_ms);
+        QVERIFY(boxes.shown.first().contains(w.database().file_name()));
+        QVERIFY(boxes.shown.first().contains("1 finalised product"));
+
+        boxes.shown.clear();
+        s.window.reset();
+        s.open();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(boxes.shown, QStringList());
+
+        studio empty;
+        box_log quiet;
+        empty.open();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(quiet.shown, QStringList());
+    }
 
     void s3_prefix_data()
     {
@@ -428,9 +529,9 @@ private slots:
 
         if (refused) {
             QCOMPARE(boxes.shown,
-                QStringList { "Can't communicate with Vasquill|Communcation with Vasquill "
+                QStringList { "Can't communicate with Vasquill|Communication with Vasquill "
                               "failed.\nPlease make sure it's running and try finalizing your "
-                              "again\nor disable the Vasquill integration in the settings "
+                              "shot again\nor disable the Vasquill integration in the settings "
                               "dialog." });
             QCOMPARE(access::current_shot_type(w), shot_type::double_shot);
             QCOMPARE(w.copier().count_files_in_dir(path_type::temp_camera, false), 2);

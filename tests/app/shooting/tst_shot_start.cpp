@@ -119,9 +119,14 @@ private slots:
         boxes.answer = [](const box_record&) { return int(QMessageBox::Cancel); };
         access::start_regular_shot(r.w(), shot_type::single);
         QCOMPARE(boxes.titles(), QStringList({ "Cleanup needed" }));
+        // The box names what is left where, and what each answer does with it.
         QCOMPARE(boxes.boxes[0].text,
             QString("There is some data left over from a previous, not yet finalized, processing "
-                    "run.\nTo continue that data must be deleted."));
+                    "run:\nTempCamera: 1\n\"Clean up and continue\" moves it into the "
+                    "workspace's \"Cleanup\" folder before the shot starts.\n\"Continue without "
+                    "cleaning up\" keeps it where it is: the new shot counts only its own "
+                    "pictures, but the pictures left over will be part of the new shot's web spin "
+                    "and will be finalized with it."));
         QCOMPARE(access::current_shot_type(r.w()), shot_type::none);
         QVERIFY(access::first_shot_since_finalize(r.w()));
         QVERIFY(r.table->calls.isEmpty());
@@ -145,7 +150,10 @@ private slots:
         // After a cancel it does, and "Clean up and continue" empties the folder first. A full
         // cancel empties the name panel too.
         access::cancel_shot(r.w(), true);
-        QTRY_VERIFY_WITH_TIMEOUT(!access::sequence_running(r.w()), wait_ms);
+        // The cancelled shot's return move ends the engine first; until then no shot starts.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !access::sequence_running(r.w()) && !r.w().timer_wait_devices_ready()->isActive(),
+            wait_ms);
         QVERIFY(access::edit_product_id(r.w())->text().isEmpty());
         access::fill_name_panel(r.w(), QStringLiteral("project"), QStringLiteral("product"));
         boxes.answer = [](const box_record&) { return int(QMessageBox::Yes); };

@@ -193,6 +193,18 @@ void companion_tool::read_peer()
     }
 }
 
+bool companion_tool::send_bad_frame(const QString& kind)
+{
+    const QByteArray bytes = wire_format::bad_frame(kind, next_id++);
+    if (bytes.isEmpty() || !peer)
+        return false;
+    write_frame(bytes);
+    record({ { QStringLiteral("event"), QStringLiteral("bad_frame") },
+        { QStringLiteral("frame"), kind } });
+    emit message(QStringLiteral("-> bad frame (%1)").arg(kind));
+    return true;
+}
+
 void companion_tool::answer_next()
 {
     if (requests.isEmpty()) {
@@ -200,6 +212,22 @@ void companion_tool::answer_next()
         return;
     }
     const pending_request next = requests.takeFirst();
+    for (int i = 0; i < settings.bad_frame_on.size(); ++i) {
+        if (!matches({ settings.bad_frame_on.at(i) }, next.command, next.arguments))
+            continue;
+        settings.bad_frame_on.removeAt(i);
+        write_frame(wire_format::bad_frame(settings.bad_frame_kind, next.id));
+        record({ { QStringLiteral("event"), QStringLiteral("bad_frame") },
+            { QStringLiteral("id"), next.id },
+            { QStringLiteral("frame"), settings.bad_frame_kind } });
+        emit message(
+            QStringLiteral("-> bad frame (%1) for %2").arg(settings.bad_frame_kind).arg(next.id));
+        if (requests.isEmpty())
+            answering = false;
+        else
+            QTimer::singleShot(settings.slow_ms, this, &companion_tool::answer_next);
+        return;
+    }
     const QString action = next.arguments.value(QStringLiteral("Name")).toString();
     const bool quit = next.command == QLatin1String("DoAction") && action == QLatin1String("Quit");
     QVariant reply;

@@ -42,6 +42,11 @@ public:
         QStringList refuse;
         // "DoAction" "Quit" is answered, but the program stays.
         bool ignore_quit = false;
+        // Commands answered once each with a frame no peer can read, in the same form; an
+        // entry is used up by the first request it matches.
+        QStringList bad_frame_on;
+        // The kind of that frame: garbage, variant or oversized (see wire_format::bad_frame).
+        QString bad_frame_kind = QStringLiteral("garbage");
     };
 
     companion_tool(const options& settings, std::unique_ptr<tool_behaviour> behaviour);
@@ -58,6 +63,9 @@ public:
     // Sends a request to the application.
     void send_request(const QString& command, const QVariantMap& arguments);
     void drop_peer();
+    // Sends a frame of that kind at once (as an answer to no request); false for an unknown
+    // kind or without a peer.
+    bool send_bad_frame(const QString& kind);
     void force_busy(bool on) { forced_busy = on; }
     tool_behaviour& behaviour() { return *tool; }
 

@@ -52,14 +52,15 @@ What each tool does:
   crop and resize: Enqueue (the six shot parameters; true when queued), Query IsBusy /
     QueueLength; results go to <--output>/<project>/<product_id>/<kind>/.
 Unknown commands get no reply, as from a real peer. Fault switches: --slow, --no-reply,
---crash-on, --refuse (answer false), --ignore-quit, --ignore-term, --no-listen.
+--crash-on, --refuse (answer false), --bad-frame-on with --bad-frame (answer once with a frame no
+peer can read), --ignore-quit, --ignore-term, --no-listen.
 
 Options can also come from the environment variable COMPANION_SIM_OPTIONS (appended to the
 command line; "{tool}" in it stands for the tool's name), for programs that start the tool
 with a fixed argument list.
 
 Commands on standard input: image-saved, export-done, notify <Command> <JSON arguments>,
-busy on|off, save, status, disconnect, quit, help.)";
+busy on|off, save, status, disconnect, bad-frame garbage|variant|oversized, quit, help.)";
 
 int signal_pipe[2] = { -1, -1 };
 
@@ -163,6 +164,9 @@ private:
             print(tool.behaviour().status());
         } else if (verb == QLatin1String("disconnect")) {
             tool.drop_peer();
+        } else if (verb == QLatin1String("bad-frame") && words.size() == 2) {
+            if (!tool.send_bad_frame(words[1]))
+                print(QStringLiteral("no peer, or not garbage, variant or oversized"));
         } else {
             print(QStringLiteral("unknown command \"%1\"; type help").arg(line));
         }
@@ -220,6 +224,13 @@ int main(int argc, char** argv)
     const QCommandLineOption refuse_option(QStringLiteral("refuse"),
         QStringLiteral("Answer these commands with false without carrying them out (same form)."),
         QStringLiteral("list"));
+    const QCommandLineOption bad_frame_on_option(QStringLiteral("bad-frame-on"),
+        QStringLiteral("Answer these commands once each with a frame no peer can read (same "
+                       "form; a command listed twice gets it twice)."),
+        QStringLiteral("list"));
+    const QCommandLineOption bad_frame_option(QStringLiteral("bad-frame"),
+        QStringLiteral("The kind of that frame: garbage, variant or oversized."),
+        QStringLiteral("kind"), QStringLiteral("garbage"));
     const QCommandLineOption ignore_quit_option(
         QStringLiteral("ignore-quit"), QStringLiteral("Answer DoAction Quit but keep running."));
     const QCommandLineOption ignore_term_option(
@@ -234,10 +245,10 @@ int main(int argc, char** argv)
     const QCommandLineOption size_option(QStringLiteral("max-size"),
         QStringLiteral("Crop-and-resize tool: longest side of a result (default 1200)."),
         QStringLiteral("pixels"), QStringLiteral("1200"));
-    parser.addOptions(
-        { tool_option, endpoint_option, remote_option, port_option, port_file_option, record_option,
-            slow_option, no_reply_option, crash_option, refuse_option, ignore_quit_option,
-            ignore_term_option, no_listen_option, pairs_option, output_option, size_option });
+    parser.addOptions({ tool_option, endpoint_option, remote_option, port_option, port_file_option,
+        record_option, slow_option, no_reply_option, crash_option, refuse_option,
+        bad_frame_on_option, bad_frame_option, ignore_quit_option, ignore_term_option,
+        no_listen_option, pairs_option, output_option, size_option });
     parser.process(arguments);
 
     auto fail = [](const QString& text) {
@@ -276,6 +287,10 @@ int main(int argc, char** argv)
     settings.crash_on = list_of(crash_option);
     settings.refuse = list_of(refuse_option);
     settings.ignore_quit = parser.isSet(ignore_quit_option);
+    settings.bad_frame_on = list_of(bad_frame_on_option);
+    settings.bad_frame_kind = parser.value(bad_frame_option);
+    if (sim::wire_format::bad_frame(settings.bad_frame_kind, 1).isEmpty())
+        return fail(QStringLiteral("--bad-frame takes garbage, variant or oversized"));
     const int max_size = parser.value(size_option).toInt(&ok);
     if (!ok || max_size < 1)
         return fail(QStringLiteral("--max-size takes a positive number"));

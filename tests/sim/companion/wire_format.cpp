@@ -117,6 +117,18 @@ QByteArray wire_format::variant(const QVariant& value)
     return out;
 }
 
+QByteArray wire_format::bad_frame(const QString& kind, qint32 id)
+{
+    if (kind == QLatin1String("garbage"))
+        return u32(3) + QByteArray("\0<\0garbage", 10);
+    if (kind == QLatin1String("variant"))
+        return frame_bytes(
+            QStringLiteral("<"), id, u32(0x00BADBADu) + QByteArray(1, '\0') + u32(7));
+    if (kind == QLatin1String("oversized"))
+        return string(QStringLiteral("<")) + u32(quint32(id)) + u32(0x7FFFFFF0u);
+    return QByteArray();
+}
+
 QByteArray wire_format::frame_bytes(const QString& tag, qint32 id, const QByteArray& payload)
 {
     return string(tag) + u32(quint32(id)) + bytes(payload);

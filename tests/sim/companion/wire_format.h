@@ -32,6 +32,11 @@ public:
     static QByteArray frame_bytes(const QString& tag, qint32 id, const QByteArray& payload);
     static QByteArray request_payload(const QString& command, const QVariantMap& arguments);
     static QByteArray reply_payload(const QVariant& value);
+    // A frame no peer can read, as a broken or hostile program might send it: "garbage" (a tag
+    // of an odd number of bytes), "variant" (a reply holding a value of an unknown type) or
+    // "oversized" (a reply announcing a payload of nearly 2 GB, of which nothing follows).
+    // Empty for another kind.
+    static QByteArray bad_frame(const QString& kind, qint32 id);
 
     // Takes one frame off the front of `buffer`.
     static take_result take_frame(QByteArray& buffer, frame& out, qint64 max_frame_size);

@@ -342,7 +342,10 @@ bool amazon_s3_upload_package::save(const QString& folder, std::size_t index) co
 {
     QJsonObject object;
     write_common_state(object);
-    object.insert(QStringLiteral("prefix"), QString::fromUtf8(prefix));
+    // All of the prefix's bytes: QString::fromUtf8 of a QByteArray stops at a NUL.
+    object.insert(QStringLiteral("prefix"), QString::fromUtf8(prefix.constData(), prefix.size()));
+    // The reason of a failed package comes back with it after a restart.
+    object.insert(QStringLiteral("error_text"), error_text);
     object.insert(QStringLiteral("id"), id);
     object.insert(QStringLiteral("done_files"), QJsonArray::fromStringList(done_files));
     object.insert(QStringLiteral("failed_files"), QJsonArray::fromStringList(failed_files));
@@ -386,6 +389,12 @@ std::shared_ptr<amazon_s3_upload_package> amazon_s3_upload_package::load(const Q
         return {};
     }
 
+    if (done.size() > package->local_files.size()) {
+        qWarning("Can't read saved state %s: more files are done than the package has",
+            qUtf8Printable(path));
+        return {};
+    }
+    package->error_text = object.value(QLatin1String("error_text")).toString();
     package->done_files = done;
     package->failed_files = failed;
     package->current_file_index = static_cast<int>(index);

@@ -161,8 +161,11 @@ QString amazon_s3_upload_provider::get_client_problem() const
 
 bool amazon_s3_upload_provider::enqueue_package(std::shared_ptr<upload_package> package)
 {
-    if (!upload_provider::enqueue_package(package))
+    if (!package)
         return false;
+    // The parameters go in before the queue writes the package's state, so that its one state
+    // file holds them from the start: a package killed between two writes would come back
+    // without its bucket and fail for ever.
     package->set_params({
         { QStringLiteral("delimiter"), d->delimiter },
         { QStringLiteral("bucket"), d->bucket },
@@ -170,7 +173,8 @@ bool amazon_s3_upload_provider::enqueue_package(std::shared_ptr<upload_package> 
         { QStringLiteral("sns_arn"), d->sns_arn },
         { QStringLiteral("sns_message_template"), d->sns_message_template },
     });
-    save_package_state(package);
+    if (!upload_provider::enqueue_package(package))
+        return false;
     emit changed();
     return true;
 }

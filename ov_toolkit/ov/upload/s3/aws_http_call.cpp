@@ -1,6 +1,5 @@
 #include "ov/upload/s3/aws_http_call.h"
 
-#include "ov/network/loopback_host.h"
 #include "ov/network/reply_timeout.h"
 #include "ov/upload/s3/aws_api.h"
 #include "ov/upload/s3/aws_client_configuration.h"
@@ -12,6 +11,8 @@
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
+
+#include <algorithm>
 
 namespace ov {
 
@@ -80,7 +81,6 @@ void aws_http_call::start()
     // From here on the request goes with its client.
     setParent(worker);
 
-    QByteArray payload_hash;
     if (!what.body_file.isEmpty()) {
         file = new QFile(what.body_file, this);
         if (!file->open(QIODevice::ReadOnly)) {
@@ -104,7 +104,11 @@ void aws_http_call::start()
     }
     if (!what.sign_payload)
         payload_hash = aws_sigv4_signer::unsigned_payload;
+    send();
+}
 
+void aws_http_call::send()
+{
     const QDateTime now = what.clock ? what.clock() : QDateTime::currentDateTimeUtc();
     const aws_sigv4_signer::header_list headers = signed_headers(what, payload_hash, now);
 
@@ -121,15 +125,23 @@ void aws_http_call::start()
         request.setRawHeader(header.first, header.second);
     request.setHeader(QNetworkRequest::UserAgentHeader,
         QStringLiteral("tessaline/%1").arg(QCoreApplication::applicationVersion()));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-        what.follow_redirects ? QNetworkRequest::UserVerifiedRedirectPolicy
-                              : QNetworkRequest::ManualRedirectPolicy);
+    // Redirects are ours to follow (on_reply_finished): the access layer would send the signed
+    // headers on to wherever the server points.
+    request.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(
         QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
 
     QNetworkAccessManager* network = worker->network();
     if (file) {
+        if (!file->seek(0)) {
+            finish({ false,
+                aws_error::client_error(
+                    tr("Failed to read %1: %2").arg(what.body_file, file->errorString())),
+                0, {}, {} });
+            return;
+        }
         request.setHeader(QNetworkRequest::ContentLengthHeader, file->size());
         reply = network->sendCustomRequest(request, what.method, file);
     } else {
@@ -139,27 +151,72 @@ void aws_http_call::start()
     if (aws_api::logs(aws_api::log_level::debug))
         qDebug("aws: %s %s", what.method.constData(), url.toEncoded().constData());
     new ReplyTimeout(reply, what.timeout_ms, ReplyTimeout::abort, ReplyTimeout::inactivity);
-    connect(reply, &QNetworkReply::redirected, this, &aws_http_call::on_redirected);
     connect(reply, &QNetworkReply::finished, this, &aws_http_call::on_reply_finished);
 }
 
-bool aws_http_call::redirect_allowed(const QUrl& target)
+bool aws_http_call::same_endpoint(const QUrl& endpoint, const QUrl& target)
 {
-    return ov::is_https_or_loopback_http(target);
+    if (!target.isValid() || target.host().isEmpty())
+        return false;
+    const QString scheme = endpoint.scheme().toLower();
+    if (target.scheme().toLower() != scheme)
+        return false;
+    if (target.host().compare(endpoint.host(), Qt::CaseInsensitive) != 0)
+        return false;
+    const int default_port = scheme == QLatin1String("https") ? 443 : 80;
+    return target.port(default_port) == endpoint.port(default_port);
 }
 
-void aws_http_call::on_redirected(const QUrl& target)
+bool aws_http_call::is_redirect(int http_status)
 {
-    if (!reply)
-        return;
-    // The same rule as for the endpoint itself: a signed request and its file travel in the
-    // clear only to this computer, wherever a server sends them on.
-    if (redirect_allowed(target)) {
-        emit reply->redirectAllowed();
-        return;
+    return http_status == 301 || http_status == 302 || http_status == 303 || http_status == 307
+        || http_status == 308;
+}
+
+aws_error aws_http_call::redirect_error(
+    QNetworkReply* r, int http_status, const QUrl& target, const QByteArray& body) const
+{
+    aws_error error;
+    error.type = aws_error::kind::service;
+    error.http_status = http_status;
+    QString ignored;
+    aws_error::parse_error_body(body, error.code, ignored);
+    const QString endpoint = what.url.toString(QUrl::RemoveUserInfo | QUrl::RemovePath
+        | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::StripTrailingSlash);
+    const QString region = QString::fromUtf8(what.region);
+    if (!target.isEmpty() && !same_endpoint(what.url, target)) {
+        error.message = tr("The endpoint %1 (region %2) redirected the request to %3, which is "
+                           "not followed: the request and its keys go to the set endpoint only.")
+                            .arg(endpoint, region,
+                                target.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery
+                                    | QUrl::RemoveFragment));
+    } else if (!target.isEmpty() && redirects >= max_redirects) {
+        error.message = tr("The endpoint %1 (region %2) redirected the request more than %3 "
+                           "times.")
+                            .arg(endpoint, region)
+                            .arg(max_redirects);
+    } else {
+        error.message = tr("The endpoint %1 (region %2) answered with a redirect (HTTP %3).")
+                            .arg(endpoint, region)
+                            .arg(http_status);
     }
-    refused_redirect = target;
-    reply->abort();
+    if (what.service == "s3") {
+        error.message += QLatin1Char(' ')
+            + tr("S3 answers with a redirect when the bucket is in another region than the one "
+                 "set: check the region in the upload settings.");
+        const QByteArray bucket_region = r->rawHeader(QByteArrayLiteral("x-amz-bucket-region"));
+        // Shown to the operator only when it looks like a region name.
+        const bool region_name = !bucket_region.isEmpty() && bucket_region.size() <= 32
+            && std::all_of(bucket_region.cbegin(), bucket_region.cend(), [](char c) {
+                   return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+               });
+        if (region_name) {
+            error.message += QLatin1Char(' ')
+                + tr("S3 names the bucket's region: %1.").arg(QString::fromUtf8(bucket_region));
+        }
+    }
+    error.retryable = false;
+    return error;
 }
 
 void aws_http_call::on_reply_finished()
@@ -172,23 +229,37 @@ void aws_http_call::on_reply_finished()
 
     aws_outcome outcome;
     outcome.http_status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (is_redirect(outcome.http_status)) {
+        const QByteArray location = r->rawHeader(QByteArrayLiteral("Location"));
+        const QUrl target
+            = location.isEmpty() ? QUrl() : r->url().resolved(QUrl::fromEncoded(location));
+        // A 303 would turn the request into a GET; nothing of ours wants that.
+        if (what.follow_redirects && outcome.http_status != 303 && redirects < max_redirects
+            && same_endpoint(what.url, target)) {
+            ++redirects;
+            what.path = target.path(QUrl::FullyEncoded).toLatin1();
+            if (what.path.isEmpty())
+                what.path = "/";
+            what.query = target.query(QUrl::FullyEncoded).toLatin1();
+            send();
+            return;
+        }
+        outcome.body = r->isOpen() ? r->read(max_body) : QByteArray();
+        outcome.error = redirect_error(r, outcome.http_status, target, outcome.body);
+        finish(outcome);
+        return;
+    }
     outcome.body = r->isOpen() ? r->read(max_body) : QByteArray();
     outcome.etag = r->rawHeader(QByteArrayLiteral("ETag"));
     const QNetworkReply::NetworkError network_error = r->error();
-    if (!refused_redirect.isEmpty()) {
-        outcome.error = aws_error::network_error(QNetworkReply::InsecureRedirectError,
-            tr("The server redirected the request to %1, which is refused: only https, or "
-               "plain http to this computer itself, may be used.")
-                .arg(refused_redirect.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)),
-            false);
-    } else if (outcome.http_status >= 200 && outcome.http_status < 300
+    if (outcome.http_status >= 200 && outcome.http_status < 300
         && network_error == QNetworkReply::NoError) {
         outcome.success = true;
     } else if (outcome.http_status > 0) {
         outcome.error = aws_error::service_error(outcome.http_status,
             r->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(), outcome.body);
     } else {
-        // Only the time limit aborts our replies, beside a refused redirect.
+        // Only the time limit aborts our replies.
         const bool timed_out = network_error == QNetworkReply::OperationCanceledError;
         QString message = r->errorString();
         if (timed_out)

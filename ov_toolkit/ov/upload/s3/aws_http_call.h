@@ -40,11 +40,15 @@ public:
         QByteArray service;
         std::function<QDateTime()> clock; // UTC; called on the request thread
         int timeout_ms = 60000;
+        // A redirect is followed only to the endpoint itself (same scheme, host and port), and
+        // signed afresh for its new path; never to anywhere else.
         bool follow_redirects = true;
     };
 
     // Answers larger than this are cut: only error documents and short results are read.
     static constexpr qint64 max_body = 1024 * 1024;
+    // Redirects followed for one request before it fails.
+    static constexpr int max_redirects = 5;
 
     aws_http_call(description what, aws_http_worker* worker);
     ~aws_http_call() override;
@@ -58,15 +62,21 @@ public:
         const description& what, const QByteArray& payload_hash, const QDateTime& now);
     // The Host header for a URL: host, and ":port" when the port is not the scheme's own.
     static QByteArray host_header(const QUrl& url);
-    // Where a redirect may lead: https anywhere, plain http only to this computer.
-    static bool redirect_allowed(const QUrl& target);
+    // Whether a redirect from `endpoint` to `target` may be followed: the same scheme, host and
+    // port. The request carries the Authorization header and the file; another host must get
+    // neither, and a put it accepted would never reach the bucket.
+    static bool same_endpoint(const QUrl& endpoint, const QUrl& target);
+    // The HTTP statuses of a redirect.
+    static bool is_redirect(int http_status);
 
 signals:
     void finished(const ov::aws_outcome& outcome);
 
 private:
-    void on_redirected(const QUrl& target);
+    void send();
     void on_reply_finished();
+    aws_error redirect_error(
+        QNetworkReply* r, int http_status, const QUrl& target, const QByteArray& body) const;
     void finish(const aws_outcome& outcome);
     bool hash_file(QByteArray& hash, QString& error);
 
@@ -75,7 +85,8 @@ private:
     QPointer<QNetworkReply> reply;
     QFile* file = nullptr;
     bool done = false;
-    QUrl refused_redirect;
+    QByteArray payload_hash;
+    int redirects = 0;
 };
 
 } // namespace ov

@@ -338,6 +338,64 @@ private slots:
         QCOMPARE(files_below(card.path()), QStringList());
     }
 
+    // A card whose file names carry control characters and path pieces: libgphoto2 hands them
+    // on as they are, and nothing of them may reach the local path.
+    void download_walk_reduces_hostile_names()
+    {
+        QTemporaryDir card;
+        QTemporaryDir base;
+        const QString target = base.filePath(QStringLiteral("role"));
+        QVERIFY(QDir().mkpath(target));
+        const QList<QPair<QString, QString>> names {
+            // on the card, and as written
+            { QStringLiteral("IMG_0001.JPG"), QStringLiteral("IMG_0001.JPG") },
+            { QStringLiteral("tab\there.JPG"), QStringLiteral("tabhere.JPG") },
+            { QStringLiteral("esc\x1b[2J.JPG"), QStringLiteral("esc[2J.JPG") },
+            { QStringLiteral("x\\..\\..\\slash.JPG"), QStringLiteral("slash.JPG") },
+            { QStringLiteral("\x01\x02.JPG"), QString() },
+            { QStringLiteral("\x7f.jpg"), QString() },
+        };
+        QMap<QString, QByteArray> expected; // written name -> bytes; counter names apart
+        QList<QByteArray> countered;
+        for (int i = 0; i < names.size(); ++i) {
+            QVERIFY(write_file(
+                card.filePath(QStringLiteral("DCIM/100AAA/") + names[i].first), jpeg(20 + i)));
+            if (names[i].second.isEmpty())
+                countered << jpeg(20 + i);
+            else
+                expected.insert(names[i].second, jpeg(20 + i));
+        }
+        const auto cam = make_camera(*manager, directory_model, directory_port(card.path()));
+        QVERIFY(cam->open());
+
+        camera_relay relay_done(cam.get());
+        QSignalSpy done(&relay_done, &camera_relay::download_finished);
+        cam->download_all_images(target);
+        QVERIFY(done.wait(wait_ms));
+        QCOMPARE(done.at(0).at(0).toInt(), names.size());
+        QCOMPARE(done.at(0).at(1).toString(), QString());
+
+        // Everything landed in the role folder, under reduced or counter names.
+        QStringList written = files_below(base.path());
+        for (const QString& name : expected.keys()) {
+            QVERIFY2(written.removeOne(QStringLiteral("role/") + name), qPrintable(name));
+            QCOMPARE(read_file(target + QLatin1Char('/') + name), expected.value(name));
+        }
+        QCOMPARE(written.size(), 2);
+        QList<QByteArray> counter_bytes;
+        for (const QString& rest : written) {
+            QVERIFY2(QRegularExpression(QStringLiteral("^role/capt000000[12]\\.(JPG|jpg)$"))
+                         .match(rest)
+                         .hasMatch(),
+                qPrintable(rest));
+            counter_bytes << read_file(base.filePath(rest));
+        }
+        QCOMPARE(QSet<QByteArray>(counter_bytes.begin(), counter_bytes.end()),
+            QSet<QByteArray>(countered.begin(), countered.end()));
+        QCOMPARE(manager->get_current_picture_number(), 2);
+        QCOMPARE(files_below(card.path()), QStringList());
+    }
+
     void download_interrupted_keeps_what_it_has()
     {
         make_pictures(picture_root(),

@@ -212,6 +212,27 @@ private slots:
         QCOMPARE(display->image_area()->text(), QStringLiteral("Live View offline"));
     }
 
+    // The text stays through resizes of the window until the next live view's first frame.
+    void offline_text_stays_until_a_frame_arrives()
+    {
+        auto display = display_with_area(400, 300);
+        display->show();
+        QVERIFY(QTest::qWaitForWindowExposed(display.get()));
+        display->on_image(solid(400, 300, Qt::green));
+        display->on_stop();
+        const QString offline = QStringLiteral("Live View offline");
+        for (const QSize size : { QSize(700, 500), QSize(300, 300), QSize(900, 300) }) {
+            display->resize(size);
+            QCoreApplication::processEvents();
+            QCOMPARE(display->image_area()->text(), offline);
+            QVERIFY(display->image_area()->pixmap(Qt::ReturnByValue).isNull());
+        }
+        display->on_start(QStringLiteral("Test camera"), gphoto::rotation_unknown);
+        display->on_image(solid(400, 300, Qt::green));
+        QVERIFY(display->image_area()->text().isEmpty());
+        QVERIFY(!display->image_area()->pixmap(Qt::ReturnByValue).isNull());
+    }
+
     void lines_and_crosshairs_are_painted_where_placed()
     {
         auto display = display_with_area(400, 300);

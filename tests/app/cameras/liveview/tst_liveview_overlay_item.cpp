@@ -8,6 +8,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 
+#include <cmath>
+
 using gphoto::liveview_display_overlay_item;
 
 namespace {
@@ -42,6 +44,14 @@ bool same(const liveview_display_overlay_item& a, const liveview_display_overlay
 // Qt 4.0's stream of an opaque RGB colour: spec 1 (RGB, 8 bits), alpha, red, green, blue (16 bits
 // each, the byte doubled), padding.
 const char* const red_qt40 = "01 ffff ffff 0000 0000 0000";
+
+// A version-2 record of hand-made fields (hex, spaces allowed), with an empty path.
+QByteArray record(const char* type, const char* direction, const char* x, const char* y,
+    const char* color = red_qt40)
+{
+    QByteArray hex = QByteArray("00000002") + type + direction + x + y + color + "ffffffff";
+    return QByteArray::fromHex(hex.replace(' ', ""));
+}
 
 } // namespace
 
@@ -142,6 +152,102 @@ private slots:
         in >> read;
         QVERIFY(same(read, sample_item()));
         QCOMPARE(in.device()->pos(), qint64(4));
+    }
+
+    // Records no editor writes, from a damaged settings store or preset: refused like a cut
+    // record. Beside them, the edges that are still fine.
+    void a_record_no_editor_wrote_is_refused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("refused");
+        const char* const line = "00000001";
+        const char* const horizontal = "00000001";
+        const char* const ten = "41200000";
+        QTest::newRow("NaN position") << record(line, horizontal, "7fc00000", ten) << true;
+        QTest::newRow("NaN second position")
+            << record("00000002", "00000000", ten, "ffc00000") << true;
+        QTest::newRow("infinite position") << record(line, horizontal, "7f800000", ten) << true;
+        QTest::newRow("huge position") << record(line, horizontal, "7e967699", ten) << true;
+        QTest::newRow("negative position") << record(line, horizontal, "bf800000", ten) << true;
+        QTest::newRow("just above 100") << record(line, horizontal, "42c90000", ten) << true;
+        QTest::newRow("kind 4") << record("00000004", horizontal, ten, ten) << true;
+        QTest::newRow("kind -1") << record("ffffffff", horizontal, ten, ten) << true;
+        QTest::newRow("direction 3") << record(line, "00000003", ten, ten) << true;
+        QTest::newRow("direction -1") << record(line, "ffffffff", ten, ten) << true;
+        QTest::newRow("colour model 9")
+            << record(line, horizontal, ten, ten, "09 ffff ffff 0000 0000 0000") << true;
+        QTest::newRow("colour model -1")
+            << record(line, horizontal, ten, ten, "ff ffff ffff 0000 0000 0000") << true;
+        // Extended RGB: half-precision floats, red NaN.
+        QTest::newRow("NaN colour")
+            << record(line, horizontal, ten, ten, "05 3c00 7e00 0000 0000 0000") << true;
+        QTest::newRow("infinite alpha")
+            << record(line, horizontal, ten, ten, "05 7c00 3c00 0000 0000 0000") << true;
+        // HSV with a hue of 400 degrees (hundredths of a degree).
+        QTest::newRow("hue beyond 359")
+            << record(line, horizontal, ten, ten, "02 ffff 9c40 ffff ffff 0000") << true;
+        QTest::newRow("HSL hue beyond 359")
+            << record(line, horizontal, ten, ten, "04 ffff 8ca0 ffff ffff 0000") << true;
+
+        QTest::newRow("0 and 100") << record(line, horizontal, "00000000", "42c80000") << false;
+        QTest::newRow("kind none") << record("00000000", "00000000", ten, ten) << false;
+        QTest::newRow("image") << record("00000003", "00000000", "42c80000", ten) << false;
+        QTest::newRow("vertical") << record(line, "00000002", ten, ten) << false;
+        QTest::newRow("invalid colour")
+            << record(line, horizontal, ten, ten, "00 ffff 0000 0000 0000 0000") << false;
+        QTest::newRow("hue 359.99")
+            << record(line, horizontal, ten, ten, "02 ffff 8c9f ffff ffff 0000") << false;
+        QTest::newRow("grey hue") << record(
+            line, horizontal, ten, ten, "02 ffff ffff 0000 8080 0000")
+                                  << false;
+        QTest::newRow("extended colour")
+            << record(line, horizontal, ten, ten, "05 3c00 4000 0000 3c00 0000") << false;
+        QTest::newRow("cmyk") << record(line, horizontal, ten, ten, "03 ffff 1234 5678 9abc def0")
+                              << false;
+    }
+    void a_record_no_editor_wrote_is_refused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, refused);
+        QDataStream in(bytes);
+        in.setVersion(QDataStream::Qt_4_0);
+        liveview_display_overlay_item read = sample_item();
+        in >> read;
+        if (refused) {
+            QCOMPARE(in.status(), QDataStream::ReadCorruptData);
+            QVERIFY(same(read, sample_item()));
+        } else {
+            QCOMPARE(in.status(), QDataStream::Ok);
+            QVERIFY(in.atEnd());
+            QVERIFY(read.color.spec() == QColor::Invalid || read.color.isValid());
+        }
+    }
+
+    // A damaged element in the store: the reader gets no overlay made of it.
+    void a_damaged_element_in_the_store_gives_no_overlay()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("s.ini");
+        {
+            QSettings store(path, QSettings::IniFormat);
+            store.setValue("camera/front/liveview_window_overlays",
+                QVariantList { QVariant::fromValue(
+                                   liveview_display_overlay_item::make_vertical_line(25, Qt::red)),
+                    QVariant::fromValue(
+                        liveview_display_overlay_item::make_crosshair(std::nanf(""), 50)) });
+        }
+        // Read from a copy: the store would otherwise answer from what it holds in memory.
+        const QString copy = dir.filePath("copy.ini");
+        QVERIFY(QFile::copy(path, copy));
+        QSettings store(copy, QSettings::IniFormat);
+        const QVariantList read = store.value("camera/front/liveview_window_overlays").toList();
+        for (const QVariant& element : read) {
+            if (!element.canConvert<liveview_display_overlay_item>())
+                continue;
+            const auto item = element.value<liveview_display_overlay_item>();
+            QVERIFY(std::isfinite(item.x) && std::isfinite(item.y));
+            QVERIFY(item.overlay_type != liveview_display_overlay_item::crosshair);
+        }
     }
 
     void a_truncated_record_changes_nothing_data()

@@ -158,6 +158,10 @@ private slots:
         QTest::newRow("not JSON") << QByteArray("<html></html>") << false << 0.0f << "";
         QTest::newRow("empty") << QByteArray() << false << 0.0f << "";
         QTest::newRow("an array") << QByteArray("[1]") << false << 0.0f << "";
+        // Qt would keep the first "state" object for ever.
+        QTest::newRow("a key named twice")
+            << j("{'state':{'batteryLevel':0.5},'state':{'batteryLevel':0.6}}") << false << 0.0f
+            << "";
         QTest::newRow("state as text") << j("{'state':'idle'}") << false << 0.0f << "";
         QTest::newRow("level as text")
             << j("{'state':{'batteryLevel':'0.5'}}") << false << 0.0f << "";

@@ -383,6 +383,11 @@ private slots:
         QTest::newRow("battery level as text")
             << k::body << 1 << 200 << QByteArray("{\"state\": {\"batteryLevel\": \"full\"}}")
             << true << false;
+        QTest::newRow("a key named twice")
+            << k::body << 1 << 200
+            << QByteArray(
+                   "{\"state\": {\"batteryLevel\": [0.1]}, \"state\": {\"batteryLevel\": 0.9}}")
+            << true << false;
         QTest::newRow("success other than 200")
             << k::body << 1 << 202 << QByteArray("{}") << false << true;
     }
@@ -820,6 +825,67 @@ private slots:
                 .replace(QLatin1String("{other}"), QString::number(elsewhere.port()))
                 .replace(QLatin1String("{camera}"), QString::number(r.camera.port())));
         QVERIFY(r.connect_camera());
+        QSignalSpy shown(
+            &r.connector, QOverload<bool, QString, QString>::of(&device_interface::error));
+        QSignalSpy picture(&r.connector, &ricoh_theta_connector::picture_ready);
+        QVERIFY(r.connector.take_picture());
+        QVERIFY(shown.wait(30000));
+        QCOMPARE(picture.count(), 0);
+        QCOMPARE(elsewhere.connections_accepted(), 0);
+        QVERIFY(!chain_trace(r.camera).contains(QStringLiteral("download")));
+        QCOMPARE(r.camera.files().size(), 1);
+    }
+
+    // Entered by host name, the camera still names its picture by its IP address.
+    void downloads_from_the_address_of_the_host_name()
+    {
+        rig r;
+        QSignalSpy connected(&r.connector, &device_interface::connected);
+        r.configure(QStringLiteral("localhost:%1").arg(r.camera.port()), user, password);
+        QVERIFY(connected.wait(30000));
+        QSignalSpy picture(&r.connector, &ricoh_theta_connector::picture_ready);
+        QVERIFY(r.take_picture_and_wait());
+        QCOMPARE(picture.count(), 1);
+        QCOMPARE(picture[0].at(0).toString(), QStringLiteral("R0010001.JPG"));
+        // Fetched from 127.0.0.1 with the credentials, then deleted there.
+        const auto downloads = authorized_requests(r.camera, "download");
+        QCOMPARE(downloads.size(), 1);
+        const QByteArray deleted = authorized_requests(r.camera, "camera.delete")[0].body;
+        QVERIFY2(deleted.contains(
+                     QStringLiteral("http://127.0.0.1:%1/files/").arg(r.camera.port()).toUtf8()),
+            deleted.constData());
+        QVERIFY(r.camera.files().isEmpty());
+    }
+
+    // Still nothing but the addresses the name stands for, on the camera's scheme and port.
+    void no_download_by_host_name_from_elsewhere_data()
+    {
+        QTest::addColumn<QString>("elsewhere_address");
+        QTest::addColumn<QString>("base");
+        QTest::newRow("another loopback address, the camera's port") << "127.0.0.2"
+                                                                     << "http://127.0.0.2:{camera}";
+        QTest::newRow("the resolved address, another port") << "127.0.0.1"
+                                                            << "http://127.0.0.1:{other}";
+        QTest::newRow("the resolved address, https") << "127.0.0.1"
+                                                     << "https://127.0.0.1:{camera}";
+    }
+    void no_download_by_host_name_from_elsewhere()
+    {
+        QFETCH(QString, elsewhere_address);
+        QFETCH(QString, base);
+        rig r;
+        camera_sim elsewhere;
+        elsewhere.set_auth(camera_sim::auth_scheme::basic, user, password);
+        const bool same_port = base.contains(QLatin1String("{camera}"))
+            && elsewhere_address != QLatin1String("127.0.0.1");
+        QVERIFY(elsewhere.listen(QHostAddress(elsewhere_address), same_port ? r.camera.port() : 0));
+        r.camera.set_file_url_base(
+            QString(base)
+                .replace(QLatin1String("{other}"), QString::number(elsewhere.port()))
+                .replace(QLatin1String("{camera}"), QString::number(r.camera.port())));
+        QSignalSpy connected(&r.connector, &device_interface::connected);
+        r.configure(QStringLiteral("localhost:%1").arg(r.camera.port()), user, password);
+        QVERIFY(connected.wait(30000));
         QSignalSpy shown(
             &r.connector, QOverload<bool, QString, QString>::of(&device_interface::error));
         QSignalSpy picture(&r.connector, &ricoh_theta_connector::picture_ready);

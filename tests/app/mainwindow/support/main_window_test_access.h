@@ -76,10 +76,6 @@ struct main_window_test_access {
     {
         w.cam_clock_ = std::move(clock);
     }
-    static void cam_sequence_trigger(MainWindow& w, trigger_button button)
-    {
-        w.cam_sequence_trigger(button);
-    }
     static void cam_sequence_build_and_start(MainWindow& w, gphoto::camera_ptr cam, int first_scene,
         int second_scene, const ov::settings_key::entry& brush_key)
     {
@@ -272,6 +268,10 @@ struct main_window_test_access {
     static void set_step_timeout_ms(MainWindow& w, int ms)
     {
         w.sequence_step_timeout_ms_ = ms;
+    }
+    static void set_return_move_timeout_ms(MainWindow& w, int ms)
+    {
+        w.return_move_timeout_ms_ = ms;
     }
     static bool step_timer_active(MainWindow& w)
     {

@@ -9,6 +9,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtSql/QSqlError>
 #include <QtTest/QtTest>
+
+#include "support/small_disk.h"
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 
@@ -133,6 +135,115 @@ private slots:
             boxes << box.windowTitle() + "|" + box.text();
             return int(QMessageBox::Ok);
         });
+    }
+
+    // A full disk under projects.db: every write of a finished shot, a VIN's revision and an
+    // upload group fails to its caller and to the failure handler; no id comes back for a row
+    // that is not there, and the rows written before stay. A real full disk (a filled tmpfs)
+    // where the machine allows mounting, else the file-size limit.
+    void full_disk_writes_fail_to_the_caller_data()
+    {
+        QTest::addColumn<QString>("disk");
+        QTest::newRow("full tmpfs") << "tmpfs";
+        QTest::newRow("file-size limit") << "limit";
+    }
+
+    void full_disk_writes_fail_to_the_caller()
+    {
+        QFETCH(QString, disk);
+        const QString folder = dir.filePath(QStringLiteral("full%1").arg(++folder_number));
+        std::unique_ptr<test_support::small_disk> small;
+        if (disk == "tmpfs") {
+            small = std::make_unique<test_support::small_disk>(folder, 256 * 1024);
+            if (!small->mounted())
+                QSKIP("this machine allows no mounts; the file-size limit row covers it");
+        } else {
+            QVERIFY(QDir().mkpath(folder));
+        }
+        auto database = open(folder);
+        QVERIFY(database);
+        QStringList told;
+        database->failure_handler = [&told](const QString& what, const QString& error) {
+            QVERIFY(!error.isEmpty());
+            told << what;
+        };
+        QVERIFY(database->add_shot("before"));
+        const QString group = database->add_auto_clean_path("/w/P/V", 2);
+        QVERIFY(!group.isEmpty());
+        QVERIFY(database->set_exterior_revision("VIN1", 1));
+
+        QList<QPair<QString, bool>> shots;
+        QList<QPair<QString, QString>> groups;
+        QList<QPair<QString, bool>> vins;
+        bool counted_down = true;
+        {
+            // Below the size of one page of the journal: no write transaction can start.
+            std::unique_ptr<test_support::file_size_limit> limit;
+            if (!small)
+                limit = std::make_unique<test_support::file_size_limit>(1024);
+            // Each kind of row on a disk filled afresh: a failed write gives its journal's space
+            // back, in which a small row of the next kind could still fit.
+            const auto full = [&] {
+                if (small) {
+                    small->free_space();
+                    QVERIFY(small->fill());
+                }
+            };
+            full();
+            for (int i = 0; i < 200; ++i) {
+                const QString shot = QStringLiteral("shot %1 ").arg(i).repeated(20);
+                shots << qMakePair(shot, database->add_shot(shot));
+            }
+            full();
+            for (int i = 0; i < 200; ++i) {
+                const QString path = QStringLiteral("/w/P/%1").arg(i);
+                groups << qMakePair(path, database->add_auto_clean_path(path, 1));
+            }
+            full();
+            for (int i = 0; i < 200; ++i) {
+                const QString vin = QStringLiteral("VIN-%1").arg(i);
+                vins << qMakePair(vin, database->set_exterior_revision(vin, i + 1));
+            }
+            full();
+            counted_down = database->set_auto_clean_packages_remaining(group, 1);
+        }
+        if (small)
+            small->free_space();
+
+        int failures = counted_down ? 0 : 1;
+        bool shot_failed = false;
+        bool group_failed = false;
+        bool vin_failed = false;
+        for (const auto& [shot, written] : shots) {
+            QCOMPARE(database->shot_exists(shot), written);
+            failures += written ? 0 : 1;
+            shot_failed = shot_failed || !written;
+        }
+        for (const auto& [path, id] : groups) {
+            // No id for a row that is not there.
+            QCOMPARE(database->has_auto_clean_uuid(id), !id.isEmpty());
+            failures += id.isEmpty() ? 1 : 0;
+            group_failed = group_failed || id.isEmpty();
+        }
+        for (const auto& [vin, written] : vins) {
+            QCOMPARE(database->vin_exists(vin), written);
+            failures += written ? 0 : 1;
+            vin_failed = vin_failed || !written;
+        }
+        // Where no journal can even start, every kind fails; on a full tmpfs a small row may
+        // still go into room the file already has, but not two hundred of them.
+        if (small)
+            QVERIFY(shot_failed);
+        else
+            QVERIFY(shot_failed && group_failed && vin_failed);
+        QCOMPARE(told.size(), failures);
+        QCOMPARE(database->get_auto_clean_packages_remaining(group), counted_down ? 1 : 2);
+
+        // Everything before the full disk is there; with room again, writes go through.
+        QVERIFY(database->shot_exists("before"));
+        QCOMPARE(database->get_current_exterior_revision("VIN1"), 1);
+        QVERIFY(database->add_shot("after"));
+        QVERIFY(!database->add_auto_clean_path("/w/P/after", 1).isEmpty());
     }
 
     // The tables are exactly those of the statements; a second start keeps their rows.
@@ -486,9 +597,18 @@ private slots:
         QVERIFY2(read_until(holder, lines, [](const QString& line) { return line == "ready"; }),
             qPrintable(lines.join('\n') + holder.readAllStandardError()));
 
+        config_test::message_log messages;
         QVERIFY(!open(folder));
         QCOMPARE(boxes.size(), 1);
-        QVERIFY2(boxes.first().endsWith("database is locked (5)"), qPrintable(boxes.first()));
+        const QString name = QCoreApplication::applicationName();
+        QCOMPARE(boxes.first(),
+            name + " is already running|" + name
+                + " is already running on this computer and keeps its projects in\n" + folder
+                + "/projects.db\n\nUse the window that is open already, or close it before you "
+                  "start "
+                + name + " again.");
+        QVERIFY(messages.contains("Critical: Tessaline is already running: another program holds '"
+            + folder + "/projects.db'."));
 
         holder.closeWriteChannel();
         QVERIFY(holder.waitForFinished(60000));

@@ -141,6 +141,8 @@ private slots:
     void failed_after_the_tries();
     void last_attempt_connecting_still_fails_and_next_start_is_ready();
     void ready_at_once_while_connected();
+    void reconnects_after_a_refused_frame_data();
+    void reconnects_after_a_refused_frame();
     void program_ending_gives_failed();
     void program_crash_gives_failed();
     void program_that_fails_to_start();
@@ -368,6 +370,64 @@ void tst_ipc_wrapper::ready_at_once_while_connected()
     tool.start_and_run([&order] { order << QStringLiteral("ran"); });
     QCOMPARE(order, QStringList { QStringLiteral("ran") });
     QCOMPARE(ready.count(), 3);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        run.record.commands_in().contains(QStringLiteral("DoAction:ActivateWindow")), wait_ms);
+    tool.call_sync(QStringLiteral("DoAction"),
+        { { QStringLiteral("Name"), QStringLiteral("Quit") } }, wait_ms);
+}
+
+void tst_ipc_wrapper::reconnects_after_a_refused_frame_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("garbage") << QStringLiteral("garbage");
+    QTest::newRow("value of an unknown type") << QStringLiteral("variant");
+    QTest::newRow("oversized frame") << QStringLiteral("oversized");
+}
+
+// The program answers a query with a frame that cannot be read: the connection is dropped, and
+// made again by the wrapper itself, without a restart of the program and without anyone calling
+// start(); the log says both. The queued items of a later start go out over the new connection.
+void tst_ipc_wrapper::reconnects_after_a_refused_frame()
+{
+    QFETCH(QString, kind);
+    sim_run run;
+    message_capture messages;
+    ipc_wrapper tool(endpoint, QStringLiteral("Dolmarin"), true, 30000);
+    run.point(tool);
+    tool.set_start_params(dolmarin_program(),
+        run.arguments({ QStringLiteral("--bad-frame-on"), QStringLiteral("Query"),
+            QStringLiteral("--bad-frame"), kind }));
+    QSignalSpy ready(&tool, &ipc_wrapper::ready);
+    QSignalSpy failed(&tool, &ipc_wrapper::failed);
+    QSignalSpy refused(&tool, &ov::ipc_v2::frame_refused);
+    tool.start();
+    QVERIFY(ready.wait(wait_ms));
+
+    // No answer can be read; the wait runs out (short, so the test does not wait long).
+    const QVariant first = tool.call_sync(
+        QStringLiteral("Query"), { { QStringLiteral("Value"), QStringLiteral("IsBusy") } }, 2000);
+    QVERIFY(!first.isValid());
+    QTRY_COMPARE_WITH_TIMEOUT(refused.count(), 1, wait_ms);
+    QCOMPARE(run.record.count_event(QStringLiteral("bad_frame")), 1);
+    QCOMPARE(messages.count(QStringLiteral("Malformed or oversized frame")), 1);
+    QCOMPARE(messages.count(QStringLiteral("Dolmarin: the connection to IPC endpoint "
+                                           "ov.dolmarin.ipc was dropped for a frame that could "
+                                           "not be read; connecting again.")),
+        1);
+
+    QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 2, wait_ms);
+    QVERIFY(tool.is_connected());
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(messages.count(
+                 QStringLiteral("Dolmarin: connected again to IPC endpoint ov.dolmarin.ipc.")),
+        1);
+    QCOMPARE(run.record.count_event(QStringLiteral("started")), 1);
+    QCOMPARE(run.record.count_event(QStringLiteral("connected")), 2);
+
+    QCOMPARE(tool.call_sync(QStringLiteral("Query"),
+                 { { QStringLiteral("Value"), QStringLiteral("IsBusy") } }, wait_ms),
+        QVariant(false));
+    tool.start_and_call({ start_commands.last() });
     QTRY_VERIFY_WITH_TIMEOUT(
         run.record.commands_in().contains(QStringLiteral("DoAction:ActivateWindow")), wait_ms);
     tool.call_sync(QStringLiteral("DoAction"),

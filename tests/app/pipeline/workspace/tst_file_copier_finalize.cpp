@@ -7,6 +7,7 @@
 #include "ov/widgets/application_log.h"
 #include "ov/widgets/message_box.h"
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDirIterator>
 #include <QtCore/QProcess>
 #include <QtCore/QSettings>
@@ -15,6 +16,11 @@
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
+
+#include "ov/exiftool/exiftool.h"
+#include "support/small_disk.h"
+
+#include <signal.h>
 
 #include <functional>
 #include <memory>
@@ -185,6 +191,9 @@ private slots:
     {
         config_test::fresh_config();
         QSettings().clear();
+        // Most tests move files that are no pictures: no metadata unless a test asks for it.
+        QSettings settings;
+        settings_keys::exif_write_user_comment.set_value(settings, false);
         // A box that no test expects is answered at once and reported, never left waiting.
         unexpected_boxes.clear();
         ov::message_box::set_test_responder([this](ov::message_box& box) {
@@ -529,8 +538,11 @@ private slots:
             failing == "aside" ? failures : 0);
         // A move that was given up moves nothing else.
         QCOMPARE(QFileInfo::exists(workspace + "/TempCamera/a.jpg"), !finalized);
+        // The shot's picture and the export; the journal of a finalisation that moved the picture
+        // waits for the shot's upload and record, which are the main window's.
+        QCOMPARE(QFileInfo::exists(workspace + "/.finalisation-journal"), finalized);
         if (in_project == "new" && failing != "removal")
-            QCOMPARE(tree(workspace).size(), new_export.size() + 1);
+            QCOMPARE(tree(workspace).size(), new_export.size() + (finalized ? 2 : 1));
     }
 
     void failed_files_data()
@@ -655,6 +667,7 @@ private slots:
     {
         auto copier = make_copier(QStringLiteral("Außen"));
         QSettings settings;
+        settings_keys::exif_write_user_comment.set_value(settings, true);
         settings_keys::exif_copyright.set_value(settings, QStringLiteral("Studio C"));
         QVERIFY(save_jpeg(workspace + "/TempCamera/a1.jpg"));
         QVERIFY(save_jpeg(workspace + "/TempCamera/a2.jpg"));
@@ -676,6 +689,220 @@ private slots:
         QCOMPARE(exif_comment(workspace + "/TempCamera/a2.jpg"), QString());
     }
 
+    // A finalisation cut short (a folder it may not write, a full disk on another file system)
+    // and finalised again once the operator mended it: every picture of the shot ends up once,
+    // under the name the first run gave or planned for it; none replaces one this shot already
+    // finalised. Pictures of an earlier shot of the product may be replaced, as ever.
+    void interrupted_finalisation_keeps_every_picture_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("method");
+        QTest::newRow("read-only folder") << "rename" << 1;
+        QTest::newRow("read-only folder, paired") << "rename" << 2;
+        QTest::newRow("full disk on another file system") << "copy" << 1;
+    }
+
+    void interrupted_finalisation_keeps_every_picture()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, method);
+        set_method(method);
+        auto copier = make_copier();
+        constexpr int count = 8;
+        QMap<QByteArray, int> taken;
+        for (int i = 1; i <= count; ++i) {
+            const QByteArray content = QString("shot picture %1").arg(i).toUtf8();
+            QVERIFY(write_file(workspace + QString("/TempCamera/capt%1.jpg").arg(i), content));
+            taken[content] += 1;
+        }
+        // An earlier shot of the product: its pictures may give way to this shot's.
+        for (int i = 1; i <= 4; ++i)
+            QVERIFY(write_file(workspace + QString("/P/V/Originals/old_%1.jpg").arg(i), "old"));
+
+        // From the fourth picture on, the moves fail.
+        class faulty : public scripted_operations {
+        public:
+            QString fault;
+            int moves = 0;
+            bool mended = false;
+
+        protected:
+            rename_result rename_replace(const QString& from, const QString& to) override
+            {
+                if (!mended && from.contains("/TempCamera/") && ++moves > 3)
+                    return fault == "rename" ? rename_result::failed
+                                             : rename_result::other_file_system;
+                return scripted_operations::rename_replace(from, to);
+            }
+            bool copy_and_flush(const QString& from, const QString& to) override
+            {
+                // The other file system is full.
+                if (!mended)
+                    return false;
+                return file_operations::copy_and_flush(from, to);
+            }
+        };
+        auto operations = std::make_shared<faulty>();
+        operations->fault = fault;
+        copier->set_file_operations(operations);
+        box_recorder boxes;
+
+        QVERIFY(copier->finalize(nullptr));
+        QCOMPARE(boxes.shown.size(), 1);
+        QVERIFY(boxes.shown.first().startsWith("Moving some files failed|"));
+        QCOMPARE(entries(workspace + "/TempCamera").size(), count - 3);
+
+        // Mended; the operator finalises again.
+        operations->mended = true;
+        boxes.shown.clear();
+        QVERIFY(copier->finalize(nullptr));
+        QCOMPARE(boxes.shown, QStringList());
+        QCOMPARE(entries(workspace + "/TempCamera"), QStringList());
+        QMap<QByteArray, int> finalised;
+        QStringList names;
+        for (const QString& name : entries(workspace + "/P/V/Originals")) {
+            if (name.startsWith("old_"))
+                continue;
+            names << name;
+            finalised[read_file(workspace + "/P/V/Originals/" + name)] += 1;
+        }
+        QCOMPARE(finalised, taken);
+        QStringList expected;
+        for (int i = 0; i < count; ++i)
+            expected << copier->vql_file_name(i, method == 2, "jpg");
+        expected.sort();
+        QCOMPARE(names, expected);
+        // The picture that was third stays what the first run made it.
+        QCOMPARE(
+            read_file(workspace + "/P/V/Originals/" + copier->vql_file_name(2, method == 2, "jpg")),
+            QByteArray("shot picture 3"));
+    }
+
+    // The disk fills up once the pictures are in place: they are finalised without the shot's
+    // metadata, and one warning names every picture that lacks it. A real full disk (a filled
+    // tmpfs as the project folder) where the machine allows mounting, else the file-size limit
+    // under which ExifTool is started again.
+    void full_disk_names_the_pictures_without_metadata_data()
+    {
+        QTest::addColumn<QString>("disk");
+        QTest::newRow("full tmpfs") << "tmpfs";
+        QTest::newRow("file-size limit") << "limit";
+    }
+
+    void full_disk_names_the_pictures_without_metadata()
+    {
+        QFETCH(QString, disk);
+        auto copier = make_copier();
+        QSettings settings;
+        settings_keys::exif_write_user_comment.set_value(settings, true);
+        std::unique_ptr<test_support::small_disk> small;
+        if (disk == "tmpfs") {
+            small = std::make_unique<test_support::small_disk>(workspace + "/P", 1024 * 1024);
+            if (!small->mounted())
+                QSKIP("this machine allows no mounts; the file-size limit row covers it");
+        }
+        constexpr int count = 4;
+        for (int i = 1; i <= count; ++i)
+            QVERIFY(save_jpeg(workspace + QString("/TempCamera/capt%1.jpg").arg(i)));
+
+        // The disk runs full when the last picture has arrived.
+        class filling : public file_operations {
+        public:
+            std::function<void()> full;
+            int arrived = 0;
+
+        protected:
+            bool remove_file(const QString& path) override
+            {
+                const bool removed = file_operations::remove_file(path);
+                if (path.contains("/TempCamera/") && ++arrived == count)
+                    full();
+                return removed;
+            }
+            rename_result rename_replace(const QString& from, const QString& to) override
+            {
+                const rename_result result = file_operations::rename_replace(from, to);
+                if (result == rename_result::moved && from.contains("/TempCamera/")
+                    && ++arrived == count)
+                    full();
+                return result;
+            }
+        };
+        auto operations = std::make_shared<filling>();
+        std::unique_ptr<test_support::file_size_limit> limit;
+        operations->full = [&] {
+            if (small) {
+                QVERIFY(small->fill());
+                return;
+            }
+            // Smaller than any picture.
+            limit = std::make_unique<test_support::file_size_limit>(64);
+            // ExifTool starts again under the limit, as it would on the full disk.
+            const qint64 pid = ov::exiftool::instance()->process_id();
+            if (pid > 0)
+                ::kill(pid_t(pid), SIGKILL);
+        };
+        copier->set_file_operations(operations);
+        box_recorder boxes;
+
+        QVERIFY(copier->finalize(nullptr));
+        if (limit) {
+            limit.reset();
+            // The ExifTool started under the limit keeps it: the next test gets a fresh one.
+            const qint64 pid = ov::exiftool::instance()->process_id();
+            if (pid > 0)
+                ::kill(pid_t(pid), SIGKILL);
+        }
+        if (small)
+            small->free_space();
+        QStringList names;
+        for (int i = 0; i < count; ++i)
+            names << copier->vql_file_name(i, false, "jpg");
+        QCOMPARE(entries(workspace + "/P/V/Originals"), names);
+        QCOMPARE(boxes.shown.size(), 1);
+        QVERIFY2(
+            boxes.shown.first().startsWith("Metadata missing|"), qPrintable(boxes.shown.first()));
+        for (const QString& name : names)
+            QVERIFY2(boxes.shown.first().contains(name), qPrintable(name));
+        for (const QString& name : names)
+            QCOMPARE(exif_comment(workspace + "/P/V/Originals/" + name), QString());
+    }
+
+    // The metadata of a whole batch is written while the GUI thread goes on with its events:
+    // an event posted before Finalize runs before Finalize returns, every picture reports its
+    // progress in order, and every picture gets the shot's metadata from the worker.
+    void metadata_leaves_the_event_loop_running()
+    {
+        auto copier = make_copier();
+        QSettings settings;
+        settings_keys::exif_write_user_comment.set_value(settings, true);
+        settings_keys::exif_copyright.set_value(settings, QStringLiteral("Studio C"));
+        constexpr int count = 12;
+        for (int i = 1; i <= count; ++i)
+            QVERIFY(save_jpeg(workspace + QString("/TempCamera/capt%1.jpg").arg(i)));
+        QList<QPair<int, int>> reported;
+        connect(copier.get(), &file_copier::metadata_progress,
+            [&reported](int done, int total) { reported << qMakePair(done, total); });
+        box_recorder boxes;
+
+        bool inside = true;
+        bool handled_inside = false;
+        QMetaObject::invokeMethod(
+            this, [&] { handled_inside = inside; }, Qt::QueuedConnection);
+        QVERIFY(copier->finalize(nullptr));
+        inside = false;
+
+        QVERIFY(handled_inside);
+        QCOMPARE(boxes.shown, QStringList());
+        QCOMPARE(reported.size(), count);
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(reported[i], qMakePair(i + 1, count));
+        for (int i = 1; i <= count; ++i)
+            QCOMPARE(exif_comment(workspace
+                         + QString("/P/V/Originals/P-V_%1.jpg").arg(i, 2, 10, QLatin1Char('0'))),
+                QStringLiteral("P V"));
+    }
+
     // No finalisation without a workspace or with a name that would leave the project folder.
     void refuses_unusable_names()
     {
@@ -692,7 +919,7 @@ private slots:
     }
 
     // Safe cleanup: files kept in "Cleanup" under their prefixes, an earlier kept file of the
-    // name replaced; tiles and web-spin export gone; subfolders left alone.
+    // name kept beside the newcomer; tiles and web-spin export gone; subfolders left alone.
     void safe_cleanup()
     {
         application_config& config = config_test::fresh_config();
@@ -713,8 +940,9 @@ private slots:
 
         QVERIFY(copier->cleanup());
         QCOMPARE(tree(workspace + "/Cleanup"),
-            (files_map { { "360_img1.jpg", "img1.jpg" }, { "360_img1.brush", "img1.brush" },
-                { "e.png", "e.png" }, { "detail_d.jpg", "d.jpg" }, { "x.png", "x.png" },
+            (files_map { { "360_img1.jpg", "earlier" }, { "360_img1_1.jpg", "img1.jpg" },
+                { "360_img1.brush", "img1.brush" }, { "e.png", "e.png" },
+                { "detail_d.jpg", "d.jpg" }, { "x.png", "x.png" },
                 { "interior_pano.jpg", "pano.jpg" }, { "clip.mp4", "clip.mp4" } }));
         QCOMPARE(tree(workspace + "/TempCamera"), (files_map { { "sub/kept.jpg", "kept.jpg" } }));
         for (const char* folder : { "TempExtracted", "TempDetails", "TempExtractedDetails",
@@ -722,6 +950,44 @@ private slots:
             QVERIFY2(QFileInfo(workspace + "/" + folder).isDir(), folder);
             QVERIFY2(entries(workspace + "/" + folder).isEmpty(), folder);
         }
+    }
+
+    // The cameras number from capt0000001 again at every shot: three clean-ups in a row of the
+    // same names keep every picture, under the next free name, whatever the mode of the list.
+    void three_cleanups_keep_every_picture_data()
+    {
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("cleanup()") << true;
+        QTest::newRow("cleanup(list)") << false;
+    }
+
+    void three_cleanups_keep_every_picture()
+    {
+        QFETCH(bool, whole);
+        auto copier = make_copier();
+        QMap<QByteArray, int> made;
+        for (int round = 0; round < 3; ++round) {
+            for (int i = 1; i <= 4; ++i) {
+                const QString name = QString("capt%1.jpg").arg(i, 7, 10, QLatin1Char('0'));
+                const QByteArray content
+                    = QString("round %1 picture %2").arg(round).arg(i).toUtf8();
+                QVERIFY(write_file(workspace + "/TempCamera/" + name, content));
+                made[QCryptographicHash::hash(content, QCryptographicHash::Sha256)] += 1;
+            }
+            QVERIFY(whole ? copier->cleanup() : copier->cleanup({ path_type::temp_camera }));
+            QCOMPARE(entries(workspace + "/TempCamera"), QStringList());
+        }
+        const files_map kept = tree(workspace + "/Cleanup");
+        QCOMPARE(kept.size(), 12);
+        QMap<QByteArray, int> found;
+        for (const QByteArray& content : kept)
+            found[QCryptographicHash::hash(content, QCryptographicHash::Sha256)] += 1;
+        QCOMPARE(found, made);
+        const QString prefix = whole ? "360_" : "";
+        QVERIFY(kept.contains(prefix + "capt0000001.jpg"));
+        QVERIFY(kept.contains(prefix + "capt0000001_1.jpg"));
+        QVERIFY(kept.contains(prefix + "capt0000001_2.jpg"));
+        QCOMPARE(kept.value(prefix + "capt0000004_2.jpg"), QByteArray("round 2 picture 4"));
     }
 
     // A file that cannot be kept in "Cleanup" is not deleted: it stays, and the cleanup fails.

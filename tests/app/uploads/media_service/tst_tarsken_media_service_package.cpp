@@ -245,6 +245,9 @@ private slots:
         QTest::newRow("number out of range") << entry_list({ 0, 2 }) << 0;
         QTest::newRow("number missing") << entry_list({ 0, -1 }) << 0;
         QTest::newRow("number as text") << entry_list({ 0, -2 }) << 0;
+        // A usable list after an empty one of the same name: the answer is refused whole.
+        QTest::newRow("list named twice")
+            << "{\"presignedUrlEntryList\": [], " + entry_list({ 0, 1 }).mid(1) << 0;
     }
 
     void unmatched_addresses()
@@ -636,9 +639,9 @@ private slots:
         for (const char* key :
             { "state", "revision", "vin", "view_type", "presigned_urls", "done_files",
                 "failed_files", "relative_files", "local_files", "current_file_index",
-                "package_kind", "upload_params", "auto_clean_uuid", "userdata" })
+                "package_kind", "upload_params", "auto_clean_uuid", "userdata", "error_string" })
             QVERIFY2(json.contains(key), key);
-        QCOMPARE(json.size(), 14);
+        QCOMPARE(json.size(), 15);
         QCOMPARE(json.value("state").toInt(), 4);
         QCOMPARE(json.value("view_type").toString(), QString("INTERIOR"));
 
@@ -656,8 +659,10 @@ private slots:
         QCOMPARE(restored->get_upload_params(), package->get_upload_params());
         QCOMPARE(restored->get_auto_clean_uuid(), QString("{0c9c}"));
         QCOMPARE(restored->get_userdata().value("shot").toInt(), 12);
-        // A restored package may be sent again.
+        // A restored package may be sent again, and says why it failed.
         QVERIFY(restored->can_restart());
+        QVERIFY(!package->get_error_string().isEmpty());
+        QCOMPARE(restored->get_error_string(), package->get_error_string());
     }
 
     // A restored package goes on where it stopped, with the addresses it had.
@@ -693,6 +698,11 @@ private slots:
             << QByteArray("{\"vin\":\"V\",\"view_type\":\"EXTERIOR\",\"presigned_urls\":[1]}")
             << false;
         QTest::newRow("bare object") << QByteArray("{}") << true;
+        // Would show 150 %: refused as damaged.
+        QTest::newRow("more done files than files") << QByteArray(
+            "{\"vin\":\"V\",\"view_type\":\"EXTERIOR\",\"local_files\":[\"/a\",\"/"
+            "b\"],\"relative_files\":[\"a\",\"b\"],\"done_files\":[\"/a\",\"/b\",\"/"
+            "c\"]}") << false;
     }
 
     void load_of_odd_files()

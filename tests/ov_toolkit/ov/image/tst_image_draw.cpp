@@ -44,6 +44,7 @@ private slots:
     void the_square_polygon();
     void polygons_outside_or_too_small();
     void a_polygon_with_more_edges_than_rows();
+    void polygons_at_the_ends_of_the_int_range();
     void the_soft_line_example();
     void soft_line_edges();
     void soft_lines_blend_every_byte();
@@ -126,6 +127,23 @@ void tst_image_draw::polygons_outside_or_too_small()
     QCOMPARE(picture(img),
         QString("255 255 255 0 0 / 255 255 255 0 0 / 255 255 255 0 0 / "
                 "255 255 255 0 0 / 0 0 0 0 0"));
+}
+
+// The first row a polygon reaches is the one after its top: at the largest int there is no
+// such row. (The sanitised build of this test, tst_image_draw_ubsan, stops at any overflow.)
+void tst_image_draw::polygons_at_the_ends_of_the_int_range()
+{
+    grey_image img = black(5, 5);
+    QCOMPARE(img.draw_polygon({ { 0, INT_MAX }, { 4, INT_MAX }, { 2, INT_MAX } }, white), 0);
+    QCOMPARE(img.draw_polygon({ { INT_MIN, INT_MAX }, { INT_MAX, INT_MAX } }, white), 0);
+    img.draw_path({ { 0, INT_MAX }, { 4, INT_MAX } }, white, 2.0f, 0.5f, true);
+    QCOMPARE(picture(img), picture(black(5, 5)));
+    // From the top of the range down to the bottom: every row is inside.
+    QCOMPARE(
+        img.draw_polygon({ { 1, INT_MIN }, { 3, INT_MIN }, { 3, INT_MAX }, { 1, INT_MAX } }, white),
+        10);
+    QCOMPARE(picture(img),
+        QString("0 255 255 0 0 / 0 255 255 0 0 / 0 255 255 0 0 / 0 255 255 0 0 / 0 255 255 0 0"));
 }
 
 void tst_image_draw::a_polygon_with_more_edges_than_rows()

@@ -129,6 +129,8 @@ private slots:
     void scaled_and_translated_fast_examples();
     void scaled_and_translated_fast_freeimage();
     void scaled_and_translated_fast_centres_the_source();
+    void centring_puts_the_middles_together_data();
+    void centring_puts_the_middles_together();
 };
 
 void tst_image_geometry::cleanup()
@@ -507,6 +509,47 @@ void tst_image_geometry::scaled_and_translated_fast_centres_the_source()
     // At scale 2 a 10 x 10 canvas covers the whole 20 x 20 source: offset 10 - 5 * 2 = 0.
     const auto halved = img.scaled_and_translated_fast(0, 0, 10, 10, 2.0f, true);
     QCOMPARE(halved.image.get(3, 4).value(), img.image.get(6, 8).value());
+}
+
+void tst_image_geometry::centring_puts_the_middles_together_data()
+{
+    QTest::addColumn<int>("source_size");
+    QTest::addColumn<int>("target_size");
+    QTest::addColumn<float>("scale");
+    QTest::newRow("20 on 10, scale 1") << 20 << 10 << 1.0f;
+    QTest::newRow("40 on 10, scale 2") << 40 << 10 << 2.0f;
+    QTest::newRow("10 on 40, scale 0.5") << 10 << 40 << 0.5f;
+    QTest::newRow("21 on 9, scale 1.5") << 21 << 9 << 1.5f;
+    QTest::newRow("6 on 30, scale 1") << 6 << 30 << 1.0f;
+}
+
+// With the centring flag the canvas's middle shows the source's middle, the mapping being
+// source = target * scale + offset. The offset is half the source less the scaled half canvas;
+// the other way round (half the canvas less the scaled half source) would show, for 40 on 10
+// at scale 2, source column 5 * 2 + 5 - 20 * 2 = -25 in the middle: the background.
+void tst_image_geometry::centring_puts_the_middles_together()
+{
+    QFETCH(int, source_size);
+    QFETCH(int, target_size);
+    QFETCH(float, scale);
+    const auto img = random_image<freeimage>(source_size, source_size, 8);
+    image_test::capture out(std::cout);
+    const auto centred
+        = img.scaled_and_translated_fast(7, -3, target_size, target_size, scale, true);
+    const int middle = target_size / 2;
+    QCOMPARE(centred.image.get(middle, middle).value(),
+        img.image.get(source_size / 2, source_size / 2).value());
+    // Every pixel follows the mapping with that offset; those without a source keep the
+    // all-zero background.
+    const int offset = int(float(source_size / 2) + float(-(target_size / 2)) * scale);
+    for (int y = 0; y < target_size; ++y)
+        for (int x = 0; x < target_size; ++x) {
+            const int sx = int(float(x) * scale + float(offset));
+            const int sy = int(float(y) * scale + float(offset));
+            const bool inside = sx >= 0 && sx < source_size && sy >= 0 && sy < source_size;
+            const std::uint32_t expected = inside ? img.image.get(sx, sy).value() : 0u;
+            QCOMPARE(centred.image.get(x, y).value(), expected);
+        }
 }
 
 QTEST_GUILESS_MAIN(tst_image_geometry)

@@ -17,10 +17,13 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -119,6 +122,47 @@ QByteArray with_illuminant(QByteArray bytes, double x, double y, double z)
     image_test::put_be32(v, 72, std::uint32_t(ov::cmsDoubleTo15Fixed16(y)));
     image_test::put_be32(v, 76, std::uint32_t(ov::cmsDoubleTo15Fixed16(z)));
     return QByteArray(reinterpret_cast<const char*>(v.data()), int(v.size()));
+}
+
+// What the process writes to its standard error file (C stdio included, as libtiff writes) while
+// the object lives.
+class stderr_file_capture {
+public:
+    explicit stderr_file_capture(const QString& path)
+        : file(path)
+    {
+        std::fflush(stderr);
+        saved = ::dup(2);
+        if (file.open(QIODevice::ReadWrite | QIODevice::Truncate))
+            ::dup2(file.handle(), 2);
+    }
+    ~stderr_file_capture() { restore(); }
+    QString text()
+    {
+        restore();
+        file.seek(0);
+        return QString::fromLocal8Bit(file.readAll());
+    }
+
+private:
+    void restore()
+    {
+        if (saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(saved, 2);
+        ::close(saved);
+        saved = -1;
+    }
+    QFile file;
+    int saved = -1;
+};
+
+QStringList debug_lines;
+void collect_debug(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtDebugMsg)
+        debug_lines << text;
 }
 
 QString description_of(const ov::image_freeimage& img)
@@ -833,6 +877,160 @@ private slots:
         QCOMPARE(ov::detail::without_embedded_metadata(QByteArray("GIF89a")), QByteArray("GIF89a"));
         QVERIFY(bytes.mid(20, 4) == QByteArray("\xFF\xE1", 2) + bytes.mid(22, 2));
         QCOMPARE(ov::detail::without_embedded_metadata(bytes.left(30)), bytes.left(20));
+    }
+
+    void png_profiles_made_by_other_programs_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<bool>("adobe");
+        QTest::newRow("ImageMagick, wide gamut") << "ImageMagick" << false;
+        QTest::newRow("Pillow, Adobe RGB") << "Pillow" << true;
+    }
+
+    // FreeImage's PNG reader hands no profile over; the loader reads the iCCP chunk itself.
+    void png_profiles_made_by_other_programs()
+    {
+        QFETCH(QString, program);
+        QFETCH(bool, adobe);
+        const QString icc = adobe ? adobe_icc : wide_icc;
+        const QString path = file(QStringLiteral("%1_%2.png").arg(program).arg(adobe));
+        QString error;
+        if (program == QLatin1String("ImageMagick")) {
+            QVERIFY2(picture_files::convert(
+                         { QStringLiteral("-size"), QStringLiteral("96x64"), QStringLiteral("xc:"),
+                             QStringLiteral("-sparse-color"), QStringLiteral("bilinear"),
+                             QStringLiteral("0,0 red 95,0 lime 0,63 blue 95,63 yellow"),
+                             QStringLiteral("-profile"), icc, path },
+                         &error),
+                qPrintable(error));
+        } else {
+            // The colour of the issue: Adobe RGB (200, 30, 30), beside a gradient.
+            const QString script = QStringLiteral(
+                "import sys\n"
+                "from PIL import Image\n"
+                "im = Image.new('RGB', (64, 48), (200, 30, 30))\n"
+                "for x in range(32, 64):\n"
+                "    for y in range(48):\n"
+                "        im.putpixel((x, y), (x * 4, y * 5, 255 - x * 3))\n"
+                "im.save(sys.argv[2], icc_profile=open(sys.argv[1], 'rb').read())\n");
+            QVERIFY2(!picture_files::run(QStringLiteral("/usr/bin/python3"),
+                         { QStringLiteral("-c"), script, icc, path }, &error)
+                          .isNull(),
+                qPrintable(error));
+        }
+
+        std::string printed;
+        ov::image_unified<ov::image_freeimage> loaded;
+        {
+            capture out(std::cout);
+            QVERIFY(loaded.load(path, false, false, true));
+            printed = out.text();
+        }
+        QVERIFY2(printed.find("has embedded ICC profile") != std::string::npos, printed.c_str());
+        QCOMPARE(description_of(loaded.image),
+            adobe ? QStringLiteral("Adobe RGB (1998) compatible")
+                  : QStringLiteral("Test wide gamut"));
+
+        // Little CMS's own conversion of the same pixels from the same profile.
+        const pixels reference = tificc_reference(path, { QStringLiteral("-i") + icc });
+        QVERIFY(reference.width > 0);
+        const pixels ours = in_srgb(loaded.image);
+        const double difference = largest_difference(ours, reference);
+        QVERIFY2(
+            difference <= 1.0, qPrintable(QStringLiteral("differs by %1 levels").arg(difference)));
+        if (adobe) {
+            const std::uint16_t* red = ours.at(5, 5);
+            QVERIFY2(std::abs(red[0] - 233) <= 1 && std::abs(red[1] - 24) <= 1
+                    && std::abs(red[2] - 24) <= 1,
+                qPrintable(QStringLiteral("%1 %2 %3").arg(red[0]).arg(red[1]).arg(red[2])));
+        }
+    }
+
+    // FreeImage asks libtiff for EXIF tags a picture does not have: libtiff's complaints about
+    // them are dropped, its other messages go to the debug log, nothing to standard error.
+    void tiff_loads_keep_libtiff_off_standard_error()
+    {
+        const QString tiff = file(QStringLiteral("quiet.tif"));
+        QVERIFY(picture_files::convert({ QStringLiteral("-size"), QStringLiteral("40x30"),
+            QStringLiteral("gradient:red-blue"), tiff }));
+        // A private tag libtiff does not know: a real warning of libtiff's.
+        const QString odd = file(QStringLiteral("private_tag.tif"));
+        QString error;
+        QVERIFY2(
+            !picture_files::run(QStringLiteral("/usr/bin/python3"),
+                { QStringLiteral("-c"),
+                    QStringLiteral("import sys\n"
+                                   "from PIL import Image, TiffImagePlugin\n"
+                                   "info = TiffImagePlugin.ImageFileDirectory_v2()\n"
+                                   "info[65000] = 'private'\n"
+                                   "info.tagtype[65000] = 2\n"
+                                   "Image.new('RGB', (20, 10), (10, 20, 30)).save(sys.argv[1], "
+                                   "tiffinfo=info)\n"),
+                    odd },
+                &error)
+                 .isNull(),
+            qPrintable(error));
+        debug_lines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(&collect_debug);
+        QString printed;
+        bool loaded_all = true;
+        {
+            stderr_file_capture err(file(QStringLiteral("stderr.txt")));
+            capture out(std::cout);
+            for (const QString& name : { tiff, file(QStringLiteral("deep.tif")), odd }) {
+                ov::image_unified<ov::image_freeimage> loaded;
+                loaded_all = loaded.load(name, false, false, true) && loaded_all;
+            }
+            printed = err.text();
+        }
+        qInstallMessageHandler(previous);
+        QVERIFY(loaded_all);
+        QVERIFY2(!printed.contains(QStringLiteral("TIFFFieldWithTag")), qPrintable(printed));
+        QVERIFY2(printed.trimmed().isEmpty(), qPrintable(printed));
+        QVERIFY2(debug_lines.filter(QStringLiteral("TIFFFieldWithTag")).isEmpty(),
+            qPrintable(debug_lines.join(QLatin1Char('\n'))));
+        QVERIFY2(!debug_lines.filter(QStringLiteral("libtiff: TIFFReadDirectory")).isEmpty(),
+            qPrintable(debug_lines.join(QLatin1Char('\n'))));
+    }
+
+    // A TIFF with damaged strips loads as FreeImage reads it (it goes on past strips that do not
+    // decode); whole ones are read on the workers: the same pixels either way.
+    void tiff_strips_whole_and_damaged_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("whole") << false;
+        QTest::newRow("damaged") << true;
+    }
+
+    void tiff_strips_whole_and_damaged()
+    {
+        QFETCH(bool, damaged);
+        const QString whole = file(QStringLiteral("strips.tif"));
+        if (!QFile::exists(whole))
+            QVERIFY(picture_files::convert({ file(QStringLiteral("big.jpg")),
+                QStringLiteral("-compress"), QStringLiteral("LZW"), QStringLiteral("-define"),
+                QStringLiteral("tiff:rows-per-strip=7"), whole }));
+        QByteArray bytes = picture_files::read_file(whole);
+        if (damaged) {
+            // A fifth of the strip data turned into bytes LZW cannot decode, away from the
+            // directory (its offset is at byte 4, little-endian).
+            const int directory = int(quint8(bytes[4]) | (quint8(bytes[5]) << 8)
+                | (quint8(bytes[6]) << 16) | (quint32(quint8(bytes[7])) << 24));
+            const int from
+                = directory > bytes.size() / 2 ? bytes.size() / 4 : bytes.size() * 11 / 20;
+            std::fill(bytes.begin() + from, bytes.begin() + from + bytes.size() / 5, char(0xFF));
+        }
+        const QString path = file(QStringLiteral("strips_%1.tif").arg(damaged));
+        QVERIFY(picture_files::write_file(path, bytes));
+        ov::image_unified<ov::image_freeimage> loaded;
+        {
+            capture out(std::cout);
+            capture err(std::cerr);
+            QVERIFY(loaded.load(path, false, false, true));
+        }
+        const pixels reference = picture_files::decode(path);
+        QCOMPARE(reference.width, 400);
+        QCOMPARE(largest_difference(pixels_of(loaded.image), reference), 0.0);
     }
 
     void tiff_with_exif_and_profile_keeps_the_profile()

@@ -3,17 +3,24 @@
 #include "image_test_helpers.h"
 #include "picture_files.h"
 
+#include "ov/exiftool/exiftool.h"
 #include "ov/image/image_unified.h"
+#include "ov/image/monitor_profile_helper.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 
+#include <png.h>
+
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using image_test::capture;
 using picture_files::pixels;
@@ -54,6 +61,81 @@ int png_zlib_level(const QByteArray& png)
         at += 12 + int(length);
     }
     return -1;
+}
+
+// The names of a PNG's chunks in file order.
+QStringList png_chunks(const QByteArray& png)
+{
+    QStringList names;
+    int at = 8;
+    while (at + 12 <= png.size()) {
+        const quint32 length = (quint32(quint8(png[at])) << 24)
+            | (quint32(quint8(png[at + 1])) << 16) | (quint32(quint8(png[at + 2])) << 8)
+            | quint32(quint8(png[at + 3]));
+        names << QString::fromLatin1(png.mid(at + 4, 4));
+        at += 12 + int(length);
+    }
+    return names;
+}
+
+struct png_reader {
+    QByteArray bytes;
+    int at = 0;
+    QString error;
+};
+
+// libpng's strict reading: every chunk, the pixels too, with the benign errors (a second iCCP
+// chunk among them) taken as errors. Returns the profile; `error` says what libpng refused.
+QByteArray strict_png_profile(const QString& path, QString& error)
+{
+    png_reader reader;
+    reader.bytes = picture_files::read_file(path);
+    if (reader.bytes.size() < 8)
+        return QByteArray();
+    png_structp png = png_create_read_struct(
+        PNG_LIBPNG_VER_STRING, &reader,
+        [](png_structp p, png_const_charp message) {
+            static_cast<png_reader*>(png_get_error_ptr(p))->error = QString::fromLatin1(message);
+            png_longjmp(p, 1);
+        },
+        [](png_structp p, png_const_charp message) {
+            static_cast<png_reader*>(png_get_error_ptr(p))->error
+                = QStringLiteral("warning: ") + QString::fromLatin1(message);
+        });
+    png_infop info = png_create_info_struct(png);
+    QByteArray profile;
+    std::vector<unsigned char> pixels;
+    std::vector<png_bytep> rows;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        error = reader.error;
+        return QByteArray();
+    }
+    png_set_benign_errors(png, 0);
+    png_set_read_fn(png, &reader, [](png_structp p, png_bytep out, png_size_t length) {
+        auto* r = static_cast<png_reader*>(png_get_io_ptr(p));
+        if (r->at + int(length) > r->bytes.size())
+            png_error(p, "the data ends early");
+        std::memcpy(out, r->bytes.constData() + r->at, length);
+        r->at += int(length);
+    });
+    png_read_info(png, info);
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep data = nullptr;
+    png_uint_32 length = 0;
+    if (png_get_iCCP(png, info, &name, &compression, &data, &length))
+        profile = QByteArray(reinterpret_cast<const char*>(data), int(length));
+    const png_size_t row_bytes = png_get_rowbytes(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    pixels.resize(row_bytes * height);
+    for (png_uint_32 y = 0; y < height; ++y)
+        rows.push_back(pixels.data() + y * row_bytes);
+    png_read_image(png, rows.data());
+    png_read_end(png, info);
+    png_destroy_read_struct(&png, &info, nullptr);
+    error = reader.error;
+    return profile;
 }
 
 QStringList leftovers(const QString& folder)
@@ -170,6 +252,43 @@ private slots:
         QCOMPARE(int(back.at(3, 0)[0]), 255);
         QCOMPARE(int(back.at(3, 1)[2]), 255);
         QCOMPARE(int(back.at(3, 1)[0]), 0);
+    }
+
+    // One iCCP chunk (PNG allows no more), read back by libpng and by our own loader.
+    void png_holds_one_profile_and_loads_with_it_data()
+    {
+        QTest::addColumn<int>("bytes_per_pixel");
+        QTest::newRow("8 bits per channel") << 4;
+        QTest::newRow("16 bits per channel") << 8;
+    }
+
+    void png_holds_one_profile_and_loads_with_it()
+    {
+        QFETCH(int, bytes_per_pixel);
+        freeimage_image img = red_top();
+        if (bytes_per_pixel == 8)
+            img.image.convert_to_64_bits();
+        const QString path = fresh(QStringLiteral("png"));
+        QVERIFY(img.save(path, std::string(), -1, false, false, false, false));
+
+        const QStringList chunks = png_chunks(picture_files::read_file(path));
+        QCOMPARE(chunks.count(QStringLiteral("iCCP")), 1);
+        QString error;
+        const QByteArray profile = strict_png_profile(path, error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        cmsHPROFILE wide = picture_files::wide_gamut_profile();
+        QCOMPARE(profile, picture_files::profile_bytes(wide));
+        cmsCloseProfile(wide);
+
+        ov::image_unified<ov::image_freeimage> back;
+        {
+            capture out(std::cout);
+            QVERIFY(back.load(path, false, false, true));
+        }
+        QCOMPARE(ov::monitor_profile_helper::get_profile_description(
+                     back.image.get_icc_profile_handle()),
+            QStringLiteral("Test wide gamut"));
+        QCOMPARE(back.image.bytes_per_pixel(), bytes_per_pixel);
     }
 
     void sixteen_bits_where_the_format_holds_them_data()
@@ -308,27 +427,61 @@ private slots:
             != std::string::npos);
     }
 
+    void format_name_differs_from_the_suffix()
+    {
+        // Qt's writer follows the format name: a PNG under a .jpg name, with its metadata.
+        const QString path = fresh(QStringLiteral("jpg"));
+        argb_image img(10, 8, true);
+        std::memset(img.image.data(), 0x7F, 10 * 8 * 4);
+        img.metadata["Copyright"] = "studio";
+        QVERIFY(img.save(path, "PNG", -1, false, true, false, false));
+        QCOMPARE(picture_files::identify(path, QStringLiteral("%m %w")), QStringLiteral("PNG 10"));
+        QCOMPARE(picture_files::exif_value(path, QStringLiteral("ExifImageWidth")),
+            QStringLiteral("10"));
+        QCOMPARE(
+            picture_files::exif_value(path, QStringLiteral("Copyright")), QStringLiteral("studio"));
+        QVERIFY(!QFile::exists(path + QStringLiteral("_original")));
+
+        // A format ExifTool cannot write: the pixels without metadata.
+        const QString bmp_path = fresh(QStringLiteral("png"));
+        QVERIFY(img.save(bmp_path, "BMP", -1, false, true, false, false));
+        QVERIFY(picture_files::identify(bmp_path, QStringLiteral("%m")).startsWith("BMP"));
+
+        // FreeImage goes by the name.
+        QVERIFY(red_top(false).save(path, "PNG", -1, false, false, false, false));
+        QCOMPARE(picture_files::identify(path, QStringLiteral("%m %w")), QStringLiteral("JPEG 40"));
+        QCOMPARE(picture_files::exif_value(path, QStringLiteral("ExifImageWidth")),
+            QStringLiteral("40"));
+    }
+
     void failed_metadata_leaves_the_old_file_in_place()
     {
-        // A PNG under a .jpg name: ExifTool refuses to write it.
         const QString path = fresh(QStringLiteral("jpg"));
         QVERIFY(picture_files::write_file(path, "the good file"));
         argb_image img(10, 8, true);
         std::memset(img.image.data(), 0x7F, 10 * 8 * 4);
+        // ExifTool goes away and cannot be started again.
+        QVERIFY(img.save(fresh(QStringLiteral("jpg")), "JPG", -1, false, false, false, false));
+        const std::shared_ptr<ov::exiftool> bridge = ov::exiftool::instance();
+        const qint64 pid = bridge->process_id();
+        QVERIFY(pid > 0);
+        QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+        QSettings().setValue(QLatin1String(ov::exiftool::script_path_key),
+            dir.filePath(QStringLiteral("no/such/exiftool")));
         {
             capture err(std::cerr);
             capture out(std::cout);
-            QVERIFY(!img.save(path, "PNG", -1, false, false, false, false));
+            QVERIFY(!img.save(path, "JPG", -1, false, false, false, false));
             QVERIFY(err.text().find("ExifTool could not write its metadata") != std::string::npos);
         }
         QCOMPARE(picture_files::read_file(path), QByteArray("the good file"));
 
-        // Without metadata the same file is written, as a PNG.
-        QVERIFY(img.save(path, "PNG", -1, false, false, false, true));
-        QCOMPARE(picture_files::identify(path, QStringLiteral("%m %w")), QStringLiteral("PNG 10"));
-        // FreeImage goes by the name.
-        QVERIFY(red_top(false).save(path, "PNG", -1, false, false, false, true));
-        QCOMPARE(picture_files::identify(path, QStringLiteral("%m %w")), QStringLiteral("JPEG 40"));
+        // With ExifTool back the same save goes through.
+        QSettings().remove(QLatin1String(ov::exiftool::script_path_key));
+        QVERIFY(img.save(path, "JPG", -1, false, false, false, false));
+        QCOMPARE(picture_files::identify(path, QStringLiteral("%m %w")), QStringLiteral("JPEG 10"));
+        QCOMPARE(picture_files::exif_value(path, QStringLiteral("ExifImageWidth")),
+            QStringLiteral("10"));
     }
 
     void failed_pixels_write_nothing_data()

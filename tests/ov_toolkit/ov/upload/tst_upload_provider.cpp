@@ -10,6 +10,8 @@
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QtTest>
 
+#include "support/small_disk.h"
+
 using ov::upload_package_state;
 using ov::upload_provider_state;
 using package_ptr = std::shared_ptr<scripted_upload_package>;
@@ -655,6 +657,89 @@ private slots:
         settle();
         QCOMPARE(item_files(dir.path()), QStringList({ item_name(3, "c"), item_name(4, "b") }));
         QCOMPARE(read_json(dir.filePath(item_name(4, "b"))).value("state").toInt(), 0);
+    }
+
+    // A full disk under the queue's folder: a real one (a filled tmpfs) where the machine allows
+    // mounting, else the file-size limit. Every failed save keeps the earlier state file whole
+    // (never an empty or cut one that a restart would set aside), and the operator is told once
+    // per run of failures, not at every progress step.
+    void full_disk_keeps_the_state_and_tells_once_data()
+    {
+        QTest::addColumn<QString>("disk");
+        QTest::newRow("full tmpfs") << "tmpfs";
+        QTest::newRow("file-size limit") << "limit";
+    }
+
+    void full_disk_keeps_the_state_and_tells_once()
+    {
+        QFETCH(QString, disk);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("queue");
+        std::unique_ptr<test_support::small_disk> small;
+        if (disk == "tmpfs") {
+            small = std::make_unique<test_support::small_disk>(folder, 64 * 1024);
+            if (!small->mounted())
+                QSKIP("this machine allows no mounts; the file-size limit row covers it");
+        } else {
+            QVERIFY(QDir().mkpath(folder));
+        }
+        manual_provider provider;
+        provider.set_parameters(QSettings());
+        provider.set_state_folder(folder);
+        provider.enable();
+        QSignalSpy told(&provider, &ov::upload_provider::state_save_failed);
+        const package_ptr a = make("a", 4);
+        provider.enqueue_package(a);
+        const QString a_file = folder + "/" + item_name(1, "a");
+        QCOMPARE(read_json(a_file).value("state").toInt(), 0);
+        const QByteArray saved = [&] {
+            QFile file(a_file);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+
+        {
+            std::unique_ptr<test_support::file_size_limit> limit;
+            if (small)
+                QVERIFY(small->fill());
+            else
+                limit = std::make_unique<test_support::file_size_limit>(100);
+            // Started, then two files sent: three saves, all refused by the disk.
+            provider.tick();
+            settle();
+            a->send_file(true);
+            settle();
+            a->send_file(true);
+            settle();
+        }
+        QCOMPARE(told.count(), 1);
+        QVERIFY(told.first().first().toString().contains(QStringLiteral("\"a\"")));
+        {
+            QFile file(a_file);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), saved);
+        }
+        QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        left.removeAll(".filler");
+        QCOMPARE(left, QStringList { item_name(1, "a") });
+
+        // Room again: the next change is saved, and a later failure is told again.
+        if (small)
+            small->free_space();
+        a->send_file(true);
+        settle();
+        QCOMPARE(read_json(a_file).value("done").toInt(), 3);
+        {
+            std::unique_ptr<test_support::file_size_limit> limit;
+            if (small)
+                QVERIFY(small->fill());
+            else
+                limit = std::make_unique<test_support::file_size_limit>(100);
+            provider.enqueue_package(make("b"));
+            settle();
+        }
+        QCOMPARE(told.count(), 2);
+        if (small)
+            small->free_space();
     }
 
     void unwritable_state_is_reported()

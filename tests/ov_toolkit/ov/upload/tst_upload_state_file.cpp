@@ -127,6 +127,10 @@ private slots:
         QTest::newRow("null") << QByteArray("null") << read_result::damaged;
         QTest::newRow("binary") << QByteArray("\xff\xfe\x00\x01", 4) << read_result::damaged;
         QTest::newRow("trailing garbage") << QByteArray("{} x") << read_result::damaged;
+        // No state file names a key twice; Qt would leak the first list.
+        QTest::newRow("key named twice")
+            << QByteArray("{\"local_files\": [\"a\"], \"local_files\": []}")
+            << read_result::damaged;
     }
     void read_results()
     {

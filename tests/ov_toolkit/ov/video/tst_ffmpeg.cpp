@@ -394,6 +394,25 @@ private slots:
             << QByteArray(R"({"streams":[{"avg_frame_rate":"0/0"}],"format":{"duration":"3"}})")
             << 0;
         QTest::newRow("keys missing") << QByteArray(R"({"streams":[]})") << 0;
+        // Counts an int cannot hold are refused, not converted (undefined behaviour).
+        QTest::newRow("huge duration") << QByteArray(
+            R"({"streams":[{"avg_frame_rate":"25/1"}],"format":{"duration":"1e300"}})")
+                                       << -1;
+        QTest::newRow("just above int") << QByteArray(
+            R"({"streams":[{"avg_frame_rate":"2147483647/1"}],"format":{"duration":"1.5"}})")
+                                        << -1;
+        QTest::newRow("infinite duration")
+            << QByteArray(R"({"streams":[{"avg_frame_rate":"25"}],"format":{"duration":"inf"}})")
+            << -1;
+        QTest::newRow("nan rate") << QByteArray(
+            R"({"streams":[{"avg_frame_rate":"nan"}],"format":{"duration":"4"}})")
+                                  << -1;
+        QTest::newRow("negative duration")
+            << QByteArray(R"({"streams":[{"avg_frame_rate":"25"}],"format":{"duration":"-4"}})")
+            << -1;
+        QTest::newRow("largest count") << QByteArray(
+            R"({"streams":[{"avg_frame_rate":"2147483646/1"}],"format":{"duration":"1"}})")
+                                       << 2147483646;
     }
 
     void probe_result()
@@ -401,6 +420,8 @@ private slots:
         QFETCH(QByteArray, output);
         QFETCH(int, frames);
         ov::ffmpeg wrapper;
+        if (frames < 0)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("gives no usable frame count"));
         QSignalSpy probed(&wrapper, &ov::ffmpeg::probe_finished);
         // Arriving in two parts: nothing happens until the whole document is there.
         wrapper.read_probe_output(output.left(output.size() / 2));
@@ -409,6 +430,17 @@ private slots:
         wrapper.read_probe_output(output.mid(output.size() / 2));
         QCOMPARE(probed.count(), 1);
         QCOMPARE(wrapper.frame_count(), frames);
+    }
+
+    // A probe answer that names a key twice is never taken (Qt would leak the first value).
+    void probe_answer_with_a_key_twice()
+    {
+        ov::ffmpeg wrapper;
+        QSignalSpy probed(&wrapper, &ov::ffmpeg::probe_finished);
+        wrapper.read_probe_output(R"({"streams":[{"avg_frame_rate":"25"}],"streams":[],)"
+                                  R"("format":{"duration":"4"}})");
+        QCOMPARE(probed.count(), 0);
+        QCOMPARE(wrapper.frame_count(), -1);
     }
 
     void progress_reports_data()
@@ -433,6 +465,29 @@ private slots:
         QTest::newRow("no usable probe")
             << QByteArray(R"({"streams":[{"avg_frame_rate":"0/0"}],"format":{}})")
             << QList<QByteArray> { "frame=5\nfps=25\n" } << QVariantList { 0.0f, 0.0f, false };
+        // The probe's count is an estimate: more frames than it said end at 1.
+        QTest::newRow("past the probed count")
+            << hundred_frames << QList<QByteArray> { "frame=150\nfps=25\n" }
+            << QVariantList { 1.0f, 0.0f, true };
+        // Frame numbers ffmpeg cannot reach are refused (the subtraction would overflow).
+        QTest::newRow("lowest int frame")
+            << hundred_frames << QList<QByteArray> { "frame=-2147483648\nfps=25\n" }
+            << QVariantList {};
+        QTest::newRow("frame beyond int")
+            << hundred_frames << QList<QByteArray> { "frame=99999999999\nfps=25\n" }
+            << QVariantList {};
+        QTest::newRow("refused, then a good one")
+            << hundred_frames << QList<QByteArray> { "frame=-1\n", "frame=25\nfps=5\n" }
+            << QVariantList { 0.25f, 15.0f, true };
+        QTest::newRow("rate not a number")
+            << hundred_frames << QList<QByteArray> { "frame=50\nfps=nan\n" }
+            << QVariantList { 0.5f, 0.0f, false };
+        QTest::newRow("negative rate")
+            << hundred_frames << QList<QByteArray> { "frame=50\nfps=-25\n" }
+            << QVariantList { 0.5f, 0.0f, false };
+        QTest::newRow("infinite rate")
+            << hundred_frames << QList<QByteArray> { "frame=50\nfps=inf\n" }
+            << QVariantList { 0.5f, 0.0f, false };
     }
 
     void progress_reports()
@@ -443,8 +498,11 @@ private slots:
         ov::ffmpeg wrapper;
         wrapper.read_probe_output(probe_output);
         QSignalSpy progress(&wrapper, &ov::ffmpeg::processing_progress);
-        for (const QByteArray& bytes : arrivals)
+        for (const QByteArray& bytes : arrivals) {
+            if (bytes.startsWith("frame=-") || bytes.startsWith("frame=9999"))
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not a frame number"));
             wrapper.read_progress_output(bytes);
+        }
         QCOMPARE(progress.count(), expected.size() / 3);
         for (int i = 0; i < progress.count(); ++i) {
             QCOMPARE(progress[i][0].toFloat(), expected[3 * i].toFloat());

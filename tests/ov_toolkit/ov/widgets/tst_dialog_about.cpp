@@ -99,7 +99,7 @@ void tst_dialog_about::look()
 
     const QStringList captions = label_texts(&dialog, QString());
     QVERIFY(captions.contains(QStringLiteral("Version:")));
-    QVERIFY(captions.contains(QStringLiteral("Webseite:")));
+    QVERIFY(captions.contains(QStringLiteral("Website:")));
 
     // The size is fixed: the width a fifth wider than needed.
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());

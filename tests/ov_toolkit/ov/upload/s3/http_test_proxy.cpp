@@ -51,6 +51,14 @@ void http_test_proxy::fail_next(int count, int status, const QByteArray& code)
     failures_left = count;
     failure_status = status;
     failure_code = code;
+    failure_location.clear();
+}
+
+void http_test_proxy::redirect_next(
+    int count, int status, const QByteArray& location, const QByteArray& code)
+{
+    fail_next(count, status, code);
+    failure_location = location;
 }
 
 void http_test_proxy::hold(bool on)
@@ -174,6 +182,7 @@ void http_test_proxy::answer_failure(connection* c)
         + failure_code + "</Code><Message>Failed on purpose by the test proxy ("
         + QByteArray::number(failed_count) + ")</Message></Error>";
     const QByteArray answer = "HTTP/1.1 " + QByteArray::number(failure_status) + " Failure\r\n"
+        + (failure_location.isEmpty() ? QByteArray() : "Location: " + failure_location + "\r\n")
         + "Content-Type: application/xml\r\nConnection: close\r\nContent-Length: "
         + QByteArray::number(body.size()) + "\r\n\r\n" + body;
     c->client->write(answer);

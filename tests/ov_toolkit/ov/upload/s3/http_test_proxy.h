@@ -13,8 +13,8 @@ class QTcpSocket;
 
 // A small HTTP/1.1 proxy of the tests, on 127.0.0.1, in front of a peer on 127.0.0.1: it
 // forwards requests byte for byte, records the head of every request that passes, and can
-// answer the next requests itself with an error (each on a connection of its own, closed after
-// the answer) or hold the peer's answers back until it is told to let them go.
+// answer the next requests itself with an error or a redirect (each on a connection of its own,
+// closed after the answer) or hold the peer's answers back until it is told to let them go.
 class http_test_proxy : public QObject {
     Q_OBJECT
 
@@ -35,6 +35,10 @@ public:
 
     // The next `count` requests get `status` with an S3 error document of `code`.
     void fail_next(int count, int status = 500, const QByteArray& code = "InternalError");
+    // The next `count` requests get the redirect `status` to `location` (an absolute or
+    // relative URL), with an S3 error document of `code`.
+    void redirect_next(int count, int status, const QByteArray& location,
+        const QByteArray& code = "TemporaryRedirect");
     // While held, the peer's answers wait in the proxy.
     void hold(bool on);
 
@@ -61,6 +65,7 @@ private:
     int failures_left = 0;
     int failure_status = 500;
     QByteArray failure_code;
+    QByteArray failure_location;
     int failed_count = 0;
     int forwarded_count = 0;
     bool holding = false;

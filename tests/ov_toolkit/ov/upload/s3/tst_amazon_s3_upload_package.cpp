@@ -109,11 +109,14 @@ private slots:
     void retries_data();
     void retries();
     void service_refusal_is_not_retried();
+    void redirect_elsewhere_fails_the_package();
+    void redirect_to_the_endpoint_itself_uploads();
     void pause_waits_for_the_put_in_flight();
     void resume_before_the_outcome_puts_each_file_once();
     void package_gone_before_the_outcome();
     void without_credentials_the_package_fails();
     void state_file_round_trip();
+    void failed_package_comes_back_with_its_reason_and_whole_prefix();
     void state_file_damaged_data();
     void state_file_damaged();
     void restored_package_continues_and_keeps_its_parameters();
@@ -410,6 +413,71 @@ void tst_amazon_s3_upload_package::service_refusal_is_not_retried()
     QCOMPARE(package->get_failed_files().size(), 2);
 }
 
+// The endpoint sends the first put on to another server (one that would take it): the package
+// fails without retrying, nothing reaches the bucket or the other server, and the error text
+// names the endpoint, its region and what S3 means by a redirect.
+void tst_amazon_s3_upload_package::redirect_elsewhere_fails_the_package()
+{
+    const QString root = files("redirected");
+    s3_test::write_file(root + "/one.jpg", 5000, 12);
+    http_test_proxy elsewhere(s3rver.port());
+    QVERIFY(elsewhere.listen());
+    http_test_proxy proxy(s3rver.port());
+    QVERIFY(proxy.listen());
+    const QString in = fresh_bucket();
+    proxy.redirect_next(1, 307, elsewhere.endpoint().toLatin1() + "/" + in.toLatin1() + "/one.jpg");
+    auto package = std::make_shared<amazon_s3_upload_package>("", "redirected");
+    QVERIFY(package->add_dir(root, false, QString()));
+    package->set_params(params("/", in));
+    package->set_clients(s3_for(proxy.endpoint()), nullptr);
+    QString put_error;
+    connect(package.get(), &ov::upload_package::progress, this,
+        [&] { put_error = package->get_error_string(); });
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Failed to upload '.*one.jpg': '.*"));
+    start_and_wait(package);
+    QCOMPARE(package->get_state(), upload_package_state::error);
+    QCOMPARE(package->get_failed_files().size(), 1);
+    QCOMPARE(proxy.requests().size(), 1);
+    QCOMPARE(elsewhere.requests().size(), 0);
+    QString error;
+    QVERIFY(s3_test::list_bucket(s3rver.endpoint(), in, &error).isEmpty());
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(put_error.startsWith("The endpoint " + proxy.endpoint()
+                 + " (region us-east-1) "
+                   "redirected the request to "
+                 + elsewhere.endpoint()),
+        qPrintable(put_error));
+    QVERIFY2(put_error.contains("bucket is in another region"), qPrintable(put_error));
+    QCOMPARE(package->get_error_string(), QString("1 files failed to upload."));
+}
+
+// A redirect to the endpoint itself is followed and signed afresh: s3rver checks the signature
+// and keeps the file.
+void tst_amazon_s3_upload_package::redirect_to_the_endpoint_itself_uploads()
+{
+    const QString root = files("redirected_home");
+    const QString md5 = s3_test::write_file(root + "/one.jpg", 5000, 13);
+    http_test_proxy proxy(s3rver.port());
+    QVERIFY(proxy.listen());
+    const QString in = fresh_bucket();
+    proxy.redirect_next(1, 307, "/" + in.toLatin1() + "/one.jpg");
+    auto package = std::make_shared<amazon_s3_upload_package>("", "redirected home");
+    QVERIFY(package->add_dir(root, false, QString()));
+    package->set_params(params("/", in));
+    package->set_clients(s3_for(proxy.endpoint()), nullptr);
+
+    start_and_wait(package);
+    QVERIFY2(package->get_state() == upload_package_state::done,
+        qPrintable(package->get_error_string()));
+    QCOMPARE(proxy.requests().size(), 2);
+    QCOMPARE(proxy.forwarded(), 1);
+    QString error;
+    const auto objects = s3_test::list_bucket(s3rver.endpoint(), in, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(objects.value("one.jpg").etag, md5);
+}
+
 // The put in flight completes and is counted; only then does the package report paused.
 void tst_amazon_s3_upload_package::pause_waits_for_the_put_in_flight()
 {
@@ -609,6 +677,35 @@ void tst_amazon_s3_upload_package::state_file_round_trip()
     QVERIFY(!amazon_s3_upload_package::load(folder.filePath("missing.item")));
 }
 
+// A package that failed before a restart comes back with the reason it failed, and a prefix
+// holding a NUL comes back with all of its bytes.
+void tst_amazon_s3_upload_package::failed_package_comes_back_with_its_reason_and_whole_prefix()
+{
+    const QString root = files("reason");
+    s3_test::write_file(root + "/a.jpg", 10, 70);
+    const QString prefix = QString("pre") + QChar(0) + QString("fix/");
+    auto package = std::make_shared<amazon_s3_upload_package>(prefix, "failed one");
+    QVERIFY(package->add_file(root + "/a.jpg", root));
+    QCOMPARE(package->get_prefix().size(), 8);
+    package->set_params(params());
+    package->set_clients(nullptr, nullptr, "No access key, secret key and region are set.");
+    QTest::ignoreMessage(QtCriticalMsg,
+        "void ov::amazon_s3_upload_package::upload_one_file() called without a S3Client instance.");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot upload to Amazon S3"));
+    start_and_wait(package, 60000);
+    QCOMPARE(package->get_state(), upload_package_state::error);
+
+    QTemporaryDir folder;
+    QVERIFY(package->save(folder.path(), 3));
+    const auto loaded = amazon_s3_upload_package::load(
+        folder.filePath(ov::upload_state_file::file_name(3, "failed one")));
+    QVERIFY(loaded);
+    QCOMPARE(loaded->get_state(), upload_package_state::error);
+    QCOMPARE(loaded->get_error_string(),
+        QString("Cannot upload to Amazon S3: No access key, secret key and region are set."));
+    QCOMPARE(loaded->get_prefix(), QByteArray("pre\0fix/", 8));
+}
+
 void tst_amazon_s3_upload_package::state_file_damaged_data()
 {
     QTest::addColumn<QByteArray>("content");
@@ -626,6 +723,9 @@ void tst_amazon_s3_upload_package::state_file_damaged_data()
     QTest::newRow("done files not strings") << QByteArray(R"({"done_files":[1]})") << "wrong type";
     QTest::newRow("params not an object") << QByteArray(R"({"upload_params":"x"})") << "wrong type";
     QTest::newRow("state unknown") << QByteArray(R"({"state":9})") << "wrong type";
+    QTest::newRow("more files done than the package has")
+        << QByteArray(R"({"local_files":["/a"],"relative_files":["a"],"done_files":["a","b"]})")
+        << "more files are done than the package has";
 }
 
 void tst_amazon_s3_upload_package::state_file_damaged()

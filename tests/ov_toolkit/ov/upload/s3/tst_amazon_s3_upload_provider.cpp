@@ -89,6 +89,7 @@ private slots:
     void record_round_trip();
     void clients_follow_region_keys_and_endpoint();
     void enqueue_hands_over_the_current_parameters();
+    void enqueue_writes_the_state_once_whole();
     void queue_uploads_packages_in_turn();
     void package_without_credentials_fails();
     void foreign_front_package_is_an_error();
@@ -292,6 +293,39 @@ void tst_amazon_s3_upload_provider::enqueue_hands_over_the_current_parameters()
     QCOMPARE(a->get_upload_params().value("bucket").toString(), QString("first"));
     QCOMPARE(b->get_upload_params().value("bucket").toString(), QString("second"));
     QVERIFY(!provider.enqueue_package(nullptr));
+}
+
+// A package's state file is written once when it is queued, already with the bucket and the
+// other parameters: a program killed right after that write restores a package that can be
+// sent, never one without its bucket ("No bucket is set." for ever).
+void tst_amazon_s3_upload_provider::enqueue_writes_the_state_once_whole()
+{
+    class counted_package : public amazon_s3_upload_package {
+    public:
+        using amazon_s3_upload_package::amazon_s3_upload_package;
+        mutable QStringList buckets_saved;
+        bool save(const QString& folder, std::size_t index) const override
+        {
+            buckets_saved << get_upload_params().value("bucket").toString();
+            return amazon_s3_upload_package::save(folder, index);
+        }
+    };
+    QTemporaryDir folder;
+    amazon_s3_upload_provider provider(config);
+    settings_file store;
+    store.set(config.bucket, "kept");
+    store.set(config.delimiter, "/");
+    provider.set_parameters(store.settings);
+    provider.set_state_folder(folder.path());
+    auto package = std::make_shared<counted_package>("p", "p");
+    QVERIFY(provider.enqueue_package(package));
+    QCOMPARE(package->buckets_saved, QStringList { "kept" });
+
+    const QStringList files = QDir(folder.path()).entryList({ "*.item" }, QDir::Files);
+    QCOMPARE(files.size(), 1);
+    auto restored = amazon_s3_upload_package::load(folder.filePath(files.first()));
+    QVERIFY(restored);
+    QCOMPARE(restored->get_upload_params().value("bucket").toString(), QString("kept"));
 }
 
 void tst_amazon_s3_upload_provider::queue_uploads_packages_in_turn()

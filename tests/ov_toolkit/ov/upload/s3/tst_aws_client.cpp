@@ -1,6 +1,6 @@
 // Our AWS client: signatures against botocore's, byte for byte, at a fixed time; the object path
 // on the wire; endpoints and addressing; which failures are retried; the configurations that are
-// refused; where redirects may lead (over loopback).
+// refused; which redirects are followed, and what the others say (over loopback).
 #include "ov/upload/s3/aws_api.h"
 #include "ov/upload/s3/aws_client_configuration.h"
 #include "ov/upload/s3/aws_error.h"
@@ -47,12 +47,13 @@ QByteArray header(const ov::aws_sigv4_signer::header_list& headers, const QByteA
     return QByteArray();
 }
 
-// A one-answer HTTP server on a loopback address: it reads each request whole (head and
-// Content-Length bytes), counts it and its body bytes, and answers with `answer`.
+// An HTTP server on a loopback address: it reads each request whole (head and Content-Length
+// bytes), records its head and counts its body bytes, and answers the n-th request with the n-th
+// of `answers` (the last one again when there are fewer).
 class canned_http_server : public QObject {
 public:
-    explicit canned_http_server(QByteArray answer)
-        : answer(std::move(answer))
+    explicit canned_http_server(QList<QByteArray> answers)
+        : answers(std::move(answers))
     {
         QObject::connect(&server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = server.nextPendingConnection()) {
@@ -62,16 +63,14 @@ public:
                     const int end = buffer->indexOf("\r\n\r\n");
                     if (end < 0)
                         return;
-                    const QRegularExpression length_header(
-                        "\r\ncontent-length:\\s*(\\d+)", QRegularExpression::CaseInsensitiveOption);
-                    const auto match = length_header.match(QString::fromLatin1(buffer->left(end)));
-                    const qint64 length = match.hasMatch() ? match.captured(1).toLongLong() : 0;
+                    http_test_proxy::request_head head = parse_head(buffer->left(end));
+                    const qint64 length = head.header("Content-Length").toLongLong();
                     if (buffer->size() < end + 4 + length)
                         return;
-                    ++requests;
-                    body_bytes += length;
+                    heads.append(head);
+                    body_bytes.append(length);
                     buffer->clear();
-                    socket->write(this->answer);
+                    socket->write(this->answers.value(heads.size() - 1, this->answers.last()));
                     socket->disconnectFromHost();
                 });
                 QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -84,19 +83,66 @@ public:
         return server.listen(address, 0);
     }
     quint16 port() const { return server.serverPort(); }
+    QString endpoint() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
+    int requests() const { return heads.size(); }
 
-    QByteArray answer;
-    int requests = 0;
-    qint64 body_bytes = 0;
+    QList<QByteArray> answers;
+    QList<http_test_proxy::request_head> heads;
+    QList<qint64> body_bytes;
 
 private:
+    static http_test_proxy::request_head parse_head(const QByteArray& head)
+    {
+        http_test_proxy::request_head request;
+        const QList<QByteArray> lines = head.split('\n');
+        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+        request.method = first.value(0);
+        request.path = first.value(1);
+        for (int i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines.at(i).trimmed();
+            const int colon = line.indexOf(':');
+            if (colon > 0)
+                request.headers.append(
+                    { line.left(colon).trimmed(), line.mid(colon + 1).trimmed() });
+        }
+        return request;
+    }
+
     QTcpServer server;
 };
 
-QByteArray redirect_to(const QString& location)
+const QByteArray ok_answer = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+
+QByteArray redirect_answer(int status, const QByteArray& location,
+    const QByteArray& extra_headers = QByteArray(), const QByteArray& body = QByteArray())
 {
-    return "HTTP/1.1 307 Temporary Redirect\r\nLocation: " + location.toLatin1()
-        + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    QByteArray answer = "HTTP/1.1 " + QByteArray::number(status) + " Redirect\r\n";
+    if (!location.isEmpty())
+        answer += "Location: " + location + "\r\n";
+    return answer + extra_headers + "Content-Length: " + QByteArray::number(body.size())
+        + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+// Puts `path` as object "k" of bucket "b" through the endpoint; waits for the outcome.
+ov::aws_outcome put_through(const QString& endpoint, const QString& region, const QString& path,
+    std::function<QDateTime()> clock = {})
+{
+    s3_client client(aws_credentials("AKIDREDIRECT", "SECRET"), configuration(region, endpoint));
+    if (clock)
+        client.set_clock(clock);
+    ov::s3_put_object_request request;
+    request.bucket = "b";
+    request.key = "k";
+    request.body_file = path;
+    QObject context;
+    bool called = false;
+    ov::aws_outcome result;
+    client.put_object_async(request, &context, [&](const ov::aws_outcome& outcome) {
+        called = true;
+        result = outcome;
+    });
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(called, 60000); }();
+    return result;
 }
 
 } // namespace
@@ -121,9 +167,12 @@ private slots:
     void network_errors();
     void publish_body_is_form_encoded();
     void missing_keys_fail_without_sending();
-    void redirect_targets_data();
-    void redirect_targets();
-    void redirect_to_plain_http_elsewhere_is_refused();
+    void same_endpoint_data();
+    void same_endpoint();
+    void redirect_elsewhere_fails_the_put_data();
+    void redirect_elsewhere_fails_the_put();
+    void redirect_to_the_same_endpoint_is_signed_again();
+    void endless_redirects_fail();
 };
 
 // The request each client would send, signed at a fixed time, and botocore's signature of the
@@ -487,76 +536,149 @@ void tst_aws_client::missing_keys_fail_without_sending()
     QVERIFY(!result.error.retryable);
 }
 
-void tst_aws_client::redirect_targets_data()
+void tst_aws_client::same_endpoint_data()
 {
+    QTest::addColumn<QString>("endpoint");
     QTest::addColumn<QString>("target");
-    QTest::addColumn<bool>("allowed");
-    QTest::newRow("https") << "https://b.s3.eu-west-1.amazonaws.com/k" << true;
-    QTest::newRow("http to 127.0.0.1") << "http://127.0.0.1:9000/b/k" << true;
-    QTest::newRow("http to localhost") << "http://localhost:9000/b/k" << true;
-    QTest::newRow("http to ::1") << "http://[::1]:9000/b/k" << true;
-    QTest::newRow("http to the network") << "http://192.168.1.20:9000/b/k" << false;
-    QTest::newRow("http to a name") << "http://b.s3.amazonaws.com/k" << false;
-    QTest::newRow("http to any address") << "http://0.0.0.0:9000/b/k" << false;
-    QTest::newRow("other scheme") << "ftp://127.0.0.1/k" << false;
+    QTest::addColumn<bool>("same");
+    QTest::newRow("same path") << "https://b.s3.eu-west-1.amazonaws.com"
+                               << "https://b.s3.eu-west-1.amazonaws.com/k" << true;
+    QTest::newRow("host in other case") << "https://b.s3.eu-west-1.amazonaws.com"
+                                        << "https://B.S3.eu-west-1.amazonaws.com/x?y=1" << true;
+    QTest::newRow("default port written") << "https://s3.example.com"
+                                          << "https://s3.example.com:443/k" << true;
+    QTest::newRow("loopback port") << "http://127.0.0.1:9000"
+                                   << "http://127.0.0.1:9000/b/k" << true;
+    QTest::newRow("other region") << "https://b.s3.us-east-1.amazonaws.com"
+                                  << "https://b.s3.eu-west-1.amazonaws.com/k" << false;
+    QTest::newRow("other port") << "http://127.0.0.1:9000"
+                                << "http://127.0.0.1:9001/b/k" << false;
+    QTest::newRow("other loopback name") << "http://127.0.0.1:9000"
+                                         << "http://localhost:9000/b/k" << false;
+    QTest::newRow("https to http") << "https://s3.example.com"
+                                   << "http://s3.example.com/k" << false;
+    QTest::newRow("http to https") << "http://127.0.0.1:80"
+                                   << "https://127.0.0.1:443/k" << false;
+    QTest::newRow("no host") << "http://127.0.0.1:9000"
+                             << "/b/k" << false;
 }
 
-void tst_aws_client::redirect_targets()
+void tst_aws_client::same_endpoint()
 {
+    QFETCH(QString, endpoint);
     QFETCH(QString, target);
-    QFETCH(bool, allowed);
-    QCOMPARE(aws_http_call::redirect_allowed(QUrl(target)), allowed);
+    QFETCH(bool, same);
+    QCOMPARE(aws_http_call::same_endpoint(QUrl(endpoint), QUrl(target)), same);
 }
 
-// A loopback endpoint that sends the put on to plain http elsewhere: "0.0.0.0" is not a loopback
-// name, yet a connection to it stays on this computer, where a second server counts whether
-// anything arrived. A redirect to another loopback server is followed, file and all.
-void tst_aws_client::redirect_to_plain_http_elsewhere_is_refused()
+void tst_aws_client::redirect_elsewhere_fails_the_put_data()
 {
+    // "%1" stands for the second server's port.
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("named_target");
+    QTest::addColumn<QString>("bucket_region");
+
+    QTest::newRow("other port on this computer") << redirect_answer(307, "http://127.0.0.1:%1/b/k")
+                                                 << "http://127.0.0.1:%1/b/k" << QString();
+    // "0.0.0.0" is not a loopback name, yet a connection to it reaches the second server.
+    QTest::newRow("plain http elsewhere")
+        << redirect_answer(308, "http://0.0.0.0:%1/b/k") << "http://0.0.0.0:%1/b/k" << QString();
+    QTest::newRow("https in another region") << redirect_answer(307,
+        "https://b.s3.eu-west-1.amazonaws.com/k", "x-amz-bucket-region: eu-west-1\r\n",
+        "<Error><Code>TemporaryRedirect</Code><Message>Please re-send this request to "
+        "the specified temporary endpoint.</Message></Error>")
+                                             << "https://b.s3.eu-west-1.amazonaws.com/k"
+                                             << "eu-west-1";
+    // S3's answer to a bucket addressed in the wrong region names no Location.
+    QTest::newRow("permanent redirect without location")
+        << redirect_answer(301, QByteArray(), "x-amz-bucket-region: ap-south-1\r\n",
+               "<Error><Code>PermanentRedirect</Code><Message>The bucket you are attempting to "
+               "access must be addressed using the specified endpoint.</Message></Error>")
+        << QString() << "ap-south-1";
+    // A 303 would turn the put into a GET, even towards the endpoint itself.
+    QTest::newRow("see other on the same endpoint")
+        << redirect_answer(303, "/b/k") << QString() << QString();
+}
+
+// The endpoint sends the put on elsewhere: the second server hears nothing, neither keys nor
+// file; the put fails at once, naming the endpoint and its region, and says what S3 means by it.
+void tst_aws_client::redirect_elsewhere_fails_the_put()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, named_target);
+    QFETCH(QString, bucket_region);
+
     const QString path = QDir(QDir::tempPath()).filePath("tst_aws_client_redirect.bin");
-    const QString md5 = s3_test::write_file(path, 100000, 3);
-    QVERIFY(!md5.isEmpty());
+    QVERIFY(!s3_test::write_file(path, 100000, 3).isEmpty());
 
-    canned_http_server target("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    canned_http_server target({ ok_answer });
     QVERIFY(target.listen());
-    canned_http_server refusing(redirect_to(QString("http://0.0.0.0:%1/b/k").arg(target.port())));
-    QVERIFY(refusing.listen());
-    canned_http_server following(
-        redirect_to(QString("http://127.0.0.1:%1/b/k").arg(target.port())));
-    QVERIFY(following.listen());
+    const QByteArray port = QByteArray::number(target.port());
+    canned_http_server endpoint({ answer.replace("%1", port) });
+    QVERIFY(endpoint.listen());
 
-    const auto put = [&path](quint16 port) {
-        s3_client client(aws_credentials("AKID", "SECRET"),
-            configuration("us-east-1", QString("http://127.0.0.1:%1").arg(port)));
-        ov::s3_put_object_request request;
-        request.bucket = "b";
-        request.key = "k";
-        request.body_file = path;
-        QObject context;
-        bool called = false;
-        ov::aws_outcome result;
-        client.put_object_async(request, &context, [&](const ov::aws_outcome& outcome) {
-            called = true;
-            result = outcome;
-        });
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(called, 60000); }();
-        return result;
-    };
-
-    const ov::aws_outcome refused = put(refusing.port());
-    QCOMPARE(refusing.requests, 1);
-    QCOMPARE(target.requests, 0);
-    QVERIFY(!refused.success);
-    QCOMPARE(refused.error.type, aws_error::kind::network);
-    QVERIFY(!refused.error.retryable);
-    QVERIFY2(refused.error.message.contains("0.0.0.0"), qPrintable(refused.error.message));
-
-    const ov::aws_outcome followed = put(following.port());
-    QCOMPARE(following.requests, 1);
-    QVERIFY2(followed.success, qPrintable(followed.error.message));
-    QCOMPARE(target.requests, 1);
-    QCOMPARE(target.body_bytes, qint64(100000));
+    const ov::aws_outcome outcome = put_through(endpoint.endpoint(), "eu-central-1", path);
     QFile::remove(path);
+    QCOMPARE(endpoint.requests(), 1);
+    QVERIFY(!endpoint.heads.first().header("Authorization").isEmpty());
+    QCOMPARE(target.requests(), 0);
+    QVERIFY(!outcome.success);
+    QVERIFY(!outcome.error.retryable);
+    const QString& message = outcome.error.message;
+    QVERIFY2(message.contains(endpoint.endpoint() + " (region eu-central-1)"), qPrintable(message));
+    QVERIFY2(message.contains("bucket is in another region"), qPrintable(message));
+    if (!named_target.isEmpty())
+        QVERIFY2(message.contains(QString(named_target).replace("%1", QString::fromLatin1(port))),
+            qPrintable(message));
+    if (!bucket_region.isEmpty())
+        QVERIFY2(message.contains("bucket's region: " + bucket_region), qPrintable(message));
+}
+
+// A redirect to another path of the endpoint itself is followed, signed afresh for that path
+// (botocore agrees with what went over the wire), with the whole file again.
+void tst_aws_client::redirect_to_the_same_endpoint_is_signed_again()
+{
+    const QString path = QDir(QDir::tempPath()).filePath("tst_aws_client_same.bin");
+    QVERIFY(!s3_test::write_file(path, 70000, 4).isEmpty());
+    canned_http_server endpoint(
+        { redirect_answer(307, "/b/moved%20here/k?x-id=PutObject"), ok_answer });
+    QVERIFY(endpoint.listen());
+
+    const ov::aws_outcome outcome
+        = put_through(endpoint.endpoint(), "eu-central-1", path, [] { return fixed_time; });
+    QFile::remove(path);
+    QVERIFY2(outcome.success, qPrintable(outcome.error.message));
+    QCOMPARE(endpoint.requests(), 2);
+    QCOMPARE(endpoint.heads.at(0).path, QByteArray("/b/k"));
+    QCOMPARE(endpoint.heads.at(1).path, QByteArray("/b/moved%20here/k?x-id=PutObject"));
+    QCOMPARE(endpoint.body_bytes, QList<qint64>({ 70000, 70000 }));
+    QVERIFY(endpoint.heads.at(0).header("Authorization")
+        != endpoint.heads.at(1).header("Authorization"));
+
+    QJsonArray cases;
+    for (const auto& head : endpoint.heads)
+        cases.append(s3_test::case_from_wire(head, "s3", "eu-central-1", "AKIDREDIRECT", "SECRET"));
+    QString error;
+    const QJsonArray reference = s3_test::botocore_sign(cases, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(reference.size(), 2);
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(endpoint.heads.at(i).header("Authorization"),
+            reference.at(i).toObject().value("authorization").toString().toLatin1());
+}
+
+void tst_aws_client::endless_redirects_fail()
+{
+    const QString path = QDir(QDir::tempPath()).filePath("tst_aws_client_loop.bin");
+    QVERIFY(!s3_test::write_file(path, 1000, 5).isEmpty());
+    canned_http_server endpoint({ redirect_answer(307, "/b/k") });
+    QVERIFY(endpoint.listen());
+    const ov::aws_outcome outcome = put_through(endpoint.endpoint(), "us-east-1", path);
+    QFile::remove(path);
+    QVERIFY(!outcome.success);
+    QCOMPARE(endpoint.requests(), aws_http_call::max_redirects + 1);
+    QVERIFY2(
+        outcome.error.message.contains("more than 5 times"), qPrintable(outcome.error.message));
 }
 
 QTEST_GUILESS_MAIN(tst_aws_client)

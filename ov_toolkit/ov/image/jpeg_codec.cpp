@@ -1,0 +1,244 @@
+#include "ov/image/jpeg_codec.h"
+
+#include "ov/image/pixel_memory.h"
+
+#include <cstdio>
+// jpeglib.h needs size_t and FILE declared first.
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace ov::detail {
+
+namespace {
+
+// libjpeg's errors and warnings, reported the way FreeImage's reader and writer report them.
+struct error_manager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+void to_freeimage(j_common_ptr cinfo)
+{
+    char text[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, text);
+    FreeImage_OutputMessageProc(FIF_JPEG, "%s", text);
+}
+
+// FreeImage carries on after a marker libjpeg does not know; every other error ends the
+// picture.
+void on_error(j_common_ptr cinfo)
+{
+    (*cinfo->err->output_message)(cinfo);
+    if (cinfo->err->msg_code == JERR_UNKNOWN_MARKER)
+        return;
+    std::longjmp(reinterpret_cast<error_manager*>(cinfo->err)->jump, 1);
+}
+
+// As libjpeg's own: only the first warning of a picture is shown.
+void on_message(j_common_ptr cinfo, int level)
+{
+    if (level >= 0)
+        return;
+    if (cinfo->err->num_warnings == 0)
+        (*cinfo->err->output_message)(cinfo);
+    ++cinfo->err->num_warnings;
+}
+
+void install(error_manager& errors)
+{
+    jpeg_std_error(&errors.base);
+    errors.base.error_exit = &on_error;
+    errors.base.emit_message = &on_message;
+    errors.base.output_message = &to_freeimage;
+}
+
+// The header as FreeImage's reader sees it (resolution, ICC profile), without the pixels.
+FIBITMAP* freeimage_header(const QByteArray& bytes)
+{
+    FIMEMORY* stream = FreeImage_OpenMemory(
+        reinterpret_cast<BYTE*>(const_cast<char*>(bytes.constData())), DWORD(bytes.size()));
+    if (!stream)
+        return nullptr;
+    FIBITMAP* header
+        = FreeImage_LoadFromMemory(FIF_JPEG, stream, FIF_LOAD_NOPIXELS | JPEG_ACCURATE);
+    FreeImage_CloseMemory(stream);
+    return header;
+}
+
+// The decoding proper, kept free of objects with destructors: libjpeg's errors jump back into
+// it.
+bool decode_rows(
+    jpeg_decompress_struct& cinfo, error_manager& errors, FIBITMAP*& bitmap, bool& handled)
+{
+    if (setjmp(errors.jump))
+        return false;
+    jpeg_read_header(&cinfo, TRUE);
+    if (cinfo.num_components != 3
+        || (cinfo.jpeg_color_space != JCS_YCbCr && cinfo.jpeg_color_space != JCS_RGB))
+        return true;
+    handled = true;
+    cinfo.out_color_space = JCS_EXT_BGRA;
+    jpeg_start_decompress(&cinfo);
+    bitmap = allocate_bitmap(FIT_BITMAP, int(cinfo.output_width), int(cinfo.output_height), 32,
+        FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
+    if (!bitmap) {
+        FreeImage_OutputMessageProc(FIF_JPEG, "not enough memory for the picture");
+        return false;
+    }
+    JSAMPROW rows[16];
+    while (cinfo.output_scanline < cinfo.output_height) {
+        const JDIMENSION first = cinfo.output_scanline;
+        const JDIMENSION count = std::min<JDIMENSION>(16, cinfo.output_height - first);
+        for (JDIMENSION i = 0; i < count; ++i)
+            rows[i] = FreeImage_GetScanLine(bitmap, int(first + i));
+        jpeg_read_scanlines(&cinfo, rows, count);
+    }
+    jpeg_finish_decompress(&cinfo);
+    return true;
+}
+
+struct file_closer {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+bool encode_rows(jpeg_compress_struct& cinfo, error_manager& errors, FIBITMAP* bitmap,
+    std::FILE* file, int flags)
+{
+    if (setjmp(errors.jump))
+        return false;
+    jpeg_stdio_dest(&cinfo, file);
+    cinfo.image_width = FreeImage_GetWidth(bitmap);
+    cinfo.image_height = FreeImage_GetHeight(bitmap);
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_EXT_BGRX;
+    jpeg_set_defaults(&cinfo);
+    // FreeImage's writer: resolution in dots per inch, the sampling and quality of the flags.
+    cinfo.X_density = std::uint16_t(0.5 + 0.0254 * FreeImage_GetDotsPerMeterX(bitmap));
+    cinfo.Y_density = std::uint16_t(0.5 + 0.0254 * FreeImage_GetDotsPerMeterY(bitmap));
+    cinfo.density_unit = 1;
+    const auto sampling = [&cinfo](int h0, int v0) {
+        cinfo.comp_info[0].h_samp_factor = h0;
+        cinfo.comp_info[0].v_samp_factor = v0;
+        for (int c = 1; c < 3; ++c) {
+            cinfo.comp_info[c].h_samp_factor = 1;
+            cinfo.comp_info[c].v_samp_factor = 1;
+        }
+    };
+    if ((flags & JPEG_SUBSAMPLING_411) == JPEG_SUBSAMPLING_411)
+        sampling(4, 1);
+    else if ((flags & JPEG_SUBSAMPLING_420) == JPEG_SUBSAMPLING_420)
+        sampling(2, 2);
+    else if ((flags & JPEG_SUBSAMPLING_422) == JPEG_SUBSAMPLING_422)
+        sampling(2, 1);
+    else if ((flags & JPEG_SUBSAMPLING_444) == JPEG_SUBSAMPLING_444)
+        sampling(1, 1);
+    const int quality = (flags & 0x7F) == 0 ? 75 : (flags & 0x7F);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+
+    // The profile as FreeImage writes it: "ICC_PROFILE", the marker's number and the count.
+    const FIICCPROFILE* icc = FreeImage_GetICCProfile(bitmap);
+    if (icc && icc->size > 0 && icc->data) {
+        constexpr long most = 65519; // data bytes per APP2 marker
+        JOCTET marker[14 + most];
+        std::memcpy(marker, "ICC_PROFILE", 12);
+        const long size = long(icc->size);
+        for (long at = 0; at < size; at += most) {
+            const long length = std::min(size - at, most);
+            marker[12] = JOCTET(at / most + 1);
+            marker[13] = JOCTET(size / most + 1);
+            std::memcpy(marker + 14, static_cast<const JOCTET*>(icc->data) + at, length);
+            jpeg_write_marker(&cinfo, JPEG_APP0 + 2, marker, unsigned(length + 14));
+        }
+    }
+
+    JSAMPROW rows[16];
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const JDIMENSION first = cinfo.next_scanline;
+        const JDIMENSION count = std::min<JDIMENSION>(16, cinfo.image_height - first);
+        for (JDIMENSION i = 0; i < count; ++i)
+            rows[i] = FreeImage_GetScanLine(bitmap, int(first + i));
+        jpeg_write_scanlines(&cinfo, rows, count);
+    }
+    jpeg_finish_compress(&cinfo);
+    return true;
+}
+
+} // namespace
+
+jpeg_decoding decode_jpeg(const QByteArray& bytes)
+{
+    jpeg_decoding result;
+    FIBITMAP* header = freeimage_header(bytes);
+    if (!header)
+        return result;
+
+    jpeg_decompress_struct cinfo;
+    error_manager errors;
+    install(errors);
+    cinfo.err = &errors.base;
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()),
+        static_cast<unsigned long>(bytes.size()));
+    FIBITMAP* bitmap = nullptr;
+    bool handled = false;
+    const bool decoded = decode_rows(cinfo, errors, bitmap, handled);
+    jpeg_destroy_decompress(&cinfo);
+    result.handled = handled;
+    if (handled && decoded && bitmap) {
+        // What FreeImage's reader took from the header and the loader carried over.
+        FreeImage_SetDotsPerMeterX(bitmap, FreeImage_GetDotsPerMeterX(header));
+        FreeImage_SetDotsPerMeterY(bitmap, FreeImage_GetDotsPerMeterY(header));
+        const FIICCPROFILE* icc = FreeImage_GetICCProfile(header);
+        if (icc && icc->data && icc->size > 0)
+            FreeImage_CreateICCProfile(bitmap, icc->data, icc->size);
+        result.bitmap = bitmap;
+    } else {
+        unload_bitmap(bitmap);
+    }
+    FreeImage_Unload(header);
+    return result;
+}
+
+bool can_write_jpeg(FIBITMAP* bitmap)
+{
+    const FIICCPROFILE* icc = FreeImage_GetICCProfile(bitmap);
+    return bitmap && FreeImage_GetImageType(bitmap) == FIT_BITMAP && FreeImage_GetBPP(bitmap) == 32
+        && !(icc && (icc->flags & FIICC_COLOR_IS_CMYK)) && FreeImage_GetWidth(bitmap) > 0
+        && FreeImage_GetHeight(bitmap) > 0;
+}
+
+bool write_jpeg(FIBITMAP* bitmap, const std::string& path, int flags, std::string& error)
+{
+    // The buffer outlives the file, which flushes into it when closed.
+    std::vector<char> buffer(1 << 20);
+    std::unique_ptr<std::FILE, file_closer> file(std::fopen(path.c_str(), "wb"));
+    if (!file) {
+        error = std::strerror(errno);
+        return false;
+    }
+    std::setvbuf(file.get(), buffer.data(), _IOFBF, buffer.size());
+    jpeg_compress_struct cinfo;
+    error_manager errors;
+    install(errors);
+    cinfo.err = &errors.base;
+    jpeg_create_compress(&cinfo);
+    const bool encoded = encode_rows(cinfo, errors, bitmap, file.get(), flags);
+    jpeg_destroy_compress(&cinfo);
+    const bool flushed = std::fflush(file.get()) == 0 && !std::ferror(file.get());
+    if (!encoded || !flushed) {
+        error = encoded ? std::strerror(errno) : "libjpeg could not write it";
+        return false;
+    }
+    return true;
+}
+
+} // namespace ov::detail

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+
+#include <FreeImage.h>
+
+#include <string>
+
+namespace ov::detail {
+
+// JPEG straight from and to the image library's 32-bit bitmaps (bytes blue, green, red, alpha,
+// row 0 on top), with the same libjpeg as FreeImage and FreeImage's settings, so that pixels and
+// files are the same bytes as FreeImage's reader and writer give, without FreeImage's 24-bit
+// bitmaps in between.
+
+struct jpeg_decoding {
+    // False when the picture is not one this decoder takes (greyscale, CMYK and YCCK pictures
+    // are left to FreeImage); nothing was reported then.
+    bool handled = false;
+    // The picture, or null when the data could not be decoded (libjpeg's complaint went to
+    // FreeImage's message handler, as FreeImage's own reader sends it).
+    FIBITMAP* bitmap = nullptr;
+};
+
+// Decodes a colour JPEG (YCbCr or RGB, 8 bits) as FreeImage does with JPEG_ACCURATE (the
+// accurate integer transform, smooth chroma upsampling) into a 32-bit bitmap with opaque
+// alpha, carrying the ICC profile and the resolution that FreeImage reads from the header.
+// libjpeg's first warning and any error go to FreeImage's message handler, as from FreeImage's
+// reader; a picture whose data ends early is decoded with libjpeg's grey padding.
+jpeg_decoding decode_jpeg(const QByteArray& bytes);
+
+// Whether write_jpeg takes this bitmap: 32 bits per pixel, not CMYK.
+bool can_write_jpeg(FIBITMAP* bitmap);
+
+// Writes a 32-bit bitmap (rows top-down, alpha dropped) to `path` as FreeImage writes its
+// 24-bit copy with `flags` (JPEG_SUBSAMPLING_* and the quality in the low seven bits): the
+// same JFIF header and resolution, the ICC profile in APP2 markers, the same quantisation and
+// sampling. False with `error` set when the file could not be written.
+bool write_jpeg(FIBITMAP* bitmap, const std::string& path, int flags, std::string& error);
+
+} // namespace ov::detail

@@ -1,0 +1,372 @@
+// Shots as an operator runs them into trouble, through the window's own buttons, with the
+// simulated vorbelin turntable and its camera double on 127.0.0.1: settings that make a shot of
+// no picture, pictures left over from an interrupted run, a slow or failing turntable, an "Abort"
+// at the next-layer prompt, the controls while the table returns, and more pictures than the shot
+// expected at Finalize.
+#include "finalization_test_support.h"
+#include "simulated_turntable.h"
+
+#include "hardware/hardware_interface.h"
+#include "ov/widgets/message_box.h"
+#include "ov/widgets/widget_overlay.h"
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QProgressBar>
+
+#include <functional>
+
+using namespace shooting_test;
+
+namespace {
+
+constexpr int shot_wait_ms = 90000;
+
+// Waits in the event loop until `done` holds; false when `ms` run out first.
+bool wait_for(const std::function<bool()>& done, int ms = shot_wait_ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+int image_count(const QString& folder)
+{
+    return int(QDir(folder).entryList(QDir::Files).size());
+}
+
+} // namespace
+
+class tst_shot_unhappy_paths : public QObject {
+    Q_OBJECT
+
+    simulated_turntable turntable;
+
+    // A 360-degree studio on the simulated turntable (no light controller), the names typed into
+    // the name panel, the camera double writing into the shot's camera folder, the table
+    // connected and idle.
+    MainWindow& open(studio& s, const QJsonObject& features = {})
+    {
+        turntable.keep_discovery_on_loopback();
+        const QJsonObject top { { "drivers",
+            QJsonObject { { "turntable", "vorbelin" }, { "light_controller", "" } } } };
+        MainWindow& w = s.open(features, top);
+        access::fill_name_panel(w, "Spring", "B-17");
+        if (!turntable.attach_camera(s.path(path_type::temp_camera), 64, 48))
+            qFatal("the camera double does not listen");
+        if (!wait_for([&w] {
+                return w.hardware()->turntable->is_connected()
+                    && !w.hardware()->turntable->has_commands_pending()
+                    && access::button_360_shot(w)->isEnabled();
+            }))
+            qFatal("the simulated turntable did not connect");
+        return w;
+    }
+
+    static void settings(studio& s, int positions, int layers, int method)
+    {
+        s.set(settings_keys::positions_per_360_deg, positions);
+        s.set(settings_keys::korvelle_vertical_layers, layers);
+        s.set(settings_keys::postprocessing_method, method);
+        s.set(settings_keys::postprocessing_method_detail, 1);
+        s.set(settings_keys::run_kv_automatically, false);
+        s.set(settings_keys::start_in_automatic_mode, false);
+        s.set(settings_keys::pause_after_trigger, 10);
+        s.set(settings_keys::focus_duration, 20);
+        s.set(settings_keys::trigger_duration, 50);
+        s.set(settings_keys::turntable_speed, 100u);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QCoreApplication::setOrganizationName(QStringLiteral("Orvantis"));
+        QCoreApplication::setApplicationName(QStringLiteral("tst_shot_unhappy_paths"));
+        tessaline_init_resources();
+        QVERIFY(turntable.start());
+    }
+
+    void init()
+    {
+        turntable.box.set_silent(false);
+        turntable.box.turntable().set_degrees_per_second(3600);
+    }
+
+    void cleanup() { turntable.detach_camera(); }
+
+    // Settings that give no picture: the shot does not start, nothing turns, and the count is
+    // not armed.
+    void a_shot_of_no_picture_does_not_start_data()
+    {
+        QTest::addColumn<int>("positions");
+        QTest::addColumn<int>("layers");
+        QTest::addColumn<int>("manual_photos");
+        QTest::addColumn<bool>("manual");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("0 positions") << 0 << 1 << 1 << false
+                                     << "(0 shots per 360° rotation, 1 layers)";
+        QTest::newRow("0 layers") << 24 << 0 << 1 << false
+                                  << "(24 shots per 360° rotation, 0 layers)";
+        QTest::newRow("manual, 0 photos")
+            << 24 << 1 << 0 << true << "(0 photos in manual mode, 1 layers)";
+    }
+    void a_shot_of_no_picture_does_not_start()
+    {
+        QFETCH(int, positions);
+        QFETCH(int, layers);
+        QFETCH(int, manual_photos);
+        QFETCH(bool, manual);
+        QFETCH(QString, why);
+        studio s;
+        settings(s, positions, layers, 1);
+        s.set(settings_keys::photos_in_manual_mode, manual_photos);
+        MainWindow& w = open(s);
+        turntable.box.clear_records();
+        const int shots_before = turntable.box.turntable().camera_shots();
+        box_log boxes;
+        (manual ? access::button_manual_shot(w) : access::button_360_shot(w))->click();
+        QCOMPARE(boxes.titles(), QStringList { "Nothing to shoot" });
+        QVERIFY2(boxes.shown.first().contains(why), qPrintable(boxes.shown.first()));
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QCOMPARE(w.copier().get_camera_count_target(), 0);
+        QVERIFY(!w.timer_wait_devices_ready()->isActive());
+        QVERIFY(access::button_360_shot(w)->isEnabled());
+        QVERIFY(turntable.move_targets().isEmpty());
+        QCOMPARE(turntable.box.turntable().camera_shots(), shots_before);
+
+        // Finalize without a picture records nothing.
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.titles().last(), QStringLiteral("Nothing to finalize"));
+        QVERIFY(!w.database().shot_exists(QStringLiteral("Spring_B-17")));
+        QVERIFY(!QFileInfo::exists(s.path(path_type::originals)));
+    }
+
+    // Pictures of an interrupted run: the start tells of them without holding the window; the
+    // shot, continued without cleaning up, shows and counts its own pictures only, and the tool's
+    // results of the earlier run do not complete it.
+    void leftovers_are_told_and_do_not_count()
+    {
+        studio s;
+        settings(s, 4, 1, 3);
+        QVERIFY(add_pictures(s.workspace + "/TempCamera", 3, 1, "left_%1.jpg"));
+        QVERIFY(add_pictures(s.workspace + "/TempExtracted", 5, 1, "left_%1.png"));
+        MainWindow& w = open(s);
+        auto* notice = w.findChild<ov::message_box*>(QStringLiteral("leftover_notice"));
+        QVERIFY(notice);
+        QVERIFY(notice->isVisible());
+        QVERIFY(!notice->isModal());
+        QVERIFY2(notice->text().contains("8 pictures")
+                && notice->text().contains("TempCamera: 3\nTempExtracted: 5"),
+            qPrintable(notice->text()));
+
+        box_log boxes;
+        boxes.answer = [](ov::message_box& box) {
+            return box.windowTitle() == "Cleanup needed" ? int(QMessageBox::No)
+                                                         : int(QMessageBox::Ok);
+        };
+        QSignalSpy reached(&w.copier(), &file_copier::camera_file_count_reached);
+        access::button_360_shot(w)->click();
+        QCOMPARE(boxes.titles(), QStringList { "Cleanup needed" });
+        QVERIFY(boxes.shown.first().contains("TempCamera: 3\nTempExtracted: 5"));
+        QVERIFY(boxes.shown.first().contains(
+            "the pictures left over will be part of the new shot's web spin"));
+        // The notice has done its part once the operator chose.
+        QTRY_VERIFY(!w.findChild<ov::message_box*>(QStringLiteral("leftover_notice")));
+
+        QTRY_COMPARE_WITH_TIMEOUT(reached.count(), 1, shot_wait_ms);
+        QCOMPARE(image_count(s.path(path_type::temp_camera)), 3 + 4);
+        QCOMPARE(access::label_progress_360(w)->text(), QStringLiteral("4/4"));
+        QCOMPARE(access::progress_360(w)->value(), 4);
+        QTRY_VERIFY_WITH_TIMEOUT(!access::sequence_running(w), shot_wait_ms);
+
+        // The tool's notice while only the earlier run's results are there completes nothing.
+        emit w.copier().fendrake_done();
+        QVERIFY(!access::part_360_complete(w));
+        QVERIFY(add_pictures(s.path(path_type::temp_extracted), 3, 1, "new_%1.png"));
+        emit w.copier().fendrake_done();
+        QVERIFY(!access::part_360_complete(w));
+        // A result of the earlier run's name, written anew for this shot, is this shot's.
+        QVERIFY(QFile::remove(s.path(path_type::temp_extracted) + "/left_0001.png"));
+        QVERIFY(add_pictures(s.path(path_type::temp_extracted), 1, 1, "left_%1.png"));
+        emit w.copier().fendrake_done();
+        QVERIFY(access::part_360_complete(w));
+    }
+
+    // A return move slower than its limit after the last picture: the engine stops with a warning,
+    // the shot and its pictures stay.
+    void a_slow_return_move_leaves_the_shot_alone()
+    {
+        studio s;
+        settings(s, 4, 1, 1);
+        s.set(settings_keys::return_position, 90);
+        MainWindow& w = open(s);
+        // Moves of 90 degrees take 2 s, the return from 270 to 90 degrees 4 s, longer than its
+        // limit here; the picture steps keep theirs.
+        turntable.box.turntable().set_degrees_per_second(45);
+        access::set_return_move_timeout_ms(w, 1000);
+        box_log boxes;
+        access::button_360_shot(w)->click();
+        QVERIFY(wait_for([&boxes] { return !boxes.shown.isEmpty(); }));
+        QCOMPARE(boxes.titles(), QStringList { "Turntable not back in position" });
+        QVERIFY2(boxes.shown.first().contains("The pictures taken stay as they are"),
+            qPrintable(boxes.shown.first()));
+        QVERIFY(!access::sequence_running(w));
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        QTRY_VERIFY_WITH_TIMEOUT(access::part_360_complete(w), shot_wait_ms);
+        QCOMPARE(image_count(s.path(path_type::temp_camera)), 4);
+        QCOMPARE(turntable.box.turntable().camera_shots() >= 4, true);
+    }
+
+    // The controller answers a move with an error status: the shot ends at once, and the box
+    // gives the controller's own words.
+    void a_turntable_error_ends_the_step_at_once()
+    {
+        studio s;
+        settings(s, 4, 1, 1);
+        MainWindow& w = open(s);
+        // Long enough that a wait for the step's limit would fail this test.
+        access::set_step_timeout_ms(w, 600000);
+        turntable.box.error_next(7, 1, 4);
+        box_log boxes;
+        access::button_360_shot(w)->click();
+        QVERIFY(wait_for([&boxes] { return !boxes.shown.isEmpty(); }, 60000));
+        QCOMPARE(boxes.titles().first(), QStringLiteral("Device error"));
+        QVERIFY2(boxes.shown.first().contains("The turntable reported an error: Invalid Angle"),
+            qPrintable(boxes.shown.first()));
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QVERIFY(!access::sequence_running(w));
+        QVERIFY(!access::step_timer_active(w));
+        QVERIFY(access::sequence_events(w).empty());
+    }
+
+    // "Abort" at the next-layer prompt after the first of two layers, with the chroma-keying
+    // tool: the shot expects the pictures of the layer it took and completes with them.
+    void abort_at_the_next_layer_completes_with_the_layers_taken()
+    {
+        studio s;
+        settings(s, 2, 2, 3);
+        MainWindow& w = open(s);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QSignalSpy reached(&w.copier(), &file_copier::camera_file_count_reached);
+        box_log boxes;
+        access::button_360_shot(w)->click();
+        widget_overlay* prompt = w.next_layer_prompt();
+        QTRY_VERIFY_WITH_TIMEOUT(prompt->isVisible(), shot_wait_ms);
+        QCOMPARE(prompt->button2_text(), QStringLiteral("Abort"));
+        prompt->grab();
+        QTest::mouseClick(
+            prompt, Qt::LeftButton, Qt::NoModifier, prompt->button2_rect().center().toPoint());
+        QTRY_VERIFY(prompt->isHidden());
+        QTRY_COMPARE_WITH_TIMEOUT(reached.count(), 1, shot_wait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(!access::sequence_running(w), shot_wait_ms);
+        QCOMPARE(image_count(s.path(path_type::temp_camera)), 2);
+        QCOMPARE(settings_keys::korvelle_vertical_layers.value(QSettings()).toInt(), 2);
+
+        // The tool frees the layer's two pictures.
+        QVERIFY(add_pictures(s.path(path_type::temp_extracted), 1, 1, "cut_%1.png"));
+        emit w.copier().fendrake_done();
+        QVERIFY(!access::part_360_complete(w));
+        QVERIFY(add_pictures(s.path(path_type::temp_extracted), 1, 2, "cut_%1.png"));
+        emit w.copier().fendrake_done();
+        QVERIFY(access::part_360_complete(w));
+        QVERIFY(boxes.shown.isEmpty());
+    }
+
+    // While the table turns and returns, nothing may start another shot, move the table or
+    // change the settings; the controls come back when the return move has ended.
+    void controls_wait_for_the_return_move()
+    {
+        studio s;
+        settings(s, 2, 1, 1);
+        s.set(settings_keys::return_position, 0);
+        MainWindow& w = open(s);
+        // Moves of 180 degrees take 6 s each: the return runs well after the last picture.
+        turntable.box.turntable().set_degrees_per_second(30);
+        turntable_interface* table = w.hardware()->turntable.get();
+        ov::button_dark* settings_button = access::button_settings(w);
+        int enabled_during_shot = 0;
+        // After the window's own handlers: what the table's state signals left enabled.
+        const auto check = [&] {
+            if (!access::sequence_running(w))
+                return;
+            if (settings_button->isEnabled() || access::button_turntable_stop(w)->isEnabled()
+                || access::buttons_turntable_move(w).first()->isEnabled())
+                ++enabled_during_shot;
+        };
+        connect(table, &device_interface::ready, &w, check);
+        connect(table, &device_interface::busy, &w, check);
+        QSignalSpy reached(&w.copier(), &file_copier::camera_file_count_reached);
+        QSignalSpy ready(table, &device_interface::ready);
+        box_log boxes;
+
+        access::button_360_shot(w)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(reached.count(), 1, shot_wait_ms);
+        // Every picture is in; the table is on its way back.
+        QVERIFY(access::sequence_running(w));
+        QVERIFY(!access::button_360_shot(w)->isEnabled());
+        QVERIFY(!settings_button->isEnabled());
+        QVERIFY(!access::can_open_settings_dialog(w, false));
+        QVERIFY(!access::buttons_turntable_move(w).first()->isEnabled());
+        // Neither the stop button nor its shortcut stops the table or declares its position 0.
+        const auto stops = [this] {
+            return turntable.box.requests(3).size() + turntable.box.requests(13).size()
+                + turntable.box.requests(25).size();
+        };
+        const int stops_before = int(stops());
+        access::button_turntable_stop(w)->click();
+        QTest::keyClick(&w, Qt::Key_4, Qt::ShiftModifier | Qt::AltModifier);
+        QCoreApplication::processEvents();
+        QVERIFY(turntable.box.turntable().motor_running());
+        QCOMPARE(int(stops()), stops_before);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!access::sequence_running(w), shot_wait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(settings_button->isEnabled(), shot_wait_ms);
+        QVERIFY(access::button_360_shot(w)->isEnabled());
+        QVERIFY(access::buttons_turntable_move(w).first()->isEnabled());
+        QVERIFY(access::can_open_settings_dialog(w, false));
+        QCOMPARE(turntable.box.turntable().position(), 0.0);
+        QVERIFY(ready.count() >= 2);
+        QCOMPARE(enabled_during_shot, 0);
+        QVERIFY(boxes.shown.isEmpty());
+    }
+
+    // More pictures in the camera folder than the shot expected: Finalize asks before it moves
+    // them all.
+    void more_pictures_than_expected_are_asked_about()
+    {
+        studio s;
+        settings(s, 2, 1, 1);
+        MainWindow& w = open(s, { { "enable_detail_shot", false } });
+        QSignalSpy reached(&w.copier(), &file_copier::camera_file_count_reached);
+        access::button_360_shot(w)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(reached.count(), 1, shot_wait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(!access::sequence_running(w), shot_wait_ms);
+        // A picture the camera sent twice.
+        QVERIFY(add_pictures(s.path(path_type::temp_camera), 1, 99));
+
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::No); };
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.titles(), QStringList { "Finalize?" });
+        QCOMPARE(boxes.shown.first(),
+            QStringLiteral("Finalize?|The camera folder holds 3 pictures, but this shot expected "
+                           "2.\nAll 3 pictures will be moved into the project folders."));
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        QCOMPARE(image_count(s.path(path_type::temp_camera)), 3);
+
+        boxes.shown.clear();
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.titles(), QStringList({ "Finalize?", "Finalize?" }));
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QCOMPARE(image_count(s.path(path_type::originals)), 3);
+    }
+};
+
+QTEST_MAIN(tst_shot_unhappy_paths)
+#include "tst_shot_unhappy_paths.moc"

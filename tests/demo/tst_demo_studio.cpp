@@ -1,0 +1,211 @@
+// The demonstration of scripts/run-app from end to end: scripts/demo-studio starts its peers on
+// 127.0.0.1 (the simulated vorbelin controller with the camera double on its trigger output,
+// libgphoto2's virtual camera, the 360-degree camera simulator, s3rver and the SNS stand-in),
+// the window is built from the demonstration's profile and settings as tessaline_demo builds
+// it, and a 360-degree shot goes from the shot button through the masking tool and the web-spin
+// export, Finalize and projects.db into the bucket, shown in the upload window.
+#include "app/mainwindow/support/main_window_test_access.h"
+#include "app/pipeline/tools/tool_test_support.h"
+#include "demo_studio.h"
+#include "s3_test_support.h"
+
+#include "config/application_config.h"
+#include "hardware/hardware_interface.h"
+#include "mainwindow/vin_check_digit.h"
+#include "ov/upload/ui/upload_provider_ui.h"
+#include "ov/upload/upload_provider.h"
+#include "ov/widgets/button_dark.h"
+#include "ov/widgets/led_indicator.h"
+#include "pipeline/workspace/file_copier.h"
+#include "tessaline_resources.h"
+
+#include <QtCore/QDirIterator>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtTest/QtTest>
+#include <QtWidgets/QTableView>
+
+using access = main_window_test_access;
+
+namespace {
+
+// Generous: a loaded machine starts node, python and the tools slowly.
+constexpr int wait_ms = 120000;
+
+// The example VIN of the README: its ninth character is its check digit.
+const QString vin = QStringLiteral("1M8GDM9AXKP042788");
+
+QStringList files_below(const QString& folder)
+{
+    QStringList names;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names << QDir(folder).relativeFilePath(it.next());
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+class tst_demo_studio : public QObject {
+    Q_OBJECT
+
+    demo::peers studio;
+    QStringList boxes;
+    QTemporaryDir tool_ports;
+
+private slots:
+    void initTestCase()
+    {
+        QCoreApplication::setOrganizationName(QStringLiteral("Orvantis"));
+        QCoreApplication::setApplicationName(QStringLiteral("Tessaline"));
+        tessaline_init_resources();
+        QString missing;
+        studio = demo::peers::from_environment(QProcessEnvironment::systemEnvironment(), &missing);
+        QVERIFY2(
+            missing.isEmpty(), qPrintable(missing + " is not set: run under scripts/demo-studio"));
+        QSettings settings;
+        demo::prepare_settings(settings, studio);
+        // The tools tell their ports through files here rather than taking the fixed ports of
+        // their endpoint names, which a demonstration running beside the tests may hold.
+        QVERIFY(tool_ports.isValid());
+        qputenv("COMPANION_SIM_OPTIONS",
+            qgetenv("COMPANION_SIM_OPTIONS") + " --port 0 --port-file \""
+                + tool_ports.filePath("{tool}.port").toUtf8() + "\"");
+        ov::message_box::set_test_responder([this](ov::message_box& box) {
+            boxes << box.windowTitle() + QLatin1Char('|') + box.text();
+            return int(box.windowTitle() == QLatin1String("Finalize?") ? QMessageBox::Yes
+                                                                       : QMessageBox::Ok);
+        });
+    }
+
+    void the_profile_has_every_feature_and_uploads_to_s3()
+    {
+        QFile file(demo::profile_resource());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject profile = QJsonDocument::fromJson(file.readAll()).object();
+        QFile car(QStringLiteral(":/config/ov_vorbelin_car.json"));
+        QVERIFY(car.open(QIODevice::ReadOnly));
+        QJsonObject expected = QJsonDocument::fromJson(car.readAll()).object();
+        expected[QStringLiteral("upload_provider")] = QStringLiteral("amazon_s3");
+        QCOMPARE(profile, expected);
+    }
+
+    // The settings dialog keeps the turntable's and the upload provider's records beside the
+    // flat keys; the demonstration writes both alike, so that the dialog shows (and keeps) its
+    // values.
+    void the_records_agree_with_the_keys()
+    {
+        QSettings settings;
+        const QVariantMap turntable = settings.value("turntable_settings").toMap();
+        QCOMPARE(turntable.value("__type__").toString(), QStringLiteral("vorbelin"));
+        QCOMPARE(turntable.value("positions_per_360_deg").toInt(), 8);
+        QCOMPARE(settings.value("positions_per_360_deg").toInt(), 8);
+        const QVariantMap upload = settings.value("upload/settings").toMap();
+        QCOMPARE(upload.value("__type__").toString(), QStringLiteral("amazon_s3"));
+        QCOMPARE(upload.value("upload/amazon_s3/bucket").toString(), studio.bucket);
+        QCOMPARE(settings.value("upload/amazon_s3/bucket").toString(), studio.bucket);
+        QCOMPARE(settings.value("upload/amazon_s3/endpoint").toString(), studio.s3_endpoint);
+    }
+
+    void a_360_shot_from_the_button_to_the_bucket()
+    {
+        MainWindow w(nullptr, demo::profile_resource());
+        QVERIFY(w.constructed());
+        const QString ports = tool_ports.path();
+        w.copier().set_tool_port_lookup([ports](const QString& endpoint) {
+            return tool_test::read_port(
+                ports + QLatin1Char('/') + tool_test::tool_of(endpoint) + QStringLiteral(".port"));
+        });
+        w.copier().load_settings();
+        demo::attach_virtual_camera(w.camera_manager());
+        w.show();
+
+        // The whole studio comes up by itself: the controller's turntable and lights found by
+        // discovery, the 360-degree camera, the virtual camera in the details role.
+        ov::upload_provider* provider = w.upload_provider();
+        QVERIFY(provider);
+        QTRY_VERIFY_WITH_TIMEOUT(w.hardware()->turntable->is_connected(), wait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(w.hardware()->light_controller->is_connected(), wait_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            access::led_ricoh_theta(w)->state(), int(led_indicator::ready), wait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(access::camera_details(w) != nullptr, wait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.hardware()->turntable->has_commands_pending(), wait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.hardware()->light_controller->has_commands_pending(), wait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(access::button_360_shot(w)->isEnabled(), wait_ms);
+
+        // The operator's names, typed in; the shot button.
+        QCOMPARE(vin_check_digit(vin, vin_weights_position_9()), vin.at(8));
+        access::combo_project(w)->setEditText(QStringLiteral("D-1042"));
+        access::edit_product_id(w)->setText(vin);
+        access::combo_label(w)->setEditText(QStringLiteral("Front"));
+        QSignalSpy reached(&w.copier(), &file_copier::camera_file_count_reached);
+        QSignalSpy exported(&w.copier(), &file_copier::korvelle_done);
+        access::button_360_shot(w)->click();
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+
+        // Eight positions, lit and backlit: sixteen pictures; the masking tool frees the eight
+        // pairs and the web spin starts by itself.
+        QTRY_COMPARE_WITH_TIMEOUT(reached.count(), 1, wait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(access::part_360_complete(w), wait_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(exported.count(), 1, wait_ms);
+        QCOMPARE(w.copier().count_files_in_dir(path_type::temp_camera, false), 16);
+        QCOMPARE(w.copier().count_files_in_dir(path_type::temp_extracted, false), 8);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            access::button_finalize(w)->text(), QStringLiteral("Finalize"), wait_ms);
+
+        // Finalize, answered Yes; a tool that answers late on a loaded machine reads as busy,
+        // and the operator presses again.
+        for (int attempt = 0; attempt < 20 && access::current_shot_type(w) != shot_type::none;
+             ++attempt) {
+            access::button_finalize(w)->click();
+            QTest::qWait(200);
+        }
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QCOMPARE(files_below(w.copier().get_path(path_type::originals)).size(), 16);
+        QVERIFY(w.database().shot_exists("D-1042_" + vin + "_Front"));
+
+        // Three packages (originals, extracted, web spin) land under their prefixes; the upload
+        // window lists them.
+        QTRY_VERIFY_WITH_TIMEOUT(provider->get_packages().size() == 3, wait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [provider] {
+                for (const auto& package : provider->get_packages()) {
+                    if (package->get_state() != ov::upload_package_state::done)
+                        return false;
+                }
+                return true;
+            }(),
+            wait_ms);
+        access::button_upload(w)->click();
+        QVERIFY(w.upload_window()->isVisible());
+        auto* table = w.upload_window()->findChild<QTableView*>();
+        QVERIFY(table);
+        QCOMPARE(table->model()->rowCount(), 3);
+
+        QString error;
+        const QStringList keys
+            = s3_test::list_bucket(studio.s3_endpoint, studio.bucket, &error).keys();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QString prefix = "D-1042/" + vin + "/";
+        QCOMPARE(
+            keys.filter(QRegularExpression("^" + prefix + "originals/[^/]+\\.jpg$")).size(), 16);
+        QCOMPARE(keys.filter(QRegularExpression("^" + prefix + "extracted/")).size(), 8);
+        QVERIFY2(!keys.filter(QRegularExpression("^" + prefix + "spin/.*index\\.html$")).isEmpty(),
+            qPrintable(keys.join(", ")));
+        // Besides Finalize's question (and its refusal while a tool reads as busy) only the
+        // warning that the virtual camera, which has no focus setting at all, is not in manual
+        // focus, as a camera of that kind gets it.
+        QVERIFY2(boxes
+                     .filter(QRegularExpression(
+                         "^(?!Finalize\\?|Can't finalize shot|Camera without manual focus)"))
+                     .isEmpty(),
+            qPrintable(boxes.join("; ")));
+        QCOMPARE(boxes.filter(QRegularExpression("^Camera without manual focus")).size(), 1);
+        w.copier().shutdown();
+    }
+};
+
+QTEST_MAIN(tst_demo_studio)
+#include "tst_demo_studio.moc"

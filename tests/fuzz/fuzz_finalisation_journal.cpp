@@ -1,0 +1,75 @@
+// The finalisation journal over arbitrary bytes, as the next start reads it from the workspace:
+// a journal read back must hold together (a known stage, every move with both paths), survive
+// writing and reading again unchanged, and one that cannot be read is set aside, never used.
+#include "pipeline/workspace/finalisation_journal.h"
+
+#include "fuzz_support.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+QString folder;
+
+bool same(const finalisation_journal& a, const finalisation_journal& b)
+{
+    if (a.project != b.project || a.product_id != b.product_id || a.label != b.label
+        || a.shot_name != b.shot_name || a.tags != b.tags || a.at != b.at
+        || a.moves.size() != b.moves.size())
+        return false;
+    for (std::size_t i = 0; i < a.moves.size(); ++i) {
+        if (a.moves[i].from != b.moves[i].from || a.moves[i].to != b.moves[i].to
+            || a.moves[i].picture != b.moves[i].picture)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz_support::application();
+    static QTemporaryDir dir;
+    folder = dir.path();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<int>(size));
+    const QString path = finalisation_journal::path_in(folder);
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            std::abort();
+    }
+    const std::optional<finalisation_journal> first = finalisation_journal::load(folder);
+    if (first) {
+        if (int(first->at) < 0 || first->at > finalisation_journal::stage::recorded
+            || first->project.isEmpty())
+            std::abort();
+        for (const finalisation_journal::move& planned : first->moves) {
+            if (planned.from.isEmpty() || planned.to.isEmpty())
+                std::abort();
+        }
+        (void)first->pictures_into(folder);
+        (void)first->others_into(folder);
+        if (!first->save(folder))
+            std::abort();
+        const std::optional<finalisation_journal> second = finalisation_journal::load(folder);
+        if (!second || !same(*first, *second))
+            std::abort();
+    } else if (QFile::exists(path)) {
+        // Not read: set aside, so that no later start takes it for a plan.
+        std::abort();
+    }
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        QFile::remove(folder + QLatin1Char('/') + name);
+    return 0;
+}
