@@ -8,6 +8,7 @@
 #include "ov/application/message_handler.h"
 #include "ov/application/proxy_style.h"
 #include "ov/application/qsettings_redirect.h"
+#include "ov/application/time_zone.h"
 #include "tessaline_resources.h"
 
 #include <QtCore/QLibraryInfo>
@@ -17,6 +18,7 @@
 int tessaline_main(int argc, char** argv, const std::function<void()>& prepare,
     const std::function<void(MainWindow&)>& started)
 {
+    ov::pin_system_time_zone();
     ov::install_qt_message_handler(true, false);
 
     QCoreApplication::setOrganizationName(QStringLiteral("Orvantis"));

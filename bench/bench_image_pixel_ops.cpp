@@ -20,6 +20,7 @@
 #endif
 
 #include <malloc.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <climits>
@@ -44,8 +45,13 @@ using simple4 = ov::image_simple<4, unsigned char>;
 constexpr int big_width = 6000;
 constexpr int big_height = 4000;
 
+// The cores this process may run on: under taskset that is the pinned set, not the machine.
 int all_cores()
 {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
     return std::max(1, int(std::thread::hardware_concurrency()));
 }
 
@@ -82,6 +88,11 @@ ov::image_unified<simple1>& picture1()
 ov::image_unified<simple4>& small_picture4()
 {
     static ov::image_unified<simple4> img = picture<simple4>(big_width / 2, big_height / 2);
+    return img;
+}
+ov::image_unified<simple1>& small_picture1()
+{
+    static ov::image_unified<simple1> img = picture<simple1>(big_width / 2, big_height / 2);
     return img;
 }
 
@@ -138,10 +149,18 @@ void add_ours()
         });
         add("enlarge_4byte_x1.7", t, "ours", threads,
             [] { benchmark::DoNotOptimize(small_picture4().scaled_bilinear(5100, 3400)); });
+        add("enlarge_1byte_x2", t, "ours", threads, [] {
+            benchmark::DoNotOptimize(small_picture1().scaled_bilinear(big_width, big_height));
+        });
+        add("enlarge_1byte_x1.7", t, "ours", threads,
+            [] { benchmark::DoNotOptimize(small_picture1().scaled_bilinear(5100, 3400)); });
         for (const bool bilinear : { false, true }) {
             add(std::string("rotate_4byte_30deg_") + (bilinear ? "bilinear" : "nearest"), t, "ours",
                 threads,
                 [bilinear] { benchmark::DoNotOptimize(picture4().rotated(30.0f, bilinear)); });
+            add(std::string("rotate_1byte_30deg_") + (bilinear ? "bilinear" : "nearest"), t, "ours",
+                threads,
+                [bilinear] { benchmark::DoNotOptimize(picture1().rotated(30.0f, bilinear)); });
         }
         add("fill_4byte", t, "ours", threads, [] {
             picture4().fill(ov::pixel<4> { { 1, 2, 3, 4 } });
@@ -239,15 +258,25 @@ void add_opencv()
             cv::resize(as_mat(small_picture4()), mat_buffer("enlarge"), cv::Size(5100, 3400), 0, 0,
                 cv::INTER_LINEAR);
         });
+        add("enlarge_1byte_x2", t, "opencv", threads, [] {
+            cv::resize(as_mat(small_picture1()), mat_buffer("enlarge1"),
+                cv::Size(big_width, big_height), 0, 0, cv::INTER_LINEAR);
+        });
+        add("enlarge_1byte_x1.7", t, "opencv", threads, [] {
+            cv::resize(as_mat(small_picture1()), mat_buffer("enlarge1"), cv::Size(5100, 3400), 0, 0,
+                cv::INTER_LINEAR);
+        });
         for (const bool bilinear : { false, true }) {
+            const auto rotate = [bilinear](cv::Mat source, const char* buffer) {
+                const cv::Mat turn = cv::getRotationMatrix2D(
+                    cv::Point2f(big_width / 2.0f, big_height / 2.0f), -30.0, 1.0);
+                cv::warpAffine(source, mat_buffer(buffer), turn, cv::Size(big_width, big_height),
+                    bilinear ? cv::INTER_LINEAR : cv::INTER_NEAREST, cv::BORDER_REPLICATE);
+            };
             add(std::string("rotate_4byte_30deg_") + (bilinear ? "bilinear" : "nearest"), t,
-                "opencv", threads, [bilinear] {
-                    const cv::Mat turn = cv::getRotationMatrix2D(
-                        cv::Point2f(big_width / 2.0f, big_height / 2.0f), -30.0, 1.0);
-                    cv::warpAffine(as_mat(picture4()), mat_buffer("rotate"), turn,
-                        cv::Size(big_width, big_height),
-                        bilinear ? cv::INTER_LINEAR : cv::INTER_NEAREST, cv::BORDER_REPLICATE);
-                });
+                "opencv", threads, [rotate] { rotate(as_mat(picture4()), "rotate"); });
+            add(std::string("rotate_1byte_30deg_") + (bilinear ? "bilinear" : "nearest"), t,
+                "opencv", threads, [rotate] { rotate(as_mat(picture1()), "rotate1"); });
         }
         add("fill_4byte", t, "opencv", threads,
             [] { as_mat(picture4()).setTo(cv::Scalar(1, 2, 3, 4)); });
@@ -325,32 +354,39 @@ void add_vips()
             [resize] { vips_run(vips_view(small_picture4()), resize(2.0), "vips_out"); });
         add("enlarge_4byte_x1.7", t, "vips", threads,
             [resize] { vips_run(vips_view(small_picture4()), resize(1.7), "vips_out"); });
+        add("enlarge_1byte_x2", t, "vips", threads,
+            [resize] { vips_run(vips_view(small_picture1()), resize(2.0), "vips_out"); });
+        add("enlarge_1byte_x1.7", t, "vips", threads,
+            [resize] { vips_run(vips_view(small_picture1()), resize(1.7), "vips_out"); });
         // vips_rotate turned about the centre into a canvas of the source's size (vips_affine
         // with that output area), as ours does; vips_rotate itself grows the canvas.
         for (const bool bilinear : { false, true }) {
-            add(std::string("rotate_4byte_30deg_") + (bilinear ? "bilinear" : "nearest"), t, "vips",
-                threads, [bilinear] {
-                    vips_run(
-                        vips_view(picture4()),
-                        [bilinear](VipsImage* in, VipsImage** out) {
-                            const double a = 30.0 * M_PI / 180.0;
-                            const double c = std::cos(a);
-                            const double s = std::sin(a);
-                            const double cx = big_width / 2.0;
-                            const double cy = big_height / 2.0;
-                            VipsInterpolate* sampling
-                                = vips_interpolate_new(bilinear ? "bilinear" : "nearest");
-                            VipsArrayInt* area
-                                = vips_array_int_newv(4, 0, 0, big_width, big_height);
-                            const int rc = vips_affine(in, out, c, -s, s, c, "interpolate",
-                                sampling, "oarea", area, "odx", cx - (c * cx - s * cy), "ody",
-                                cy - (s * cx + c * cy), "extend", VIPS_EXTEND_COPY, nullptr);
-                            vips_area_unref(VIPS_AREA(area));
-                            g_object_unref(sampling);
-                            return rc;
-                        },
-                        "vips_out");
-                });
+            for (const int bpp : { 1, 4 }) {
+                add("rotate_" + std::to_string(bpp) + "byte_30deg_"
+                        + (bilinear ? "bilinear" : "nearest"),
+                    t, "vips", threads, [bilinear, bpp] {
+                        vips_run(
+                            bpp == 1 ? vips_view(picture1()) : vips_view(picture4()),
+                            [bilinear](VipsImage* in, VipsImage** out) {
+                                const double a = 30.0 * M_PI / 180.0;
+                                const double c = std::cos(a);
+                                const double s = std::sin(a);
+                                const double cx = big_width / 2.0;
+                                const double cy = big_height / 2.0;
+                                VipsInterpolate* sampling
+                                    = vips_interpolate_new(bilinear ? "bilinear" : "nearest");
+                                VipsArrayInt* area
+                                    = vips_array_int_newv(4, 0, 0, big_width, big_height);
+                                const int rc = vips_affine(in, out, c, -s, s, c, "interpolate",
+                                    sampling, "oarea", area, "odx", cx - (c * cx - s * cy), "ody",
+                                    cy - (s * cx + c * cy), "extend", VIPS_EXTEND_COPY, nullptr);
+                                vips_area_unref(VIPS_AREA(area));
+                                g_object_unref(sampling);
+                                return rc;
+                            },
+                            "vips_out");
+                    });
+            }
         }
         for (const int r : { 1, 5, 20, 100 }) {
             for (const int bpp : { 1, 4 }) {

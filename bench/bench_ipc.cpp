@@ -1,6 +1,7 @@
 // Round trips per second and MB/s of the tool IPC's call_sync over loopback, against a plain
 // QTcpSocket echo of the same bytes (the floor). Both peers run on a thread of their own with
-// an event loop; the caller is the main thread, as in the application.
+// an event loop; the caller is the main thread, as in the application. A table of the median
+// times per round trip and their ratio (ours / echo) for each payload size ends the listing.
 #include "ov/ipc/ipc_payload.h"
 #include "ov/ipc/ipc_v2_client.h"
 #include "ov/ipc/ipc_v2_server.h"
@@ -8,13 +9,19 @@
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QLoggingCategory>
 #include <QtCore/QThread>
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -85,6 +92,39 @@ qint64 round_trip_bytes(int bytes)
             QStringLiteral("<"), 1, ov::ipc_payload::value(arguments.value(QStringLiteral("data"))))
               .size();
 }
+
+// Microseconds per round trip of every run, by payload size, for the closing table of medians.
+std::map<int, std::vector<double>> ours_us;
+std::map<int, std::vector<double>> echo_us;
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The usual listing; the measured runs' times are kept for the table.
+class table_reporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration)
+                continue;
+            const double us = run.GetAdjustedRealTime()
+                * benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond)
+                / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            const int bytes = std::atoi(run.run_name.args.c_str());
+            if (run.run_name.function_name == "call_sync_round_trip")
+                ours_us[bytes].push_back(us);
+            else if (run.run_name.function_name == "plain_socket_echo")
+                echo_us[bytes].push_back(us);
+        }
+    }
+};
 
 void report(benchmark::State& state, qint64 bytes_per_round_trip)
 {
@@ -164,10 +204,35 @@ BENCHMARK(plain_socket_echo)->Arg(0)->Arg(1024)->Arg(64 * 1024)->Arg(1024 * 1024
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    // Every call logs two debug lines (sent, answered), on any transport alike; the figures are
+    // about the transport.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    // Five runs of each, interleaved at random, so that a burst of load from elsewhere on the
+    // machine does not fall on one side only; the table takes the medians. Flags given on the
+    // command line come later and win.
+    std::vector<char*> args { argv[0] };
+    char repetitions[] = "--benchmark_repetitions=5";
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.end(), { repetitions, interleave });
+    args.insert(args.end(), argv + 1, argv + argc);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    table_reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    // Medians of the repetitions.
+    std::printf("\n%12s %14s %14s %8s\n", "payload", "ours us", "echo us", "ratio");
+    for (const auto& entry : ours_us) {
+        const auto echo = echo_us.find(entry.first);
+        if (echo == echo_us.end())
+            continue;
+        const double ours = median(entry.second);
+        const double floor = median(echo->second);
+        if (floor <= 0)
+            continue;
+        std::printf("%12d %14.1f %14.1f %8.2f\n", entry.first, ours, floor, ours / floor);
+    }
     return 0;
 }

@@ -4,11 +4,17 @@
 // Runs offscreen with a private settings store and app-data folder; the turntable controller is
 // looked for on this machine only. With TESSALINE_BENCH_THETA set to the "127.0.0.1:port" of a
 // running osc_camera_sim (its default credentials), the 360-degree camera is that simulator.
+//
+// There is no other program to hold the start against; the listing ends with the start of a
+// window as the program makes it now beside the start as it was before its two fixed costs were
+// taken out, both made in this run: the time zone read again at every picture loaded by name
+// (TZ unset) and the window's fonts registered again for every window.
 
 #include "cameras/gphoto/gphoto.h"
 #include "config/application_config.h"
 #include "config/settings_keys.h"
 #include "mainwindow/main_window.h"
+#include "ov/application/time_zone.h"
 #include "tessaline_resources.h"
 
 #include <benchmark/benchmark.h>
@@ -18,9 +24,13 @@
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtGui/QFontDatabase>
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <map>
 
 namespace {
 
@@ -30,6 +40,10 @@ QString profile_of(const benchmark::State& state)
     *application_config::instance() = application_config();
     return MainWindow::product_profile_resource(int(state.range(0)));
 }
+
+// Milliseconds per window, by profile, now and as before, for the closing table.
+std::map<int, double> now_ms;
+std::map<int, double> before_ms;
 
 void window_shown(benchmark::State& state)
 {
@@ -42,6 +56,58 @@ void window_shown(benchmark::State& state)
         benchmark::DoNotOptimize(window.isVisible());
     }
 }
+
+// The start with its two former fixed costs put back: no TZ, and the fonts registered again
+// before the window (removed after it, so that they do not pile up for the next window).
+void window_shown_as_before(benchmark::State& state)
+{
+    const QByteArray zone = qgetenv("TZ");
+    qunsetenv("TZ");
+    tzset();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString profile = profile_of(state);
+        state.ResumeTiming();
+        const int regular
+            = QFontDatabase::addApplicationFont(QStringLiteral(":/images/FreeSans.ttf"));
+        const int bold
+            = QFontDatabase::addApplicationFont(QStringLiteral(":/images/FreeSansBold.ttf"));
+        {
+            MainWindow window(nullptr, profile);
+            window.show();
+            benchmark::DoNotOptimize(window.isVisible());
+            state.PauseTiming();
+        }
+        QFontDatabase::removeApplicationFont(regular);
+        QFontDatabase::removeApplicationFont(bold);
+        state.ResumeTiming();
+    }
+    if (!zone.isNull())
+        qputenv("TZ", zone);
+    tzset();
+}
+
+// Reads the listing's mean times of the two benchmarks above for the table.
+class table_reporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration)
+                continue;
+            const std::string name = run.run_name.function_name;
+            const double ms = run.GetAdjustedRealTime()
+                * benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond)
+                / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            const int profile = std::atoi(run.run_name.args.c_str());
+            if (name == "window_shown")
+                now_ms[profile] = ms;
+            else if (name == "window_shown_as_before")
+                before_ms[profile] = ms;
+        }
+    }
+};
 
 void first_idle_turn(benchmark::State& state)
 {
@@ -72,10 +138,13 @@ void camera_manager(benchmark::State& state)
 
 BENCHMARK(camera_manager)->Unit(benchmark::kMillisecond);
 BENCHMARK(window_shown)->Arg(6)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(window_shown_as_before)->Arg(6)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(first_idle_turn)->Arg(6)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 int main(int argc, char** argv)
 {
+    // As the program's own main does, first thing.
+    ov::pin_system_time_zone();
     QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
@@ -118,6 +187,16 @@ int main(int argc, char** argv)
             shown, idle);
     }
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    table_reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n%-34s %10s %10s %8s\n", "window shown", "now ms", "before ms", "ratio");
+    for (const auto& entry : now_ms) {
+        const auto before = before_ms.find(entry.first);
+        if (before == before_ms.end() || before->second <= 0)
+            continue;
+        std::printf("%-34s %10.1f %10.1f %8.2f\n",
+            qPrintable(QStringLiteral("profile %1").arg(entry.first)), entry.second, before->second,
+            entry.second / before->second);
+    }
     return 0;
 }

@@ -1,9 +1,10 @@
 // Sending a vehicle view to the media service: our package (one address request, then one
 // streamed PUT per file through the provider's network access manager) against curl doing the
 // same two stages (one process for the request, one process that PUTs every file over one
-// connection). Both talk to the simulated service, started as a program of its own on
-// 127.0.0.1 for each run, so the figures say how our client compares, not how fast a real
-// service is. Two views: a spin of 24 pictures of 1 MiB and a single file of 32 MiB.
+// connection), and a table of the medians and their ratio (ours / curl) at the end. Both talk to
+// the simulated service, started as a program of its own on 127.0.0.1 for each run, so the figures
+// say how our client compares, not how fast a real service is. Two views: a spin of 24 pictures of
+// 1 MiB and a single file of 32 MiB.
 //
 // Run from the release tree: build-release/bench/bench_media_service_upload
 #include "uploads/media_service/tarsken_media_service_package.h"
@@ -27,7 +28,11 @@
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -175,6 +180,17 @@ bool send_with_curl(const QString& base, const QString& folder, const QString& v
 
 using sender = bool (*)(const QString&, const QString&, const QString&);
 
+// Milliseconds per view of every repetition, by sender and view, for the closing table.
+std::map<QString, std::map<int, std::vector<double>>> ms_per_view;
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 void run(benchmark::State& state, sender send, const char* who)
 {
     const QString folder = folder_of(int(state.range(0)));
@@ -191,12 +207,17 @@ void run(benchmark::State& state, sender send, const char* who)
         state.SkipWithError("the warm-up upload failed");
         return;
     }
+    QElapsedTimer clock;
+    clock.start();
     for (auto _ : state) {
         if (!send(sim.base, folder, next_vin())) {
             state.SkipWithError("an upload failed");
             return;
         }
     }
+    if (state.iterations() > 0)
+        ms_per_view[QString::fromLatin1(who)][int(state.range(0))].push_back(
+            double(clock.nsecsElapsed()) / 1e6 / double(state.iterations()));
     const qint64 bytes
         = state.range(0) == 0 ? qint64(spin_files) * spin_file_size : qint64(large_file_size);
     state.SetBytesProcessed(state.iterations() * bytes);
@@ -252,5 +273,14 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // Medians of the repetitions.
+    std::printf("\n%-28s %10s %10s %8s\n", "view", "ours ms", "curl ms", "ratio");
+    for (const int view : { 0, 1 }) {
+        const double ours = median(ms_per_view["OURS"][view]);
+        const double curl = median(ms_per_view["CURL"][view]);
+        std::printf("%-28s %10.1f %10.1f %8s\n",
+            view == 0 ? "spin of 24 files of 1 MiB" : "one file of 32 MiB", ours, curl,
+            ours > 0 && curl > 0 ? qPrintable(QString::number(ours / curl, 'f', 2)) : "-");
+    }
     return 0;
 }

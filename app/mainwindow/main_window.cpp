@@ -31,6 +31,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QPointer>
 #include <QtCore/QTime>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QFontDatabase>
@@ -107,8 +108,14 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
 {
     log_.install();
 
-    QFontDatabase::addApplicationFont(QStringLiteral(":/images/FreeSans.ttf"));
-    QFontDatabase::addApplicationFont(QStringLiteral(":/images/FreeSansBold.ttf"));
+    // Once per application object: a second registration adds the same faces again, which
+    // costs the time of reading them and makes every later font lookup choose among copies.
+    static QPointer<QCoreApplication> fonts_registered_for;
+    if (fonts_registered_for != QCoreApplication::instance()) {
+        fonts_registered_for = QCoreApplication::instance();
+        QFontDatabase::addApplicationFont(QStringLiteral(":/images/FreeSans.ttf"));
+        QFontDatabase::addApplicationFont(QStringLiteral(":/images/FreeSansBold.ttf"));
+    }
     QApplication::setFont(QFont(QStringLiteral("FreeSans"), 12));
     // Where fonts are found by family only (fontconfig), the bold face is a style of the family
     // "FreeSans"; the heading font finds it through the substitute.

@@ -1,5 +1,6 @@
 #include "uploads/media_service/tarsken_media_service_package.h"
 
+#include "ov/network/http_sender.h"
 #include "ov/network/reply_timeout.h"
 #include "uploads/media_service/tarsken_media_service_answer.h"
 #include "uploads/media_service/tarsken_media_service_provider.h"
@@ -98,6 +99,12 @@ tarsken_media_service_package::~tarsken_media_service_package()
         reply->disconnect(this);
         reply->abort();
         reply->deleteLater();
+    }
+    if (running_transfer) {
+        ov::http_transfer* transfer = running_transfer.data();
+        transfer->disconnect(this);
+        transfer->abort();
+        transfer->deleteLater();
     }
 }
 
@@ -277,7 +284,8 @@ bool tarsken_media_service_package::save(const QString& folder, std::size_t inde
 
 bool tarsken_media_service_package::busy() const
 {
-    return step_scheduled || (running && running->isRunning());
+    return step_scheduled || (running && running->isRunning())
+        || (running_transfer && running_transfer->is_running());
 }
 
 void tarsken_media_service_package::get_presigned_urls()
@@ -452,26 +460,30 @@ void tarsken_media_service_package::upload_to_s3(const QString& url_text, const 
         skip_file(file);
         return;
     }
-    QNetworkRequest request(url);
-    request.setHeader(
-        QNetworkRequest::ContentTypeHeader, QMimeDatabase().mimeTypeForFile(file).name());
-
     auto* body = new QFile(file);
     if (!body->open(QIODevice::ReadOnly)) {
         delete body;
         skip_file(file);
         return;
     }
-    QNetworkReply* reply
-        = tarsken_media_service_provider::network_access_manager()->put(request, body);
-    // The file goes with the reply, also when the package goes first.
-    body->setParent(reply);
-    running = reply;
+    // Streamed from disk on this thread over a connection kept from file to file; Qt's network
+    // access manager would hand the file to its own thread 16 KiB at a time, which costs more
+    // than the transfer itself. Presigned addresses carry their own authorisation, so the
+    // service's credentials are never asked for here.
+    // The type from the name and the contents, read from the file already open (a peek, which
+    // leaves its position at the start).
+    const QByteArray type
+        = QMimeDatabase().mimeTypeForFileNameAndData(file, body).name().toLatin1();
+    ov::http_transfer* transfer = tarsken_media_service_provider::upload_sender()->send(
+        "PUT", url, { { QByteArrayLiteral("Content-Type"), type } }, body);
+    // The file goes with the transfer, also when the package goes first.
+    body->setParent(transfer);
+    running_transfer = transfer;
     change_state(ov::upload_package_state::uploading);
-    new ReplyTimeout(reply, inactivity_timeout_ms, ReplyTimeout::abort, ReplyTimeout::inactivity);
+    transfer->set_inactivity_timeout(inactivity_timeout_ms);
 
     auto failed = std::make_shared<bool>(false);
-    connect(reply, &QNetworkReply::errorOccurred, this,
+    connect(transfer, &ov::http_transfer::error_occurred, this,
         [this, file, failed](QNetworkReply::NetworkError code) {
             if (*failed)
                 return;
@@ -482,9 +494,9 @@ void tarsken_media_service_package::upload_to_s3(const QString& url_text, const 
             emit progress(this, done_files.size(), presigned_urls.size(), failed_files.size());
             emit changed(this);
         });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, body, file, failed] {
-        if (running == reply)
-            running = nullptr;
+    connect(transfer, &ov::http_transfer::finished, this, [this, transfer, body, file, failed] {
+        if (running_transfer == transfer)
+            running_transfer = nullptr;
         if (!*failed) {
             qInfo("%s finished uploading.", qUtf8Printable(file));
             done_files.append(file);
@@ -494,7 +506,7 @@ void tarsken_media_service_package::upload_to_s3(const QString& url_text, const 
         ++current_file_index;
         next_or_pause();
         emit changed(this);
-        reply->deleteLater();
+        transfer->deleteLater();
     });
 }
 

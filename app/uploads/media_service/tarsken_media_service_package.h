@@ -11,6 +11,10 @@
 
 class QNetworkReply;
 
+namespace ov {
+class http_transfer;
+}
+
 // One view of one vehicle for the customer's media service, sent in two stages: an HTTP JSON
 // request asks the service for one presigned upload address per file, then each file goes with
 // a plain HTTP PUT to its address, one file at a time. "EXTERIOR" and "INTERIOR" ask for
@@ -115,8 +119,9 @@ private:
     QString view_type;
     std::uint8_t package_kind = 1;
 
-    // The request or transfer in flight; only one at a time.
+    // The request or the transfer in flight; only one at a time.
     QPointer<QNetworkReply> running;
+    QPointer<ov::http_transfer> running_transfer;
     // A step is due from the event loop (the first transfer, a repeated request).
     bool step_scheduled = false;
     int revision_retries = 0;

@@ -1,6 +1,7 @@
 #include "uploads/media_service/tarsken_media_service_provider.h"
 
 #include "config/settings_keys.h"
+#include "ov/network/http_sender.h"
 #include "ov/network/loopback_host.h"
 #include "uploads/media_service/tarsken_media_service_package.h"
 #include "uploads/media_service/tarsken_media_service_settings.h"
@@ -88,6 +89,14 @@ QNetworkAccessManager* tarsken_media_service_provider::network_access_manager()
     if (!manager)
         manager = new QNetworkAccessManager(QCoreApplication::instance());
     return manager.data();
+}
+
+ov::http_sender* tarsken_media_service_provider::upload_sender()
+{
+    static QPointer<ov::http_sender> sender;
+    if (!sender)
+        sender = new ov::http_sender(QCoreApplication::instance());
+    return sender.data();
 }
 
 bool tarsken_media_service_provider::may_send_credentials(const QString& api_base, const QUrl& url)

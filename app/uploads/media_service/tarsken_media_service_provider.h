@@ -13,6 +13,10 @@ class QUrl;
 
 class tarsken_media_service_package;
 
+namespace ov {
+class http_sender;
+}
+
 // The upload provider of the customer's vehicle-media service: queues
 // tarsken_media_service_package objects, starts the front one on the tick, pauses and resumes
 // it, and restores unfinished ones from their ".item" files. It keeps the service's base
@@ -46,6 +50,9 @@ public:
     // The one network access manager of every request to the service; made on first use and
     // gone with the application object.
     static QNetworkAccessManager* network_access_manager();
+    // The files' transfers to their presigned addresses: streamed from disk on this thread, the
+    // connection kept from one file to the next.
+    static ov::http_sender* upload_sender();
 
     // Credentials may go to `url` only when its scheme, host and port are those of `api_base`,
     // and only over https or to a loopback address.

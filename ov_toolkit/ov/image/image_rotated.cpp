@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 namespace ov {
 
@@ -64,8 +65,12 @@ image_unified<Impl> image_unified<Impl>::rotated(float angle, bool bilinear) con
         return result;
 
     const float radians = float(double(angle / 180.0f) * M_PI);
-    const detail::rotation turn { 0.5f * float(source.width), 0.5f * float(source.height),
+    detail::rotation turn { 0.5f * float(source.width), 0.5f * float(source.height),
         std::sin(radians), std::cos(radians), bilinear };
+    std::vector<float> columns(2 * std::size_t(target.width));
+    detail::rotation_columns(turn, target.width, columns.data(), columns.data() + target.width);
+    turn.column_x = columns.data();
+    turn.column_y = columns.data() + target.width;
     detail::rotate_row_kernel kernel = nullptr;
     switch (image_simd_path()) {
     case simd_path::avx2:

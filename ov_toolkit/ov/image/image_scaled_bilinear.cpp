@@ -121,8 +121,10 @@ image_unified<Impl> image_unified<Impl>::scaled_bilinear(int width, int height) 
 
     const scoped_timer timer(
         "upscaling", true, std::int64_t(width) * std::int64_t(height) * target.bpp);
-    const detail::enlargement_plan plan
+    detail::enlargement_plan plan
         = detail::plan_enlargement(source.width, source.height, width, height);
+    if (kernels.prepare_enlargement)
+        kernels.prepare_enlargement(plan, source.width, source.bpp);
     if (grey) {
         image_threaded_process<Impl>(result,
             [source, target, &plan, kernels](image_unified&, unified_pixel_iterator<Impl> begin,

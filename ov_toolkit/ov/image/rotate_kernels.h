@@ -23,7 +23,22 @@ struct rotation {
     float sin;
     float cos;
     bool bilinear;
+    // The part of the source position that depends on the result column alone, the same for
+    // every row: cx + cos * (x - cx) and cy - sin * (x - cx) for x = 0 .. width - 1, computed
+    // as the rows compute them. Null when not made; the AVX2 code then computes them itself.
+    const float* column_x = nullptr;
+    const float* column_y = nullptr;
 };
+
+// column_x and column_y of a turn for `width` result columns.
+inline void rotation_columns(const rotation& turn, int width, float* column_x, float* column_y)
+{
+    for (int x = 0; x < width; ++x) {
+        const float dx = float(x) - turn.cx;
+        column_x[x] = turn.cx + turn.cos * dx;
+        column_y[x] = turn.cy - turn.sin * dx;
+    }
+}
 
 // Writes result pixels from .. to - 1 of result row y (`out` is the row's first pixel; the
 // result is `width` pixels wide).

@@ -202,7 +202,7 @@ void enlarge_rows_scalar(const pixel_view& source, const pixel_view& target,
 
 scaling_kernels scaling_kernels_scalar()
 {
-    return { &reduce_rows_scalar, &reduce_columns_scalar, &enlarge_rows_scalar, nullptr };
+    return { &reduce_rows_scalar, &reduce_columns_scalar, &enlarge_rows_scalar, nullptr, nullptr };
 }
 
 #if !defined(__x86_64__)

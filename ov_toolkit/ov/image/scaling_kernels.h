@@ -30,6 +30,12 @@ struct enlargement_plan {
     std::vector<std::int32_t> right;
     std::vector<std::uint16_t> left_weights;
     std::vector<std::uint16_t> right_weights;
+    // A path's own view of the columns, made by its prepare_enlargement (below) when it has
+    // one: for the AVX2 path, per group of target pixels the source windows the group's left
+    // and right pixels are shuffled from, the shuffle and the column weights in vector order.
+    std::vector<std::int32_t> windows;
+    std::vector<std::uint8_t> selectors;
+    std::vector<std::int16_t> group_weights;
 };
 enlargement_plan plan_enlargement(
     int source_width, int source_height, int target_width, int target_height);
@@ -50,6 +56,9 @@ struct scaling_kernels {
     // Target rows y1 .. y2 of a reduction to half the width and half the height in one go:
     // the two passes' bytes without the intermediate image. Null where a path has none.
     void (*halve_rows)(const pixel_view& source, const pixel_view& target, int y1, int y2);
+    // Once per enlargement, before the strips run: fills the plan's own part of a path for
+    // pixels of `bpp` bytes. Null where a path needs nothing beyond the steps.
+    void (*prepare_enlargement)(enlargement_plan& plan, int source_width, int bpp);
 };
 
 scaling_kernels scaling_kernels_scalar();

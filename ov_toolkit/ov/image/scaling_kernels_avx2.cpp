@@ -226,26 +226,107 @@ OV_AVX2 void reduce_columns_avx2(const pixel_view& source, const pixel_view& tar
     }
 }
 
+// ((256 - w) * a + w * b) >> 8 of bytes a and b, for every 16-bit lane, computed as
+// a + floor(w * (b - a) / 256): the same integer, since 256 * a divides evenly. The high half of
+// the product (2 * (b - a)) * (128 * w) is that floor, and both factors fit in 16 signed bits.
+OV_AVX2 inline __m256i blend_words(__m256i a, __m256i b, __m256i weight_x128)
+{
+    return _mm256_add_epi16(
+        a, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(b, a), 1), weight_x128));
+}
+
+// The blend of 32 bytes of a and b, each byte with its own weight (the weights of the low and
+// high unpacked halves, times 128).
+OV_AVX2 inline __m256i blend_bytes(__m256i a, __m256i b, __m256i low_weights, __m256i high_weights)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i low
+        = blend_words(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero), low_weights);
+    const __m256i high
+        = blend_words(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero), high_weights);
+    // Unpacking and packing within each 128-bit half put every byte back in its place.
+    return _mm256_packus_epi16(low, high);
+}
+
 // ((256 - w) * a + w * b) >> 8 for every byte of two rows.
 OV_AVX2 void mix_rows(
     const unsigned char* a, const unsigned char* b, unsigned char* out, int count, unsigned weight)
 {
-    const __m256i wa = _mm256_set1_epi16(short(256 - weight));
-    const __m256i wb = _mm256_set1_epi16(short(weight));
+    const __m256i w = _mm256_set1_epi16(short(weight * 128));
     int i = 0;
-    for (; i + 16 <= count; i += 16) {
-        const __m256i va
-            = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)));
-        const __m256i vb
-            = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)));
-        const __m256i mix = _mm256_srli_epi16(
-            _mm256_add_epi16(_mm256_mullo_epi16(va, wa), _mm256_mullo_epi16(vb, wb)), 8);
-        const __m256i packed = _mm256_packus_epi16(mix, mix);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
-            _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08)));
-    }
+    for (; i + 32 <= count; i += 32)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+            blend_bytes(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i)),
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i)), w, w));
     for (; i < count; ++i)
         out[i] = static_cast<unsigned char>(((256 - weight) * a[i] + weight * b[i]) >> 8);
+}
+
+// The horizontal pass works on groups of target pixels: 8 of four bytes (one vector) or 32 of
+// one byte. Where the left source pixels of a group lie within one window of a vector's width
+// in the source row, and its right ones within another, both are fetched with one load each
+// and put in place with one shuffle, instead of a gather per pixel. Groups that do not fit (a
+// shrinking axis, the last columns of the source) are done pixel by pixel.
+constexpr int group_pixels(int bpp)
+{
+    return bpp == 4 ? 8 : 32;
+}
+constexpr int windows_per_group(int bpp)
+{
+    return bpp == 4 ? 2 : 4;
+}
+
+void prepare_enlargement_avx2(enlargement_plan& plan, int source_width, int bpp)
+{
+    if (bpp != 4 && bpp != 1)
+        return;
+    const int target_width = int(plan.columns.size());
+    const int group = group_pixels(bpp);
+    const int groups = target_width / group;
+    const int windows = windows_per_group(bpp);
+    // Pixels one window holds; a 32-pixel group of one byte takes two windows of 16 per side,
+    // one per 128-bit half, since byte shuffles stay within a half.
+    const int span = bpp == 4 ? 8 : 16;
+    plan.windows.assign(std::size_t(groups) * windows, -1);
+    plan.selectors.assign(std::size_t(groups) * group * 2, 0);
+    plan.group_weights.assign(std::size_t(groups) * 32, 0);
+    for (int g = 0; g < groups; ++g) {
+        const int x0 = g * group;
+        bool fits = true;
+        std::int32_t* w = plan.windows.data() + std::size_t(g) * windows;
+        for (int part = 0; part < group / span; ++part) {
+            const int first = x0 + part * span;
+            const int last = first + span - 1;
+            const std::int32_t left = plan.left[std::size_t(first)];
+            const std::int32_t right = plan.right[std::size_t(first)];
+            fits = fits && plan.left[std::size_t(last)] - left < span
+                && plan.right[std::size_t(last)] - right < span && left + span <= source_width
+                && right + span <= source_width;
+            w[part] = left;
+            w[group / span + part] = right;
+        }
+        // Weights in the order the bytes unpack: the low vector takes bytes 0-7 of each
+        // 128-bit half, the high one bytes 8-15.
+        std::int16_t* weights = plan.group_weights.data() + std::size_t(g) * 32;
+        for (int half = 0; half < 2; ++half)
+            for (int lane = 0; lane < 2; ++lane)
+                for (int i = 0; i < 8; ++i) {
+                    const int pixel = x0 + (lane * 16 + half * 8 + i) / bpp;
+                    weights[half * 16 + lane * 8 + i]
+                        = std::int16_t(plan.columns[std::size_t(pixel)].weight * 128);
+                }
+        if (!fits) {
+            w[0] = -1;
+            continue;
+        }
+        std::uint8_t* select = plan.selectors.data() + std::size_t(g) * group * 2;
+        for (int k = 0; k < group; ++k) {
+            const int part = k / span;
+            select[k] = std::uint8_t(plan.left[std::size_t(x0 + k)] - w[part]);
+            select[group + k]
+                = std::uint8_t(plan.right[std::size_t(x0 + k)] - w[group / span + part]);
+        }
+    }
 }
 
 OV_AVX2 void enlarge_rows_avx2(const pixel_view& source, const pixel_view& target,
@@ -253,6 +334,9 @@ OV_AVX2 void enlarge_rows_avx2(const pixel_view& source, const pixel_view& targe
 {
     const int bpp = source.bpp;
     const int row_bytes = source.width * bpp;
+    const int group = group_pixels(bpp);
+    const int windows = windows_per_group(bpp);
+    const int groups = (bpp == 4 || bpp == 1) ? int(plan.windows.size()) / windows : 0;
     std::vector<unsigned char> mixed(static_cast<std::size_t>(row_bytes) + 4);
     for (int y = y1; y <= y2; ++y) {
         const enlargement_step& r = plan.rows[std::size_t(y)];
@@ -263,32 +347,60 @@ OV_AVX2 void enlarge_rows_avx2(const pixel_view& source, const pixel_view& targe
         }
         unsigned char* o = target.row(y);
         int x = 0;
-        if (bpp == 4) {
-            // Eight target pixels per step, their source pixels gathered.
-            const int* base = reinterpret_cast<const int*>(v);
-            for (; x + 8 <= target.width; x += 8) {
-                const __m256i left = _mm256_i32gather_epi32(base,
-                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(plan.left.data() + x)), 4);
-                const __m256i right = _mm256_i32gather_epi32(base,
-                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(plan.right.data() + x)), 4);
-                const std::uint16_t* wl = plan.left_weights.data() + 4 * x;
-                const std::uint16_t* wr = plan.right_weights.data() + 4 * x;
-                const auto half = [&](int h) OV_AVX2 {
-                    const __m256i l = _mm256_cvtepu8_epi16(
-                        h ? _mm256_extracti128_si256(left, 1) : _mm256_castsi256_si128(left));
-                    const __m256i rr = _mm256_cvtepu8_epi16(
-                        h ? _mm256_extracti128_si256(right, 1) : _mm256_castsi256_si128(right));
-                    const __m256i a
-                        = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(wl + 16 * h));
-                    const __m256i b
-                        = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(wr + 16 * h));
-                    return _mm256_srli_epi16(
-                        _mm256_add_epi16(_mm256_mullo_epi16(l, a), _mm256_mullo_epi16(rr, b)), 8);
-                };
-                const __m256i packed = _mm256_packus_epi16(half(0), half(1));
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 4 * std::ptrdiff_t(x)),
-                    _mm256_permute4x64_epi64(packed, 0xD8));
+        for (int g = 0; g < groups; ++g, x += group) {
+            const std::int32_t* w = plan.windows.data() + std::size_t(g) * windows;
+            const std::uint8_t* select = plan.selectors.data() + std::size_t(g) * group * 2;
+            const __m256i* weights
+                = reinterpret_cast<const __m256i*>(plan.group_weights.data() + std::size_t(g) * 32);
+            unsigned char* out = o + std::ptrdiff_t(x) * bpp;
+            if (w[0] < 0) {
+                if (bpp == 4) {
+                    // Gathered pixel by pixel.
+                    const int* base = reinterpret_cast<const int*>(v);
+                    const __m256i left = _mm256_i32gather_epi32(base,
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(plan.left.data() + x)),
+                        4);
+                    const __m256i right = _mm256_i32gather_epi32(base,
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(plan.right.data() + x)),
+                        4);
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                        blend_bytes(left, right, _mm256_loadu_si256(weights),
+                            _mm256_loadu_si256(weights + 1)));
+                } else {
+                    for (int k = 0; k < group; ++k) {
+                        const enlargement_step& c = plan.columns[std::size_t(x + k)];
+                        out[k] = static_cast<unsigned char>(
+                            ((256u - c.weight) * v[c.index] + c.weight * v[c.next]) >> 8);
+                    }
+                }
+                continue;
             }
+            __m256i left;
+            __m256i right;
+            if (bpp == 4) {
+                left = _mm256_permutevar8x32_epi32(
+                    _mm256_loadu_si256(
+                        reinterpret_cast<const __m256i*>(v + 4 * std::ptrdiff_t(w[0]))),
+                    _mm256_cvtepu8_epi32(
+                        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(select))));
+                right = _mm256_permutevar8x32_epi32(
+                    _mm256_loadu_si256(
+                        reinterpret_cast<const __m256i*>(v + 4 * std::ptrdiff_t(w[1]))),
+                    _mm256_cvtepu8_epi32(
+                        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(select + 8))));
+            } else {
+                left = _mm256_shuffle_epi8(
+                    _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(v + w[1]),
+                        reinterpret_cast<const __m128i*>(v + w[0])),
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(select)));
+                right = _mm256_shuffle_epi8(
+                    _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(v + w[3]),
+                        reinterpret_cast<const __m128i*>(v + w[2])),
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(select + 32)));
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                blend_bytes(
+                    left, right, _mm256_loadu_si256(weights), _mm256_loadu_si256(weights + 1)));
         }
         for (; x < target.width; ++x) {
             const enlargement_step& c = plan.columns[std::size_t(x)];
@@ -320,7 +432,8 @@ OV_AVX2 void halve_rows_avx2(const pixel_view& source, const pixel_view& target,
 
 scaling_kernels scaling_kernels_avx2()
 {
-    return { &reduce_rows_avx2, &reduce_columns_avx2, &enlarge_rows_avx2, &halve_rows_avx2 };
+    return { &reduce_rows_avx2, &reduce_columns_avx2, &enlarge_rows_avx2, &halve_rows_avx2,
+        &prepare_enlargement_avx2 };
 }
 
 } // namespace detail

@@ -306,7 +306,8 @@ void halve_rows_sse2(const pixel_view& source, const pixel_view& target, int y1,
 
 scaling_kernels scaling_kernels_sse2()
 {
-    return { &reduce_rows_sse2, &reduce_columns_sse2, &enlarge_rows_sse2, &halve_rows_sse2 };
+    return { &reduce_rows_sse2, &reduce_columns_sse2, &enlarge_rows_sse2, &halve_rows_sse2,
+        nullptr };
 }
 
 } // namespace detail

@@ -1,5 +1,7 @@
 #include "ov/ipc/ipc_payload.h"
 
+#include "ov/ipc/ipc_frame_pieces.h"
+
 #include <QtCore/QBuffer>
 #include <QtCore/QtEndian>
 
@@ -164,6 +166,42 @@ void ipc_payload::write_reply_frame(QByteArray& out, qint32 id, const QVariant& 
     const qint64 start = begin_frame(out, buffer, stream, QStringLiteral("<"), id);
     stream << value;
     end_frame(out, buffer, start);
+}
+
+namespace {
+
+// Tag, id and a placeholder for the payload length; returns where the payload starts.
+qint64 begin_frame(ipc_frame_pieces& out, QDataStream& stream, const QString& tag, qint32 id)
+{
+    out.begin();
+    stream.setDevice(&out);
+    stream.setVersion(ipc_payload::stream_version);
+    stream << tag << id << quint32(0);
+    return out.size();
+}
+
+void end_frame(ipc_frame_pieces& out, qint64 payload_start)
+{
+    out.patch_u32(payload_start - 4, quint32(out.size() - payload_start));
+}
+
+} // namespace
+
+void ipc_payload::write_request_frame(
+    ipc_frame_pieces& out, qint32 id, const QString& command, const QVariantMap& arguments)
+{
+    QDataStream stream;
+    const qint64 start = begin_frame(out, stream, QStringLiteral(">"), id);
+    stream << command << QVariant(arguments);
+    end_frame(out, start);
+}
+
+void ipc_payload::write_reply_frame(ipc_frame_pieces& out, qint32 id, const QVariant& value)
+{
+    QDataStream stream;
+    const qint64 start = begin_frame(out, stream, QStringLiteral("<"), id);
+    stream << value;
+    end_frame(out, start);
 }
 
 QByteArray ipc_payload::request(const QString& command, const QVariantMap& arguments)

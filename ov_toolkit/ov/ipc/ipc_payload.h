@@ -8,6 +8,8 @@
 
 namespace ov {
 
+class ipc_frame_pieces;
+
 // The bytes of the tool IPC: frames and their payloads, written and read with a Qt data stream
 // at the version both ends have always used. Incoming payloads are walked before Qt's variant
 // loader sees them: only the value kinds the programs exchange are taken, nested to a sane depth,
@@ -30,6 +32,11 @@ public:
     static void write_request_frame(
         QByteArray& out, qint32 id, const QString& command, const QVariantMap& arguments);
     static void write_reply_frame(QByteArray& out, qint32 id, const QVariant& value);
+    // The same frames as pieces, their long byte arrays referred to where the values keep them
+    // (see ipc_frame_pieces): the bytes are the same.
+    static void write_request_frame(
+        ipc_frame_pieces& out, qint32 id, const QString& command, const QVariantMap& arguments);
+    static void write_reply_frame(ipc_frame_pieces& out, qint32 id, const QVariant& value);
 
     // Request payload: the command name and the arguments as one variant holding a map.
     static QByteArray request(const QString& command, const QVariantMap& arguments);

@@ -52,7 +52,7 @@ ipc_v2_response* ipc_v2::call_async(const QString& command, const QVariantMap& a
     qDebug("%s: Sending command '%s' (%d)", qUtf8Printable(endpoint_name()),
         qUtf8Printable(command), id);
     ipc_payload::write_request_frame(outgoing, id, command, arguments);
-    send_data(outgoing);
+    send_frame(outgoing);
 
     pending.insert(id, response);
     connect(response, &QObject::destroyed, this, [this, id] {
@@ -85,8 +85,11 @@ QVariant ipc_v2::call_sync(const QString& command, const QVariantMap& arguments,
         qDebug("%s: Command '%s' (%d) timed out after %dms", qUtf8Printable(endpoint_name()),
             qUtf8Printable(command), id, timeout_ms);
     }
-    if (response)
-        response->deleteLater();
+    // Deleted at once rather than later: nothing else holds it, its signals have been
+    // delivered, and a deferred deletion asked for inside a handler (or before the event loop
+    // runs) waits for that handler's end, re-queued on every pass of the waits in between, so
+    // that a series of calls would pile up responses and slow every later wait.
+    delete response.data();
     return result;
 }
 
@@ -174,7 +177,7 @@ void ipc_v2::execute_next()
 void ipc_v2::send_reply(qint32 id, const QVariant& value)
 {
     ipc_payload::write_reply_frame(outgoing, id, value);
-    send_data(outgoing);
+    send_frame(outgoing);
 }
 
 void ipc_v2::process_reply(qint32 id, const QVariant& value)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ov/ipc/ipc_frame_pieces.h"
 #include "ov/ipc/ipc_frame_reader.h"
 #include "ov/ipc/ipc_v2_response.h"
 
@@ -88,6 +89,10 @@ public slots:
     virtual QString endpoint_name() const = 0;
 
 protected:
+    // Sends a whole frame. By default through send_data; the ends with a socket hand the pieces
+    // to it without copying them into one frame first.
+    virtual void send_frame(const ipc_frame_pieces& frame) { send_data(frame.joined()); }
+
     void bind_reader(QIODevice* device);
     QIODevice* reader_device() const { return reader.device(); }
 
@@ -116,7 +121,7 @@ private:
     int void_reply_limit_ms = default_void_reply_limit_ms;
     port_lookup lookup;
     // Outgoing frames are built here, its capacity reused from call to call.
-    QByteArray outgoing;
+    ipc_frame_pieces outgoing;
 };
 
 } // namespace ov

@@ -1,5 +1,7 @@
 #include "ov/ipc/ipc_v2_client.h"
 
+#include "ov/ipc/ipc_frame_send.h"
+
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QTcpSocket>
 
@@ -43,12 +45,22 @@ bool ipc_v2_client::is_connected() const
 void ipc_v2_client::send_data(const QByteArray& data)
 {
     const qint64 written = tcp->isOpen() ? tcp->write(data) : -1;
+    sent(written, data.size());
+}
+
+void ipc_v2_client::send_frame(const ipc_frame_pieces& frame)
+{
+    sent(ov::send_frame(tcp, frame), frame.size());
+}
+
+void ipc_v2_client::sent(qint64 written, qint64 size)
+{
     // Out at once rather than at the next turn of the event loop: a call is usually waited for.
-    if (written > 0 && tcp->state() == QAbstractSocket::ConnectedState)
+    if (written > 0 && tcp->state() == QAbstractSocket::ConnectedState && tcp->bytesToWrite() > 0)
         tcp->flush();
-    if (written != data.size()) {
+    if (written != size) {
         qWarning("%s: Failed to write all data to socket. (%lld/%lld)",
-            qUtf8Printable(endpoint_name()), written, qint64(data.size()));
+            qUtf8Printable(endpoint_name()), written, size);
     }
 }
 

@@ -27,7 +27,13 @@ public:
 
     QTcpSocket* socket() const { return tcp; }
 
+protected:
+    void send_frame(const ipc_frame_pieces& frame) override;
+
 private:
+    // After a frame was handed to the socket: out at once, and a warning when not all of it
+    // was taken.
+    void sent(qint64 written, qint64 size);
     QTcpSocket* tcp;
     QString endpoint;
 };

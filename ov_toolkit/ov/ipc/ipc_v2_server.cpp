@@ -1,5 +1,7 @@
 #include "ov/ipc/ipc_v2_server.h"
 
+#include "ov/ipc/ipc_frame_send.h"
+
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
@@ -48,13 +50,26 @@ void ipc_v2_server::send_data(const QByteArray& data)
             qint64(data.size()));
         return;
     }
-    const qint64 written = peer->write(data);
-    if (written > 0)
+    sent(peer->write(data), data.size());
+}
+
+void ipc_v2_server::send_frame(const ipc_frame_pieces& frame)
+{
+    if (!peer) {
+        qWarning("%s: No peer connected, %lld bytes not sent", qUtf8Printable(endpoint_name()),
+            frame.size());
+        return;
+    }
+    sent(ov::send_frame(peer, frame), frame.size());
+}
+
+void ipc_v2_server::sent(qint64 written, qint64 size)
+{
+    if (written > 0 && peer->bytesToWrite() > 0)
         peer->flush();
-    if (written != data.size()) {
+    if (written != size) {
         qWarning("%s: Failed to write all data to peer. (%lld/%lld)",
-            "virtual void ov::ipc_v2_server::send_data(const QByteArray &)", written,
-            qint64(data.size()));
+            "virtual void ov::ipc_v2_server::send_data(const QByteArray &)", written, size);
     }
 }
 

@@ -29,7 +29,13 @@ public:
 
     QTcpSocket* peer_socket() const { return peer; }
 
+protected:
+    void send_frame(const ipc_frame_pieces& frame) override;
+
 private:
+    // After a frame was handed to the socket: out at once, and a warning when not all of it
+    // was taken.
+    void sent(qint64 written, qint64 size);
     void accept_peer();
     void peer_gone(QTcpSocket* socket);
 

@@ -15,6 +15,7 @@
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
+#include <QtGui/QFontDatabase>
 #include <QtGui/QFontInfo>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -97,6 +98,22 @@ private slots:
         }
         QCOMPARE(std::cout.rdbuf(), own_cout);
         QCOMPARE(std::cerr.rdbuf(), own_cerr);
+    }
+
+    // The window's two fonts are registered once per application object, however many windows
+    // are made: a registration's number is its place in the list of registered fonts, so the
+    // next one shows how many there are.
+    void fonts_are_registered_once()
+    {
+        for (int i = 0; i < 3; ++i) {
+            MainWindow window;
+            QVERIFY(window.constructed());
+        }
+        const int next = QFontDatabase::addApplicationFont(":/images/FreeSans.ttf");
+        QCOMPARE(next, 2);
+        QVERIFY(QFontDatabase::removeApplicationFont(next));
+        MainWindow window;
+        QCOMPARE(QFontInfo(QApplication::font()).family(), QString("FreeSans"));
     }
 
     // Closing asks the operator nothing and keeps the window's place for the next start.

@@ -28,6 +28,14 @@ const char* const example_request = "00000002 003E 00000007 0000003A"
                                     " 0000000A 0056 0061 006C 0075 0065"
                                     " 0000000A 00 0000000C 0049 0073 0042 0075 0073 0079";
 
+QByteArray patterned(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 31 + i / 251) & 0xFF);
+    return bytes;
+}
+
 void point_at(ov::ipc_v2& end, quint16 port)
 {
     end.set_port_lookup([port](const QString&) { return port; });
@@ -92,6 +100,7 @@ class tst_ipc_v2_wire : public QObject {
 private slots:
     void worked_example_request_frame();
     void worked_example_reply_frames();
+    void long_replies_are_the_same_bytes();
     void ports_data();
     void ports();
     void independent_decoder_reads_our_requests_data();
@@ -154,6 +163,33 @@ void tst_ipc_v2_wire::worked_example_reply_frames()
     QCOMPARE(void_calls, 1);
 }
 
+// A long reply goes from where the handler's value keeps it; the frame is the same.
+void tst_ipc_v2_wire::long_replies_are_the_same_bytes()
+{
+    server_and_raw_client end;
+    QVERIFY(end.connect_raw());
+    const QByteArray data = patterned(3 * 1024 * 1024 + 5);
+    const QVariantMap nested { { QStringLiteral("x"), patterned(40000) },
+        { QStringLiteral("y"), QStringLiteral("text") } };
+    end.server.register_command(QStringLiteral("Data"), [&data](QVariantMap) { return data; });
+    end.server.register_command(
+        QStringLiteral("Nested"), [&nested](QVariantMap) { return QVariant(nested); });
+    int id = 20;
+    for (const QString& command : { QStringLiteral("Data"), QStringLiteral("Nested") }) {
+        end.send(wire_format::frame_bytes(
+            QStringLiteral(">"), id, wire_format::request_payload(command, QVariantMap())));
+        wire_format::frame frame;
+        QVERIFY(end.reply(frame));
+        QCOMPARE(frame.id, id);
+        const QVariant value = command == QLatin1String("Data") ? QVariant(data) : QVariant(nested);
+        QVERIFY(wire_format::frame_bytes(frame.tag, frame.id, frame.payload)
+            == wire_format::frame_bytes(
+                QStringLiteral("<"), id, wire_format::reply_payload(value)));
+        ++id;
+    }
+    QVERIFY(end.in.isEmpty());
+}
+
 void tst_ipc_v2_wire::ports_data()
 {
     QTest::addColumn<QString>("name");
@@ -199,6 +235,16 @@ void tst_ipc_v2_wire::independent_decoder_reads_our_requests_data()
         { QStringLiteral("b"), QByteArray("\0\1", 2) } };
     QTest::newRow("list") << QVariantMap { { QStringLiteral("l"),
         QVariantList { 1, QStringLiteral("two"), true } } };
+    // Long byte arrays go from where the arguments keep them; the frame is the same.
+    QTest::newRow("long bytes") << QVariantMap { { QStringLiteral("data"), patterned(300000) } };
+    QTest::newRow("long bytes between short values")
+        << QVariantMap { { QStringLiteral("a"), patterned(20000) },
+               { QStringLiteral("b"), QStringLiteral("short") },
+               { QStringLiteral("c"), patterned(16384) }, { QStringLiteral("d"), 7 } };
+    QTest::newRow("long bytes in a list and a map") << QVariantMap {
+        { QStringLiteral("l"), QVariantList { patterned(70000), 1 } },
+        { QStringLiteral("m"), QVariantMap { { QStringLiteral("n"), patterned(5 * 1024 * 1024) } } }
+    };
 }
 
 void tst_ipc_v2_wire::independent_decoder_reads_our_requests()

@@ -1,0 +1,424 @@
+#include "ov/network/http_transfer.h"
+
+#include "ov/network/http_sender.h"
+
+#include <QtCore/QIODevice>
+#include <QtCore/QTimerEvent>
+#include <QtNetwork/QHostAddress>
+#include <QtNetwork/QSslSocket>
+#include <QtNetwork/QTcpSocket>
+
+namespace ov {
+
+namespace {
+
+// Pieces of the body handed to the socket at a time, and how much may wait in its buffer:
+// enough that the socket never runs dry between two turns of the event loop.
+constexpr qint64 piece_bytes = 256 * 1024;
+constexpr qint64 buffered_bytes = 1024 * 1024;
+
+// The codes Qt Network gives HTTP statuses, so that callers see the same errors as before.
+QNetworkReply::NetworkError error_of_status(int status)
+{
+    switch (status) {
+    case 400:
+    case 418:
+        return QNetworkReply::ProtocolInvalidOperationError;
+    case 401:
+        return QNetworkReply::AuthenticationRequiredError;
+    case 403:
+        return QNetworkReply::ContentAccessDenied;
+    case 404:
+        return QNetworkReply::ContentNotFoundError;
+    case 405:
+        return QNetworkReply::ContentOperationNotPermittedError;
+    case 407:
+        return QNetworkReply::ProxyAuthenticationRequiredError;
+    case 409:
+        return QNetworkReply::ContentConflictError;
+    case 410:
+        return QNetworkReply::ContentGoneError;
+    case 500:
+        return QNetworkReply::InternalServerError;
+    case 501:
+        return QNetworkReply::OperationNotImplementedError;
+    case 503:
+        return QNetworkReply::ServiceUnavailableError;
+    default:
+        return status > 500 ? QNetworkReply::UnknownServerError
+                            : QNetworkReply::UnknownContentError;
+    }
+}
+
+QNetworkReply::NetworkError error_of_socket(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::HostNotFoundError:
+        return QNetworkReply::HostNotFoundError;
+    case QAbstractSocket::ConnectionRefusedError:
+        return QNetworkReply::ConnectionRefusedError;
+    case QAbstractSocket::RemoteHostClosedError:
+        return QNetworkReply::RemoteHostClosedError;
+    case QAbstractSocket::SocketTimeoutError:
+        return QNetworkReply::TimeoutError;
+    case QAbstractSocket::SslHandshakeFailedError:
+        return QNetworkReply::SslHandshakeFailedError;
+    case QAbstractSocket::ProxyAuthenticationRequiredError:
+        return QNetworkReply::ProxyAuthenticationRequiredError;
+    case QAbstractSocket::ProxyConnectionRefusedError:
+        return QNetworkReply::ProxyConnectionRefusedError;
+    case QAbstractSocket::ProxyConnectionClosedError:
+        return QNetworkReply::ProxyConnectionClosedError;
+    case QAbstractSocket::ProxyConnectionTimeoutError:
+        return QNetworkReply::ProxyTimeoutError;
+    case QAbstractSocket::ProxyNotFoundError:
+        return QNetworkReply::ProxyNotFoundError;
+    default:
+        return QNetworkReply::UnknownNetworkError;
+    }
+}
+
+bool is_tls(const QUrl& url)
+{
+    return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+}
+
+// The request target as Qt Network sends it: path and query, percent-encoded.
+QByteArray request_uri(const QUrl& url)
+{
+    QUrl::FormattingOptions format(QUrl::RemoveFragment | QUrl::RemoveUserInfo | QUrl::FullyEncoded
+        | QUrl::RemoveScheme | QUrl::RemoveAuthority);
+    QUrl copy = url;
+    if (copy.path().isEmpty())
+        copy.setPath(QStringLiteral("/"));
+    else
+        format |= QUrl::NormalizePathSegments;
+    return copy.toEncoded(format);
+}
+
+// The Host header as Qt Network sends it: the port only when the address names one.
+QByteArray host_header(const QUrl& url)
+{
+    const QString name = url.host();
+    QByteArray host;
+    QHostAddress address;
+    if (address.setAddress(name))
+        host = address.protocol() == QAbstractSocket::IPv6Protocol ? '[' + name.toLatin1() + ']'
+                                                                   : name.toLatin1();
+    else
+        host = QUrl::toAce(name);
+    if (url.port() != -1)
+        host += ':' + QByteArray::number(url.port());
+    return host;
+}
+
+} // namespace
+
+http_transfer::http_transfer(http_sender* sender, const QByteArray& method, const QUrl& url,
+    const header_list& headers, QIODevice* body, const QByteArray& data, qint64 max_body)
+    : sender(sender)
+    , method(method)
+    , target(url)
+    , request_headers(headers)
+    , device(body)
+    , data(data)
+    , parser(max_body)
+    , max_body(max_body)
+{
+    parser.set_head_request(method == "HEAD");
+}
+
+http_transfer::~http_transfer()
+{
+    if (socket)
+        socket->disconnect(this);
+}
+
+QString http_transfer::origin() const
+{
+    const bool tls = is_tls(target);
+    return QStringLiteral("%1://%2:%3")
+        .arg(tls ? QStringLiteral("https") : QStringLiteral("http"), target.host().toLower())
+        .arg(target.port(tls ? 443 : 80));
+}
+
+void http_transfer::start()
+{
+    const QString scheme = target.scheme().toLower();
+    QString problem;
+    QNetworkReply::NetworkError code = QNetworkReply::NoError;
+    if (!target.isValid() || target.host().isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        code = QNetworkReply::ProtocolUnknownError;
+        problem = tr("Protocol \"%1\" is unknown").arg(scheme);
+    } else if (device) {
+        start_position = device->pos();
+        total = device->size() - start_position;
+        if (!device->isOpen() || !device->isReadable() || device->isSequential() || total < 0) {
+            code = QNetworkReply::UnknownNetworkError;
+            problem = tr("The data to send cannot be read");
+        }
+    } else {
+        total = data.size();
+    }
+    // Reported from the event loop, as every other outcome.
+    if (code != QNetworkReply::NoError) {
+        QMetaObject::invokeMethod(
+            this, [this, code, problem] { fail(code, problem); }, Qt::QueuedConnection);
+        return;
+    }
+    if (QAbstractSocket* kept = sender ? sender->take_idle(origin()) : nullptr) {
+        reused = true;
+        attach(kept);
+        restart_timer();
+        QMetaObject::invokeMethod(this, &http_transfer::send_head, Qt::QueuedConnection);
+        return;
+    }
+    connect_socket();
+}
+
+void http_transfer::connect_socket()
+{
+    if (!sender) {
+        fail(QNetworkReply::OperationCanceledError, tr("Operation canceled"));
+        return;
+    }
+    const bool tls = is_tls(target);
+    reused = false;
+    attach(sender->new_socket(tls));
+    const quint16 port = quint16(target.port(tls ? 443 : 80));
+    restart_timer();
+    if (tls)
+        static_cast<QSslSocket*>(socket)->connectToHostEncrypted(target.host(), port);
+    else
+        socket->connectToHost(target.host(), port);
+}
+
+void http_transfer::attach(QAbstractSocket* s)
+{
+    socket = s;
+    socket->setParent(this);
+    if (auto* tls = qobject_cast<QSslSocket*>(socket))
+        connect(tls, &QSslSocket::encrypted, this, &http_transfer::send_head);
+    else
+        connect(socket, &QAbstractSocket::connected, this, &http_transfer::send_head);
+    connect(socket, &QIODevice::bytesWritten, this, [this] {
+        restart_timer();
+        pump();
+    });
+    connect(socket, &QIODevice::readyRead, this, &http_transfer::on_ready_read);
+    connect(socket, &QAbstractSocket::errorOccurred, this, &http_transfer::on_socket_error);
+}
+
+void http_transfer::detach()
+{
+    if (!socket)
+        return;
+    socket->disconnect(this);
+    socket = nullptr;
+}
+
+void http_transfer::send_head()
+{
+    if (done || head_sent || !socket)
+        return;
+    head_sent = true;
+    restart_timer();
+    if (!reused) {
+        // The last piece of a body is usually short: sent at once instead of after the
+        // acknowledgement of the rest, which a server holds back while it waits for the body.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    }
+    QByteArray head = method + ' ' + request_uri(target) + " HTTP/1.1\r\n";
+    bool have_host = false;
+    bool have_length = false;
+    for (const auto& field : qAsConst(request_headers)) {
+        have_host = have_host || field.first.compare("host", Qt::CaseInsensitive) == 0;
+        have_length
+            = have_length || field.first.compare("content-length", Qt::CaseInsensitive) == 0;
+        head += field.first + ": " + field.second + "\r\n";
+    }
+    if (!have_host)
+        head += "Host: " + host_header(target) + "\r\n";
+    if (!have_length)
+        head += "Content-Length: " + QByteArray::number(total) + "\r\n";
+    head += "\r\n";
+    socket->write(head);
+    pump();
+}
+
+void http_transfer::pump()
+{
+    // Writing out at once (below) reports the bytes written from inside this function; that
+    // report only asks for another round here.
+    if (pumping) {
+        pump_again = true;
+        return;
+    }
+    pumping = true;
+    do {
+        pump_again = false;
+        if (done || !head_sent || !socket)
+            break;
+        const qint64 before = sent;
+        while (sent < total && socket->bytesToWrite() < buffered_bytes) {
+            const qint64 want = qMin(piece_bytes, total - sent);
+            if (device) {
+                if (chunk.size() < want)
+                    chunk.resize(int(want));
+                const qint64 got = device->read(chunk.data(), want);
+                if (got <= 0) {
+                    pumping = false;
+                    fail(QNetworkReply::UnknownNetworkError,
+                        tr("Failed to read the data to send: %1").arg(device->errorString()));
+                    return;
+                }
+                socket->write(chunk.constData(), got);
+                sent += got;
+            } else {
+                socket->write(data.constData() + sent, want);
+                sent += want;
+            }
+            // Into the connection now, piece by piece, rather than at the next turn of the
+            // event loop: the server reads while the next piece is read from disk. What the
+            // connection took at once is not always reported (not while a report is being
+            // delivered), so the buffer is looked at again rather than waited on.
+            socket->flush();
+            if (done || !socket)
+                break;
+        }
+        if (sent != before && !done)
+            emit upload_progress(sent, total);
+    } while (
+        pump_again || (!done && socket && sent < total && socket->bytesToWrite() < buffered_bytes));
+    pumping = false;
+}
+
+void http_transfer::on_ready_read()
+{
+    if (done || !socket)
+        return;
+    restart_timer();
+    const QByteArray bytes = socket->readAll();
+    const qsizetype used = parser.feed(bytes);
+    if (parser.is_malformed()) {
+        fail(QNetworkReply::ProtocolFailure,
+            tr("The answer of %1 is no valid HTTP answer").arg(origin()));
+        return;
+    }
+    if (parser.is_done()) {
+        // Bytes after the answer: the connection is out of step and is not kept.
+        stray = used < bytes.size();
+        complete();
+    }
+}
+
+void http_transfer::on_socket_error()
+{
+    if (done || !socket)
+        return;
+    const QAbstractSocket::SocketError error = socket->error();
+    if (error == QAbstractSocket::RemoteHostClosedError) {
+        // An answer that runs to the end of the connection ends here.
+        parser.feed(socket->readAll());
+        parser.connection_closed();
+        if (parser.is_done()) {
+            complete();
+            return;
+        }
+    }
+    // A kept connection that the server had given up before our request reached it: the
+    // request goes again, once, over a new connection.
+    if (reused && !retried && !parser.started() && (!device || device->seek(start_position))) {
+        retried = true;
+        QAbstractSocket* old = socket;
+        detach();
+        old->abort();
+        old->deleteLater();
+        sent = 0;
+        head_sent = false;
+        parser = http_response_parser(max_body);
+        parser.set_head_request(method == "HEAD");
+        connect_socket();
+        return;
+    }
+    fail(error_of_socket(error), socket->errorString());
+}
+
+void http_transfer::complete()
+{
+    if (done)
+        return;
+    done = true;
+    inactivity.stop();
+    const int status = parser.status_code();
+    const bool keep = parser.keeps_connection() && sent == total && !stray;
+    QAbstractSocket* s = socket;
+    detach();
+    if (s) {
+        if (keep && sender && s->bytesAvailable() == 0) {
+            sender->park(origin(), s);
+        } else {
+            s->abort();
+            s->deleteLater();
+        }
+    }
+    if (status >= 400) {
+        failure = error_of_status(status);
+        failure_text = tr("Error transferring %1 - server replied: %2")
+                           .arg(target.toString(), QString::fromLatin1(parser.reason_phrase()));
+        emit error_occurred(failure);
+    }
+    emit finished();
+}
+
+void http_transfer::fail(QNetworkReply::NetworkError code, const QString& text)
+{
+    if (done)
+        return;
+    done = true;
+    inactivity.stop();
+    failure = code;
+    failure_text = text;
+    if (QAbstractSocket* s = socket) {
+        detach();
+        s->abort();
+        s->deleteLater();
+    }
+    emit error_occurred(code);
+    emit finished();
+}
+
+void http_transfer::abort()
+{
+    fail(QNetworkReply::OperationCanceledError, tr("Operation canceled"));
+}
+
+void http_transfer::set_inactivity_timeout(int ms)
+{
+    inactivity_ms = ms;
+    if (done)
+        return;
+    if (ms > 0)
+        inactivity.start(ms, this);
+    else
+        inactivity.stop();
+}
+
+void http_transfer::restart_timer()
+{
+    if (inactivity_ms > 0 && !done)
+        inactivity.start(inactivity_ms, this);
+}
+
+void http_transfer::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != inactivity.timerId()) {
+        QObject::timerEvent(event);
+        return;
+    }
+    fail(QNetworkReply::OperationCanceledError, tr("Operation canceled"));
+}
+
+} // namespace ov

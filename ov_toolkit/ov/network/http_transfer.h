@@ -1,0 +1,110 @@
+#pragma once
+
+#include "ov/network/http_response_parser.h"
+
+#include <QtCore/QBasicTimer>
+#include <QtCore/QByteArray>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QUrl>
+#include <QtNetwork/QNetworkReply>
+
+class QAbstractSocket;
+class QIODevice;
+
+namespace ov {
+
+class http_sender;
+
+// One HTTP/1.1 request whose body is streamed from a device (a file) or sent from memory, made
+// by an http_sender over a connection of its own or one the sender kept from an earlier request
+// to the same server. The body goes straight from the device into the socket in large pieces
+// on the thread of the sender.
+//
+// Reported like a QNetworkReply: error_occurred (at most once) and then finished (exactly
+// once), both from the event loop, never from inside http_sender::send. An HTTP status of 400
+// or above is an error with the code Qt Network gives it; a redirect is not followed (its
+// status and headers are there to read).
+//
+// Thread: lives on the sender's thread; not for use across threads.
+class http_transfer : public QObject {
+    Q_OBJECT
+
+public:
+    using header_list = http_response_parser::header_list;
+
+    ~http_transfer() override;
+
+    QUrl url() const { return target; }
+    bool is_running() const { return !done; }
+    bool is_finished() const { return done; }
+
+    int status_code() const { return parser.status_code(); }
+    QByteArray reason_phrase() const { return parser.reason_phrase(); }
+    QByteArray header(const QByteArray& name) const { return parser.header(name); }
+    const header_list& headers() const { return parser.headers(); }
+    // The answer's body, up to the sender's limit.
+    QByteArray body() const { return parser.body(); }
+    QNetworkReply::NetworkError error() const { return failure; }
+    QString error_string() const { return failure_text; }
+
+    // Ends a running transfer: OperationCanceledError, then finished.
+    void abort();
+    // Ends the transfer when nothing has moved in either direction for this long (0: never),
+    // the way ReplyTimeout ends a reply.
+    void set_inactivity_timeout(int ms);
+
+signals:
+    void upload_progress(qint64 sent, qint64 total);
+    void error_occurred(QNetworkReply::NetworkError code);
+    void finished();
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    friend class http_sender;
+    http_transfer(http_sender* sender, const QByteArray& method, const QUrl& url,
+        const header_list& headers, QIODevice* body, const QByteArray& data, qint64 max_body);
+
+    void start();
+    void connect_socket();
+    void attach(QAbstractSocket* socket);
+    void detach();
+    void send_head();
+    void pump();
+    void on_ready_read();
+    void on_socket_error();
+    void complete();
+    void fail(QNetworkReply::NetworkError code, const QString& text);
+    void restart_timer();
+    QString origin() const;
+
+    QPointer<http_sender> sender;
+    QByteArray method;
+    QUrl target;
+    header_list request_headers;
+    QPointer<QIODevice> device;
+    QByteArray data;
+    qint64 start_position = 0;
+    qint64 total = 0;
+    qint64 sent = 0;
+    QByteArray chunk;
+    QAbstractSocket* socket = nullptr;
+    bool reused = false;
+    bool retried = false;
+    bool head_sent = false;
+    bool pumping = false;
+    bool pump_again = false;
+    bool done = false;
+    // More bytes came than the answer holds.
+    bool stray = false;
+    http_response_parser parser;
+    qint64 max_body;
+    QNetworkReply::NetworkError failure = QNetworkReply::NoError;
+    QString failure_text;
+    int inactivity_ms = 0;
+    QBasicTimer inactivity;
+};
+
+} // namespace ov

@@ -1,0 +1,527 @@
+// Uploads through http_sender against a scripted HTTP server on 127.0.0.1 (plain and with TLS,
+// its certificate made by the openssl command): what reaches the server, answers of every
+// kind, kept and stale connections, servers that stop, close or answer early.
+#include "ov/network/http_sender.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtNetwork/QSslCertificate>
+#include <QtNetwork/QSslConfiguration>
+#include <QtNetwork/QSslKey>
+#include <QtNetwork/QSslSocket>
+#include <QtNetwork/QTcpServer>
+#include <QtTest/QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int wait_ms = 30000;
+
+// A server that reads each request (its head and a body of Content-Length bytes) and does what
+// the next step says. Every request head and body it read is kept.
+class script_peer : public QTcpServer {
+public:
+    struct step {
+        enum kind {
+            answer, // after the whole body
+            answer_early, // as soon as the head is there, without reading the body
+            drop, // close the connection when the head is there, without an answer
+            never, // read everything, answer nothing
+        };
+        kind what = answer;
+        QByteArray reply;
+        // Close the connection after answering (without saying so in the answer).
+        bool close_after = false;
+    };
+
+    explicit script_peer(
+        bool tls = false, QSslCertificate certificate = QSslCertificate(), QSslKey key = QSslKey())
+        : tls(tls)
+        , certificate(std::move(certificate))
+        , key(std::move(key))
+    {
+        if (!listen(QHostAddress::LocalHost, 0))
+            qFatal("the test server cannot listen");
+    }
+
+    QUrl url(const QString& path = QStringLiteral("/put")) const
+    {
+        return QUrl(QStringLiteral("%1://127.0.0.1:%2%3")
+                        .arg(tls ? QStringLiteral("https") : QStringLiteral("http"))
+                        .arg(serverPort())
+                        .arg(path));
+    }
+
+    QList<step> steps;
+    QList<QByteArray> heads;
+    QList<QByteArray> bodies;
+    int connections = 0;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        QTcpSocket* socket = nullptr;
+        if (tls) {
+            auto* secure = new QSslSocket(this);
+            secure->setSocketDescriptor(descriptor);
+            secure->setLocalCertificate(certificate);
+            secure->setPrivateKey(key);
+            secure->startServerEncryption();
+            socket = secure;
+        } else {
+            socket = new QTcpSocket(this);
+            socket->setSocketDescriptor(descriptor);
+        }
+        ++connections;
+        auto state = std::make_shared<connection>();
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, state] {
+            state->buffer += socket->readAll();
+            serve(socket, *state);
+        });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+
+private:
+    struct connection {
+        QByteArray buffer;
+        bool in_body = false;
+        qint64 length = 0;
+        step current;
+        bool silent = false;
+    };
+
+    void serve(QTcpSocket* socket, connection& c)
+    {
+        for (;;) {
+            if (c.silent) {
+                c.buffer.clear();
+                return;
+            }
+            if (!c.in_body) {
+                const int end = c.buffer.indexOf("\r\n\r\n");
+                if (end < 0)
+                    return;
+                const QByteArray head = c.buffer.left(end + 4);
+                c.buffer.remove(0, end + 4);
+                heads.append(head);
+                bodies.append(QByteArray());
+                c.length = 0;
+                for (const QByteArray& line : head.split('\n')) {
+                    if (line.toLower().startsWith("content-length:"))
+                        c.length = line.mid(15).trimmed().toLongLong();
+                }
+                c.current = steps.isEmpty() ? step { step::answer, ok_reply(), false }
+                                            : steps.takeFirst();
+                if (c.current.what == step::drop) {
+                    socket->abort();
+                    return;
+                }
+                if (c.current.what == step::answer_early) {
+                    socket->write(c.current.reply);
+                    socket->flush();
+                    socket->disconnectFromHost();
+                    c.silent = true;
+                    return;
+                }
+                c.in_body = true;
+            }
+            const qint64 take = qMin<qint64>(c.length - bodies.last().size(), c.buffer.size());
+            bodies.last() += c.buffer.left(int(take));
+            c.buffer.remove(0, int(take));
+            if (bodies.last().size() < c.length)
+                return;
+            c.in_body = false;
+            if (c.current.what == step::never) {
+                c.silent = true;
+                return;
+            }
+            socket->write(c.current.reply);
+            if (c.current.close_after) {
+                socket->disconnectFromHost();
+                return;
+            }
+        }
+    }
+
+    static QByteArray ok_reply() { return "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"; }
+
+    bool tls;
+    QSslCertificate certificate;
+    QSslKey key;
+};
+
+QByteArray pattern(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint32 state = 7;
+    for (char& b : bytes) {
+        state = state * 1103515245u + 12345u;
+        b = char(state >> 24);
+    }
+    return bytes;
+}
+
+// Runs a transfer to its end and counts its signals.
+struct run {
+    explicit run(ov::http_transfer* t)
+        : transfer(t)
+        , finished(t, &ov::http_transfer::finished)
+        , errors(t, &ov::http_transfer::error_occurred)
+    {
+    }
+    bool wait() { return finished.count() > 0 || finished.wait(wait_ms); }
+    ov::http_transfer* transfer;
+    QSignalSpy finished;
+    QSignalSpy errors;
+};
+
+// A device that fails when read, as a file on a failing disk does.
+class failing_device : public QIODevice {
+public:
+    failing_device() { open(QIODevice::ReadOnly); }
+    qint64 size() const override { return 1000; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64) override { return -1; }
+};
+
+} // namespace
+
+class tst_http_sender : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void a_file_reaches_the_server_whole();
+    void the_connection_is_kept_for_the_next_request();
+    void a_closed_connection_is_not_kept();
+    void a_kept_connection_the_server_dropped_is_tried_again();
+    void answers_with_an_error_status_data();
+    void answers_with_an_error_status();
+    void an_early_answer_ends_the_upload();
+    void chunked_and_open_ended_answers();
+    void a_silent_server_is_given_up();
+    void refused_connections_and_broken_answers();
+    void abort_and_unknown_schemes_report_afterwards();
+    void a_device_that_fails_to_read();
+    void tls_checks_the_certificate();
+
+private:
+    QTemporaryDir dir;
+    QSslCertificate certificate;
+    QSslKey key;
+};
+
+void tst_http_sender::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    QProcess openssl;
+    openssl.start("openssl",
+        { "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
+            "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", dir.filePath("key.pem"), "-out",
+            dir.filePath("cert.pem") });
+    QVERIFY(openssl.waitForFinished(60000));
+    QCOMPARE(openssl.exitCode(), 0);
+    QFile cert_file(dir.filePath("cert.pem"));
+    QFile key_file(dir.filePath("key.pem"));
+    QVERIFY(cert_file.open(QIODevice::ReadOnly) && key_file.open(QIODevice::ReadOnly));
+    certificate = QSslCertificate(&cert_file, QSsl::Pem);
+    key = QSslKey(&key_file, QSsl::Rsa, QSsl::Pem);
+    QVERIFY(!certificate.isNull() && !key.isNull());
+}
+
+void tst_http_sender::a_file_reaches_the_server_whole()
+{
+    script_peer peer;
+    const QByteArray content = pattern(3 * 1024 * 1024 + 17);
+    QFile file(dir.filePath("upload.bin"));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+    file.close();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+
+    ov::http_sender sender;
+    // A presigned address: its query goes as it came, encoded.
+    const QUrl url(peer.url("/bucket/a%20b.jpg?X-Amz-Signature=ab%2Fcd&x=1"));
+    run r(sender.send("PUT", url, { { "Content-Type", "image/jpeg" } }, &file));
+    QSignalSpy progress(r.transfer, &ov::http_transfer::upload_progress);
+    QVERIFY(r.wait());
+    QCOMPARE(r.errors.count(), 0);
+    QCOMPARE(r.finished.count(), 1);
+    QCOMPARE(r.transfer->error(), QNetworkReply::NoError);
+    QCOMPARE(r.transfer->status_code(), 200);
+    QCOMPARE(r.transfer->body(), QByteArray("ok"));
+    QCOMPARE(peer.bodies.size(), 1);
+    QCOMPARE(peer.bodies.first().size(), content.size());
+    QVERIFY(peer.bodies.first() == content);
+    const QByteArray head = peer.heads.first();
+    QVERIFY2(head.startsWith("PUT /bucket/a%20b.jpg?X-Amz-Signature=ab%2Fcd&x=1 HTTP/1.1\r\n"),
+        head.constData());
+    QVERIFY(head.contains("\r\nContent-Type: image/jpeg\r\n"));
+    QVERIFY(head.contains("\r\nHost: 127.0.0.1:" + QByteArray::number(peer.serverPort()) + "\r\n"));
+    QVERIFY(head.contains("\r\nContent-Length: " + QByteArray::number(content.size()) + "\r\n"));
+    QVERIFY(!progress.isEmpty());
+    QCOMPARE(progress.last().at(0).toLongLong(), qint64(content.size()));
+    QCOMPARE(progress.last().at(1).toLongLong(), qint64(content.size()));
+}
+
+void tst_http_sender::the_connection_is_kept_for_the_next_request()
+{
+    script_peer peer;
+    ov::http_sender sender;
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray data = pattern(100000 + i);
+        run r(sender.send("PUT", peer.url(), {}, nullptr, data));
+        QVERIFY(r.wait());
+        QCOMPARE(r.transfer->error(), QNetworkReply::NoError);
+        QCOMPARE(peer.bodies.last(), data);
+        QCOMPARE(sender.idle_connections(), 1);
+    }
+    QCOMPARE(peer.connections, 1);
+    QCOMPARE(sender.connections_opened(), 1);
+}
+
+void tst_http_sender::a_closed_connection_is_not_kept()
+{
+    script_peer peer;
+    peer.steps = {
+        { script_peer::step::answer,
+            "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 0\r\n\r\n", true },
+        { script_peer::step::answer, "HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n", true },
+        { script_peer::step::answer, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", false },
+    };
+    ov::http_sender sender;
+    for (int i = 0; i < 3; ++i) {
+        run r(sender.send("PUT", peer.url(), {}, nullptr, "x"));
+        QVERIFY(r.wait());
+        QCOMPARE(r.transfer->error(), QNetworkReply::NoError);
+    }
+    QCOMPARE(peer.connections, 3);
+    QCOMPARE(sender.idle_connections(), 1);
+}
+
+void tst_http_sender::a_kept_connection_the_server_dropped_is_tried_again()
+{
+    script_peer peer;
+    // The kept connection is dropped when the second request arrives on it; the request goes
+    // again, whole, over a new connection.
+    peer.steps = {
+        { script_peer::step::answer, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", false },
+        { script_peer::step::drop, {}, false },
+        { script_peer::step::answer, "HTTP/1.1 201 Created\r\nContent-Length: 0\r\n\r\n", false },
+    };
+    ov::http_sender sender;
+    run first(sender.send("PUT", peer.url(), {}, nullptr, "first"));
+    QVERIFY(first.wait());
+    QCOMPARE(first.transfer->status_code(), 200);
+
+    const QByteArray content = pattern(2 * 1024 * 1024);
+    QBuffer body;
+    body.setData(content);
+    QVERIFY(body.open(QIODevice::ReadOnly));
+    run second(sender.send("PUT", peer.url(), {}, &body));
+    QVERIFY(second.wait());
+    QCOMPARE(second.errors.count(), 0);
+    QCOMPARE(second.transfer->status_code(), 201);
+    QCOMPARE(peer.heads.size(), 3);
+    QVERIFY(peer.bodies.last() == content);
+    QCOMPARE(peer.connections, 2);
+
+    // A new connection that is dropped is not tried again: the server has seen the request.
+    peer.steps = { { script_peer::step::drop, {}, false } };
+    ov::http_sender fresh;
+    run third(fresh.send("PUT", peer.url(), {}, nullptr, "x"));
+    QVERIFY(third.wait());
+    QCOMPARE(third.errors.count(), 1);
+    QCOMPARE(third.transfer->error(), QNetworkReply::RemoteHostClosedError);
+    QCOMPARE(third.finished.count(), 1);
+}
+
+void tst_http_sender::answers_with_an_error_status_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("error");
+    const QPair<int, QNetworkReply::NetworkError> rows[] = {
+        { 400, QNetworkReply::ProtocolInvalidOperationError },
+        { 401, QNetworkReply::AuthenticationRequiredError },
+        { 403, QNetworkReply::ContentAccessDenied },
+        { 404, QNetworkReply::ContentNotFoundError },
+        { 409, QNetworkReply::ContentConflictError },
+        { 413, QNetworkReply::UnknownContentError },
+        { 500, QNetworkReply::InternalServerError },
+        { 503, QNetworkReply::ServiceUnavailableError },
+        { 507, QNetworkReply::UnknownServerError },
+        { 307, QNetworkReply::NoError },
+    };
+    for (const auto& row : rows)
+        QTest::newRow(QByteArray::number(row.first).constData()) << row.first << int(row.second);
+}
+
+void tst_http_sender::answers_with_an_error_status()
+{
+    QFETCH(int, status);
+    QFETCH(int, error);
+    script_peer peer;
+    const QByteArray document = "<Error><Code>Nope</Code></Error>";
+    peer.steps = { { script_peer::step::answer,
+        "HTTP/1.1 " + QByteArray::number(status) + " Reason\r\nLocation: http://127.0.0.1:1/\r\n"
+            + "Content-Length: " + QByteArray::number(document.size()) + "\r\n\r\n" + document,
+        false } };
+    ov::http_sender sender;
+    run r(sender.send("PUT", peer.url(), {}, nullptr, pattern(5000)));
+    QVERIFY(r.wait());
+    QCOMPARE(r.finished.count(), 1);
+    QCOMPARE(int(r.transfer->error()), error);
+    QCOMPARE(r.errors.count(), error == QNetworkReply::NoError ? 0 : 1);
+    QCOMPARE(r.transfer->status_code(), status);
+    QCOMPARE(r.transfer->reason_phrase(), QByteArray("Reason"));
+    QCOMPARE(r.transfer->body(), document);
+    // A redirect is reported, not followed.
+    QCOMPARE(peer.heads.size(), 1);
+}
+
+void tst_http_sender::an_early_answer_ends_the_upload()
+{
+    script_peer peer;
+    peer.steps = { { script_peer::step::answer_early,
+        "HTTP/1.1 413 Payload Too Large\r\nConnection: close\r\nContent-Length: 0\r\n\r\n",
+        false } };
+    ov::http_sender sender;
+    run r(sender.send("PUT", peer.url(), {}, nullptr, pattern(8 * 1024 * 1024)));
+    QVERIFY(r.wait());
+    QCOMPARE(r.finished.count(), 1);
+    QCOMPARE(r.transfer->status_code(), 413);
+    QCOMPARE(r.transfer->error(), QNetworkReply::UnknownContentError);
+    QCOMPARE(sender.idle_connections(), 0);
+}
+
+void tst_http_sender::chunked_and_open_ended_answers()
+{
+    script_peer peer;
+    peer.steps = {
+        { script_peer::step::answer,
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n",
+            false },
+        { script_peer::step::answer, "HTTP/1.1 200 OK\r\n\r\nuntil the end", true },
+    };
+    ov::http_sender sender;
+    run chunked(sender.send("PUT", peer.url(), {}, nullptr, "1"));
+    QVERIFY(chunked.wait());
+    QCOMPARE(chunked.transfer->body(), QByteArray("abcde"));
+    QCOMPARE(sender.idle_connections(), 1);
+    run open_ended(sender.send("PUT", peer.url(), {}, nullptr, "2"));
+    QVERIFY(open_ended.wait());
+    QCOMPARE(open_ended.transfer->error(), QNetworkReply::NoError);
+    QCOMPARE(open_ended.transfer->body(), QByteArray("until the end"));
+    QCOMPARE(sender.idle_connections(), 0);
+}
+
+void tst_http_sender::a_silent_server_is_given_up()
+{
+    script_peer peer;
+    peer.steps = { { script_peer::step::never, {}, false } };
+    ov::http_sender sender;
+    run r(sender.send("PUT", peer.url(), {}, nullptr, pattern(1000)));
+    r.transfer->set_inactivity_timeout(300);
+    QVERIFY(r.wait());
+    QCOMPARE(r.transfer->error(), QNetworkReply::OperationCanceledError);
+    QCOMPARE(r.errors.count(), 1);
+    QCOMPARE(r.finished.count(), 1);
+    QCOMPARE(peer.bodies.size(), 1);
+}
+
+void tst_http_sender::refused_connections_and_broken_answers()
+{
+    quint16 closed_port = 0;
+    {
+        QTcpServer gone;
+        QVERIFY(gone.listen(QHostAddress::LocalHost, 0));
+        closed_port = gone.serverPort();
+    }
+    ov::http_sender sender;
+    run refused(sender.send(
+        "PUT", QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(closed_port)), {}, nullptr, "x"));
+    QVERIFY(refused.wait());
+    QCOMPARE(refused.transfer->error(), QNetworkReply::ConnectionRefusedError);
+
+    script_peer peer;
+    peer.steps = { { script_peer::step::answer, "SMTP ready\r\n\r\n", false } };
+    run garbage(sender.send("PUT", peer.url(), {}, nullptr, "x"));
+    QVERIFY(garbage.wait());
+    QCOMPARE(garbage.transfer->error(), QNetworkReply::ProtocolFailure);
+    QCOMPARE(sender.idle_connections(), 0);
+
+    // More bytes than the answer holds: the answer counts, the connection does not stay.
+    peer.steps = { { script_peer::step::answer,
+        "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nokHTTP/1.1 200 OK\r\n", false } };
+    run stray(sender.send("PUT", peer.url(), {}, nullptr, "x"));
+    QVERIFY(stray.wait());
+    QCOMPARE(stray.transfer->error(), QNetworkReply::NoError);
+    QCOMPARE(sender.idle_connections(), 0);
+}
+
+void tst_http_sender::abort_and_unknown_schemes_report_afterwards()
+{
+    ov::http_sender sender;
+    // Nothing is reported from inside send(): a caller connects after it returns.
+    ov::http_transfer* ftp
+        = sender.send("PUT", QUrl("ftp://127.0.0.1/x"), {}, nullptr, QByteArray("x"));
+    run r(ftp);
+    QVERIFY(r.wait());
+    QCOMPARE(ftp->error(), QNetworkReply::ProtocolUnknownError);
+    QCOMPARE(r.finished.count(), 1);
+
+    script_peer peer;
+    peer.steps = { { script_peer::step::never, {}, false } };
+    run aborted(sender.send("PUT", peer.url(), {}, nullptr, pattern(100)));
+    QTRY_COMPARE_WITH_TIMEOUT(peer.bodies.size(), 1, wait_ms);
+    aborted.transfer->abort();
+    aborted.transfer->abort();
+    QCOMPARE(aborted.finished.count(), 1);
+    QCOMPARE(aborted.errors.count(), 1);
+    QCOMPARE(aborted.transfer->error(), QNetworkReply::OperationCanceledError);
+    QVERIFY(!aborted.transfer->is_running());
+}
+
+void tst_http_sender::a_device_that_fails_to_read()
+{
+    script_peer peer;
+    ov::http_sender sender;
+    failing_device device;
+    run r(sender.send("PUT", peer.url(), {}, &device));
+    QVERIFY(r.wait());
+    QCOMPARE(r.transfer->error(), QNetworkReply::UnknownNetworkError);
+    QCOMPARE(r.finished.count(), 1);
+    QCOMPARE(sender.idle_connections(), 0);
+}
+
+void tst_http_sender::tls_checks_the_certificate()
+{
+    script_peer peer(true, certificate, key);
+    ov::http_sender sender;
+    // A certificate nobody vouches for is refused.
+    run untrusted(sender.send("PUT", peer.url(), {}, nullptr, "secret"));
+    QVERIFY(untrusted.wait());
+    QCOMPARE(untrusted.transfer->error(), QNetworkReply::SslHandshakeFailedError);
+    QVERIFY(peer.bodies.isEmpty());
+
+    // Trusted, the upload goes through and the encrypted connection is kept.
+    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = saved;
+    trusting.setCaCertificates(saved.caCertificates() << certificate);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    const QByteArray content = pattern(1024 * 1024);
+    for (int i = 0; i < 2; ++i) {
+        run trusted(sender.send("PUT", peer.url(), {}, nullptr, content));
+        QVERIFY(trusted.wait());
+        QCOMPARE(trusted.transfer->error(), QNetworkReply::NoError);
+        QVERIFY(peer.bodies.last() == content);
+    }
+    QSslConfiguration::setDefaultConfiguration(saved);
+    QCOMPARE(peer.connections, 2);
+}
+
+QTEST_GUILESS_MAIN(tst_http_sender)
+#include "tst_http_sender.moc"
