@@ -860,11 +860,6 @@ There are uploads that can be cleaned up (older than %2 days) to recover disk sp
         <translation type="unfinished" />
     </message>
     <message>
-        <source>There is some data left over from a previous, not yet finalized, processing run.
-To continue that data must be deleted.</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
         <source>Clean up and continue</source>
         <translation type="unfinished" />
     </message>
@@ -888,6 +883,161 @@ To continue that data must be deleted.</source>
         <source>You already did a shot with this combination of %1, %2 and Label.
 Do you want to continue?
 Existing images might get overwritten!</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Can't take a photo with %1: its tethering has ended, so the picture would stay on the camera.
+Please check the camera and connect it again.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Can't open settings dialog: A shot is running.
+Please wait for it to finish (the turntable back in position) or cancel it, and try again.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Camera tethering ended</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Its pictures no longer reach the workspace, so a shot that waits for them will not complete. Please check the camera (memory card, cable, battery) and connect it again: it is taken up again when it is found.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The finalisation of %1 / %2 was interrupted. It has been completed now.</source>
+        <translation type="unfinished" />
+    </message>
+    <message numerus="yes">
+        <source>%n picture(s) moved into the project folders.</source>
+        <translation type="unfinished">
+            <numerusform />
+            <numerusform />
+        </translation>
+    </message>
+    <message>
+        <source>The shot's uploads have been queued.</source>
+        <translation type="unfinished" />
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) could still not be moved; they stay in the temporary folders and are moved to their names at the next Finalize.</source>
+        <translation type="unfinished">
+            <numerusform />
+            <numerusform />
+        </translation>
+    </message>
+    <message>
+        <source>Interrupted finalisation completed</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Project database not updated</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The project database could not be written; the disk may be full.
+Not written:
+%1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Upload queue not saved</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Project database is new</source>
+        <translation type="unfinished" />
+    </message>
+    <message numerus="yes">
+        <source>The project database
+%1
+was created new, but the workspace already holds %n finalised product(s). The earlier database was moved or lost: earlier shots, VIN revisions and upload clean-ups are not known to it.</source>
+        <translation type="unfinished">
+            <numerusform />
+            <numerusform />
+        </translation>
+    </message>
+    <message>
+        <source>The camera folder holds %1 pictures, but this shot expected %2.
+All %1 pictures will be moved into the project folders.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Nothing to finalize</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>There is nothing to finalize: no picture of this shot is in the workspace's temporary folders.
+Take the pictures first, or cancel the shot.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Turntable not back in position</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The turntable did not reach its return position (%1°) within %2 seconds.
+The pictures taken stay as they are. Please check the turntable and its connection before the next shot.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>no details given</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Device error</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 reported an error on its way back to the return position: %2
+The pictures taken stay as they are. Please check the device and its connection before the next shot.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 reported an error: %2
+The shot was cancelled. Please check the device and its connection, then start the shot again.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 shots per 360° rotation</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 photos in manual mode</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Nothing to shoot</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>This shot would take no picture (%1%2 layers).
+Please set at least one picture and at least one layer in the settings and start the shot again.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>There is some data left over from a previous, not yet finalized, processing run:
+%1
+"Clean up and continue" moves it into the workspace's "Cleanup" folder before the shot starts.
+"Continue without cleaning up" keeps it where it is: the new shot counts only its own pictures, but the pictures left over will be part of the new shot's web spin and will be finalized with it.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>(files other than pictures)</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Pictures left over</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The workspace's temporary folders hold %1 pictures of a shot that was not finalized:
+%2
+
+At the next shot you can clean them up or keep them.</source>
         <translation type="unfinished" />
     </message>
 </context>
@@ -1598,6 +1748,34 @@ Please manually ensure %1 exists and is empty and try again.</source>
         <translation>Le nettoyage des tuiles multirésolution du panorama intérieur à 360° a échoué.
 Veuillez vous assurer manuellement que %1 existe et est vide, puis réessayer.</translation>
     </message>
+    <message numerus="yes">
+        <source>... and %n more</source>
+        <translation type="unfinished">
+            <numerusform />
+            <numerusform />
+        </translation>
+    </message>
+    <message>
+        <source>Metadata missing</source>
+        <translation type="unfinished" />
+    </message>
+    <message numerus="yes">
+        <source>The shot's metadata (user comment and copyright) could not be written into %n picture(s); they were finalised without it. Is the disk full?
+
+%1</source>
+        <translation type="unfinished">
+            <numerusform />
+            <numerusform />
+        </translation>
+    </message>
+    <message>
+        <source>Writing the shot's metadata into the pictures...</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Finishing the shot</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>gphoto::camera</name>
@@ -1749,6 +1927,13 @@ Current path: </source>
 Veuillez vérifier le chemin dans la boîte de dialogue des paramètres.
 
 Chemin actuel : </translation>
+    </message>
+</context>
+<context>
+    <name>light_controller_vorbelin</name>
+    <message>
+        <source>The connection to the controller was lost</source>
+        <translation type="unfinished" />
     </message>
 </context>
 <context>
@@ -2056,6 +2241,26 @@ Use the window that is open already, or close it before you start %1 again.</sou
 
 Utilisez la fenêtre déjà ouverte, ou fermez-la avant de relancer %1.</translation>
     </message>
+    <message>
+        <source>the finished shot "%1"</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>the interior revision %1 of %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>the exterior revision %1 of %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>the upload group of %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>the upload group %1</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>ricoh_theta_connector</name>
@@ -2278,6 +2483,10 @@ Veuillez réessayer.</translation>
 Please contact your turntable vendor for upgrade options.</source>
         <translation>La version du micrologiciel de votre plateau tournant (%1.%2.%3) n'est pas compatible avec Tessaline.
 Veuillez contacter le fournisseur de votre plateau tournant pour une mise à jour.</translation>
+    </message>
+    <message>
+        <source>The connection to the controller was lost</source>
+        <translation type="unfinished" />
     </message>
 </context>
 </TS>

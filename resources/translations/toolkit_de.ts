@@ -285,27 +285,48 @@ Nur %2/%3 Bytes wurden geschrieben. Der Datenträger ist möglicherweise voll.</
 <context>
     <name>ov::aws_http_call</name>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="77" />
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="73" />
         <source>The client was closed.</source>
         <translation>Der Client wurde geschlossen.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="88" />
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="83" />
         <source>Failed to open %1 for reading: %2</source>
         <translation>%1 konnte nicht zum Lesen geöffnet werden: %2</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="97" />
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="92" />
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="136" />
         <source>Failed to read %1: %2</source>
         <translation>%1 konnte nicht gelesen werden: %2</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="180" />
-        <source>The server redirected the request to %1, which is refused: only https, or plain http to this computer itself, may be used.</source>
-        <translation>Der Server hat die Anfrage nach %1 umgeleitet; das wird abgelehnt: Nur https oder einfaches http zu diesem Computer selbst ist erlaubt.</translation>
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="183" />
+        <source>The endpoint %1 (region %2) redirected the request to %3, which is not followed: the request and its keys go to the set endpoint only.</source>
+        <translation>Der Endpunkt %1 (Region %2) hat die Anfrage nach %3 umgeleitet; dem wird nicht gefolgt: Die Anfrage und ihre Schlüssel gehen nur an den eingestellten Endpunkt.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="195" />
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="189" />
+        <source>The endpoint %1 (region %2) redirected the request more than %3 times.</source>
+        <translation>Der Endpunkt %1 (Region %2) hat die Anfrage mehr als %3-mal umgeleitet.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="194" />
+        <source>The endpoint %1 (region %2) answered with a redirect (HTTP %3).</source>
+        <translation>Der Endpunkt %1 (Region %2) hat mit einer Umleitung geantwortet (HTTP %3).</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="200" />
+        <source>S3 answers with a redirect when the bucket is in another region than the one set: check the region in the upload settings.</source>
+        <translation>S3 antwortet mit einer Umleitung, wenn der Bucket in einer anderen als der eingestellten Region liegt: Prüfen Sie die Region in den Upload-Einstellungen.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="210" />
+        <source>S3 names the bucket's region: %1.</source>
+        <translation>S3 nennt als Region des Buckets: %1.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="261" />
         <source>No data moved for %1 s: %2</source>
         <translation>%1 s lang wurden keine Daten übertragen: %2</translation>
     </message>
@@ -321,6 +342,15 @@ Nur %2/%3 Bytes wurden geschrieben. Der Datenträger ist möglicherweise voll.</
         <location filename="../../ov_toolkit/ov/upload/s3/aws_service_client.cpp" line="47" />
         <source>The access key or the secret key is missing.</source>
         <translation>Der Zugriffsschlüssel oder der geheime Schlüssel fehlt.</translation>
+    </message>
+</context>
+<context>
+    <name>ov::aws_sigv4_signer</name>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_sigv4_signer.cpp" line="150" />
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_sigv4_signer.cpp" line="167" />
+        <source>SHA-256 is not available.</source>
+        <translation>SHA-256 ist nicht verfügbar.</translation>
     </message>
 </context>
 <context>
@@ -371,41 +401,64 @@ Little CMS wird unter der MIT-Lizenz verwendet.</translation>
     </message>
     <message>
         <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="112" />
+        <source>This software is based in part on the work of the Independent JPEG Group.
+libjpeg-turbo is used under the IJG license and the Modified (3-clause) BSD license.
+See https://libjpeg-turbo.org for details.</source>
+        <translation>Diese Software beruht teilweise auf der Arbeit der Independent JPEG Group.
+libjpeg-turbo wird unter der IJG-Lizenz (IJG license) und der modifizierten BSD-Lizenz (3 Klauseln) verwendet.
+Einzelheiten unter https://libjpeg-turbo.org.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="121" />
+        <source>This software uses LibTIFF, copyright Sam Leffler and Silicon Graphics, Inc., which is licensed under the LibTIFF license (BSD-like).
+See https://libtiff.gitlab.io/libtiff for details.</source>
+        <translation>Diese Software verwendet LibTIFF, Copyright Sam Leffler und Silicon Graphics, Inc., lizenziert unter der LibTIFF-Lizenz (LibTIFF license, BSD-ähnlich).
+Einzelheiten unter https://libtiff.gitlab.io/libtiff.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="130" />
+        <source>This software uses libpng, which is licensed under the PNG Reference Library License.
+See http://www.libpng.org/pub/png/libpng.html for details.</source>
+        <translation>Diese Software verwendet libpng, lizenziert unter der PNG Reference Library License.
+Einzelheiten unter http://www.libpng.org/pub/png/libpng.html.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="138" />
         <source>This software dynamically links to libgphoto2 which is licensed under the LGPL license.
 See http://www.gphoto.org for details and its source code.</source>
         <translation>Diese Software ist dynamisch mit libgphoto2 gelinkt, das unter der LGPL-Lizenz steht.
 Einzelheiten und Quellcode unter http://www.gphoto.org.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="120" />
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="146" />
         <source>This software runs nona of the Hugin panorama photo stitcher, which is licensed under the GPL license, as a separate program.
 See https://hugin.sourceforge.io for details and its source code.</source>
         <translation>Diese Software führt nona aus dem Panorama-Programm Hugin, das unter der GPL-Lizenz steht, als eigenständiges Programm aus.
 Einzelheiten und Quellcode unter https://hugin.sourceforge.io.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="129" />
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="155" />
         <source>This software uses SQLite, which is in the public domain.
 See https://www.sqlite.org for details.</source>
         <translation>Diese Software verwendet SQLite, das gemeinfrei ist.
 Einzelheiten unter https://www.sqlite.org.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="137" />
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="163" />
         <source>This software dynamically links to libmodbus which is licensed under the LGPL license.
 See https://libmodbus.org for details and its source code.</source>
         <translation>Diese Software ist dynamisch mit libmodbus gelinkt, das unter der LGPL-Lizenz steht.
 Einzelheiten und Quellcode unter https://libmodbus.org.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="145" />
-        <source>Qt Network uses OpenSSL for encrypted connections (HTTPS), which is licensed under the Apache License 2.0.
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="171" />
+        <source>This software uses OpenSSL's libcrypto to hash uploads, and Qt Network uses OpenSSL for encrypted connections (HTTPS); OpenSSL is licensed under the Apache License 2.0.
 See https://www.openssl.org for details and its source code.</source>
-        <translation>Qt Network verwendet OpenSSL für verschlüsselte Verbindungen (HTTPS); OpenSSL steht unter der Apache License 2.0.
-Einzelheiten und Quellcode unter https://www.openssl.org.</translation>
+        <translation>Diese Software verwendet libcrypto von OpenSSL für die Prüfsummen der Uploads, und Qt Network verwendet OpenSSL für verschlüsselte Verbindungen (HTTPS); OpenSSL ist unter der Apache License 2.0 lizenziert.
+Einzelheiten und den Quellcode finden Sie unter https://www.openssl.org.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="153" />
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="180" />
         <source>The window's fonts FreeSans and FreeSansBold come from GNU FreeFont, which is licensed under the GPL license with the font exception.
 See https://www.gnu.org/software/freefont for details and its source.</source>
         <translation>Die Schriften FreeSans und FreeSansBold des Fensters stammen aus GNU FreeFont, das unter der GPL mit der Font-Ausnahme steht.
@@ -433,6 +486,41 @@ Einzelheiten und Quellen unter https://www.gnu.org/software/freefont.</translati
         <location filename="../../ov_toolkit/ov/widgets/dialog_about.cpp" line="96" />
         <source>Click here for 3rd party library information</source>
         <translation>Hier klicken für Informationen zu Bibliotheken von Drittanbietern</translation>
+    </message>
+</context>
+<context>
+    <name>ov::http_transfer</name>
+    <message>
+        <location filename="../../ov_toolkit/ov/network/http_transfer.cpp" line="153" />
+        <source>Protocol "%1" is unknown</source>
+        <translation>Das Protokoll „%1“ ist unbekannt</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/network/http_transfer.cpp" line="159" />
+        <source>The data to send cannot be read</source>
+        <translation>Die zu sendenden Daten können nicht gelesen werden</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/network/http_transfer.cpp" line="183" />
+        <location filename="../../ov_toolkit/ov/network/http_transfer.cpp" line="395" />
+        <location filename="../../ov_toolkit/ov/network/http_transfer.cpp" line="421" />
+        <source>Operation canceled</source>
+        <translation>Vorgang abgebrochen</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/network/http_transfer.cpp" line="274" />
+        <source>Failed to read the data to send: %1</source>
+        <translation>Die zu sendenden Daten konnten nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/network/http_transfer.cpp" line="307" />
+        <source>The answer of %1 is no valid HTTP answer</source>
+        <translation>Die Antwort von %1 ist keine gültige HTTP-Antwort</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/network/http_transfer.cpp" line="369" />
+        <source>Error transferring %1 - server replied: %2</source>
+        <translation>Fehler beim Übertragen von %1 – Antwort des Servers: %2</translation>
     </message>
 </context>
 <context>
@@ -527,6 +615,15 @@ Einzelheiten und Quellen unter https://www.gnu.org/software/freefont.</translati
         <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="147" />
         <source>Progress</source>
         <translation>Fortschritt</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="506" />
+        <source>The upload queue could not save the package "%1" in
+%2
+Is the disk full? The package is still queued, but it is lost if the program ends before it is sent.</source>
+        <translation>Die Upload-Warteschlange konnte das Paket „%1“ nicht speichern in
+%2
+Ist der Datenträger voll? Das Paket steht weiter in der Warteschlange, geht aber verloren, wenn das Programm endet, bevor es gesendet ist.</translation>
     </message>
 </context>
 <context>

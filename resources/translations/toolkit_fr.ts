@@ -285,27 +285,48 @@ Seuls %2/%3 octets ont pu être écrits. Le disque est peut-être plein.</transl
 <context>
     <name>ov::aws_http_call</name>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="77" />
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="73" />
         <source>The client was closed.</source>
         <translation>Le client a été fermé.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="88" />
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="83" />
         <source>Failed to open %1 for reading: %2</source>
         <translation>Impossible d'ouvrir %1 en lecture : %2</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="97" />
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="92" />
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="136" />
         <source>Failed to read %1: %2</source>
         <translation>Impossible de lire %1 : %2</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="180" />
-        <source>The server redirected the request to %1, which is refused: only https, or plain http to this computer itself, may be used.</source>
-        <translation>Le serveur a redirigé la requête vers %1, ce qui est refusé : seul https, ou http simple vers cet ordinateur lui-même, peut être utilisé.</translation>
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="183" />
+        <source>The endpoint %1 (region %2) redirected the request to %3, which is not followed: the request and its keys go to the set endpoint only.</source>
+        <translation>Le point de terminaison %1 (région %2) a redirigé la requête vers %3, ce qui n'est pas suivi : la requête et ses clés ne vont qu'au point de terminaison défini.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="195" />
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="189" />
+        <source>The endpoint %1 (region %2) redirected the request more than %3 times.</source>
+        <translation>Le point de terminaison %1 (région %2) a redirigé la requête plus de %3 fois.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="194" />
+        <source>The endpoint %1 (region %2) answered with a redirect (HTTP %3).</source>
+        <translation>Le point de terminaison %1 (région %2) a répondu par une redirection (HTTP %3).</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="200" />
+        <source>S3 answers with a redirect when the bucket is in another region than the one set: check the region in the upload settings.</source>
+        <translation>S3 répond par une redirection lorsque le bucket se trouve dans une autre région que celle définie : vérifiez la région dans les paramètres d'envoi.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="210" />
+        <source>S3 names the bucket's region: %1.</source>
+        <translation>S3 indique la région du bucket : %1.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="261" />
         <source>No data moved for %1 s: %2</source>
         <translation>Aucune donnée transférée pendant %1 s : %2</translation>
     </message>
@@ -321,6 +342,15 @@ Seuls %2/%3 octets ont pu être écrits. Le disque est peut-être plein.</transl
         <location filename="../../ov_toolkit/ov/upload/s3/aws_service_client.cpp" line="47" />
         <source>The access key or the secret key is missing.</source>
         <translation>La clé d'accès ou la clé secrète est manquante.</translation>
+    </message>
+</context>
+<context>
+    <name>ov::aws_sigv4_signer</name>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_sigv4_signer.cpp" line="150" />
+        <location filename="../../ov_toolkit/ov/upload/s3/aws_sigv4_signer.cpp" line="167" />
+        <source>SHA-256 is not available.</source>
+        <translation>SHA-256 n'est pas disponible.</translation>
     </message>
 </context>
 <context>
@@ -371,41 +401,64 @@ Little CMS est utilisée sous licence MIT.</translation>
     </message>
     <message>
         <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="112" />
+        <source>This software is based in part on the work of the Independent JPEG Group.
+libjpeg-turbo is used under the IJG license and the Modified (3-clause) BSD license.
+See https://libjpeg-turbo.org for details.</source>
+        <translation>Ce logiciel repose en partie sur le travail de l'Independent JPEG Group.
+libjpeg-turbo est utilisée sous la licence IJG (IJG license) et la licence BSD modifiée (3 clauses).
+Voir https://libjpeg-turbo.org pour plus de détails.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="121" />
+        <source>This software uses LibTIFF, copyright Sam Leffler and Silicon Graphics, Inc., which is licensed under the LibTIFF license (BSD-like).
+See https://libtiff.gitlab.io/libtiff for details.</source>
+        <translation>Ce logiciel utilise LibTIFF, copyright Sam Leffler et Silicon Graphics, Inc., sous la licence LibTIFF (LibTIFF license, de type BSD).
+Voir https://libtiff.gitlab.io/libtiff pour plus de détails.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="130" />
+        <source>This software uses libpng, which is licensed under the PNG Reference Library License.
+See http://www.libpng.org/pub/png/libpng.html for details.</source>
+        <translation>Ce logiciel utilise libpng, sous la licence PNG Reference Library License.
+Voir http://www.libpng.org/pub/png/libpng.html pour plus de détails.</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="138" />
         <source>This software dynamically links to libgphoto2 which is licensed under the LGPL license.
 See http://www.gphoto.org for details and its source code.</source>
         <translation>Ce logiciel est lié dynamiquement à libgphoto2, distribuée sous licence LGPL.
 Voir http://www.gphoto.org pour plus de détails et son code source.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="120" />
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="146" />
         <source>This software runs nona of the Hugin panorama photo stitcher, which is licensed under the GPL license, as a separate program.
 See https://hugin.sourceforge.io for details and its source code.</source>
         <translation>Ce logiciel exécute nona, de l'assembleur de panoramas Hugin distribué sous licence GPL, comme programme séparé.
 Voir https://hugin.sourceforge.io pour plus de détails et son code source.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="129" />
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="155" />
         <source>This software uses SQLite, which is in the public domain.
 See https://www.sqlite.org for details.</source>
         <translation>Ce logiciel utilise SQLite, qui est dans le domaine public.
 Voir https://www.sqlite.org pour plus de détails.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="137" />
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="163" />
         <source>This software dynamically links to libmodbus which is licensed under the LGPL license.
 See https://libmodbus.org for details and its source code.</source>
         <translation>Ce logiciel est lié dynamiquement à libmodbus, distribuée sous licence LGPL.
 Voir https://libmodbus.org pour plus de détails et son code source.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="145" />
-        <source>Qt Network uses OpenSSL for encrypted connections (HTTPS), which is licensed under the Apache License 2.0.
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="171" />
+        <source>This software uses OpenSSL's libcrypto to hash uploads, and Qt Network uses OpenSSL for encrypted connections (HTTPS); OpenSSL is licensed under the Apache License 2.0.
 See https://www.openssl.org for details and its source code.</source>
-        <translation>Qt Network utilise OpenSSL pour les connexions chiffrées (HTTPS), sous licence Apache License 2.0.
-Voir https://www.openssl.org pour les détails et le code source.</translation>
+        <translation>Ce logiciel utilise libcrypto d'OpenSSL pour les empreintes des envois, et Qt Network utilise OpenSSL pour les connexions chiffrées (HTTPS) ; OpenSSL est sous licence Apache License 2.0.
+Voir https://www.openssl.org pour plus de détails et son code source.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="153" />
+        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="180" />
         <source>The window's fonts FreeSans and FreeSansBold come from GNU FreeFont, which is licensed under the GPL license with the font exception.
 See https://www.gnu.org/software/freefont for details and its source.</source>
         <translation>Les polices FreeSans et FreeSansBold de la fenêtre viennent de GNU FreeFont, sous licence GPL avec l'exception pour les polices.
@@ -433,6 +486,41 @@ Voir https://www.gnu.org/software/freefont pour les détails et les sources.</tr
         <location filename="../../ov_toolkit/ov/widgets/dialog_about.cpp" line="96" />
         <source>Click here for 3rd party library information</source>
         <translation>Cliquez ici pour les informations sur les bibliothèques tierces</translation>
+    </message>
+</context>
+<context>
+    <name>ov::http_transfer</name>
+    <message>
+        <location filename="../../ov_toolkit/ov/network/http_transfer.cpp" line="153" />
+        <source>Protocol "%1" is unknown</source>
+        <translation>Le protocole « %1 » est inconnu</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/network/http_transfer.cpp" line="159" />
+        <source>The data to send cannot be read</source>
+        <translation>Les données à envoyer ne peuvent pas être lues</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/network/http_transfer.cpp" line="183" />
+        <location filename="../../ov_toolkit/ov/network/http_transfer.cpp" line="395" />
+        <location filename="../../ov_toolkit/ov/network/http_transfer.cpp" line="421" />
+        <source>Operation canceled</source>
+        <translation>Opération annulée</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/network/http_transfer.cpp" line="274" />
+        <source>Failed to read the data to send: %1</source>
+        <translation>Impossible de lire les données à envoyer : %1</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/network/http_transfer.cpp" line="307" />
+        <source>The answer of %1 is no valid HTTP answer</source>
+        <translation>La réponse de %1 n'est pas une réponse HTTP valide</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/network/http_transfer.cpp" line="369" />
+        <source>Error transferring %1 - server replied: %2</source>
+        <translation>Erreur lors du transfert de %1 - réponse du serveur : %2</translation>
     </message>
 </context>
 <context>
@@ -527,6 +615,15 @@ Voir https://www.gnu.org/software/freefont pour les détails et les sources.</tr
         <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="147" />
         <source>Progress</source>
         <translation>Progression</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="506" />
+        <source>The upload queue could not save the package "%1" in
+%2
+Is the disk full? The package is still queued, but it is lost if the program ends before it is sent.</source>
+        <translation>La file d'envoi n'a pas pu enregistrer le paquet « %1 » dans
+%2
+Le disque est-il plein ? Le paquet reste dans la file, mais il sera perdu si le programme se termine avant son envoi.</translation>
     </message>
 </context>
 <context>

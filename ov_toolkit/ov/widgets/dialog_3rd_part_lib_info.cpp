@@ -106,6 +106,32 @@ third_party_library dialog_3rd_part_lib_info::little_cms_library()
         QString() };
 }
 
+third_party_library dialog_3rd_part_lib_info::libjpeg_turbo_library()
+{
+    return { QStringLiteral("libjpeg-turbo"),
+        tr("This software is based in part on the work of the Independent JPEG Group.\n"
+           "libjpeg-turbo is used under the IJG license and the Modified (3-clause) BSD "
+           "license.\nSee https://libjpeg-turbo.org for details."),
+        QString() };
+}
+
+third_party_library dialog_3rd_part_lib_info::libtiff_library()
+{
+    return { QStringLiteral("LibTIFF"),
+        tr("This software uses LibTIFF, copyright Sam Leffler and Silicon Graphics, Inc., "
+           "which is licensed under the LibTIFF license (BSD-like).\n"
+           "See https://libtiff.gitlab.io/libtiff for details."),
+        QString() };
+}
+
+third_party_library dialog_3rd_part_lib_info::libpng_library()
+{
+    return { QStringLiteral("libpng"),
+        tr("This software uses libpng, which is licensed under the PNG Reference Library "
+           "License.\nSee http://www.libpng.org/pub/png/libpng.html for details."),
+        QString() };
+}
+
 third_party_library dialog_3rd_part_lib_info::libgphoto2_library()
 {
     return { QStringLiteral("libgphoto2"),
@@ -142,8 +168,9 @@ third_party_library dialog_3rd_part_lib_info::libmodbus_library()
 third_party_library dialog_3rd_part_lib_info::openssl_library()
 {
     return { QStringLiteral("OpenSSL"),
-        tr("Qt Network uses OpenSSL for encrypted connections (HTTPS), which is licensed under "
-           "the Apache License 2.0.\nSee https://www.openssl.org for details and its source code."),
+        tr("This software uses OpenSSL's libcrypto to hash uploads, and Qt Network uses OpenSSL "
+           "for encrypted connections (HTTPS); OpenSSL is licensed under the Apache License "
+           "2.0.\nSee https://www.openssl.org for details and its source code."),
         QString() };
 }
 

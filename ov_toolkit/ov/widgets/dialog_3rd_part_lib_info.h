@@ -29,6 +29,9 @@ public:
     static third_party_library exiftool_library();
     static third_party_library freeimage_library();
     static third_party_library little_cms_library();
+    static third_party_library libjpeg_turbo_library();
+    static third_party_library libtiff_library();
+    static third_party_library libpng_library();
     static third_party_library libgphoto2_library();
     static third_party_library nona_library();
     static third_party_library sqlite_library();

@@ -120,6 +120,10 @@ void dialog_about::default_3rdparty_libs(bool with_exiftool, bool with_imaging)
         if (with_imaging) {
             dialog.add_library(dialog_3rd_part_lib_info::freeimage_library());
             dialog.add_library(dialog_3rd_part_lib_info::little_cms_library());
+            // The image library reads and writes JPEG, TIFF and PNG through these directly.
+            dialog.add_library(dialog_3rd_part_lib_info::libjpeg_turbo_library());
+            dialog.add_library(dialog_3rd_part_lib_info::libtiff_library());
+            dialog.add_library(dialog_3rd_part_lib_info::libpng_library());
         }
         for (const third_party_library& library : m_extra_libraries)
             dialog.add_library(library);

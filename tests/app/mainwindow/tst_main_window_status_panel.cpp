@@ -544,11 +544,12 @@ private slots:
         access::button_about(window)->click();
         QCOMPARE(names,
             QStringList({ "Qt " + QString::fromLatin1(qVersion()), "Exiftool", "FreeImage",
-                "Little CMS", "libgphoto2", "libmodbus", "SQLite", "OpenSSL", "Hugin (nona)",
-                "GNU FreeFont" }));
+                "Little CMS", "libjpeg-turbo", "LibTIFF", "libpng", "libgphoto2", "libmodbus",
+                "SQLite", "OpenSSL", "Hugin (nona)", "GNU FreeFont" }));
         QCOMPARE(descriptions.size(), names.size());
-        const QStringList licences { "LGPL", "Artistic License", "FIPL", "MIT", "LGPL", "LGPL",
-            "public domain", "Apache License", "GPL", "font exception" };
+        const QStringList licences { "LGPL", "Artistic License", "FIPL", "MIT", "IJG license",
+            "LibTIFF license", "PNG Reference Library License", "LGPL", "LGPL", "public domain",
+            "Apache License", "GPL", "font exception" };
         for (int i = 0; i < names.size(); ++i)
             QVERIFY2(descriptions[i].contains(licences[i]), qPrintable(descriptions[i]));
     }

@@ -6,7 +6,6 @@
 #include "ov/upload/s3/aws_http_worker.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
@@ -38,16 +37,12 @@ QByteArray aws_http_call::host_header(const QUrl& url)
 
 bool aws_http_call::hash_file(QByteArray& hash, QString& error)
 {
-    QCryptographicHash sha(QCryptographicHash::Sha256);
-    if (!sha.addData(file)) {
-        error = file->errorString();
+    if (!aws_sigv4_signer::sha256_hex(file, hash, error))
         return false;
-    }
     if (!file->seek(0)) {
         error = file->errorString();
         return false;
     }
-    hash = sha.result().toHex();
     return true;
 }
 

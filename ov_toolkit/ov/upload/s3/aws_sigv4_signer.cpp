@@ -1,9 +1,15 @@
 #include "ov/upload/s3/aws_sigv4_signer.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QCryptographicHash>
+#include <QtCore/QIODevice>
 #include <QtCore/QMessageAuthenticationCode>
 
+#include <openssl/evp.h>
+
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace ov {
 
@@ -126,7 +132,43 @@ QByteArray aws_sigv4_signer::uri_encode(const QByteArray& bytes, bool encode_sla
 
 QByteArray aws_sigv4_signer::sha256_hex(const QByteArray& bytes)
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!EVP_Digest(bytes.constData(), std::size_t(bytes.size()), digest, &length, EVP_sha256(),
+            nullptr))
+        return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    return QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex();
+}
+
+bool aws_sigv4_signer::sha256_hex(QIODevice* device, QByteArray& hex, QString& error)
+{
+    // Upload bodies over plain http are hashed before they are sent: at libcrypto's speed the
+    // hash costs a fraction of the transfer, where Qt's own SHA-256 held the upload back.
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(
+        EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!context || !EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr)) {
+        error = QCoreApplication::translate("ov::aws_sigv4_signer", "SHA-256 is not available.");
+        return false;
+    }
+    std::vector<char> buffer(std::size_t(1) << 20);
+    for (;;) {
+        const qint64 got = device->read(buffer.data(), qint64(buffer.size()));
+        if (got < 0) {
+            error = device->errorString();
+            return false;
+        }
+        if (got == 0)
+            break;
+        EVP_DigestUpdate(context.get(), buffer.data(), std::size_t(got));
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!EVP_DigestFinal_ex(context.get(), digest, &length)) {
+        error = QCoreApplication::translate("ov::aws_sigv4_signer", "SHA-256 is not available.");
+        return false;
+    }
+    hex = QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex();
+    return true;
 }
 
 QByteArray aws_sigv4_signer::amz_date(const QDateTime& time)

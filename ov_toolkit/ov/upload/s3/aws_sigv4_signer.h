@@ -6,6 +6,9 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
 #include <QtCore/QPair>
+#include <QtCore/QString>
+
+class QIODevice;
 
 namespace ov {
 
@@ -47,6 +50,10 @@ public:
     // Percent-encodes every byte but A-Z a-z 0-9 - _ . ~ (and "/" unless `encode_slash`).
     static QByteArray uri_encode(const QByteArray& bytes, bool encode_slash);
     static QByteArray sha256_hex(const QByteArray& bytes);
+    // The hex SHA-256 of what `device` holds from its current position to its end, read in
+    // pieces of fixed size, so that a large file costs no more memory than a small one. False,
+    // with `error` set, when the device could not be read to its end.
+    static bool sha256_hex(QIODevice* device, QByteArray& hex, QString& error);
 
 private:
     aws_credentials credentials;

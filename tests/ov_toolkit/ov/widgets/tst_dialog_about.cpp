@@ -117,10 +117,12 @@ void tst_dialog_about::library_list_data()
         << true << false << false << QStringList { qt, "Exiftool" };
     QTest::newRow("Qt only") << false << false << false << QStringList { qt };
     QTest::newRow("imaging") << false << true << false
-                             << QStringList { qt, "FreeImage", "Little CMS" };
+                             << QStringList { qt, "FreeImage", "Little CMS", "libjpeg-turbo",
+                                    "LibTIFF", "libpng" };
     QTest::newRow("everything") << true << true << true
                                 << QStringList { qt, "Exiftool", "FreeImage", "Little CMS",
-                                       "libgphoto2", "Hugin (nona)", "SQLite", "libmodbus" };
+                                       "libjpeg-turbo", "LibTIFF", "libpng", "libgphoto2",
+                                       "Hugin (nona)", "SQLite", "libmodbus" };
 }
 
 void tst_dialog_about::library_list()

@@ -17,6 +17,7 @@
 #include <QtNetwork/QTcpSocket>
 #include <QtTest/QtTest>
 
+#include <cstring>
 #include <memory>
 
 using ov::aws_client_configuration;
@@ -125,9 +126,11 @@ QByteArray redirect_answer(int status, const QByteArray& location,
 
 // Puts `path` as object "k" of bucket "b" through the endpoint; waits for the outcome.
 ov::aws_outcome put_through(const QString& endpoint, const QString& region, const QString& path,
-    std::function<QDateTime()> clock = {})
+    std::function<QDateTime()> clock = {},
+    s3_client::payload_signing_policy signing = s3_client::payload_signing_policy::never)
 {
-    s3_client client(aws_credentials("AKIDREDIRECT", "SECRET"), configuration(region, endpoint));
+    s3_client client(
+        aws_credentials("AKIDREDIRECT", "SECRET"), configuration(region, endpoint), signing);
     if (clock)
         client.set_clock(clock);
     ov::s3_put_object_request request;
@@ -173,6 +176,9 @@ private slots:
     void redirect_elsewhere_fails_the_put();
     void redirect_to_the_same_endpoint_is_signed_again();
     void endless_redirects_fail();
+    void file_body_hash_data();
+    void file_body_hash();
+    void unreadable_body_is_not_hashed();
 };
 
 // The request each client would send, signed at a fixed time, and botocore's signature of the
@@ -679,6 +685,96 @@ void tst_aws_client::endless_redirects_fail()
     QCOMPARE(endpoint.requests(), aws_http_call::max_redirects + 1);
     QVERIFY2(
         outcome.error.message.contains("more than 5 times"), qPrintable(outcome.error.message));
+}
+
+// A put whose body is signed over plain http carries its SHA-256, computed piece by piece from
+// the file: the x-amz-content-sha256 the server receives must be coreutils' sha256sum of that
+// file, also where the file ends exactly on, just after or far past a piece's end.
+void tst_aws_client::file_body_hash_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("empty") << qint64(0);
+    QTest::newRow("one byte") << qint64(1);
+    QTest::newRow("one piece") << (qint64(1) << 20);
+    QTest::newRow("one piece and a byte") << (qint64(1) << 20) + 1;
+    QTest::newRow("several pieces") << qint64(5) * 1024 * 1024 + 4099;
+}
+
+void tst_aws_client::file_body_hash()
+{
+    QFETCH(qint64, size);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("body.bin");
+    QVERIFY(!s3_test::write_file(path, size, int(size % 97) + 3).isEmpty());
+    QCOMPARE(QFileInfo(path).size(), size);
+
+    QProcess sha256sum;
+    sha256sum.start("sha256sum", { path });
+    QVERIFY(sha256sum.waitForFinished(60000));
+    QCOMPARE(sha256sum.exitCode(), 0);
+    const QByteArray expected = sha256sum.readAllStandardOutput().left(64);
+    QCOMPARE(expected.size(), 64);
+
+    canned_http_server endpoint({ ok_answer });
+    QVERIFY(endpoint.listen());
+    const ov::aws_outcome outcome = put_through(endpoint.endpoint(), "us-east-1", path, {},
+        s3_client::payload_signing_policy::request_dependent);
+    QVERIFY2(outcome.success, qPrintable(outcome.error.message));
+    QCOMPARE(endpoint.requests(), 1);
+    QCOMPARE(endpoint.heads.at(0).header("x-amz-content-sha256"), expected);
+    // The hash read the file to its end; the body must still be sent whole from its start.
+    QCOMPARE(endpoint.body_bytes.at(0), size);
+}
+
+namespace {
+
+// Reads `good` bytes, then fails as a disk with a bad sector does.
+class failing_device : public QIODevice {
+public:
+    explicit failing_device(qint64 good)
+        : good(good)
+    {
+        open(QIODevice::ReadOnly);
+    }
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        if (done >= good) {
+            setErrorString(QStringLiteral("Input/output error"));
+            return -1;
+        }
+        const qint64 n = std::min(max, good - done);
+        std::memset(data, 'x', std::size_t(n));
+        done += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    qint64 good;
+    qint64 done = 0;
+};
+
+} // namespace
+
+void tst_aws_client::unreadable_body_is_not_hashed()
+{
+    failing_device device(3 * 1024 * 1024 + 5);
+    QByteArray hex = "unchanged";
+    QString error;
+    QVERIFY(!ov::aws_sigv4_signer::sha256_hex(&device, hex, error));
+    QCOMPARE(error, QStringLiteral("Input/output error"));
+    QCOMPARE(hex, QByteArray("unchanged"));
+
+    // The same call on readable bytes gives what the one-shot hash of those bytes gives.
+    QBuffer buffer;
+    buffer.setData(QByteArray("abc"));
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    QVERIFY(ov::aws_sigv4_signer::sha256_hex(&buffer, hex, error));
+    QCOMPARE(hex, QByteArray("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+    QCOMPARE(ov::aws_sigv4_signer::sha256_hex(QByteArray("abc")), hex);
 }
 
 QTEST_GUILESS_MAIN(tst_aws_client)
