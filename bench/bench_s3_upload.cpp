@@ -2,7 +2,10 @@
 // (one signed put at a time, streamed from disk) against `aws s3 cp --recursive` of Debian's
 // awscli (its own thread pool, ten puts at once) into the same server. Files per second and
 // MB/s for each, and the ratio of the two at the end. The files are written and read once
-// before timing, so both read from the page cache.
+// before timing, so both read from the page cache. Puts go with an unsigned payload, as the
+// provider sends them; a second row of ours signs every body (the file's SHA-256 before it is
+// sent, as a client that signs payloads over plain http does), and two rows hash the same files
+// with libcrypto, which the client uses, and with Qt's own SHA-256.
 //
 //     build-release/bench/bench_s3_upload [--files N] [--megabytes M] [--benchmark_repetitions=3]
 #include "ov/upload/s3/amazon_s3_upload_package.h"
@@ -12,7 +15,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "ov/upload/s3/aws_sigv4_signer.h"
+
 #include <QtCore/QCoreApplication>
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
@@ -78,7 +84,8 @@ void count(benchmark::State& state, const char* name, double seconds)
         benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void tessaline_s3_package(benchmark::State& state)
+void s3_package(
+    benchmark::State& state, ov::s3_client::payload_signing_policy signing, const char* name)
 {
     if (!environment->ok) {
         state.SkipWithError("no s3rver");
@@ -87,8 +94,8 @@ void tessaline_s3_package(benchmark::State& state)
     ov::aws_client_configuration configuration;
     configuration.region = QStringLiteral("us-east-1");
     configuration.endpoint_override = environment->s3rver.endpoint();
-    const auto client
-        = std::make_shared<ov::s3_client>(ov::aws_credentials("S3RVER", "S3RVER"), configuration);
+    const auto client = std::make_shared<ov::s3_client>(
+        ov::aws_credentials("S3RVER", "S3RVER"), configuration, signing);
     QtMessageHandler previous = qInstallMessageHandler(
         [](QtMsgType type, const QMessageLogContext&, const QString& text) {
             if (type != QtDebugMsg && type != QtInfoMsg)
@@ -123,7 +130,64 @@ void tessaline_s3_package(benchmark::State& state)
         }
     }
     qInstallMessageHandler(previous);
-    count(state, "ours", runs ? total / runs : 0);
+    count(state, name, runs ? total / runs : 0);
+}
+
+void tessaline_s3_package(benchmark::State& state)
+{
+    s3_package(state, ov::s3_client::payload_signing_policy::never, "ours");
+}
+
+void tessaline_s3_package_signed(benchmark::State& state)
+{
+    s3_package(state, ov::s3_client::payload_signing_policy::always, "ours, signed");
+}
+
+// The SHA-256 of every file, as a signed put computes it before sending.
+void sha256_of_files(benchmark::State& state, bool libcrypto, const char* name)
+{
+    const QStringList names = QDir(environment->files).entryList(QDir::Files);
+    double total = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        for (const QString& file_name : names) {
+            QFile file(environment->files + QLatin1Char('/') + file_name);
+            if (!file.open(QIODevice::ReadOnly)) {
+                state.SkipWithError("cannot read the files");
+                return;
+            }
+            QByteArray hex;
+            if (libcrypto) {
+                QString error;
+                if (!ov::aws_sigv4_signer::sha256_hex(&file, hex, error)) {
+                    state.SkipWithError(qPrintable(error));
+                    return;
+                }
+            } else {
+                QCryptographicHash sha(QCryptographicHash::Sha256);
+                sha.addData(&file);
+                hex = sha.result().toHex();
+            }
+            benchmark::DoNotOptimize(hex);
+        }
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        state.SetIterationTime(seconds);
+        total += seconds;
+        ++runs;
+    }
+    count(state, name, runs ? total / runs : 0);
+}
+
+void sha256_libcrypto(benchmark::State& state)
+{
+    sha256_of_files(state, true, "sha256 libcrypto");
+}
+
+void sha256_qt(benchmark::State& state)
+{
+    sha256_of_files(state, false, "sha256 qt");
 }
 
 void awscli_cp_recursive(benchmark::State& state)
@@ -168,6 +232,12 @@ void awscli_cp_recursive(benchmark::State& state)
 
 BENCHMARK(tessaline_s3_package)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(awscli_cp_recursive)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(tessaline_s3_package_signed)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(sha256_libcrypto)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(sha256_qt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
@@ -183,11 +253,18 @@ int main(int argc, char** argv)
     environment = &s;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    if (seconds_per_run.count("ours") && seconds_per_run.count("awscli")
-        && seconds_per_run["ours"] > 0)
-        std::printf("throughput ours / awscli: %.2f (%d files of %lld MB)\n",
-            seconds_per_run["awscli"] / seconds_per_run["ours"], file_count,
-            file_size / (1024 * 1024));
+    for (const char* ours : { "ours", "ours, signed" }) {
+        if (seconds_per_run.count(ours) && seconds_per_run.count("awscli")
+            && seconds_per_run[ours] > 0)
+            std::printf("throughput %s / awscli: %.2f (%d files of %lld MB)\n", ours,
+                seconds_per_run["awscli"] / seconds_per_run[ours], file_count,
+                file_size / (1024 * 1024));
+    }
+    if (seconds_per_run.count("sha256 libcrypto") && seconds_per_run.count("sha256 qt")
+        && seconds_per_run["sha256 libcrypto"] > 0)
+        std::printf("SHA-256 of the files: libcrypto %.0f MB/s, Qt %.0f MB/s\n",
+            double(file_count) * double(file_size) / 1e6 / seconds_per_run["sha256 libcrypto"],
+            double(file_count) * double(file_size) / 1e6 / seconds_per_run["sha256 qt"]);
     environment = nullptr;
     ov::aws_api::shutdown({});
     return 0;
