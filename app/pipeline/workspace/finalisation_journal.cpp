@@ -1,6 +1,7 @@
 #include "pipeline/workspace/finalisation_journal.h"
 
 #include "ov/core/durable_file.h"
+#include "zbk/json/strict_json.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -36,10 +37,12 @@ std::optional<finalisation_journal> finalisation_journal::load(const QString& wo
     QFile file(path);
     if (!file.exists())
         return std::nullopt;
-    QJsonParseError parse_error {};
+    // A journal damaged by a crash or by hand may name a key twice, which Qt's own parser
+    // answers with a leak; such a journal is as unusable as a cut one.
     QJsonDocument document;
+    QString parse_error = QStringLiteral("it could not be opened");
     if (file.open(QIODevice::ReadOnly))
-        document = QJsonDocument::fromJson(file.readAll(), &parse_error);
+        document = zbk::json::parse(file.readAll(), &parse_error);
     file.close();
     const QJsonObject object = document.object();
     finalisation_journal journal;
@@ -67,7 +70,10 @@ std::optional<finalisation_journal> finalisation_journal::load(const QString& wo
         QFile::remove(aside);
         QFile::rename(path, aside);
         qWarning("finalisation_journal: the journal '%s' cannot be read (%s); it is kept as '%s'",
-            qUtf8Printable(path), qUtf8Printable(parse_error.errorString()), qUtf8Printable(aside));
+            qUtf8Printable(path),
+            qUtf8Printable(
+                parse_error.isEmpty() ? QStringLiteral("it does not hold a plan") : parse_error),
+            qUtf8Printable(aside));
         return std::nullopt;
     }
     journal.at = stage(at);

@@ -13,6 +13,6 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
 else()
     message(FATAL_ERROR "tessaline_pipeline: no file-system layer for ${CMAKE_SYSTEM_NAME}")
 endif()
-list(APPEND pipeline_libs ov_exiftool)
+list(APPEND pipeline_libs ov_exiftool zbk_json)
 # Interior panoramas are cut into viewer tiles on file_copier's tile thread.
 list(APPEND pipeline_libs ov_pannellum)
