@@ -129,11 +129,12 @@ FIBITMAP* widened_and_flipped(FIBITMAP* source)
     return out;
 }
 
-bool can_convert_to_srgb(cmsHPROFILE profile, cmsColorSpaceSignature space)
+bool can_convert_to_srgb(cmsHPROFILE profile, std::uint32_t space)
 {
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
     cmsHTRANSFORM probe = cmsCreateTransform(profile,
-        space == cmsSigGrayData ? TYPE_GRAY_8 : TYPE_RGB_8, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+        space == std::uint32_t(cmsSigGrayData) ? TYPE_GRAY_8 : TYPE_RGB_8, srgb, TYPE_RGB_8,
+        INTENT_PERCEPTUAL, 0);
     cmsCloseProfile(srgb);
     if (!probe)
         return false;
@@ -364,17 +365,20 @@ void image_freeimage::load_from_memory(const QByteArray& file_bytes, const QStri
         const std::vector<unsigned char> copy(static_cast<const unsigned char*>(record->data),
             static_cast<const unsigned char*>(record->data) + record->size);
         cmsHPROFILE embedded = cmsOpenProfileFromMem(copy.data(), cmsUInt32Number(copy.size()));
-        const cmsColorSpaceSignature space = embedded ? cmsGetColorSpace(embedded) : cmsSigRgbData;
+        // A damaged profile may name a colour space Little CMS's enumeration does not hold: kept
+        // as the plain number it is, never as that enumeration.
+        const std::uint32_t rgb = std::uint32_t(cmsSigRgbData);
+        const std::uint32_t grey = std::uint32_t(cmsSigGrayData);
+        const std::uint32_t space = embedded ? std::uint32_t(cmsGetColorSpace(embedded)) : rgb;
         // Little CMS reads the tags only when a transform needs them: a profile with damaged
         // tags opens, but no transform can be built from it.
-        if (embedded && (space == cmsSigRgbData || space == cmsSigGrayData)
-            && !can_convert_to_srgb(embedded, space)) {
+        if (embedded && (space == rgb || space == grey) && !can_convert_to_srgb(embedded, space)) {
             cmsCloseProfile(embedded);
             embedded = nullptr;
         }
         if (!embedded) {
             std::cout << path << " has a damaged embedded ICC profile. Trying EXIF... ";
-        } else if (space != cmsSigRgbData && space != cmsSigGrayData) {
+        } else if (space != rgb && space != grey) {
             // FreeImage hands CMYK and other pictures over as RGB; their profile no longer
             // describes the pixels.
             std::cout << path << " has an embedded ICC profile for another colour space ("
@@ -388,7 +392,7 @@ void image_freeimage::load_from_memory(const QByteArray& file_bytes, const QStri
                       << std::endl;
             icc_profile_ = embedded;
             profile_bytes = copy;
-            grey_profile = space == cmsSigGrayData;
+            grey_profile = space == grey;
         }
     } else {
         std::cout << path << " has no embedded ICC profile. Trying EXIF... ";

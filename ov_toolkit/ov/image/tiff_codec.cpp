@@ -3,6 +3,7 @@
 #include "ov/image/image_freeimage.h"
 #include "ov/image/image_threaded_process.h"
 #include "ov/image/pixel_memory.h"
+#include "ov/image/tiff_lzw.h"
 
 #include <tiffio.h>
 
@@ -39,52 +40,9 @@ bool libtiff_silence::active()
 
 namespace {
 
-// A TIFF file in memory, for compressing strips apart from the file they end up in.
-struct memory_file {
-    std::vector<unsigned char> bytes;
-    toff_t at = 0;
-};
-
-tmsize_t memory_read(thandle_t handle, void* buffer, tmsize_t size)
-{
-    auto* file = static_cast<memory_file*>(handle);
-    const toff_t available = file->at < file->bytes.size() ? file->bytes.size() - file->at : 0;
-    const tmsize_t n = tmsize_t(std::min<toff_t>(available, toff_t(size)));
-    std::memcpy(buffer, file->bytes.data() + file->at, std::size_t(n));
-    file->at += toff_t(n);
-    return n;
-}
-
-tmsize_t memory_write(thandle_t handle, void* buffer, tmsize_t size)
-{
-    auto* file = static_cast<memory_file*>(handle);
-    if (file->at + toff_t(size) > file->bytes.size())
-        file->bytes.resize(std::size_t(file->at + toff_t(size)));
-    std::memcpy(file->bytes.data() + file->at, buffer, std::size_t(size));
-    file->at += toff_t(size);
-    return size;
-}
-
-toff_t memory_seek(thandle_t handle, toff_t offset, int whence)
-{
-    auto* file = static_cast<memory_file*>(handle);
-    if (whence == SEEK_SET)
-        file->at = offset;
-    else if (whence == SEEK_CUR)
-        file->at += offset;
-    else
-        file->at = file->bytes.size() + offset;
-    return file->at;
-}
-
 int memory_close(thandle_t)
 {
     return 0;
-}
-
-toff_t memory_size(thandle_t handle)
-{
-    return static_cast<memory_file*>(handle)->bytes.size();
 }
 
 int memory_map(thandle_t, void**, toff_t*)
@@ -154,7 +112,53 @@ bool is_plain_rgb(TIFF* tiff)
         && planar == PLANARCONFIG_CONTIG && format == SAMPLEFORMAT_UINT;
 }
 
+// Where our own LZW decoder may take a strip's bytes from the file instead of libtiff: the
+// strips are LZW (without or with horizontal differencing) in the usual bit order.
+struct strip_source {
+    bool lzw = false;
+    bool differenced = false;
+};
+
+strip_source own_decoding(TIFF* tiff)
+{
+    std::uint16_t compression = COMPRESSION_NONE, predictor = PREDICTOR_NONE,
+                  fill_order = FILLORDER_MSB2LSB;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    if (compression != COMPRESSION_LZW)
+        return {};
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PREDICTOR, &predictor);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_FILLORDER, &fill_order);
+    if (fill_order != FILLORDER_MSB2LSB
+        || (predictor != PREDICTOR_NONE && predictor != PREDICTOR_HORIZONTAL))
+        return {};
+    return { true, predictor == PREDICTOR_HORIZONTAL };
+}
+
+// Decodes strip `strip` with our LZW decoder into `out` (`size` bytes and the decoder's slack),
+// reading the bytes libtiff would read for it. False when libtiff must decode it: its byte
+// count is one libtiff reads in a way of its own (none, or far more than the strip needs), it
+// lies past the end of the file, or the decoder leaves it to libtiff.
+bool decode_own(
+    TIFF* tiff, const QByteArray& bytes, std::uint32_t strip, unsigned char* out, std::size_t size)
+{
+    if (strip >= TIFFNumberOfStrips(tiff))
+        return false;
+    const std::uint64_t offset = TIFFGetStrileOffset(tiff, strip);
+    const std::uint64_t count = TIFFGetStrileByteCount(tiff, strip);
+    const std::uint64_t file_size = std::uint64_t(bytes.size());
+    if (count == 0 || count > file_size || offset > file_size - count)
+        return false;
+    if (count > 1024 * 1024) {
+        const tmsize_t strip_size = TIFFStripSize(tiff);
+        if (strip_size != 0 && (count - 4096) / 10 > std::uint64_t(strip_size))
+            return false;
+    }
+    return lzw_decode(reinterpret_cast<const unsigned char*>(bytes.constData()) + offset,
+        std::size_t(count), out, size);
+}
+
 // Decodes the strips [first, last] into the bitmap's rows; false when one is incomplete.
+// LZW strips go through our decoder, the rest (and any strip it leaves) through libtiff.
 bool decode_strips(const QByteArray& bytes, FIBITMAP* bitmap, int first, int last)
 {
     const libtiff_silence quiet;
@@ -170,21 +174,41 @@ bool decode_strips(const QByteArray& bytes, FIBITMAP* bitmap, int first, int las
     rows_per_strip = std::max<std::uint32_t>(1, std::min(rows_per_strip, height));
     const tmsize_t line = TIFFScanlineSize(tiff);
     bool ok = line == tmsize_t(width) * 3;
-    std::vector<unsigned char> strip(ok ? std::size_t(line) * rows_per_strip : 0);
+    const strip_source own = own_decoding(tiff);
+    std::vector<unsigned char> strip(
+        ok ? std::size_t(line) * rows_per_strip + lzw_output_slack : 0);
     for (int s = first; s <= last && ok; ++s) {
         const std::uint32_t top = std::uint32_t(s) * rows_per_strip;
         const std::uint32_t rows = std::min(rows_per_strip, height - top);
         const tmsize_t wanted = tmsize_t(rows) * line;
-        ok = TIFFReadEncodedStrip(tiff, TIFFComputeStrip(tiff, top, 0), strip.data(), wanted)
-            == wanted;
+        const std::uint32_t index = TIFFComputeStrip(tiff, top, 0);
+        // libtiff undoes the differencing itself.
+        bool differenced = false;
+        if (own.lzw && decode_own(tiff, bytes, index, strip.data(), std::size_t(wanted)))
+            differenced = own.differenced;
+        else
+            ok = TIFFReadEncodedStrip(tiff, index, strip.data(), wanted) == wanted;
         for (std::uint32_t r = 0; r < rows && ok; ++r) {
             const unsigned char* in = strip.data() + std::size_t(r) * std::size_t(line);
             unsigned char* out = FreeImage_GetScanLine(bitmap, int(top + r));
-            for (std::uint32_t x = 0; x < width; ++x, in += 3, out += 4) {
-                out[0] = in[2];
-                out[1] = in[1];
-                out[2] = in[0];
-                out[3] = 0xFF;
+            if (differenced) {
+                unsigned char red = 0, green = 0, blue = 0;
+                for (std::uint32_t x = 0; x < width; ++x, in += 3, out += 4) {
+                    red = (unsigned char)(red + in[0]);
+                    green = (unsigned char)(green + in[1]);
+                    blue = (unsigned char)(blue + in[2]);
+                    out[0] = blue;
+                    out[1] = green;
+                    out[2] = red;
+                    out[3] = 0xFF;
+                }
+            } else {
+                for (std::uint32_t x = 0; x < width; ++x, in += 3, out += 4) {
+                    out[0] = in[2];
+                    out[1] = in[1];
+                    out[2] = in[0];
+                    out[3] = 0xFF;
+                }
             }
         }
     }
@@ -215,55 +239,41 @@ void set_compression(TIFF* tiff)
     TIFFSetField(tiff, TIFFTAG_PREDICTOR, 2);
 }
 
-// Compresses strips [first, last] of the bitmap as libtiff does while it writes them, into
-// `strips`; false when libtiff failed.
-bool compress_strips(FIBITMAP* bitmap, std::uint32_t rows_per_strip, int first, int last,
+// Compresses strips [first, last] of the bitmap into `strips` as libtiff's writer does with
+// LZW and horizontal differencing: the same bytes, from our own encoder.
+void compress_strips(FIBITMAP* bitmap, std::uint32_t rows_per_strip, int first, int last,
     std::vector<std::vector<unsigned char>>& strips)
 {
-    const libtiff_silence quiet;
-    memory_file file;
-    TIFF* tiff = TIFFClientOpen("", "w", &file, &memory_read, &memory_write, &memory_seek,
-        &memory_close, &memory_size, &memory_map, &memory_unmap);
-    if (!tiff)
-        return false;
-    set_layout(tiff, bitmap);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rows_per_strip);
-    set_compression(tiff);
     const std::uint32_t width = FreeImage_GetWidth(bitmap);
     const std::uint32_t height = FreeImage_GetHeight(bitmap);
     const std::size_t row_bytes = std::size_t(width) * 4;
-    std::vector<unsigned char> rows(row_bytes * rows_per_strip);
-    bool ok = true;
-    for (int s = first; s <= last && ok; ++s) {
+    std::vector<unsigned char> row(row_bytes);
+    lzw_encoder encoder;
+    for (int s = first; s <= last; ++s) {
         const std::uint32_t top = std::uint32_t(s) * rows_per_strip;
         const std::uint32_t count = std::min(rows_per_strip, height - top);
+        encoder.start();
         for (std::uint32_t r = 0; r < count; ++r) {
             const unsigned char* in = FreeImage_GetScanLine(bitmap, int(top + r));
-            unsigned char* out = rows.data() + r * row_bytes;
-            // TIFF keeps red, green, blue, alpha.
+            unsigned char* out = row.data();
+            // TIFF keeps red, green, blue, alpha; each sample goes as its difference from the
+            // same sample of the pixel to its left.
+            unsigned char red = 0, green = 0, blue = 0, alpha = 0;
             for (std::uint32_t x = 0; x < width; ++x, in += 4, out += 4) {
-                out[0] = in[2];
-                out[1] = in[1];
-                out[2] = in[0];
-                out[3] = in[3];
+                out[0] = (unsigned char)(in[2] - red);
+                out[1] = (unsigned char)(in[1] - green);
+                out[2] = (unsigned char)(in[0] - blue);
+                out[3] = (unsigned char)(in[3] - alpha);
+                red = in[2];
+                green = in[1];
+                blue = in[0];
+                alpha = in[3];
             }
+            encoder.add(row.data(), row_bytes);
         }
-        ok = TIFFWriteEncodedStrip(tiff, std::uint32_t(s), rows.data(), tmsize_t(count * row_bytes))
-            >= 0;
+        encoder.finish();
+        strips[std::size_t(s)].assign(encoder.data(), encoder.data() + encoder.size());
     }
-    std::uint64_t* offsets = nullptr;
-    std::uint64_t* sizes = nullptr;
-    if (ok && TIFFGetField(tiff, TIFFTAG_STRIPOFFSETS, &offsets)
-        && TIFFGetField(tiff, TIFFTAG_STRIPBYTECOUNTS, &sizes) && offsets && sizes) {
-        for (int s = first; s <= last; ++s) {
-            const unsigned char* begin = file.bytes.data() + offsets[s];
-            strips[std::size_t(s)].assign(begin, begin + sizes[s]);
-        }
-    } else {
-        ok = false;
-    }
-    TIFFCleanup(tiff);
-    return ok;
 }
 
 } // namespace
@@ -367,14 +377,10 @@ bool write_tiff(FIBITMAP* bitmap, const std::string& path, std::string& error)
     const std::uint32_t height = FreeImage_GetHeight(bitmap);
     const int strip_count = int((height + rows_per_strip - 1) / rows_per_strip);
     std::vector<std::vector<unsigned char>> strips(static_cast<std::size_t>(strip_count));
-    std::atomic<bool> compressed { true };
     const std::size_t bytes = std::size_t(FreeImage_GetWidth(bitmap)) * height * 4;
-    for_each_row_batch<image_freeimage>(
-        strip_count, bytes, std::max(1, int(64 / rows_per_strip)), [&](int first, int last) {
-            if (!compress_strips(bitmap, rows_per_strip, first, last, strips))
-                compressed = false;
-        });
-    bool ok = compressed;
+    for_each_row_batch<image_freeimage>(strip_count, bytes, std::max(1, int(64 / rows_per_strip)),
+        [&](int first, int last) { compress_strips(bitmap, rows_per_strip, first, last, strips); });
+    bool ok = true;
     for (int s = 0; s < strip_count && ok; ++s)
         ok = TIFFWriteRawStrip(tiff, std::uint32_t(s), strips[std::size_t(s)].data(),
                  tmsize_t(strips[std::size_t(s)].size()))
@@ -382,7 +388,7 @@ bool write_tiff(FIBITMAP* bitmap, const std::string& path, std::string& error)
     ok = ok && TIFFFlush(tiff) == 1;
     TIFFClose(tiff);
     if (!ok)
-        error = compressed ? "libtiff could not write it" : "libtiff could not compress it";
+        error = "libtiff could not write it";
     return ok;
 }
 

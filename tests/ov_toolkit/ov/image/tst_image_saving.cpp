@@ -277,7 +277,14 @@ private slots:
         const QByteArray profile = strict_png_profile(path, error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         cmsHPROFILE wide = picture_files::wide_gamut_profile();
-        QCOMPARE(profile, picture_files::profile_bytes(wide));
+        // Little CMS stamps a profile with the second it was made (header bytes 24 to 35): the
+        // picture's profile and this one may be a second apart.
+        const auto undated = [](QByteArray bytes) {
+            if (bytes.size() >= 36)
+                bytes.replace(24, 12, QByteArray(12, '\0'));
+            return bytes;
+        };
+        QCOMPARE(undated(profile), undated(picture_files::profile_bytes(wide)));
         cmsCloseProfile(wide);
 
         ov::image_unified<ov::image_freeimage> back;
