@@ -124,6 +124,9 @@ std::unique_ptr<matrix_shaper_tables> tables_for(cmsPipeline* lut)
     return tables;
 }
 
+// The Little CMS whose matrix-shaper optimisation tables_for repeats.
+constexpr int mirrored_version = 2140;
+
 // Handing the tables from the optimisation probe to the transform factory that runs it, on the
 // same thread.
 thread_local bool probing = false;
@@ -187,6 +190,10 @@ cmsBool transform_factory(_cmsTransform2Fn* xform, void** user_data,
     const cmsUInt32Number ours
         = cmsFLAGS_NOCACHE | cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_NOWHITEONWHITEFIXUP;
     if (*input_format != TYPE_BGRA_8 || *output_format != TYPE_BGRA_8 || (*flags & ~ours) != 0)
+        return FALSE;
+    // The tables mirror the optimiser of this version of Little CMS; another version may build
+    // them differently, so its transforms stay its own until the mirror is checked against it.
+    if (cmsGetEncodedCMMversion() != mirrored_version)
         return FALSE;
     // Little CMS's own pre-optimisation on a copy, then the tables its matrix-shaper
     // optimisation would build from what is left.

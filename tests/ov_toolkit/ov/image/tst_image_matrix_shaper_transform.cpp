@@ -3,6 +3,8 @@
 // as it was), on rows with padding, for pairs of matrix-shaper profiles with parametric, gamma
 // and sampled curves, with clipping on both sides. Pairs that Little CMS evaluates otherwise
 // (an identity, a lookup table in the chain, other pixel formats and flags) are left to it.
+// On another version of Little CMS the row evaluator stands aside, and the rows that expect it
+// to take over fail: its tables must then be checked against that version's optimiser.
 #include "ov/image/icc_profile_helpers.h"
 #include "ov/image/matrix_shaper_transform.h"
 #include "ov_resources.h"
