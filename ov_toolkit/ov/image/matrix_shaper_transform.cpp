@@ -1,6 +1,12 @@
 #include "ov/image/matrix_shaper_transform.h"
 
+#include "ov/image/simd_path.h"
+
 #include <lcms2_plugin.h>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <cmath>
 #include <cstdint>
@@ -19,12 +25,13 @@ namespace {
 
 // The tables of Little CMS's 8-bit matrix-shaper evaluator: the input curves in 1.14 fixed
 // point per input byte, the matrix and offset in 1.14, and the output curves per 1.14 step,
-// already reduced to the output byte.
+// already reduced to the output byte. The output curves have room for reading four bytes at
+// their last step, as the vector gathers do.
 struct matrix_shaper_tables {
     std::int32_t shaper1[3][256];
     std::int32_t matrix[3][3];
     std::int32_t offset[3];
-    std::uint8_t shaper2[3][16385];
+    std::uint8_t shaper2[3][16388];
 };
 
 // Little CMS's own rounding helpers, repeated because they are internal to it; the tables must
@@ -144,12 +151,11 @@ cmsBool probe_optimisation(cmsPipeline** lut, cmsUInt32Number, cmsUInt32Number* 
     return TRUE;
 }
 
-// The evaluator, row by row: Little CMS's arithmetic (32-bit products that may wrap, an
-// arithmetic shift), its clamping, its byte order (blue, green, red, alpha left alone).
-void run_rows(struct _cmstransform_struct* transform, const void* input, void* output,
-    cmsUInt32Number width, cmsUInt32Number rows, const cmsStride* stride)
+// The evaluator: Little CMS's arithmetic (32-bit products that may wrap, an arithmetic shift),
+// its clamping, its byte order (blue, green, red; the alpha byte of the output left as it was).
+void scalar_pixels(
+    const matrix_shaper_tables* t, const std::uint8_t* in, std::uint8_t* out, cmsUInt32Number count)
 {
-    const auto* t = static_cast<const matrix_shaper_tables*>(_cmsGetTransformUserData(transform));
     const auto channel = [t](int c, std::int32_t r, std::int32_t g, std::int32_t b) {
         const std::uint32_t sum = std::uint32_t(t->matrix[c][0]) * std::uint32_t(r)
             + std::uint32_t(t->matrix[c][1]) * std::uint32_t(g)
@@ -158,21 +164,84 @@ void run_rows(struct _cmstransform_struct* transform, const void* input, void* o
         const std::int32_t l = std::int32_t(sum) >> 14;
         return t->shaper2[c][l < 0 ? 0 : (l > 16384 ? 16384 : l)];
     };
+    for (cmsUInt32Number x = 0; x < count; ++x, in += 4, out += 4) {
+        const std::int32_t r = t->shaper1[0][in[2]];
+        const std::int32_t g = t->shaper1[1][in[1]];
+        const std::int32_t b = t->shaper1[2][in[0]];
+        const std::uint8_t red = channel(0, r, g, b);
+        const std::uint8_t green = channel(1, r, g, b);
+        const std::uint8_t blue = channel(2, r, g, b);
+        out[0] = blue;
+        out[1] = green;
+        out[2] = red;
+    }
+}
+
+#if defined(__x86_64__)
+// Eight pixels at a time, the same integer arithmetic; the rest of a row as above.
+__attribute__((target("avx2"))) void avx2_pixels(
+    const matrix_shaper_tables* t, const std::uint8_t* in, std::uint8_t* out, cmsUInt32Number count)
+{
+    const __m256i low_byte = _mm256_set1_epi32(0xFF);
+    const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i top = _mm256_set1_epi32(16384);
+    __m256i matrix[3][3], offset[3];
+    for (int c = 0; c < 3; ++c) {
+        for (int j = 0; j < 3; ++j)
+            matrix[c][j] = _mm256_set1_epi32(t->matrix[c][j]);
+        offset[c] = _mm256_set1_epi32(int(std::uint32_t(t->offset[c]) + 0x2000U));
+    }
+    cmsUInt32Number x = 0;
+    for (; x + 8 <= count; x += 8, in += 32, out += 32) {
+        const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+        const __m256i r = _mm256_i32gather_epi32(
+            t->shaper1[0], _mm256_and_si256(_mm256_srli_epi32(pixels, 16), low_byte), 4);
+        const __m256i g = _mm256_i32gather_epi32(
+            t->shaper1[1], _mm256_and_si256(_mm256_srli_epi32(pixels, 8), low_byte), 4);
+        const __m256i b
+            = _mm256_i32gather_epi32(t->shaper1[2], _mm256_and_si256(pixels, low_byte), 4);
+        __m256i result
+            = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(out)), alpha);
+        for (int c = 0; c < 3; ++c) {
+            __m256i sum = _mm256_add_epi32(
+                _mm256_mullo_epi32(matrix[c][0], r), _mm256_mullo_epi32(matrix[c][1], g));
+            sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(matrix[c][2], b));
+            sum = _mm256_add_epi32(sum, offset[c]);
+            __m256i step = _mm256_srai_epi32(sum, 14);
+            step = _mm256_min_epi32(_mm256_max_epi32(step, zero), top);
+            const __m256i value = _mm256_and_si256(
+                _mm256_i32gather_epi32(reinterpret_cast<const int*>(t->shaper2[c]), step, 1),
+                low_byte);
+            // Red goes to the third byte, blue to the first.
+            result = _mm256_or_si256(result, _mm256_slli_epi32(value, 8 * (2 - c)));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), result);
+    }
+    scalar_pixels(t, in, out, count - x);
+}
+#endif
+
+void run_rows(struct _cmstransform_struct* transform, const void* input, void* output,
+    cmsUInt32Number width, cmsUInt32Number rows, const cmsStride* stride)
+{
+    const auto* t = static_cast<const matrix_shaper_tables*>(_cmsGetTransformUserData(transform));
+#if defined(__x86_64__)
+    const bool avx2 = image_simd_path() == simd_path::avx2;
+#else
+    const bool avx2 = false;
+#endif
     for (cmsUInt32Number y = 0; y < rows; ++y) {
         const auto* in
             = static_cast<const std::uint8_t*>(input) + std::size_t(y) * stride->BytesPerLineIn;
         auto* out = static_cast<std::uint8_t*>(output) + std::size_t(y) * stride->BytesPerLineOut;
-        for (cmsUInt32Number x = 0; x < width; ++x, in += 4, out += 4) {
-            const std::int32_t r = t->shaper1[0][in[2]];
-            const std::int32_t g = t->shaper1[1][in[1]];
-            const std::int32_t b = t->shaper1[2][in[0]];
-            const std::uint8_t red = channel(0, r, g, b);
-            const std::uint8_t green = channel(1, r, g, b);
-            const std::uint8_t blue = channel(2, r, g, b);
-            out[0] = blue;
-            out[1] = green;
-            out[2] = red;
+#if defined(__x86_64__)
+        if (avx2) {
+            avx2_pixels(t, in, out, width);
+            continue;
         }
+#endif
+        scalar_pixels(t, in, out, width);
     }
 }
 

@@ -1,12 +1,14 @@
 // Transforms made in the matrix-shaper context give Little CMS's own bytes for every one of the
 // 16.7 million 8-bit colours: in place and into another buffer (where the alpha byte must be left
-// as it was), on rows with padding, for pairs of matrix-shaper profiles with parametric, gamma
-// and sampled curves, with clipping on both sides. Pairs that Little CMS evaluates otherwise
-// (an identity, a lookup table in the chain, other pixel formats and flags) are left to it.
-// On another version of Little CMS the row evaluator stands aside, and the rows that expect it
-// to take over fail: its tables must then be checked against that version's optimiser.
+// as it was), on rows with padding, on every vector path this processor has, for pairs of
+// matrix-shaper profiles with parametric, gamma and sampled curves, with clipping on both sides.
+// Pairs that Little CMS evaluates otherwise (an identity, a lookup table in the chain, other pixel
+// formats and flags) are left to it. On another version of Little CMS the row evaluator stands
+// aside, and the rows that expect it to take over fail: its tables must then be checked against
+// that version's optimiser.
 #include "ov/image/icc_profile_helpers.h"
 #include "ov/image/matrix_shaper_transform.h"
+#include "ov/image/simd_path.h"
 #include "ov_resources.h"
 
 #include <QtTest/QtTest>
@@ -167,22 +169,33 @@ private slots:
         QCOMPARE(cmsGetTransformInputFormat(ours), cmsUInt32Number(TYPE_BGRA_8));
 
         const std::vector<std::uint8_t> source = every_colour();
-        // In place, as the image library converts its pictures.
-        std::vector<std::uint8_t> expected = source;
-        std::vector<std::uint8_t> actual = source;
+        // In place, as the image library converts its pictures: every colour.
+        std::vector<std::uint8_t> in_place = source;
         cmsDoTransformLineStride(
-            reference, expected.data(), expected.data(), side, side, pitch, pitch, 0, 0);
+            reference, in_place.data(), in_place.data(), side, side, pitch, pitch, 0, 0);
+        // Into another buffer whose alpha bytes and padding must stay as they were; rows of a
+        // width that leaves a few pixels after the last group of eight.
+        constexpr int narrower = side - 3;
+        std::vector<std::uint8_t> elsewhere(source.size(), 0xA5);
         cmsDoTransformLineStride(
-            ours, actual.data(), actual.data(), side, side, pitch, pitch, 0, 0);
-        QCOMPARE(differing_bytes(expected, actual), std::size_t(0));
-        // Into another buffer whose alpha bytes and padding must stay as they were.
-        std::fill(expected.begin(), expected.end(), std::uint8_t(0xA5));
-        std::fill(actual.begin(), actual.end(), std::uint8_t(0xA5));
-        cmsDoTransformLineStride(
-            reference, source.data(), expected.data(), side, side, pitch, pitch, 0, 0);
-        cmsDoTransformLineStride(
-            ours, source.data(), actual.data(), side, side, pitch, pitch, 0, 0);
-        QCOMPARE(differing_bytes(expected, actual), std::size_t(0));
+            reference, source.data(), elsewhere.data(), narrower, side, pitch, pitch, 0, 0);
+        for (const ov::simd_path path :
+            { ov::simd_path::scalar, ov::simd_path::sse2, ov::simd_path::avx2 }) {
+            // Little CMS's own evaluation takes no vector path of ours.
+            if ((!rows && path != ov::simd_path::scalar) || !ov::force_image_simd_path(path))
+                continue;
+            std::vector<std::uint8_t> actual = source;
+            cmsDoTransformLineStride(
+                ours, actual.data(), actual.data(), side, side, pitch, pitch, 0, 0);
+            const std::size_t in_place_differences = differing_bytes(in_place, actual);
+            std::fill(actual.begin(), actual.end(), std::uint8_t(0xA5));
+            cmsDoTransformLineStride(
+                ours, source.data(), actual.data(), narrower, side, pitch, pitch, 0, 0);
+            const std::size_t elsewhere_differences = differing_bytes(elsewhere, actual);
+            ov::reset_image_simd_path();
+            QVERIFY2(in_place_differences == 0, ov::simd_path_name(path));
+            QVERIFY2(elsewhere_differences == 0, ov::simd_path_name(path));
+        }
         cmsDeleteTransform(reference);
         cmsDeleteTransform(ours);
     }
