@@ -4,6 +4,7 @@
 #include "ov/image/freeimage_messages.h"
 #include "ov/image/icc_profile_helpers.h"
 #include "ov/image/image_threaded_process.h"
+#include "ov/image/matrix_shaper_transform.h"
 #include "ov/image/pixel_memory.h"
 #include "ov/image/tiff_codec.h"
 
@@ -476,12 +477,15 @@ void image_freeimage::create_transform(
     }
     const bool wide = bitmap_ && FreeImage_GetBPP(bitmap_) > 32;
     const cmsUInt32Number format = wide ? TYPE_RGBA_16 : TYPE_BGRA_8;
-    icc_profile_transform_
-        = cmsCreateTransform(from_profile, format, to_profile, format, INTENT_PERCEPTUAL, flags);
+    // 8-bit pictures between matrix-shaper profiles go through whole rows at a time, with Little
+    // CMS's own tables.
+    cmsContext context = wide ? nullptr : detail::matrix_shaper_context();
+    icc_profile_transform_ = cmsCreateTransformTHR(
+        context, from_profile, format, to_profile, format, INTENT_PERCEPTUAL, flags);
     if (!icc_profile_transform_)
         std::cerr << __func__ << " failed to create icc_profile_transform!" << std::endl;
-    icc_profile_transform_reverse_
-        = cmsCreateTransform(to_profile, format, from_profile, format, INTENT_PERCEPTUAL, flags);
+    icc_profile_transform_reverse_ = cmsCreateTransformTHR(
+        context, to_profile, format, from_profile, format, INTENT_PERCEPTUAL, flags);
     if (!icc_profile_transform_reverse_)
         std::cerr << __func__ << " failed to create icc_profile_transform_reverse!" << std::endl;
 }
