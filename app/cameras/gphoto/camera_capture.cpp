@@ -6,6 +6,7 @@
 #include "cameras/gphoto/gphoto_exception.h"
 #include "cameras/gphoto/tether_thread.h"
 #include "config/application_config.h"
+#include "ov/core/numbered_name.h"
 #include "ov/video/ffmpeg.h"
 
 #include <QtCore/QElapsedTimer>
@@ -21,17 +22,6 @@
 namespace gphoto {
 
 namespace {
-
-// `name` with "_<n>" before its suffix: the n-th alternative to a name that is taken.
-QString numbered(const QString& path, int n)
-{
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
-    const QString number = QLatin1Char('_') + QString::number(n);
-    if (dot <= slash + 1)
-        return path + number;
-    return path.left(dot) + number + path.mid(dot);
-}
 
 struct file_deleter {
     void operator()(CameraFile* file) const { gp_file_free(file); }
@@ -174,7 +164,7 @@ bool camera::write_camera_file(CameraFile* file, file_kind kind, const QString& 
             const int number = ++gphoto->picture_number;
             path = folder + prefix + QString::asprintf("capt%07d", number) + counter_suffix;
         } else {
-            path = attempt == 0 ? fixed : numbered(fixed, attempt);
+            path = attempt == 0 ? fixed : ov::numbered_name(fixed, attempt);
         }
         out.setFileName(path);
         if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))

@@ -201,15 +201,13 @@ public:
     bool cleanup();
     bool cleanup(const QList<path_type>& types);
     // Moves the files directly in `folder` into "Cleanup" as `prefix` + name, or, when a file of
-    // that name is kept there already, under the next free name (`numbered_name`); nothing kept
+    // that name is kept there already, under the next free name (`ov::numbered_name`); nothing kept
     // in "Cleanup" is ever replaced. A file that cannot be moved stays where it is. True when no
     // file is left directly in the folder.
     bool cleanup_safe(const QString& folder, const QString& prefix);
-    // Moves `from` to `to`, or to the first free `numbered_name` of it; never replaces a file.
+    // Moves `from` to `to`, or to the first free `ov::numbered_name` of it; never replaces a file.
     // The path the file now has, or empty when it could not be moved.
     QString move_to_free_name(const QString& from, const QString& to);
-    // `path` with "_n" before its last suffix: "a/capt1.jpg", 2 -> "a/capt1_2.jpg".
-    static QString numbered_name(const QString& path, int n);
     // Removes the folder with everything in it and makes it again, empty; only ever inside the
     // workspace. True when it exists empty afterwards.
     bool cleanup_unsafe(const QString& folder);

@@ -7,6 +7,7 @@
 #include "pipeline/workspace/workspace_scanner.h"
 
 #include "config/application_config.h"
+#include "ov/core/numbered_name.h"
 #include "config/settings_keys.h"
 #include "ov/widgets/message_box.h"
 
@@ -475,7 +476,7 @@ QString file_copier::move_to_free_name(const QString& from, const QString& to)
     // the next free name as the tether download does ("name_1.jpg", "name_2.jpg", ...).
     constexpr int max_attempts = 100000;
     for (int attempt = 0; attempt <= max_attempts; ++attempt) {
-        const QString candidate = attempt == 0 ? to : numbered_name(to, attempt);
+        const QString candidate = attempt == 0 ? to : ov::numbered_name(to, attempt);
         const QFileInfo info(candidate);
         if (info.exists() || info.isSymLink())
             continue;
@@ -487,16 +488,6 @@ QString file_copier::move_to_free_name(const QString& from, const QString& to)
             return QString();
     }
     return QString();
-}
-
-QString file_copier::numbered_name(const QString& path, int n)
-{
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
-    const QString number = QLatin1Char('_') + QString::number(n);
-    if (dot <= slash + 1)
-        return path + number;
-    return path.left(dot) + number + path.mid(dot);
 }
 
 bool file_copier::cleanup_unsafe(const QString& folder)
