@@ -1,5 +1,8 @@
 #include "ov/image/jpeg_codec.h"
 
+#include "ov/image/image_freeimage.h"
+#include "ov/image/image_threaded_process.h"
+#include "ov/image/jpeg_entropy.h"
 #include "ov/image/pixel_memory.h"
 
 #include <cstdio>
@@ -13,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace ov::detail {
@@ -109,14 +113,52 @@ struct file_closer {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+void ignore_message(j_common_ptr) { }
+
+// The sampling of FreeImage's flags as (horizontal, vertical) of the luminance; the chrominance
+// is never sampled more than once. {0, 0}: libjpeg's default.
+std::pair<int, int> luminance_sampling(int flags)
+{
+    if ((flags & JPEG_SUBSAMPLING_411) == JPEG_SUBSAMPLING_411)
+        return { 4, 1 };
+    if ((flags & JPEG_SUBSAMPLING_420) == JPEG_SUBSAMPLING_420)
+        return { 2, 2 };
+    if ((flags & JPEG_SUBSAMPLING_422) == JPEG_SUBSAMPLING_422)
+        return { 2, 1 };
+    if ((flags & JPEG_SUBSAMPLING_444) == JPEG_SUBSAMPLING_444)
+        return { 1, 1 };
+    return { 0, 0 };
+}
+
+void set_sampling(jpeg_compress_struct& cinfo, int flags)
+{
+    const auto [h0, v0] = luminance_sampling(flags);
+    if (h0 == 0)
+        return;
+    cinfo.comp_info[0].h_samp_factor = h0;
+    cinfo.comp_info[0].v_samp_factor = v0;
+    for (int c = 1; c < 3; ++c) {
+        cinfo.comp_info[c].h_samp_factor = 1;
+        cinfo.comp_info[c].v_samp_factor = 1;
+    }
+}
+
+// Rows per MCU: libjpeg's default samples the luminance twice in both directions.
+int rows_per_mcu(int flags)
+{
+    const int v0 = luminance_sampling(flags).second;
+    return 8 * (v0 == 0 ? 2 : v0);
+}
+
+// Rows [first, first + count) of the bitmap as a picture of their own, written to `cinfo`'s
+// destination the way FreeImage writes its 24-bit copy with `flags`.
 bool encode_rows(jpeg_compress_struct& cinfo, error_manager& errors, FIBITMAP* bitmap,
-    std::FILE* file, int flags)
+    int flags, int first, int count)
 {
     if (setjmp(errors.jump))
         return false;
-    jpeg_stdio_dest(&cinfo, file);
     cinfo.image_width = FreeImage_GetWidth(bitmap);
-    cinfo.image_height = FreeImage_GetHeight(bitmap);
+    cinfo.image_height = JDIMENSION(count);
     cinfo.input_components = 4;
     cinfo.in_color_space = JCS_EXT_BGRX;
     jpeg_set_defaults(&cinfo);
@@ -124,22 +166,7 @@ bool encode_rows(jpeg_compress_struct& cinfo, error_manager& errors, FIBITMAP* b
     cinfo.X_density = std::uint16_t(0.5 + 0.0254 * FreeImage_GetDotsPerMeterX(bitmap));
     cinfo.Y_density = std::uint16_t(0.5 + 0.0254 * FreeImage_GetDotsPerMeterY(bitmap));
     cinfo.density_unit = 1;
-    const auto sampling = [&cinfo](int h0, int v0) {
-        cinfo.comp_info[0].h_samp_factor = h0;
-        cinfo.comp_info[0].v_samp_factor = v0;
-        for (int c = 1; c < 3; ++c) {
-            cinfo.comp_info[c].h_samp_factor = 1;
-            cinfo.comp_info[c].v_samp_factor = 1;
-        }
-    };
-    if ((flags & JPEG_SUBSAMPLING_411) == JPEG_SUBSAMPLING_411)
-        sampling(4, 1);
-    else if ((flags & JPEG_SUBSAMPLING_420) == JPEG_SUBSAMPLING_420)
-        sampling(2, 2);
-    else if ((flags & JPEG_SUBSAMPLING_422) == JPEG_SUBSAMPLING_422)
-        sampling(2, 1);
-    else if ((flags & JPEG_SUBSAMPLING_444) == JPEG_SUBSAMPLING_444)
-        sampling(1, 1);
+    set_sampling(cinfo, flags);
     const int quality = (flags & 0x7F) == 0 ? 75 : (flags & 0x7F);
     jpeg_set_quality(&cinfo, quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
@@ -162,17 +189,107 @@ bool encode_rows(jpeg_compress_struct& cinfo, error_manager& errors, FIBITMAP* b
 
     JSAMPROW rows[16];
     while (cinfo.next_scanline < cinfo.image_height) {
-        const JDIMENSION first = cinfo.next_scanline;
-        const JDIMENSION count = std::min<JDIMENSION>(16, cinfo.image_height - first);
-        for (JDIMENSION i = 0; i < count; ++i)
-            rows[i] = FreeImage_GetScanLine(bitmap, int(first + i));
-        jpeg_write_scanlines(&cinfo, rows, count);
+        const JDIMENSION done = cinfo.next_scanline;
+        const JDIMENSION rows_now = std::min<JDIMENSION>(16, cinfo.image_height - done);
+        for (JDIMENSION i = 0; i < rows_now; ++i)
+            rows[i] = FreeImage_GetScanLine(bitmap, first + int(done + i));
+        jpeg_write_scanlines(&cinfo, rows, rows_now);
     }
     jpeg_finish_compress(&cinfo);
     return true;
 }
 
+// Rows [first, first + count) as a picture of their own in memory. `quiet`: libjpeg's
+// complaints are dropped (a strip that fails is written again in one pass, which reports them).
+bool encode_to_memory(FIBITMAP* bitmap, int flags, int first, int count, bool quiet,
+    unsigned char*& bytes, unsigned long& size)
+{
+    jpeg_compress_struct cinfo;
+    error_manager errors;
+    install(errors);
+    if (quiet)
+        errors.base.output_message = &ignore_message;
+    cinfo.err = &errors.base;
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, &bytes, &size);
+    const bool encoded = encode_rows(cinfo, errors, bitmap, flags, first, count);
+    jpeg_destroy_compress(&cinfo);
+    return encoded;
+}
+
+bool encode_strip(FIBITMAP* bitmap, int flags, int first, int count, jpeg_strip& strip)
+{
+    unsigned char* bytes = nullptr;
+    unsigned long size = 0;
+    const bool read = encode_to_memory(bitmap, flags, first, count, true, bytes, size)
+        && read_jpeg_strip(bytes, size, strip);
+    std::free(bytes);
+    return read;
+}
+
+// The picture encoded in `pieces` strips of whole MCU rows on the workers and joined: the same
+// bytes as one pass writes. False when a strip could not be written or joined.
+bool encode_in_strips(FIBITMAP* bitmap, int flags, int pieces, std::vector<std::uint8_t>& out)
+{
+    const int height = int(FreeImage_GetHeight(bitmap));
+    const int mcu_height = rows_per_mcu(flags);
+    const int mcu_rows = (height + mcu_height - 1) / mcu_height;
+    auto strips = std::vector<jpeg_strip>(std::size_t(mcu_rows));
+    std::vector<char> state(std::size_t(mcu_rows), 0); // 1 written, 2 failed
+    run_strips(image_worker_pool<image_freeimage>(image_worker_count()), 0, mcu_rows,
+        std::min(pieces, mcu_rows), [&](int first, int last) {
+            const int top = first * mcu_height;
+            const int rows = std::min(height, (last + 1) * mcu_height) - top;
+            state[std::size_t(first)]
+                = encode_strip(bitmap, flags, top, rows, strips[std::size_t(first)]) ? 1 : 2;
+        });
+    std::vector<jpeg_strip> joined;
+    for (std::size_t i = 0; i < strips.size(); ++i) {
+        if (state[i] == 2)
+            return false;
+        if (state[i] == 1)
+            joined.push_back(std::move(strips[i]));
+    }
+    return join_jpeg_strips(joined, height, out);
+}
+
 } // namespace
+
+int jpeg_strip_count(FIBITMAP* bitmap, int flags)
+{
+    const int workers = image_worker_count();
+    const int height = int(FreeImage_GetHeight(bitmap));
+    const std::size_t bytes = std::size_t(FreeImage_GetWidth(bitmap)) * std::size_t(height) * 4;
+    if (workers == 1 || bytes < inline_job_bytes || height > 0xFFFF)
+        return 1;
+    // Strips of about 128 rows, as many as the workers can share out while the machine is busy
+    // with other work, but at least one per worker.
+    const int mcu_height = rows_per_mcu(flags);
+    const int mcu_rows = (height + mcu_height - 1) / mcu_height;
+    const int batches
+        = std::max(workers, std::min(8 * workers, mcu_rows / std::max(1, 128 / mcu_height)));
+    return std::max(1, std::min(batches, mcu_rows));
+}
+
+bool encode_jpeg(
+    FIBITMAP* bitmap, int flags, int strips, std::vector<std::uint8_t>& out, bool* joined)
+{
+    out.clear();
+    const bool in_strips = strips > 1 && encode_in_strips(bitmap, flags, strips, out);
+    if (joined)
+        *joined = in_strips;
+    if (in_strips)
+        return true;
+    out.clear();
+    unsigned char* bytes = nullptr;
+    unsigned long size = 0;
+    const bool encoded = encode_to_memory(
+        bitmap, flags, 0, int(FreeImage_GetHeight(bitmap)), false, bytes, size);
+    if (encoded)
+        out.assign(bytes, bytes + size);
+    std::free(bytes);
+    return encoded;
+}
 
 jpeg_decoding decode_jpeg(const QByteArray& bytes)
 {
@@ -218,24 +335,19 @@ bool can_write_jpeg(FIBITMAP* bitmap)
 
 bool write_jpeg(FIBITMAP* bitmap, const std::string& path, int flags, std::string& error)
 {
-    // The buffer outlives the file, which flushes into it when closed.
-    std::vector<char> buffer(1 << 20);
+    std::vector<std::uint8_t> bytes;
+    if (!encode_jpeg(bitmap, flags, jpeg_strip_count(bitmap, flags), bytes)) {
+        error = "libjpeg could not write it";
+        return false;
+    }
     std::unique_ptr<std::FILE, file_closer> file(std::fopen(path.c_str(), "wb"));
     if (!file) {
         error = std::strerror(errno);
         return false;
     }
-    std::setvbuf(file.get(), buffer.data(), _IOFBF, buffer.size());
-    jpeg_compress_struct cinfo;
-    error_manager errors;
-    install(errors);
-    cinfo.err = &errors.base;
-    jpeg_create_compress(&cinfo);
-    const bool encoded = encode_rows(cinfo, errors, bitmap, file.get(), flags);
-    jpeg_destroy_compress(&cinfo);
-    const bool flushed = std::fflush(file.get()) == 0 && !std::ferror(file.get());
-    if (!encoded || !flushed) {
-        error = encoded ? std::strerror(errno) : "libjpeg could not write it";
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()
+        || std::fflush(file.get()) != 0 || std::ferror(file.get())) {
+        error = std::strerror(errno);
         return false;
     }
     return true;

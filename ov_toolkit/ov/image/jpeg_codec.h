@@ -4,7 +4,9 @@
 
 #include <FreeImage.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace ov::detail {
 
@@ -37,5 +39,17 @@ bool can_write_jpeg(FIBITMAP* bitmap);
 // same JFIF header and resolution, the ICC profile in APP2 markers, the same quantisation and
 // sampling. False with `error` set when the file could not be written.
 bool write_jpeg(FIBITMAP* bitmap, const std::string& path, int flags, std::string& error);
+
+// The file write_jpeg writes, in memory. With `strips` above one the rows are cut into that many
+// strips of whole MCU rows (at most one per MCU row), encoded on the image workers and joined
+// into the same bytes; where they cannot be joined the picture is encoded in one pass. False
+// when libjpeg could not write it (its complaint went to FreeImage's message handler).
+// `joined`, when given, tells whether the strips were joined.
+bool encode_jpeg(FIBITMAP* bitmap, int flags, int strips, std::vector<std::uint8_t>& out,
+    bool* joined = nullptr);
+
+// How many strips write_jpeg cuts this bitmap into: one where the workers would cost more than
+// they save.
+int jpeg_strip_count(FIBITMAP* bitmap, int flags);
 
 } // namespace ov::detail
