@@ -150,13 +150,24 @@ int rows_per_mcu(int flags)
     return 8 * (v0 == 0 ? 2 : v0);
 }
 
-// Rows [first, first + count) of the bitmap as a picture of their own, written to `cinfo`'s
-// destination the way FreeImage writes its 24-bit copy with `flags`.
+// Where libjpeg writes: a file, or else a buffer it allocates.
+struct jpeg_destination {
+    std::FILE* file = nullptr;
+    unsigned char** bytes = nullptr;
+    unsigned long* size = nullptr;
+};
+
+// Rows [first, first + count) of the bitmap as a picture of their own, written to `to` the way
+// FreeImage writes its 24-bit copy with `flags`.
 bool encode_rows(jpeg_compress_struct& cinfo, error_manager& errors, FIBITMAP* bitmap,
-    int flags, int first, int count)
+    int flags, int first, int count, const jpeg_destination& to)
 {
     if (setjmp(errors.jump))
         return false;
+    if (to.file)
+        jpeg_stdio_dest(&cinfo, to.file);
+    else
+        jpeg_mem_dest(&cinfo, to.bytes, to.size);
     cinfo.image_width = FreeImage_GetWidth(bitmap);
     cinfo.image_height = JDIMENSION(count);
     cinfo.input_components = 4;
@@ -199,10 +210,10 @@ bool encode_rows(jpeg_compress_struct& cinfo, error_manager& errors, FIBITMAP* b
     return true;
 }
 
-// Rows [first, first + count) as a picture of their own in memory. `quiet`: libjpeg's
-// complaints are dropped (a strip that fails is written again in one pass, which reports them).
-bool encode_to_memory(FIBITMAP* bitmap, int flags, int first, int count, bool quiet,
-    unsigned char*& bytes, unsigned long& size)
+// Rows [first, first + count) as a picture of their own. `quiet`: libjpeg's complaints are
+// dropped (a strip that fails is written again in one pass, which reports them).
+bool encode(FIBITMAP* bitmap, int flags, int first, int count, bool quiet,
+    const jpeg_destination& to)
 {
     jpeg_compress_struct cinfo;
     error_manager errors;
@@ -211,8 +222,7 @@ bool encode_to_memory(FIBITMAP* bitmap, int flags, int first, int count, bool qu
         errors.base.output_message = &ignore_message;
     cinfo.err = &errors.base;
     jpeg_create_compress(&cinfo);
-    jpeg_mem_dest(&cinfo, &bytes, &size);
-    const bool encoded = encode_rows(cinfo, errors, bitmap, flags, first, count);
+    const bool encoded = encode_rows(cinfo, errors, bitmap, flags, first, count, to);
     jpeg_destroy_compress(&cinfo);
     return encoded;
 }
@@ -221,7 +231,7 @@ bool encode_strip(FIBITMAP* bitmap, int flags, int first, int count, jpeg_strip&
 {
     unsigned char* bytes = nullptr;
     unsigned long size = 0;
-    const bool read = encode_to_memory(bitmap, flags, first, count, true, bytes, size)
+    const bool read = encode(bitmap, flags, first, count, true, { nullptr, &bytes, &size })
         && read_jpeg_strip(bytes, size, strip);
     std::free(bytes);
     return read;
@@ -283,8 +293,8 @@ bool encode_jpeg(
     out.clear();
     unsigned char* bytes = nullptr;
     unsigned long size = 0;
-    const bool encoded = encode_to_memory(
-        bitmap, flags, 0, int(FreeImage_GetHeight(bitmap)), false, bytes, size);
+    const bool encoded = encode(
+        bitmap, flags, 0, int(FreeImage_GetHeight(bitmap)), false, { nullptr, &bytes, &size });
     if (encoded)
         out.assign(bytes, bytes + size);
     std::free(bytes);
@@ -335,18 +345,30 @@ bool can_write_jpeg(FIBITMAP* bitmap)
 
 bool write_jpeg(FIBITMAP* bitmap, const std::string& path, int flags, std::string& error)
 {
-    std::vector<std::uint8_t> bytes;
-    if (!encode_jpeg(bitmap, flags, jpeg_strip_count(bitmap, flags), bytes)) {
-        error = "libjpeg could not write it";
-        return false;
-    }
+    // In one pass the encoder writes through this buffer, which outlives the file: it flushes
+    // into it when closed.
+    std::vector<char> buffer;
     std::unique_ptr<std::FILE, file_closer> file(std::fopen(path.c_str(), "wb"));
     if (!file) {
         error = std::strerror(errno);
         return false;
     }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()
-        || std::fflush(file.get()) != 0 || std::ferror(file.get())) {
+    std::vector<std::uint8_t> bytes;
+    const int strips = jpeg_strip_count(bitmap, flags);
+    bool written = false;
+    if (strips > 1 && encode_in_strips(bitmap, flags, strips, bytes)) {
+        written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+    } else {
+        buffer.resize(1 << 20);
+        std::setvbuf(file.get(), buffer.data(), _IOFBF, buffer.size());
+        if (!encode(bitmap, flags, 0, int(FreeImage_GetHeight(bitmap)), false,
+                { file.get(), nullptr, nullptr })) {
+            error = "libjpeg could not write it";
+            return false;
+        }
+        written = true;
+    }
+    if (!written || std::fflush(file.get()) != 0 || std::ferror(file.get())) {
         error = std::strerror(errno);
         return false;
     }
