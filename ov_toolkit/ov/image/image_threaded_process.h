@@ -59,22 +59,31 @@ void for_each_row_strip(int rows, std::size_t bytes, const std::function<void(in
     run_strips(image_worker_pool<Impl>(n), 0, rows, n, strip);
 }
 
-// The same in batches of about `batch_rows` rows, as many as the workers can share out while the
-// machine is busy with other work (a strip per worker waits for the slowest worker), but at
-// least one per worker.
+// How many batches of about `batch_rows` rows for_each_row_batch cuts `rows` rows into: as many
+// as the workers can share out while the machine is busy with other work (a strip per worker
+// waits for the slowest worker), but at least one per worker; one where the work stays on the
+// calling thread.
+inline int row_batch_count(int rows, std::size_t bytes, int batch_rows)
+{
+    const int n = image_worker_count();
+    if (n == 1 || bytes < inline_job_bytes || rows <= 1)
+        return 1;
+    return std::max(n, std::min(8 * n, rows / std::max(1, batch_rows)));
+}
+
+// The same in batches of about `batch_rows` rows (see row_batch_count).
 template <class Impl>
 void for_each_row_batch(
     int rows, std::size_t bytes, int batch_rows, const std::function<void(int, int)>& strip)
 {
     if (rows <= 0)
         return;
-    const int n = image_worker_count();
-    if (n == 1 || bytes < inline_job_bytes || rows == 1) {
+    const int batches = row_batch_count(rows, bytes, batch_rows);
+    if (batches == 1) {
         strip(0, rows - 1);
         return;
     }
-    const int batches = std::max(n, std::min(8 * n, rows / std::max(1, batch_rows)));
-    run_strips(image_worker_pool<Impl>(n), 0, rows, batches, strip);
+    run_strips(image_worker_pool<Impl>(image_worker_count()), 0, rows, batches, strip);
 }
 
 // Row addressing of the pixel-range form.

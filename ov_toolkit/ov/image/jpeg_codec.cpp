@@ -11,6 +11,7 @@
 #include <jpeglib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdint>
@@ -244,21 +245,22 @@ bool encode_in_strips(FIBITMAP* bitmap, int flags, int pieces, std::vector<std::
     const int height = int(FreeImage_GetHeight(bitmap));
     const int mcu_height = rows_per_mcu(flags);
     const int mcu_rows = (height + mcu_height - 1) / mcu_height;
+    // Indexed by a strip's first MCU row; the rows no strip starts at stay empty.
     auto strips = std::vector<jpeg_strip>(std::size_t(mcu_rows));
-    std::vector<char> state(std::size_t(mcu_rows), 0); // 1 written, 2 failed
+    std::atomic<bool> failed { false };
     run_strips(image_worker_pool<image_freeimage>(image_worker_count()), 0, mcu_rows,
         std::min(pieces, mcu_rows), [&](int first, int last) {
             const int top = first * mcu_height;
             const int rows = std::min(height, (last + 1) * mcu_height) - top;
-            state[std::size_t(first)]
-                = encode_strip(bitmap, flags, top, rows, strips[std::size_t(first)]) ? 1 : 2;
+            if (!encode_strip(bitmap, flags, top, rows, strips[std::size_t(first)]))
+                failed = true;
         });
+    if (failed)
+        return false;
     std::vector<jpeg_strip> joined;
-    for (std::size_t i = 0; i < strips.size(); ++i) {
-        if (state[i] == 2)
-            return false;
-        if (state[i] == 1)
-            joined.push_back(std::move(strips[i]));
+    for (jpeg_strip& strip : strips) {
+        if (!strip.header.empty())
+            joined.push_back(std::move(strip));
     }
     return join_jpeg_strips(joined, height, out);
 }
@@ -267,18 +269,14 @@ bool encode_in_strips(FIBITMAP* bitmap, int flags, int pieces, std::vector<std::
 
 int jpeg_strip_count(FIBITMAP* bitmap, int flags)
 {
-    const int workers = image_worker_count();
     const int height = int(FreeImage_GetHeight(bitmap));
-    const std::size_t bytes = std::size_t(FreeImage_GetWidth(bitmap)) * std::size_t(height) * 4;
-    if (workers == 1 || bytes < inline_job_bytes || height > 0xFFFF)
-        return 1;
-    // Strips of about 128 rows, as many as the workers can share out while the machine is busy
-    // with other work, but at least one per worker.
+    if (height > 0xFFFF)
+        return 1; // libjpeg refuses it; let the one pass say so
+    // Strips of about 128 rows.
     const int mcu_height = rows_per_mcu(flags);
     const int mcu_rows = (height + mcu_height - 1) / mcu_height;
-    const int batches
-        = std::max(workers, std::min(8 * workers, mcu_rows / std::max(1, 128 / mcu_height)));
-    return std::max(1, std::min(batches, mcu_rows));
+    const std::size_t bytes = std::size_t(FreeImage_GetWidth(bitmap)) * std::size_t(height) * 4;
+    return std::min(row_batch_count(mcu_rows, bytes, std::max(1, 128 / mcu_height)), mcu_rows);
 }
 
 bool encode_jpeg(

@@ -1,5 +1,7 @@
 #include "ov/image/jpeg_entropy.h"
 
+#include <QtCore/QtEndian>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -70,17 +72,6 @@ struct huffman_table {
     }
 };
 
-std::uint32_t big_endian_32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8
-        | std::uint32_t(p[3]);
-}
-
-std::uint64_t big_endian_64(const std::uint8_t* p)
-{
-    return std::uint64_t(big_endian_32(p)) << 32 | big_endian_32(p + 4);
-}
-
 // Reads the unstuffed bits through a 64-bit window. The buffer ends in eight zero bytes; reads
 // past the data see zeros, and `broken` tells of them.
 class bit_reader {
@@ -101,7 +92,7 @@ public:
         if (held_ >= 32)
             return;
         if (next_ + 8 <= coded_) {
-            window_ |= big_endian_64(data_ + next_) >> held_;
+            window_ |= qFromBigEndian<quint64>(data_ + next_) >> held_;
             const int bytes = (63 - held_) >> 3;
             next_ += std::size_t(bytes);
             held_ += bytes * 8;
@@ -226,7 +217,7 @@ public:
         const std::uint8_t* data = bytes.data();
         while (from < to) {
             const int count = int(std::min<std::uint64_t>(32, to - from));
-            const std::uint64_t word = big_endian_64(data + from / 8);
+            const std::uint64_t word = qFromBigEndian<quint64>(data + from / 8);
             put(std::uint32_t(word << (from % 8) >> 32) >> (32 - count), count);
             from += std::uint64_t(count);
         }
