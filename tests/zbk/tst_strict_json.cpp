@@ -7,6 +7,16 @@
 #include <QtCore/QJsonObject>
 #include <QtTest/QtTest>
 
+namespace {
+
+// The bytes of a literal, NUL bytes included.
+template <int size> QByteArray raw(const char (&text)[size])
+{
+    return QByteArray(text, size - 1);
+}
+
+} // namespace
+
 class tst_strict_json : public QObject {
     Q_OBJECT
 
@@ -39,6 +49,16 @@ private slots:
             << QByteArray("{\"a\\\"\":1,\"a\\\"\":2}") << 9 << "a\"";
         QTest::newRow("whitespace everywhere")
             << QByteArray(" {\n\t\"a\" : [ ] ,\r\n \"a\" : 1 } ") << 18 << "a";
+        // A byte order mark inside a key is a character, not a mark to drop.
+        QTest::newRow("escaped and raw byte order mark")
+            << QByteArray("{\"\\uFEFF\":[0],\"\xEF\xBB\xBF\":[]}") << 14 << QString(QChar(0xFEFF));
+        // Qt compares two escape-free keys with strncmp, which stops at a NUL byte.
+        QTest::newRow("NUL at the same place")
+            << raw("{\"a\0b\":[0],\"a\0c\":[]}") << 11 << QString::fromLatin1("a\0c", 3);
+        // An unpaired surrogate reads as U+FFFD against a key without escapes.
+        QTest::newRow("unpaired surrogate and U+FFFD")
+            << QByteArray("{\"\\uD800\":[0],\"\xEF\xBF\xBD\":[]}") << 14
+            << QString(QChar(QChar::ReplacementCharacter));
 
         QTest::newRow("same key in two objects") << QByteArray("[{\"a\":1},{\"a\":2}]") << -1 << "";
         QTest::newRow("nested objects")
@@ -47,6 +67,17 @@ private slots:
             << QByteArray("{\"a\":\"a\",\"b\":\"a\",\"c\":[\"a\",\"a\"]}") << -1 << "";
         QTest::newRow("escaped quote differs") << QByteArray("{\"a\\\"\":1,\"a\":2}") << -1 << "";
         QTest::newRow("case differs") << QByteArray("{\"a\":1,\"A\":2}") << -1 << "";
+        QTest::newRow("byte order mark before a key's text") << QByteArray("{\"a\":1,\"\xEF\xBB\xBF"
+                                                                           "a\":2}")
+                                                             << -1 << "";
+        QTest::newRow("NUL, lengths differ") << raw("{\"a\0b\":1,\"a\0bc\":2}") << -1 << "";
+        QTest::newRow("NUL against an escaped NUL")
+            << raw("{\"a\0b\":1,\"a\\u0000c\":2}") << -1 << "";
+        QTest::newRow("two unpaired surrogates")
+            << QByteArray("{\"\\uD800\":1,\"\\uDC00\":2}") << -1 << "";
+        // Qt takes an escaped byte above 0x7F through a signed char: no U+00C3 comes of it.
+        QTest::newRow("escaped byte above 0x7F")
+            << QByteArray("{\"\\\xC3\":1,\"\\u00C3\":2}") << -1 << "";
         QTest::newRow("only the first value")
             << QByteArray("{\"a\":1} {\"a\":1,\"a\":1}") << -1 << "";
         QTest::newRow("not JSON") << QByteArray("<html>") << -1 << "";
@@ -70,7 +101,11 @@ private slots:
         if (offset >= 0) {
             QVERIFY(document.isNull());
             QCOMPARE(at, offset);
-            QCOMPARE(error, QStringLiteral("the key \"%1\" appears twice in one object").arg(key));
+            // What does not print is shown escaped: a NUL would cut a logged message short.
+            QString said = key;
+            for (const QChar c : { QChar('\n'), QChar(0), QChar(0xFEFF) })
+                said.replace(c, QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar('0')));
+            QCOMPARE(error, QStringLiteral("the key \"%1\" appears twice in one object").arg(said));
         } else {
             // Everything else is Qt's own reading.
             QJsonParseError qt_error;
@@ -82,6 +117,61 @@ private slots:
                 QCOMPARE(at, qt_error.offset);
             }
         }
+    }
+
+    // Two keys are one key exactly when Qt's own parser takes them for one: with plain values
+    // (which Qt does not leak) its object then has a single member.
+    void same_key_as_qt_data()
+    {
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("plain") << QByteArray("a") << QByteArray("a") << true;
+        QTest::newRow("escape") << QByteArray("a") << QByteArray("\\u0061") << true;
+        QTest::newRow("escaped and raw byte order mark")
+            << QByteArray("\\uFEFF") << QByteArray("\xEF\xBB\xBF") << true;
+        QTest::newRow("raw byte order mark and nothing")
+            << QByteArray("") << QByteArray("\xEF\xBB\xBF") << false;
+        QTest::newRow("byte order mark before a") << QByteArray("a")
+                                                  << QByteArray("\xEF\xBB\xBF"
+                                                                "a")
+                                                  << false;
+        QTest::newRow("NUL at the same place") << raw("a\0b") << raw("a\0c") << true;
+        QTest::newRow("NUL at the start") << raw("\0x") << raw("\0y") << true;
+        QTest::newRow("NUL, lengths differ") << raw("a\0b") << raw("a\0bc") << false;
+        QTest::newRow("NUL at another place") << raw("ab\0") << raw("a\0b") << false;
+        QTest::newRow("NUL against an escaped NUL")
+            << raw("a\0b") << QByteArray("a\\u0000c") << false;
+        QTest::newRow("escaped NULs")
+            << QByteArray("a\\u0000b") << QByteArray("a\\u0000c") << false;
+        QTest::newRow("unpaired surrogate and U+FFFD")
+            << QByteArray("\\uD800") << QByteArray("\xEF\xBF\xBD") << true;
+        QTest::newRow("two unpaired surrogates")
+            << QByteArray("\\uD800") << QByteArray("\\uDC00") << false;
+        QTest::newRow("escaped byte above 0x7F")
+            << QByteArray("\\\xC3") << QByteArray("\\u00C3") << false;
+        QTest::newRow("escaped byte above 0x7F twice")
+            << QByteArray("\\\xC3") << QByteArray("\\\xC3") << true;
+        QTest::newRow("non-character")
+            << QByteArray("\xEF\xBF\xBF") << QByteArray("\\uFFFF") << true;
+    }
+    void same_key_as_qt()
+    {
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, second);
+        QFETCH(bool, same);
+        const QByteArray text = "{\"" + first + "\":1,\"" + second + "\":2}";
+        QJsonParseError qt_error;
+        const QJsonDocument qt = QJsonDocument::fromJson(text, &qt_error);
+        QCOMPARE(qt_error.error, QJsonParseError::NoError);
+        QCOMPARE(qt.object().size(), same ? 1 : 2);
+        QCOMPARE(zbk::json::duplicate_key_offset(text) >= 0, same);
+        // With containers for values the guard alone keeps Qt from leaking the first one.
+        const QByteArray leaky = "{\"" + first + "\":[0],\"" + second + "\":{}}";
+        const QJsonDocument guarded = zbk::json::parse(leaky);
+        QCOMPARE(guarded.isNull(), same);
+        if (!same)
+            QCOMPARE(guarded.object().size(), 2);
     }
 
     // A document that repeats keys a great deal is refused quickly and whole.

@@ -1,6 +1,7 @@
 #include "config/application_config.h"
 #include "config/profile_loader.h"
 #include "config_test_support.h"
+#include "support/json_keys_twice.h"
 #include "ov/application/message_handler.h"
 #include "ov/widgets/message_box.h"
 #include "tessaline_resources.h"
@@ -403,6 +404,34 @@ private slots:
             QStringLiteral("Failed to load application configuration: 'the key \"features\" "
                            "appears twice in one object' at 44"));
         QCOMPARE(config.enable_single_shot, true);
+    }
+
+    // Keys Qt takes for one though their texts differ are refused like any key named twice
+    // (Qt would keep the first list for ever); keys that only look alike are read.
+    void keys_qt_takes_for_one_data()
+    {
+        QTest::addColumn<QByteArray>("members");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("byte order mark spelt twice")
+            << json_keys_twice::byte_order_mark_spelt_twice() << false;
+        QTest::newRow("NUL at the same place") << json_keys_twice::nul_at_the_same_place() << false;
+        QTest::newRow("byte order mark before a key")
+            << json_keys_twice::byte_order_mark_before_a_key() << true;
+    }
+    void keys_qt_takes_for_one()
+    {
+        QFETCH(QByteArray, members);
+        QFETCH(bool, read);
+        application_config config;
+        const QByteArray text = json_keys_twice::with_members(
+            R"({"preset_type_id": 89, "branding_id": "ryx"})", members);
+        // Every byte, the NUL included: the reader takes whatever text it is given.
+        const auto error
+            = parse_application_config(config, QString::fromUtf8(text.constData(), text.size()));
+        QCOMPARE(!error, read);
+        QCOMPARE(config.branding_id, read ? QStringLiteral("ryx") : QString());
+        if (!read)
+            QVERIFY2(error->contains("appears twice in one object"), qPrintable(*error));
     }
 
     // Texts that end the program: the fatal message names the branding id, the fatal box

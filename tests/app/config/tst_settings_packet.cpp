@@ -2,6 +2,7 @@
 #include "config/settings_packet.h"
 #include "config_test_support.h"
 #include "crafted_presets.h"
+#include "support/json_keys_twice.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -275,6 +276,34 @@ private slots:
                      .size(),
             1);
         QCOMPARE(*p.panorama_yaw, 7);
+    }
+
+    // Keys Qt takes for one though their texts differ are refused like any key named twice;
+    // keys that only look alike are read.
+    void keys_qt_takes_for_one_data()
+    {
+        QTest::addColumn<QByteArray>("members");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("byte order mark spelt twice")
+            << json_keys_twice::byte_order_mark_spelt_twice() << false;
+        QTest::newRow("NUL at the same place") << json_keys_twice::nul_at_the_same_place() << false;
+        QTest::newRow("byte order mark before a key")
+            << json_keys_twice::byte_order_mark_before_a_key() << true;
+    }
+    void keys_qt_takes_for_one()
+    {
+        QFETCH(QByteArray, members);
+        QFETCH(bool, read);
+        QVERIFY(settings_packet::load_default(
+            write_packet("default.spb", QJsonObject { { "panorama_yaw", 7 } })));
+        const QString path = write_packet(
+            "update.spb", json_keys_twice::with_members(R"({"panorama_yaw": 3})", members));
+        message_log log;
+        QCOMPARE(settings_packet::load_update(path), read);
+        QCOMPARE(*settings_packet::instance->panorama_yaw, read ? 3 : 7);
+        if (!read)
+            QCOMPARE(
+                log.starting_with("Warning: Failed to parse '" + path + "': the key ").size(), 1);
     }
 
     void embedded_preset()

@@ -32,78 +32,227 @@ int hex_digit(char c)
     return -1;
 }
 
-// Reads the string whose opening quote is at `at`; answers the offset after its closing quote
-// (the text's size when it has none). With `decoded`, the string as Qt reads it: UTF-8 runs
-// decoded, escapes replaced, "\u" escapes as UTF-16 code units (a pair stays a pair).
-int read_string(const QByteArray& text, int at, QString* decoded)
+// One UTF-8 sequence at data[i], checked as Qt's parser checks it (no overlong forms, no
+// surrogates, nothing above U+10FFFF, nothing cut short); its length, or 0 when Qt refuses it.
+int utf8_sequence(const char* data, int size, int i, uint& code_point)
+{
+    const uchar lead = uchar(data[i]);
+    if (lead < 0x80) {
+        code_point = lead;
+        return 1;
+    }
+    int length = 0;
+    uint minimum = 0;
+    if (lead <= 0xC1) {
+        return 0;
+    } else if (lead < 0xE0) {
+        length = 2;
+        minimum = 0x80;
+        code_point = lead & 0x1F;
+    } else if (lead < 0xF0) {
+        length = 3;
+        minimum = 0x800;
+        code_point = lead & 0x0F;
+    } else if (lead < 0xF5) {
+        length = 4;
+        minimum = 0x10000;
+        code_point = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (size - i < length)
+        return 0;
+    for (int k = 1; k < length; ++k) {
+        const uchar next = uchar(data[i + k]);
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        code_point = (code_point << 6) | (next & 0x3F);
+    }
+    if (code_point < minimum || (code_point >= 0xD800 && code_point <= 0xDFFF)
+        || code_point > 0x10FFFF)
+        return 0;
+    return length;
+}
+
+// Appends a code point as Qt's parser does, including its arithmetic for the values above
+// U+FFFF that an escape of a byte above 0x7F yields (a signed char taken as unsigned).
+void append_code_point(QString& text, uint code_point)
+{
+    if (code_point >= 0x10000) {
+        text.append(QChar(ushort((code_point >> 10) + 0xD7C0)));
+        text.append(QChar(ushort(code_point % 0x400 + 0xDC00)));
+    } else {
+        text.append(QChar(ushort(code_point)));
+    }
+}
+
+// A string as Qt's parser keeps it. Without escapes Qt keeps the UTF-8 bytes and compares two
+// such keys with strncmp, which stops at a NUL byte; with escapes it keeps UTF-16 code units
+// and compares two such keys unit by unit. A key of each kind is compared code point by code
+// point, the UTF-16 side read as QStringIterator reads it (an unpaired surrogate counts as
+// U+FFFD). A byte order mark is a character like any other inside a string.
+struct string_form {
+    bool utf16 = false;
+    QByteArray raw; // without escapes: the bytes between the quotes
+    QString text; // the characters; with escapes exactly Qt's UTF-16 units
+};
+
+// Reads the string whose opening quote is at `at`. Answers the offset after its closing quote,
+// or -1 when Qt's parser refuses the string (bad UTF-8, a cut-short escape, no closing quote):
+// Qt stops there, so nothing after it is parsed.
+int read_string(const QByteArray& text, int at, string_form* form)
 {
     const int size = text.size();
     const char* data = text.constData();
     int i = at + 1;
-    int run = i; // start of the raw bytes not yet decoded
-    const auto flush = [&](int end) {
-        if (decoded && end > run)
-            decoded->append(QString::fromUtf8(data + run, end - run));
-    };
+    bool escaped = false;
+    QString decoded;
     while (i < size) {
         const char c = data[i];
-        if (c == '"') {
-            flush(i);
-            return i + 1;
-        }
-        if (c != '\\') {
-            ++i;
-            continue;
-        }
-        flush(i);
-        if (i + 1 >= size)
-            return size;
-        const char escaped = data[i + 1];
-        i += 2;
-        if (escaped == 'u') {
-            ushort unit = 0;
-            int digits = 0;
-            for (; digits < 4 && i < size; ++digits, ++i) {
-                const int digit = hex_digit(data[i]);
-                if (digit < 0)
-                    break;
-                unit = ushort(unit * 16 + digit);
-            }
-            if (decoded)
-                decoded->append(QChar(unit));
-        } else if (decoded) {
-            switch (escaped) {
+        if (c == '"')
+            break;
+        uint code_point = 0;
+        if (c == '\\') {
+            escaped = true;
+            if (i + 1 >= size)
+                return -1;
+            const char kind = data[i + 1];
+            i += 2;
+            switch (kind) {
             case 'b':
-                decoded->append(QLatin1Char('\b'));
+                code_point = 0x8;
                 break;
             case 'f':
-                decoded->append(QLatin1Char('\f'));
+                code_point = 0xC;
                 break;
             case 'n':
-                decoded->append(QLatin1Char('\n'));
+                code_point = 0xA;
                 break;
             case 'r':
-                decoded->append(QLatin1Char('\r'));
+                code_point = 0xD;
                 break;
             case 't':
-                decoded->append(QLatin1Char('\t'));
+                code_point = 0x9;
+                break;
+            case 'u':
+                if (size - i < 4)
+                    return -1;
+                for (int k = 0; k < 4; ++k, ++i) {
+                    const int digit = hex_digit(data[i]);
+                    if (digit < 0)
+                        return -1;
+                    code_point = code_point * 16 + uint(digit);
+                }
                 break;
             default:
-                decoded->append(QLatin1Char(escaped));
+                // Qt takes any other escaped byte as itself, read through a signed char.
+                code_point = uint(int(static_cast<signed char>(kind)));
                 break;
             }
+        } else {
+            const int length = utf8_sequence(data, size, i, code_point);
+            if (length == 0)
+                return -1;
+            i += length;
         }
-        run = i;
+        if (form)
+            append_code_point(decoded, code_point);
     }
-    flush(size);
-    return size;
+    // Qt wants at least one byte after the closing quote.
+    if (i + 1 >= size)
+        return -1;
+    if (form) {
+        form->utf16 = escaped;
+        form->raw = escaped ? QByteArray() : text.mid(at + 1, i - at - 1);
+        form->text = decoded;
+    }
+    return i + 1;
+}
+
+// The characters of a UTF-16 key as Qt compares them with a UTF-8 key: valid pairs stay,
+// unpaired surrogates become U+FFFD.
+QString as_code_points(const QString& units)
+{
+    QString folded;
+    folded.reserve(units.size());
+    for (int i = 0; i < units.size(); ++i) {
+        const QChar unit = units.at(i);
+        if (!unit.isSurrogate()) {
+            folded.append(unit);
+        } else if (unit.isHighSurrogate() && i + 1 < units.size()
+            && units.at(i + 1).isLowSurrogate()) {
+            folded.append(unit);
+            folded.append(units.at(++i));
+        } else {
+            folded.append(QChar(QChar::ReplacementCharacter));
+        }
+    }
+    return folded;
+}
+
+// What strncmp followed by a length comparison sees of escape-free UTF-8 bytes: up to the first
+// NUL, then only the length. Without a NUL, the bytes themselves; with one, the bytes up to it
+// and the length, a form no NUL-free key can take.
+QByteArray as_strncmp_sees(const QByteArray& raw)
+{
+    const int nul = raw.indexOf('\0');
+    if (nul < 0)
+        return raw;
+    return raw.left(nul + 1) + QByteArray::number(raw.size());
 }
 
 struct container {
     bool object = false;
     bool expect_key = false; // inside an object, before a key
-    QSet<QString> keys;
+    // Each set holds the keys as one of Qt's comparisons sees them; two keys that one of them
+    // finds equal are one key to Qt.
+    QSet<QByteArray> utf8_keys;
+    QSet<QString> utf16_keys;
+    QSet<QString> utf8_characters;
+    QSet<QString> utf16_characters;
+
+    // Whether Qt takes the key for one already named; records it otherwise.
+    bool repeats(const string_form& key)
+    {
+        if (!key.utf16) {
+            const QByteArray seen = as_strncmp_sees(key.raw);
+            if (utf8_keys.contains(seen) || utf16_characters.contains(key.text))
+                return true;
+            utf8_keys.insert(seen);
+            utf8_characters.insert(key.text);
+            return false;
+        }
+        const QString folded = as_code_points(key.text);
+        if (utf16_keys.contains(key.text) || utf8_characters.contains(folded))
+            return true;
+        utf16_keys.insert(key.text);
+        utf16_characters.insert(folded);
+        return false;
+    }
 };
+
+// The key as a message can show it: what does not print (control characters, among them NUL,
+// which ends a message in printf-style logging, the byte order mark and unpaired surrogates) as
+// a \u escape.
+QString shown(const QString& key)
+{
+    QString text;
+    text.reserve(key.size());
+    for (int i = 0; i < key.size(); ++i) {
+        const QChar c = key.at(i);
+        if (c.isHighSurrogate() && i + 1 < key.size() && key.at(i + 1).isLowSurrogate()) {
+            text += c;
+            text += key.at(++i);
+            continue;
+        }
+        const ushort u = c.unicode();
+        if (u < 0x20 || u == 0x7F || u == 0xFEFF || c.isSurrogate())
+            text += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
+        else
+            text += c;
+    }
+    return text;
+}
 
 } // namespace
 
@@ -115,7 +264,8 @@ int duplicate_key_offset(const QByteArray& text, QString* key)
     if (text.startsWith("\xEF\xBB\xBF"))
         i = 3;
     // The scan is deliberately lenient: it follows brackets, strings and object keys and steps
-    // over everything else, so that wherever Qt's parser goes on, the scan has gone too.
+    // over everything else, so that wherever Qt's parser goes on, the scan has gone too. It
+    // stops only where Qt's parser stops for certain: at a string Qt refuses.
     std::vector<container> open;
     while (i < size) {
         const char c = data[i];
@@ -124,21 +274,24 @@ int duplicate_key_offset(const QByteArray& text, QString* key)
             continue;
         }
         if (!open.empty() && open.back().object && open.back().expect_key && c == '"') {
-            QString name;
+            string_form name;
             const int start = i;
             i = read_string(text, i, &name);
-            if (open.back().keys.contains(name)) {
+            if (i < 0)
+                return -1;
+            if (open.back().repeats(name)) {
                 if (key)
-                    *key = name;
+                    *key = name.text;
                 return start;
             }
-            open.back().keys.insert(name);
             open.back().expect_key = false;
             continue;
         }
         switch (c) {
         case '{':
-            open.push_back(container { true, true, {} });
+            open.push_back(container {});
+            open.back().object = true;
+            open.back().expect_key = true;
             ++i;
             break;
         case '[':
@@ -164,7 +317,7 @@ int duplicate_key_offset(const QByteArray& text, QString* key)
             break;
         case '"':
             i = read_string(text, i, nullptr);
-            if (open.empty())
+            if (i < 0 || open.empty())
                 return -1;
             break;
         default:
@@ -184,7 +337,7 @@ QJsonDocument parse(const QByteArray& text, QString* error, int* offset)
     const int at = duplicate_key_offset(text, &key);
     if (at >= 0) {
         if (error)
-            *error = QStringLiteral("the key \"%1\" appears twice in one object").arg(key);
+            *error = QStringLiteral("the key \"%1\" appears twice in one object").arg(shown(key));
         if (offset)
             *offset = at;
         return QJsonDocument();

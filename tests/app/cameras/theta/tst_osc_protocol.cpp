@@ -2,6 +2,7 @@
 // it reads every reply, wrong ones included.
 #include "cameras/theta/osc_protocol.h"
 #include "cameras/theta/ricoh_theta_options.h"
+#include "support/json_keys_twice.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -162,6 +163,18 @@ private slots:
         QTest::newRow("a key named twice")
             << j("{'state':{'batteryLevel':0.5},'state':{'batteryLevel':0.6}}") << false << 0.0f
             << "";
+        // Keys Qt takes for one though their texts differ are refused all the same; keys that
+        // only look alike are read.
+        const QByteArray camera = j("{'state':{'batteryLevel':0.67}}");
+        QTest::newRow("byte order mark spelt twice")
+            << json_keys_twice::with_members(camera, json_keys_twice::byte_order_mark_spelt_twice())
+            << false << 0.0f << "";
+        QTest::newRow("NUL at the same place")
+            << json_keys_twice::with_members(camera, json_keys_twice::nul_at_the_same_place())
+            << false << 0.0f << "";
+        QTest::newRow("byte order mark before a key") << json_keys_twice::with_members(
+            camera, json_keys_twice::byte_order_mark_before_a_key())
+                                                      << true << 67.0f << "";
         QTest::newRow("state as text") << j("{'state':'idle'}") << false << 0.0f << "";
         QTest::newRow("level as text")
             << j("{'state':{'batteryLevel':'0.5'}}") << false << 0.0f << "";

@@ -1,6 +1,7 @@
 // The finalisation journal as the next start reads it: a plan written by the program comes back
 // whole, and a journal damaged by a crash or by hand is set aside, never followed.
 #include "pipeline/workspace/finalisation_journal.h"
+#include "support/json_keys_twice.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -53,11 +54,31 @@ private slots:
             << QByteArray("{" + plan + R"(,"moves":[{"from":"c","to":"d","picture":true}]})");
         QTest::newRow("key named twice inside a move") << QByteArray(
             R"({"project":"p","stage":1,"moves":[{"from":"a","from":"c","to":"b"}]})");
+        // Keys Qt takes for one though their texts differ.
+        QTest::newRow("byte order mark spelt twice") << json_keys_twice::with_members(
+            "{" + plan + "}", json_keys_twice::byte_order_mark_spelt_twice());
+        QTest::newRow("NUL at the same place") << json_keys_twice::with_members(
+            "{" + plan + "}", json_keys_twice::nul_at_the_same_place());
         QTest::newRow("cut short") << QByteArray("{" + plan.left(30));
         QTest::newRow("unknown stage") << QByteArray(R"({"project":"p","stage":9,"moves":[]})");
         QTest::newRow("move without a source")
             << QByteArray(R"({"project":"p","stage":0,"moves":[{"to":"b"}]})");
         QTest::newRow("not an object") << QByteArray("[]");
+    }
+
+    // Keys that only look alike are two keys: the plan is read.
+    void keys_that_only_look_alike_are_read()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(write(finalisation_journal::path_in(dir.path()),
+            json_keys_twice::with_members(
+                R"({"project":"p","stage":1,"moves":[{"from":"a","to":"b","picture":true}]})",
+                json_keys_twice::byte_order_mark_before_a_key())));
+        const std::optional<finalisation_journal> read = finalisation_journal::load(dir.path());
+        QVERIFY(read);
+        QCOMPARE(read->project, QStringLiteral("p"));
+        QCOMPARE(int(read->moves.size()), 1);
     }
 
     void a_damaged_journal_is_set_aside()

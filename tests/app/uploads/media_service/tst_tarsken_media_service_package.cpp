@@ -4,6 +4,8 @@
 #include "media_service_fixture.h"
 #include "ov/upload/upload_state_file.h"
 #include "sim/media_service/media_service.h"
+#include "support/json_keys_twice.h"
+#include "uploads/media_service/tarsken_media_service_answer.h"
 #include "uploads/media_service/tarsken_media_service_package.h"
 
 #include <QtCore/QJsonArray>
@@ -248,6 +250,38 @@ private slots:
         // A usable list after an empty one of the same name: the answer is refused whole.
         QTest::newRow("list named twice")
             << "{\"presignedUrlEntryList\": [], " + entry_list({ 0, 1 }).mid(1) << 0;
+        // Keys Qt takes for one though their texts differ: refused as well, or Qt would keep
+        // the first array for ever.
+        QTest::newRow("byte order mark spelt twice") << json_keys_twice::with_members(
+            entry_list({ 0, 1 }), json_keys_twice::byte_order_mark_spelt_twice())
+                                                     << 0;
+        QTest::newRow("NUL at the same place") << json_keys_twice::with_members(
+            entry_list({ 0, 1 }), json_keys_twice::nul_at_the_same_place())
+                                               << 0;
+    }
+
+    // Keys that only look alike are two keys: the answer is read.
+    void answer_with_keys_that_only_look_alike()
+    {
+        const QByteArray body = json_keys_twice::with_members(
+            entry_list({ 1, 0 }), json_keys_twice::byte_order_mark_before_a_key());
+        const QVector<tarsken_media_service_answer::entry> entries
+            = tarsken_media_service_answer::read_presigned_urls(body);
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries.at(0).number, 1);
+        QCOMPARE(entries.at(1).number, 0);
+        const tarsken_media_service_answer::error refused
+            = tarsken_media_service_answer::read_error(
+                json_keys_twice::with_members(R"({"errorCode":"InvalidRevision","message":"m"})",
+                    json_keys_twice::byte_order_mark_before_a_key()));
+        QVERIFY(refused.has_code);
+        QCOMPARE(refused.code, QStringLiteral("InvalidRevision"));
+        for (const QByteArray& members : { json_keys_twice::byte_order_mark_spelt_twice(),
+                 json_keys_twice::nul_at_the_same_place() }) {
+            QVERIFY(!tarsken_media_service_answer::read_error(
+                json_keys_twice::with_members(R"({"errorCode":"InvalidRevision"})", members))
+                         .has_code);
+        }
     }
 
     void unmatched_addresses()
@@ -663,6 +697,40 @@ private slots:
         QVERIFY(restored->can_restart());
         QVERIFY(!package->get_error_string().isEmpty());
         QCOMPARE(restored->get_error_string(), package->get_error_string());
+    }
+
+    // A state file with keys Qt takes for one is damaged (Qt would keep the first list for
+    // ever); keys that only look alike leave it readable.
+    void state_file_with_keys_named_twice_data()
+    {
+        QTest::addColumn<QByteArray>("members");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("byte order mark spelt twice")
+            << json_keys_twice::byte_order_mark_spelt_twice() << false;
+        QTest::newRow("NUL at the same place") << json_keys_twice::nul_at_the_same_place() << false;
+        QTest::newRow("byte order mark before a key")
+            << json_keys_twice::byte_order_mark_before_a_key() << true;
+    }
+    void state_file_with_keys_named_twice()
+    {
+        QFETCH(QByteArray, members);
+        QFETCH(bool, readable);
+        const package_ptr package = make("EXTERIOR", 1, { "a.jpg" });
+        QVERIFY(package->save(dir->path(), 1));
+        const QString file = dir->filePath(ov::upload_state_file::file_name(1, package->get_id()));
+        QFile state(file);
+        QVERIFY(state.open(QIODevice::ReadOnly));
+        const QByteArray text = json_keys_twice::with_members(state.readAll(), members);
+        state.close();
+        QVERIFY(state.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(state.write(text), qint64(text.size()));
+        state.close();
+        if (!readable)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Can't read saved state"));
+        const package_ptr restored = tarsken_media_service_package::load(file);
+        QCOMPARE(bool(restored), readable);
+        if (restored)
+            QCOMPARE(restored->get_local_files(), package->get_local_files());
     }
 
     // A restored package goes on where it stopped, with the addresses it had.

@@ -1,4 +1,5 @@
 #include "ov/upload/upload_state_file.h"
+#include "support/json_keys_twice.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -131,6 +132,17 @@ private slots:
         QTest::newRow("key named twice")
             << QByteArray("{\"local_files\": [\"a\"], \"local_files\": []}")
             << read_result::damaged;
+        // Keys Qt takes for one though their texts differ, and keys that only look alike.
+        const QByteArray usable = "{\"id\": \"x\"}";
+        QTest::newRow("byte order mark spelt twice")
+            << json_keys_twice::with_members(usable, json_keys_twice::byte_order_mark_spelt_twice())
+            << read_result::damaged;
+        QTest::newRow("NUL at the same place")
+            << json_keys_twice::with_members(usable, json_keys_twice::nul_at_the_same_place())
+            << read_result::damaged;
+        QTest::newRow("byte order mark before a key") << json_keys_twice::with_members(
+            usable, json_keys_twice::byte_order_mark_before_a_key())
+                                                      << read_result::ok;
     }
     void read_results()
     {

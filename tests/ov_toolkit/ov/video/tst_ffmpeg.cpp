@@ -1,4 +1,5 @@
 #include "ov/video/ffmpeg.h"
+#include "support/json_keys_twice.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -441,6 +442,31 @@ private slots:
                                   R"("format":{"duration":"4"}})");
         QCOMPARE(probed.count(), 0);
         QCOMPARE(wrapper.frame_count(), -1);
+    }
+
+    // Keys Qt takes for one though their texts differ are refused alike; keys that only look
+    // alike are read.
+    void probe_answer_with_keys_qt_takes_for_one_data()
+    {
+        QTest::addColumn<QByteArray>("members");
+        QTest::addColumn<int>("frames");
+        QTest::newRow("byte order mark spelt twice")
+            << json_keys_twice::byte_order_mark_spelt_twice() << -1;
+        QTest::newRow("NUL at the same place") << json_keys_twice::nul_at_the_same_place() << -1;
+        QTest::newRow("byte order mark before a key")
+            << json_keys_twice::byte_order_mark_before_a_key() << 100;
+    }
+    void probe_answer_with_keys_qt_takes_for_one()
+    {
+        QFETCH(QByteArray, members);
+        QFETCH(int, frames);
+        ov::ffmpeg wrapper;
+        QSignalSpy probed(&wrapper, &ov::ffmpeg::probe_finished);
+        wrapper.read_probe_output(json_keys_twice::with_members(
+            R"({"streams":[{"avg_frame_rate":"25/1"}],"format":{"duration":"4.000000"}})",
+            members));
+        QCOMPARE(probed.count(), frames < 0 ? 0 : 1);
+        QCOMPARE(wrapper.frame_count(), frames);
     }
 
     void progress_reports_data()

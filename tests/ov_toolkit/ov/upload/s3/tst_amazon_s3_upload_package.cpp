@@ -9,6 +9,7 @@
 #include "ov/upload/upload_state_file.h"
 #include "peer_process.h"
 #include "s3_test_support.h"
+#include "support/json_keys_twice.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -119,6 +120,7 @@ private slots:
     void failed_package_comes_back_with_its_reason_and_whole_prefix();
     void state_file_damaged_data();
     void state_file_damaged();
+    void state_file_with_keys_that_only_look_alike();
     void restored_package_continues_and_keeps_its_parameters();
     void notification_data();
     void notification();
@@ -726,6 +728,30 @@ void tst_amazon_s3_upload_package::state_file_damaged_data()
     QTest::newRow("more files done than the package has")
         << QByteArray(R"({"local_files":["/a"],"relative_files":["a"],"done_files":["a","b"]})")
         << "more files are done than the package has";
+    // Keys Qt takes for one though their texts differ: Qt would keep the first list for ever.
+    const QByteArray usable = R"({"local_files":[],"relative_files":[]})";
+    QTest::newRow("byte order mark spelt twice")
+        << json_keys_twice::with_members(usable, json_keys_twice::byte_order_mark_spelt_twice())
+        << "Can't read saved state";
+    QTest::newRow("NUL at the same place")
+        << json_keys_twice::with_members(usable, json_keys_twice::nul_at_the_same_place())
+        << "Can't read saved state";
+}
+
+// Keys that only look alike are two keys: the state file is read.
+void tst_amazon_s3_upload_package::state_file_with_keys_that_only_look_alike()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("001-1.item");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(
+        json_keys_twice::with_members(R"({"local_files":[],"relative_files":[],"prefix":"p/"})",
+            json_keys_twice::byte_order_mark_before_a_key()));
+    file.close();
+    const auto loaded = amazon_s3_upload_package::load(path);
+    QVERIFY(loaded);
+    QCOMPARE(loaded->get_prefix(), QByteArray("p/"));
 }
 
 void tst_amazon_s3_upload_package::state_file_damaged()
