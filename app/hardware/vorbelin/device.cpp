@@ -337,10 +337,20 @@ void device::handle_reply(int module_address)
         port->write(request);
         return;
     }
+    if (status == status_ok && request_command != reply_command) {
+        // Executed, but named another command: the controller and the host no longer agree on
+        // which command is in flight, and the status text "Ok" would tell the operator nothing.
+        qWarning("Reply for command %#x received while command %#x awaits its reply", reply_command,
+            request_command);
+        last_error_ = QStringLiteral("the controller answered command 0x%1 to command 0x%2")
+                          .arg(reply_command, 2, 16, QLatin1Char('0'))
+                          .arg(request_command, 2, 16, QLatin1Char('0'));
+    } else {
+        last_error_ = QStringLiteral("%1 (command 0x%2)")
+                          .arg(status_text(status))
+                          .arg(request_command, 2, 16, QLatin1Char('0'));
+    }
     qWarning("Switching device to error state!");
-    last_error_ = QStringLiteral("%1 (command 0x%2)")
-                      .arg(status_text(status))
-                      .arg(request_command, 2, 16, QLatin1Char('0'));
     emit error();
 }
 

@@ -271,6 +271,28 @@ private slots:
         QVERIFY(access::sequence_events(w).empty());
     }
 
+    // The controller answers a move with a reply that names another command: the shot ends as
+    // for an error, and the box names both commands instead of the reply's status "Ok".
+    void a_reply_to_another_command_is_told_as_such()
+    {
+        studio s;
+        settings(s, 4, 1, 1);
+        MainWindow& w = open(s);
+        access::set_step_timeout_ms(w, 600000);
+        turntable.box.wrong_command_next(1, 4);
+        box_log boxes;
+        access::button_360_shot(w)->click();
+        QVERIFY(wait_for([&boxes] { return !boxes.shown.isEmpty(); }, 60000));
+        QCOMPARE(boxes.titles().first(), QStringLiteral("Device error"));
+        QVERIFY2(boxes.shown.first().contains(
+                     "The turntable reported an error: the controller answered command 0x44 to "
+                     "command 0x04"),
+            qPrintable(boxes.shown.first()));
+        QVERIFY(!boxes.shown.first().contains("Ok (command"));
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QVERIFY(!access::sequence_running(w));
+    }
+
     // "Abort" at the next-layer prompt after the first of two layers, with the chroma-keying
     // tool: the shot expects the pictures of the layer it took and completes with them.
     void abort_at_the_next_layer_completes_with_the_layers_taken()

@@ -234,6 +234,16 @@ void tst_vorbelin_device::replies()
     QCOMPARE(errors.count(), error_state ? 1 : 0);
     if (!warning.isEmpty())
         QVERIFY2(log.contains(QtWarningMsg, warning), qPrintable(log.dump()));
+    if (QByteArray(QTest::currentDataTag()) == "wrong command") {
+        // Told as what it is, in the log and to the driver, naming both commands.
+        QVERIFY2(log.contains(QtWarningMsg,
+                     "Reply for command 0x5 received while command 0x4 awaits its reply"),
+            qPrintable(log.dump()));
+        QCOMPARE(c.dev.last_error(),
+            QStringLiteral("the controller answered command 0x05 to command 0x04"));
+    } else if (error_state) {
+        QVERIFY(c.dev.last_error().endsWith(QStringLiteral(" (command 0x04)")));
+    }
     if (error_state) {
         QVERIFY(log.contains(QtWarningMsg, "Request: 01:04:00:00:32:00:00:5a:91"));
         QVERIFY(log.contains(
