@@ -21,6 +21,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QProgressBar>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionFrame>
 
 namespace {
 
@@ -45,6 +47,29 @@ ov::button_dark* make_icon_button(const QString& icon)
     button->setFixedSize(23, 22);
     button->set_icon(icon, -1, -1, icon_colour, icon_highlight);
     return button;
+}
+
+// A width that shows a whole VIN in the field's font, whatever its characters: seventeen of the
+// widest character a VIN may hold, with the line edit's own margins, the cursor and the frame
+// that the style (and its style sheet) draws around the text.
+int whole_vin_width(QLineEdit* edit, const QString& allowed)
+{
+    const QFontMetrics metrics = edit->fontMetrics();
+    int widest = 0;
+    for (const QChar c : allowed)
+        widest = std::max(widest, metrics.horizontalAdvance(c));
+    // QLineEdit keeps 2 pixels on either side of the text and one for the cursor.
+    const QMargins margins = edit->textMargins();
+    const int text = 17 * widest + 2 * 2 + 2 + margins.left() + margins.right();
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    option.features = QStyleOptionFrame::None;
+    return edit->style()
+        ->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(text, edit->height()), edit)
+        .width();
 }
 
 bool is_car()
@@ -89,8 +114,10 @@ void MainWindow::setup_layout_name()
         edit_eu_check_digit_->setValidator(new vin_validator(edit_eu_check_digit_));
         edit_eu_check_digit_->setFixedSize(22, 22);
         edit_eu_check_digit_->setMaxLength(1);
-        edit_product_id_->setValidator(new vin_validator(edit_product_id_));
-        edit_product_id_->setFixedWidth(180);
+        auto* validator = new vin_validator(edit_product_id_);
+        edit_product_id_->setValidator(validator);
+        edit_product_id_->setFixedWidth(
+            whole_vin_width(edit_product_id_, validator->allowed_characters));
         edit_product_id_->setMaxLength(17);
     }
 

@@ -154,6 +154,45 @@ private slots:
         QCOMPARE(access::edit_eu_check_digit(window)->text(), QString("X"));
     }
 
+    // In the window's own font the VIN field shows a whole VIN, from its first character to its
+    // last, whichever characters it holds, and the field lies inside the window.
+    void vin_field_shows_a_whole_vin_data()
+    {
+        QTest::addColumn<QString>("vin");
+        QTest::newRow("the demonstration's") << "1M8GDM9AXKP042788";
+        QTest::newRow("W") << "WWWWWWWWWWWWWWWWW";
+        QTest::newRow("M") << "MMMMMMMMMMMMMMMMM";
+        QTest::newRow("umlauts") << QString::fromUtf8("ÄÖÜÄÖÜÄÖÜÄÖÜÄÖÜÄÖ").left(17);
+    }
+    void vin_field_shows_a_whole_vin()
+    {
+        QFETCH(QString, vin);
+        MainWindow window(nullptr, MainWindow::product_profile_resource(7));
+        QCOMPARE(QFontInfo(QApplication::font()).family(), QStringLiteral("FreeSans"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ov::lineedit* field = access::edit_product_id(window);
+        field->setText(vin);
+        QCOMPARE(field->text(), vin);
+        // The line edit scrolls its text when it paints: a text that does not fit loses its
+        // first characters while the cursor stands at its end.
+        field->setCursorPosition(0);
+        field->grab();
+        const int start = field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        field->setCursorPosition(vin.size());
+        field->grab();
+        const int end = field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        const int text = field->fontMetrics().horizontalAdvance(vin);
+        QVERIFY2(end - start >= text - 1,
+            qPrintable(QStringLiteral("%1 shows %2 of %3 pixels in a field %4 wide")
+                           .arg(vin)
+                           .arg(end - start)
+                           .arg(text)
+                           .arg(field->width())));
+        const QRect in_window(field->mapTo(&window, QPoint(0, 0)), field->size());
+        QVERIFY(window.rect().contains(in_window));
+    }
+
     void vin_check_data()
     {
         QTest::addColumn<bool>("check");
