@@ -9,14 +9,10 @@
 #include <QtGui/QImage>
 #include <QtGui/QImageWriter>
 
-#include <tiffio.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
-#include <cstdarg>
-#include <cstdio>
 #include <exception>
 #include <map>
 #include <memory>
@@ -113,37 +109,6 @@ bool write_region(const face_image& image, int x, int y, int width, int height, 
     error = writer.errorString();
     return false;
 }
-
-// FreeImage asks libtiff for every EXIF tag it knows, and libtiff calls each one that nona's
-// faces do not carry an "Internal error" on standard error: dozens of lines per face in the
-// operator's log for nothing. While faces are read they go to the debug log instead; a face that
-// really cannot be read is reported by the tiler itself.
-class quiet_libtiff {
-public:
-    quiet_libtiff()
-        : previous_error(TIFFSetErrorHandler(&to_debug))
-        , previous_warning(TIFFSetWarningHandler(&to_debug))
-    {
-    }
-    ~quiet_libtiff()
-    {
-        TIFFSetErrorHandler(previous_error);
-        TIFFSetWarningHandler(previous_warning);
-    }
-    quiet_libtiff(const quiet_libtiff&) = delete;
-    quiet_libtiff& operator=(const quiet_libtiff&) = delete;
-
-private:
-    static void to_debug(const char* module, const char* format, va_list arguments)
-    {
-        char text[512];
-        std::vsnprintf(text, sizeof text, format, arguments);
-        qDebug("libtiff: %s: %s", module ? module : "", text);
-    }
-
-    TIFFErrorHandler previous_error;
-    TIFFErrorHandler previous_warning;
-};
 
 class tiler_run {
 public:
@@ -297,7 +262,8 @@ QStringList multires_tiler::run(const job& work, const face_done_callback& face_
     const int faces_at_once = std::max(1, std::min(6, workers));
     run_state state;
     {
-        const quiet_libtiff quiet;
+        // libtiff's complaints about the EXIF tags nona's faces lack are the image library's
+        // to drop, as for every picture it reads: its loader installed the handlers.
         zbk::thread_pool<void> pool(workers);
         tiler_run cutting(work, pool, state);
         int reported = 0;

@@ -281,11 +281,25 @@ private slots:
         const QString pano = panorama(6000, 3000);
         QVERIFY(!pano.isEmpty());
         const QString out = new_folder() + QStringLiteral("/tiles");
+        message_capture messages;
         ov::pannellum_multires_generator generator;
         run_outcome outcome(generator);
         generator.generate(nona_path(), pano, out);
         QVERIFY(outcome.wait());
         QCOMPARE(outcome.signals_seen(), 1);
+        // libtiff's complaints about the EXIF tags nona's faces lack reach no log: dozens of
+        // lines per panorama that say nothing to the operator.
+        QStringList complaints;
+        for (const QtMsgType type : { QtDebugMsg, QtInfoMsg, QtWarningMsg, QtCriticalMsg }) {
+            for (const QString& message : messages.of(type)) {
+                if (message.contains(QLatin1String("TIFFFieldWithTag")))
+                    complaints << message;
+            }
+        }
+        QVERIFY2(complaints.isEmpty(),
+            qPrintable(QStringLiteral("%1 lines, the first: %2")
+                           .arg(complaints.size())
+                           .arg(complaints.value(0))));
 
         QCOMPARE(names_in(out), QStringList({ "1", "2", "3", "config.json", "fallback" }));
 
