@@ -8,6 +8,7 @@
 #include "ov/application/message_handler.h"
 #include "ov/application/proxy_style.h"
 #include "ov/application/qsettings_redirect.h"
+#include "ov/application/termination_signals.h"
 #include "ov/application/time_zone.h"
 #include "tessaline_resources.h"
 
@@ -62,6 +63,12 @@ int tessaline_main(int argc, char** argv, const std::function<void()>& prepare,
 
     MainWindow window(nullptr);
     app.set_main_window(&window);
+    // The end of a session or a shutdown closes the window as the operator would: the upload
+    // queue is saved and the helper programs are ended in order.
+    ov::quit_on_termination_signals(&app, [&window] {
+        window.close();
+        QCoreApplication::quit();
+    });
     if (started && window.constructed())
         started(window);
     window.show();

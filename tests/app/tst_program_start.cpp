@@ -3,6 +3,8 @@
 #include <QtCore/QSettings>
 #include <QtTest/QtTest>
 
+#include <csignal>
+
 // Starts the real program under the offscreen platform.
 class tst_program_start : public QObject {
     Q_OBJECT
@@ -86,6 +88,43 @@ private slots:
         QVERIFY(p.waitForFinished(30000));
         const QByteArray err = p.readAllStandardError();
         QVERIFY2(!err.contains("Critical: ") && !err.contains("Fatal: "), err.constData());
+    }
+
+    // The end of a session (SIGTERM) or Ctrl+C in a terminal (SIGINT) ends the program as
+    // closing its window does: it exits normally, after the window stored its geometry.
+    void termination_signals_end_it_as_its_quit_does_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("SIGTERM") << int(SIGTERM) << "SIGTERM";
+        QTest::newRow("SIGINT") << int(SIGINT) << "SIGINT";
+    }
+    void termination_signals_end_it_as_its_quit_does()
+    {
+        QFETCH(int, number);
+        QFETCH(QString, name);
+        {
+            QSettings settings("Orvantis", "Tessaline");
+            settings.remove("window_geometry");
+            settings.sync();
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(program(), QStringList());
+        QVERIFY(p.waitForStarted(30000));
+        QByteArray out;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (out += p.readAllStandardOutput()).contains("Info: MainWindow: constructed\n"), 30000);
+        QCOMPARE(::kill(pid_t(p.processId()), number), 0);
+        QVERIFY(p.waitForFinished(60000));
+        out += p.readAllStandardOutput();
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY2(
+            out.contains("Info: quit_on_termination_signals: " + name.toUtf8()), out.constData());
+        QVERIFY(QSettings("Orvantis", "Tessaline").contains("window_geometry"));
     }
 
     // A second copy on the same data says that Tessaline runs already, and the first keeps its

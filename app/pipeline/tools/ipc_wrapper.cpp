@@ -77,6 +77,17 @@ void ipc_wrapper::start()
     case QProcess::Starting:
         break;
     case QProcess::NotRunning:
+        // A copy that answers on the endpoint already (one this program started before and that
+        // outlived it, or one started by hand) is used: a second copy would only fight it for
+        // the endpoint.
+        if (!is_connected())
+            ov::ipc_v2_client::start(endpoint);
+        if (is_connected()) {
+            qInfo("%s answers on IPC endpoint %s already; it is not started again.",
+                qUtf8Printable(name), qUtf8Printable(endpoint));
+            emit ready();
+            break;
+        }
         process.setProgram(resolve_program(program));
         process.setArguments(arguments);
         process.start(QIODevice::ReadWrite);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ov/core/helper_process.h"
 #include "ov/ipc/ipc_v2_client.h"
 #include "pipeline/tools/ipc_command.h"
 
@@ -91,7 +92,8 @@ private:
     QString name;
     QString program;
     QStringList arguments;
-    QProcess process;
+    // Ends with the program, however it ends; started from the GUI thread.
+    ov::helper_process process;
     QString endpoint;
     QTimer poll_timer;
     int poll_interval_ms = 500;

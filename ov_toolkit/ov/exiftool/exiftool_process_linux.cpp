@@ -1,5 +1,7 @@
 #include "ov/exiftool/exiftool_process.h"
 
+#include "ov/core/helper_process.h"
+
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 
@@ -7,16 +9,12 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
-#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace ov {
 
@@ -77,43 +75,13 @@ bool exiftool_process::start(const QString& program, const QStringList& argument
         return false;
     }
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
-
-    // The child starts with no blocked signals and the default SIGPIPE action, whatever the
-    // calling thread and the application have set for themselves.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t no_signals;
-    sigemptyset(&no_signals);
-    posix_spawnattr_setsigmask(&attributes, &no_signals);
-    sigset_t default_signals;
-    sigemptyset(&default_signals);
-    sigaddset(&default_signals, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &default_signals);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    std::vector<QByteArray> texts;
-    texts.push_back(QFile::encodeName(program));
-    for (const QString& argument : arguments)
-        texts.push_back(QFile::encodeName(argument));
-    std::vector<char*> argv;
-    for (QByteArray& text : texts)
-        argv.push_back(text.data());
-    argv.push_back(nullptr);
-
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    // Spawned so that ExifTool ends with the program: in its stay-open mode it does not end when
+    // its input closes, and would otherwise outlive every crash or kill of the program.
+    const qint64 pid = spawn_helper(program, arguments, input[0], output[1], errors[1], error);
     close_fd(input[0]);
     close_fd(output[1]);
     close_fd(errors[1]);
-    if (rc != 0) {
-        error = QString::fromLocal8Bit(std::strerror(rc));
+    if (pid < 0) {
         close_fd(input[1]);
         close_fd(output[0]);
         close_fd(errors[0]);

@@ -2,6 +2,7 @@
 
 #include "ov/pannellum/multires_tiler.h"
 
+#include "ov/core/helper_process.h"
 #include "ov/image/image_freeimage.h"
 
 #include <QtCore/QCoreApplication>
@@ -113,7 +114,8 @@ QJsonObject pannellum_hotspot::to_json() const
 
 pannellum_multires_generator::pannellum_multires_generator(QObject* parent)
     : QObject(parent)
-    , nona_process(new QProcess(this))
+    // nona ends with the tile thread that starts it, and so with the program.
+    , nona_process(new helper_process(this))
 {
     qRegisterMetaType<ov::pannellum_settings>("ov::pannellum_settings");
     qRegisterMetaType<ov::pannellum_hotspot>("ov::pannellum_hotspot");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ov/core/helper_process.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QObject>
 #include <QtCore/QProcess>
@@ -75,8 +77,9 @@ private:
     void process_error(QProcess& process, const char* which, QProcess::ProcessError problem);
     void connect_process(QProcess& process, const char* which);
 
-    QProcess probe_process;
-    QProcess processing_process;
+    // Both end with the program, however it ends.
+    helper_process probe_process;
+    helper_process processing_process;
     QStringList probe_arguments;
     QStringList processing_arguments;
     QString crop_filter;

@@ -7,6 +7,7 @@
 // the chosen step.
 
 #include "config/settings_keys.h"
+#include "support/own_processes.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QCryptographicHash>
@@ -83,11 +84,21 @@ run_result run_child(const QStringList& arguments)
 class tst_end_of_shot_kills : public QObject {
     Q_OBJECT
 
+    QList<qint64> exiftool_before;
+
 private slots:
     void initTestCase()
     {
         QCoreApplication::setOrganizationName(QStringLiteral("Orvantis"));
         QCoreApplication::setApplicationName(QStringLiteral("Tessaline"));
+        exiftool_before = own_processes::exiftool();
+    }
+
+    // The children were killed in the middle of their work; the ExifTool each of them started
+    // goes with it and runs on for nobody.
+    void cleanupTestCase()
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(own_processes::exiftool(), exiftool_before, wait_ms);
     }
 
     void killed_and_started_again_data()

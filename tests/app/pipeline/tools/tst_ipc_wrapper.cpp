@@ -141,6 +141,7 @@ private slots:
     void failed_after_the_tries();
     void last_attempt_connecting_still_fails_and_next_start_is_ready();
     void ready_at_once_while_connected();
+    void a_copy_that_answers_already_is_not_started_again();
     void reconnects_after_a_refused_frame_data();
     void reconnects_after_a_refused_frame();
     void program_ending_gives_failed();
@@ -327,20 +328,24 @@ void tst_ipc_wrapper::failed_after_the_tries()
 
 void tst_ipc_wrapper::last_attempt_connecting_still_fails_and_next_start_is_ready()
 {
-    // The endpoint is up before the program starts, so the one permitted attempt connects.
-    ov::ipc_v2_server stand_in;
-    stand_in.set_port_lookup([](const QString&) { return quint16(0); });
-    QVERIFY(stand_in.start(endpoint));
+    // The endpoint comes up once the program has been launched and before the first poll, so
+    // the one permitted attempt connects. (An endpoint up before the launch would be taken for
+    // a copy of the program running already, and nothing would be launched.)
     sim_run run;
     ipc_wrapper tool(endpoint, QStringLiteral("Dolmarin"), true, 500);
     tool.set_exit_wait(0);
-    const quint16 port = stand_in.port();
-    tool.set_port_lookup([port](const QString&) { return port; });
+    tool.set_port_lookup([](const QString&) { return quint16(0); });
     tool.set_start_params(dolmarin_program(), run.arguments({ QStringLiteral("--no-listen") }));
     QSignalSpy ready(&tool, &ipc_wrapper::ready);
     QSignalSpy failed(&tool, &ipc_wrapper::failed);
     bool ran = false;
     tool.start_and_run([&ran] { ran = true; });
+    QVERIFY(tool.child().state() != QProcess::NotRunning);
+    ov::ipc_v2_server stand_in;
+    stand_in.set_port_lookup([](const QString&) { return quint16(0); });
+    QVERIFY(stand_in.start(endpoint));
+    const quint16 port = stand_in.port();
+    tool.set_port_lookup([port](const QString&) { return port; });
     QVERIFY(failed.wait(wait_ms));
     QVERIFY(tool.is_connected());
     QCOMPARE(ready.count(), 0);
@@ -374,6 +379,38 @@ void tst_ipc_wrapper::ready_at_once_while_connected()
         run.record.commands_in().contains(QStringLiteral("DoAction:ActivateWindow")), wait_ms);
     tool.call_sync(QStringLiteral("DoAction"),
         { { QStringLiteral("Name"), QStringLiteral("Quit") } }, wait_ms);
+}
+
+// A copy of the program that answers on the endpoint already, such as one an earlier run of
+// the application started and left behind, is used as it is: a start launches no second copy.
+void tst_ipc_wrapper::a_copy_that_answers_already_is_not_started_again()
+{
+    sim_run run;
+    QProcess earlier;
+    earlier.start(dolmarin_program(), run.arguments());
+    QVERIFY(earlier.waitForStarted(wait_ms));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(run.port_file), wait_ms);
+
+    message_capture messages;
+    ipc_wrapper tool(endpoint, QStringLiteral("Dolmarin"), true, 30000);
+    run.point(tool);
+    tool.set_start_params(dolmarin_program(), run.arguments());
+    QSignalSpy ready(&tool, &ipc_wrapper::ready);
+    tool.start_and_call({ start_commands.last() });
+    QCOMPARE(ready.count(), 1);
+    QCOMPARE(tool.child().state(), QProcess::NotRunning);
+    QCOMPARE(messages.count(QStringLiteral(
+                 "Dolmarin answers on IPC endpoint ov.dolmarin.ipc already; it is not started "
+                 "again.")),
+        1);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        run.record.commands_in().contains(QStringLiteral("DoAction:ActivateWindow")), wait_ms);
+    QCOMPARE(run.record.count_event(QStringLiteral("started")), 1);
+
+    tool.call_sync(QStringLiteral("DoAction"),
+        { { QStringLiteral("Name"), QStringLiteral("Quit") } }, wait_ms);
+    QVERIFY(earlier.waitForFinished(wait_ms));
+    QCOMPARE(run.record.count_event(QStringLiteral("started")), 1);
 }
 
 void tst_ipc_wrapper::reconnects_after_a_refused_frame_data()
