@@ -5,7 +5,13 @@
 // as the machine has. The pictures carry an Adobe RGB profile, so the conversion has real work
 // to do. At the end the ratios to the peers are printed per format and thread count. A peer
 // whose development files were missing at build time is left out.
+//
+// Then the JPEG save alone, of the same picture decoded: as the writer chooses (ours), in one
+// pass, in strips on the workers, and libvips's jpegsave of the same pixels, first on an idle
+// machine and then with every other processor kept busy by a spinning thread. Every one of our
+// files must be the one-pass file byte for byte.
 #include "ov/image/icc_profile_helpers.h"
+#include "ov/image/jpeg_codec.h"
 #include "ov/image/image_threaded_process.h"
 #include "ov/image/image_unified.h"
 #include "ov_resources.h"
@@ -27,6 +33,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -38,6 +45,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <ctime>
 
 namespace {
 
@@ -195,6 +204,138 @@ void BM_opencv_no_colour_management(benchmark::State& state)
 }
 #endif
 
+// The JPEG save alone: the picture decoded into a 32-bit sRGB bitmap once, and the one-pass
+// bytes every one of our modes must give.
+struct save_input {
+    FIBITMAP* bitmap = nullptr;
+    std::vector<std::uint8_t> one_pass;
+    std::vector<std::uint8_t> rgb; // the same pixels for libvips, red, green, blue
+};
+
+const save_input& save_picture()
+{
+    static const std::unique_ptr<save_input> made = [] {
+        auto input = std::make_unique<save_input>();
+        ov::image_freeimage img(QString::fromStdString(pictures().source[jpeg]), false, {});
+        img.transform_pixels(img.get_icc_profile_transform());
+        if (img.bytes_per_pixel() != 4)
+            img.convert_to_32_bits();
+        input->bitmap = FreeImage_Clone(img.get_bitmap());
+        ov::detail::encode_jpeg(input->bitmap, 90, 1, input->one_pass);
+        input->rgb.resize(std::size_t(picture_width) * picture_height * 3);
+        for (int y = 0; y < picture_height; ++y) {
+            const BYTE* row = FreeImage_GetScanLine(input->bitmap, picture_height - 1 - y);
+            std::uint8_t* out = input->rgb.data() + std::size_t(y) * picture_width * 3;
+            for (int x = 0; x < picture_width; ++x) {
+                out[3 * x] = row[4 * x + FI_RGBA_RED];
+                out[3 * x + 1] = row[4 * x + FI_RGBA_GREEN];
+                out[3 * x + 2] = row[4 * x + FI_RGBA_BLUE];
+            }
+        }
+        return input;
+    }();
+    return *made;
+}
+
+// Every processor but one kept busy for as long as it lives, as other programs would keep them.
+class busy_machine {
+public:
+    explicit busy_machine(bool busy)
+    {
+        if (!busy)
+            return;
+        for (int i = 1; i < all_threads(); ++i)
+            spinners.emplace_back([this] {
+                std::uint64_t x = 1;
+                while (!stop.load(std::memory_order_relaxed))
+                    x = x * 6364136223846793005u + 1442695040888963407u;
+                sink.fetch_add(x, std::memory_order_relaxed);
+            });
+    }
+    ~busy_machine()
+    {
+        stop = true;
+        for (std::thread& t : spinners)
+            t.join();
+    }
+
+private:
+    std::atomic<bool> stop { false };
+    std::atomic<std::uint64_t> sink { 0 };
+    std::vector<std::thread> spinners;
+};
+
+double process_cpu_ms()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
+enum save_mode { ours = 0, one_pass = 1, in_strips = 2 };
+
+void BM_jpeg_save(benchmark::State& state)
+{
+    const auto mode = save_mode(state.range(0));
+    const bool busy = state.range(1) != 0;
+    const save_input& input = save_picture();
+    std::vector<std::uint8_t> out;
+    int strips = 1;
+    const busy_machine machine(busy);
+    const double cpu_before = process_cpu_ms();
+    for (auto _ : state) {
+        strips = mode == ours  ? ov::detail::jpeg_strip_count(input.bitmap, 90)
+            : mode == one_pass ? 1
+                               : ov::detail::jpeg_strip_count_for(input.bitmap, 90, all_threads());
+        if (!ov::detail::encode_jpeg(input.bitmap, 90, strips, out))
+            state.SkipWithError("encode failed");
+    }
+    const double rounds = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    // With the spinners in this process its processor time would be theirs as well.
+    if (!busy)
+        state.counters["cpu_ms"] = (process_cpu_ms() - cpu_before) / rounds;
+    state.counters["strips"] = strips;
+    if (out != input.one_pass)
+        state.SkipWithError("the bytes differ from the one-pass file");
+    state.SetItemsProcessed(state.iterations() * std::int64_t(picture_width) * picture_height);
+}
+
+#ifdef TESSALINE_BENCH_VIPS
+void BM_libvips_jpeg_save(benchmark::State& state)
+{
+    const bool busy = state.range(1) != 0;
+    const save_input& input = save_picture();
+    vips_concurrency_set(all_threads());
+    VipsImage* image = vips_image_new_from_memory(
+        input.rgb.data(), input.rgb.size(), picture_width, picture_height, 3, VIPS_FORMAT_UCHAR);
+    const busy_machine machine(busy);
+    const double cpu_before = process_cpu_ms();
+    for (auto _ : state) {
+        void* buffer = nullptr;
+        size_t length = 0;
+        if (!image || vips_jpegsave_buffer(image, &buffer, &length, "Q", 90, nullptr))
+            state.SkipWithError(vips_error_buffer());
+        g_free(buffer);
+    }
+    const double rounds = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    if (!busy)
+        state.counters["cpu_ms"] = (process_cpu_ms() - cpu_before) / rounds;
+    if (image)
+        g_object_unref(image);
+    state.SetItemsProcessed(state.iterations() * std::int64_t(picture_width) * picture_height);
+}
+#endif
+
+const char* const save_mode_names[] = { "ours", "one_pass", "strips" };
+
+std::string save_name(const char* function, int mode, bool busy)
+{
+    std::string name = function;
+    if (mode >= 0)
+        name += std::string("/") + save_mode_names[mode];
+    return name + (busy ? "/busy" : "/idle");
+}
+
 void register_all()
 {
     const auto add = [](const char* name, void (*function)(benchmark::State&)) {
@@ -218,6 +359,23 @@ void register_all()
 #ifdef TESSALINE_BENCH_OPENCV
     add("BM_opencv_no_colour_management", &BM_opencv_no_colour_management);
 #endif
+    const auto add_save
+        = [](const char* name, int mode, bool busy, void (*function)(benchmark::State&)) {
+              benchmark::RegisterBenchmark(save_name(name, mode, busy).c_str(), function)
+                  ->Args({ std::max(mode, 0), busy ? 1 : 0 })
+                  ->Unit(benchmark::kMillisecond)
+                  ->UseRealTime()
+                  ->MinTime(2.0)
+                  ->Repetitions(3)
+                  ->ReportAggregatesOnly(true);
+          };
+    for (const bool busy : { false, true }) {
+        for (int mode : { ours, one_pass, in_strips })
+            add_save("BM_jpeg_save", mode, busy, &BM_jpeg_save);
+#ifdef TESSALINE_BENCH_VIPS
+        add_save("BM_libvips_jpeg_save", -1, busy, &BM_libvips_jpeg_save);
+#endif
+    }
 }
 
 // The console report plus, per format and thread count, the image library's median time over
@@ -253,6 +411,23 @@ public:
                             ours->second / theirs->second);
                 }
             }
+        // The JPEG save alone: ours against one pass, the strips and libvips.
+        for (const bool busy : { false, true }) {
+            const auto ours_found = seconds.find(save_name("BM_jpeg_save", ours, busy));
+            if (ours_found == seconds.end())
+                continue;
+            std::printf("JPEG save, %s: ours %.0f ms", busy ? "other processors busy" : "idle",
+                ours_found->second);
+            for (const std::string& peer : { save_name("BM_jpeg_save", one_pass, busy),
+                     save_name("BM_jpeg_save", in_strips, busy),
+                     save_name("BM_libvips_jpeg_save", -1, busy) }) {
+                const auto theirs = seconds.find(peer);
+                if (theirs != seconds.end())
+                    std::printf(", %s %.0f ms (ratio %.2f)", peer.c_str() + 3, theirs->second,
+                        ours_found->second / theirs->second);
+            }
+            std::printf("\n");
+        }
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "ov/image/jpeg_codec.h"
 
 #include "ov/image/image_freeimage.h"
+#include "ov/image/idle_processors.h"
 #include "ov/image/image_threaded_process.h"
 #include "ov/image/jpeg_entropy.h"
 #include "ov/image/pixel_memory.h"
@@ -114,7 +115,9 @@ struct file_closer {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-void ignore_message(j_common_ptr) { }
+void ignore_message(j_common_ptr)
+{
+}
 
 // The sampling of FreeImage's flags as (horizontal, vertical) of the luminance; the chrominance
 // is never sampled more than once. {0, 0}: libjpeg's default.
@@ -151,11 +154,75 @@ int rows_per_mcu(int flags)
     return 8 * (v0 == 0 ? 2 : v0);
 }
 
-// Where libjpeg writes: a file, or else a buffer it allocates.
+// A worker's buffer for the strips it encodes, kept from one picture to the next: a fresh buffer
+// per strip, grown while libjpeg writes, faults its pages in every time.
+struct reused_buffer {
+    std::unique_ptr<std::uint8_t[]> data;
+    std::size_t capacity = 0;
+
+    // At least `wanted` bytes, the first `kept` of them kept.
+    void reserve(std::size_t wanted, std::size_t kept)
+    {
+        if (wanted <= capacity)
+            return;
+        std::unique_ptr<std::uint8_t[]> larger(new std::uint8_t[wanted]);
+        if (kept > 0)
+            std::memcpy(larger.get(), data.get(), kept);
+        data = std::move(larger);
+        capacity = wanted;
+    }
+};
+
+// libjpeg's destination into a reused buffer.
+struct buffer_destination {
+    jpeg_destination_mgr base {};
+    reused_buffer* buffer = nullptr;
+    std::size_t size = 0; // the bytes written, once the picture is finished
+
+    explicit buffer_destination(reused_buffer& into)
+        : buffer(&into)
+    {
+        base.init_destination = &start;
+        base.empty_output_buffer = &grow;
+        base.term_destination = &end;
+    }
+
+private:
+    static buffer_destination& of(j_compress_ptr cinfo)
+    {
+        return *reinterpret_cast<buffer_destination*>(cinfo->dest);
+    }
+    static void start(j_compress_ptr cinfo)
+    {
+        buffer_destination& d = of(cinfo);
+        d.buffer->reserve(std::size_t(1) << 16, 0);
+        d.base.next_output_byte = d.buffer->data.get();
+        d.base.free_in_buffer = d.buffer->capacity;
+        d.size = 0;
+    }
+    // Called with the buffer full.
+    static boolean grow(j_compress_ptr cinfo)
+    {
+        buffer_destination& d = of(cinfo);
+        const std::size_t used = d.buffer->capacity;
+        d.buffer->reserve(2 * used, used);
+        d.base.next_output_byte = d.buffer->data.get() + used;
+        d.base.free_in_buffer = d.buffer->capacity - used;
+        return TRUE;
+    }
+    static void end(j_compress_ptr cinfo)
+    {
+        buffer_destination& d = of(cinfo);
+        d.size = d.buffer->capacity - d.base.free_in_buffer;
+    }
+};
+
+// Where libjpeg writes: a file, a reused buffer, or else a buffer it allocates.
 struct jpeg_destination {
     std::FILE* file = nullptr;
     unsigned char** bytes = nullptr;
     unsigned long* size = nullptr;
+    buffer_destination* reused = nullptr;
 };
 
 // Rows [first, first + count) of the bitmap as a picture of their own, written to `to` the way
@@ -167,6 +234,8 @@ bool encode_rows(jpeg_compress_struct& cinfo, error_manager& errors, FIBITMAP* b
         return false;
     if (to.file)
         jpeg_stdio_dest(&cinfo, to.file);
+    else if (to.reused)
+        cinfo.dest = &to.reused->base;
     else
         jpeg_mem_dest(&cinfo, to.bytes, to.size);
     cinfo.image_width = FreeImage_GetWidth(bitmap);
@@ -230,12 +299,10 @@ bool encode(FIBITMAP* bitmap, int flags, int first, int count, bool quiet,
 
 bool encode_strip(FIBITMAP* bitmap, int flags, int first, int count, jpeg_strip& strip)
 {
-    unsigned char* bytes = nullptr;
-    unsigned long size = 0;
-    const bool read = encode(bitmap, flags, first, count, true, { nullptr, &bytes, &size })
-        && read_jpeg_strip(bytes, size, strip);
-    std::free(bytes);
-    return read;
+    thread_local reused_buffer buffer;
+    buffer_destination destination(buffer);
+    return encode(bitmap, flags, first, count, true, { nullptr, nullptr, nullptr, &destination })
+        && read_jpeg_strip(buffer.data.get(), destination.size, strip);
 }
 
 // The picture encoded in `pieces` strips of whole MCU rows on the workers and joined: the same
@@ -267,16 +334,23 @@ bool encode_in_strips(FIBITMAP* bitmap, int flags, int pieces, std::vector<std::
 
 } // namespace
 
-int jpeg_strip_count(FIBITMAP* bitmap, int flags)
+int jpeg_strip_count_for(FIBITMAP* bitmap, int flags, int idle)
 {
     const int height = int(FreeImage_GetHeight(bitmap));
     if (height > 0xFFFF)
         return 1; // libjpeg refuses it; let the one pass say so
+    if (idle < jpeg_strip_idle_processors)
+        return 1;
     // Strips of about 128 rows.
     const int mcu_height = rows_per_mcu(flags);
     const int mcu_rows = (height + mcu_height - 1) / mcu_height;
     const std::size_t bytes = std::size_t(FreeImage_GetWidth(bitmap)) * std::size_t(height) * 4;
     return std::min(row_batch_count(mcu_rows, bytes, std::max(1, 128 / mcu_height)), mcu_rows);
+}
+
+int jpeg_strip_count(FIBITMAP* bitmap, int flags)
+{
+    return jpeg_strip_count_for(bitmap, flags, idle_processor_count());
 }
 
 bool encode_jpeg(

@@ -48,8 +48,14 @@ bool write_jpeg(FIBITMAP* bitmap, const std::string& path, int flags, std::strin
 bool encode_jpeg(FIBITMAP* bitmap, int flags, int strips, std::vector<std::uint8_t>& out,
     bool* joined = nullptr);
 
-// How many strips write_jpeg cuts this bitmap into: one where the workers would cost more than
-// they save.
+// How many strips write_jpeg cuts this bitmap into with `idle` processors free at this moment:
+// one where the workers would cost more than they save. Strips take more processor time than
+// one pass (the joining reads every strip back), which pays only while enough processors are
+// idle to share it; on a busy machine one pass is quicker.
+int jpeg_strip_count_for(FIBITMAP* bitmap, int flags, int idle);
+// The same for the machine as it is now.
 int jpeg_strip_count(FIBITMAP* bitmap, int flags);
+// Fewer idle processors than this, and the picture is written in one pass.
+constexpr int jpeg_strip_idle_processors = 4;
 
 } // namespace ov::detail

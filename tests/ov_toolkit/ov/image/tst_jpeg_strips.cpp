@@ -1,6 +1,7 @@
 // A JPEG written in strips on several workers and joined must be the very file one libjpeg pass
 // writes; streams the joining does not understand are refused so that the writer falls back to
 // one pass.
+#include "ov/image/idle_processors.h"
 #include "ov/image/jpeg_codec.h"
 #include "ov/image/jpeg_entropy.h"
 
@@ -19,6 +20,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -206,7 +208,7 @@ private slots:
     {
         bitmap_owner owner { make_bitmap(640, 480, content::noise, 11) };
         const int flags = JPEG_SUBSAMPLING_420 | 90;
-        QVERIFY(ov::detail::jpeg_strip_count(owner.bitmap, flags) > 1);
+        QVERIFY(ov::detail::jpeg_strip_count_for(owner.bitmap, flags, 8) > 1);
         std::vector<std::uint8_t> one_pass;
         QVERIFY(ov::detail::encode_jpeg(owner.bitmap, flags, 1, one_pass));
         QTemporaryDir dir;
@@ -220,8 +222,32 @@ private slots:
             QByteArray(reinterpret_cast<const char*>(one_pass.data()), int(one_pass.size())));
 
         zbk::global_storage<std::string, int>::set("custom_core_count", 1);
-        QCOMPARE(ov::detail::jpeg_strip_count(owner.bitmap, flags), 1);
+        QCOMPARE(ov::detail::jpeg_strip_count_for(owner.bitmap, flags, 8), 1);
         zbk::global_storage<std::string, int>::set("custom_core_count", 4);
+    }
+
+    // Strips cost more processor time than one pass: with too few processors idle the writer
+    // keeps to one pass, which is then the quicker.
+    void strips_only_while_processors_are_idle_data()
+    {
+        QTest::addColumn<int>("idle");
+        QTest::addColumn<bool>("strips");
+        QTest::newRow("none idle") << 0 << false;
+        QTest::newRow("one idle") << 1 << false;
+        QTest::newRow("just too few") << ov::detail::jpeg_strip_idle_processors - 1 << false;
+        QTest::newRow("enough") << ov::detail::jpeg_strip_idle_processors << true;
+        QTest::newRow("all eight") << 8 << true;
+    }
+    void strips_only_while_processors_are_idle()
+    {
+        QFETCH(int, idle);
+        QFETCH(bool, strips);
+        bitmap_owner owner { make_bitmap(640, 480, content::noise, 11) };
+        const int flags = JPEG_SUBSAMPLING_420 | 90;
+        QCOMPARE(ov::detail::jpeg_strip_count_for(owner.bitmap, flags, idle) > 1, strips);
+        // Whatever the machine does now, the count of idle processors is one of its own.
+        const int now = ov::detail::idle_processor_count();
+        QVERIFY(now >= 0 && now <= std::max(1, int(std::thread::hardware_concurrency())));
     }
 
     void streams_it_cannot_join_are_refused_data()
