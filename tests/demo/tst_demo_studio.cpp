@@ -205,6 +205,70 @@ private slots:
         QCOMPARE(boxes.filter(QRegularExpression("^Camera without manual focus")).size(), 1);
         w.copier().shutdown();
     }
+
+    // A second start of the demonstration while this one runs says so and changes nothing:
+    // neither scripts/demo-studio in the same folder nor scripts/run-app, whose studio folder
+    // is this one, starts peers, rewrites files or empties the logs.
+    void a_second_start_leaves_the_running_studio_alone()
+    {
+        const QString folder = studio.folder;
+        const QString source = qEnvironmentVariable("TESSALINE_SOURCE_DIR");
+        const QString build = qEnvironmentVariable("TESSALINE_BINARY_DIR");
+        QVERIFY(!source.isEmpty() && !build.isEmpty());
+        struct snapshot {
+            QMap<QString, QByteArray> logs;
+            QByteArray camera_port;
+            QDateTime camera_port_written;
+        };
+        const auto take = [&folder] {
+            snapshot taken;
+            for (const QFileInfo& log : QDir(folder + "/logs").entryInfoList(QDir::Files)) {
+                QFile file(log.filePath());
+                if (file.open(QIODevice::ReadOnly))
+                    taken.logs.insert(log.fileName(), file.readAll());
+            }
+            QFile port(folder + "/camera_double.port");
+            if (port.open(QIODevice::ReadOnly))
+                taken.camera_port = port.readAll();
+            taken.camera_port_written = QFileInfo(port).lastModified();
+            return taken;
+        };
+        const snapshot before = take();
+        QVERIFY(!before.logs.isEmpty());
+        QVERIFY(!before.camera_port.isEmpty());
+
+        QProcess second_studio;
+        second_studio.start(source + "/scripts/demo-studio", { build, folder, "--", "/bin/true" });
+        QVERIFY(second_studio.waitForFinished(wait_ms));
+        QCOMPARE(second_studio.exitStatus(), QProcess::NormalExit);
+        QVERIFY(second_studio.exitCode() != 0);
+        QVERIFY2(second_studio.readAllStandardError().contains("already running"),
+            "demo-studio does not say why it stopped");
+
+        // run-app looks for the studio in <its build folder>/demo-studio.
+        QTemporaryDir app_build;
+        QVERIFY(QFile::link(folder, app_build.filePath("demo-studio")));
+        QProcess run_app;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TESSALINE_APP_BUILD_DIR", app_build.path());
+        run_app.setProcessEnvironment(environment);
+        run_app.start(source + "/scripts/run-app", QStringList());
+        QVERIFY(run_app.waitForFinished(wait_ms));
+        QCOMPARE(run_app.exitCode(), 1);
+        const QByteArray said = run_app.readAllStandardError();
+        QVERIFY2(said.contains("the demonstration is already running"), said.constData());
+        QCOMPARE(QDir(app_build.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            QStringList { "demo-studio" });
+
+        // The peers' logs grew at most; nothing was emptied or begun anew.
+        const snapshot after = take();
+        for (auto it = before.logs.cbegin(); it != before.logs.cend(); ++it) {
+            const QByteArray now = after.logs.value(it.key());
+            QVERIFY2(now.startsWith(it.value()), qPrintable(it.key() + " was rewritten"));
+        }
+        QCOMPARE(after.camera_port, before.camera_port);
+        QCOMPARE(after.camera_port_written, before.camera_port_written);
+    }
 };
 
 QTEST_MAIN(tst_demo_studio)
