@@ -459,12 +459,17 @@ void MainWindow::setup_service_shortcuts()
             provider->enable();
         }
     });
+    // Both begin an interior panorama of the shot as it is now.
     add("Ctrl+Shift+N", [this] {
+        interior_round_ = completion_round_;
         const bool started = copier_.generate_pannellum_multires();
         qInfo("generate_pannellum_multires: %d", started ? 1 : 0);
     });
     if (application_config::instance()->enable_ricoh_theta_support)
-        add("Ctrl+Shift+T", [this] { ricoh_theta_.take_picture(); });
+        add("Ctrl+Shift+T", [this] {
+            interior_round_ = completion_round_;
+            ricoh_theta_.take_picture();
+        });
 }
 
 void MainWindow::load_settings_packets()

@@ -319,6 +319,11 @@ private:
     bool part_360_complete_ = false;
     bool part_detail_complete_ = false;
     bool part_interior_complete_ = false;
+    // Counts the clearings of the completion marks (a cancel, a finalisation). An interior
+    // panorama under way keeps the count of its start: one that ends after a clearing belongs
+    // to no shot, and completes none.
+    quint64 completion_round_ = 0;
+    quint64 interior_round_ = 0;
     bool tarsken_branding_ = false;
     // No Qt parent; closed with the main window and deleted by its destructor.
     gphoto::liveview_display* liveview_360_ = nullptr;

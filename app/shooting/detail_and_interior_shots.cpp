@@ -247,6 +247,7 @@ void MainWindow::start_interior_panorama_shot()
     const bool from_camera = config->enable_ricoh_theta_support && !manual;
     if (!copier_.check_360_interior_folders(this, from_camera))
         return;
+    interior_round_ = completion_round_;
     if (!from_camera) {
         if (tarsken_branding_) {
             part_interior_complete_ = true;
@@ -305,6 +306,14 @@ void MainWindow::on_ricoh_picture_ready(QString file_name, QImage picture)
         return;
     }
     qInfo("Saved Ricoh Theta image as %s", utf8(path).constData());
+    if (interior_round_ != completion_round_) {
+        // The shot it was taken for was cancelled (or finalised) meanwhile: the picture is
+        // kept, as a leftover the next start offers to clean up, but completes nothing.
+        qInfo("MainWindow::on_ricoh_picture_ready: the interior panorama came after its shot "
+              "ended; it is neither cut into tiles nor counted for the shot now");
+        enable_action_panel(false);
+        return;
+    }
     if (!config->enable_interior_mode) {
         enable_action_panel(false);
     } else if (tarsken_branding_) {

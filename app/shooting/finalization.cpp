@@ -485,6 +485,7 @@ void MainWindow::auto_clean_count_down(ov::upload_package* package, ov::upload_p
 void MainWindow::reset_completion_indicators()
 {
     const std::shared_ptr<application_config> config = application_config::instance();
+    ++completion_round_;
     part_360_complete_ = false;
     if (mark_360_complete_)
         mark_360_complete_->hide();

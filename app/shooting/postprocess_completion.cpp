@@ -221,6 +221,13 @@ void MainWindow::on_pannellum_multires_done(bool success)
     reset_finalize_waiting_for();
     enable_action_panel(false);
     enable_postprocess_panel();
+    if (success && interior_round_ != completion_round_) {
+        // Begun for a shot that was cancelled (or finalised) since: the tiles stay where they
+        // are, but this shot has taken no interior panorama.
+        qInfo("MainWindow::on_pannellum_multires_done: the tiles of an interior panorama begun "
+              "before the shot ended are not counted for the shot now");
+        return;
+    }
     if (success) {
         part_interior_complete_ = true;
         if (mark_interior_complete_)

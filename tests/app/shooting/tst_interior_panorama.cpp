@@ -253,6 +253,77 @@ private slots:
         QVERIFY(!camera.trace().contains(QStringLiteral("camera.takePicture")));
     }
 
+    // An interior panorama still under way when the shot is cancelled is no part of the shot
+    // that follows: its tiles, or the camera's picture, come after the cancel, and Finalize still
+    // names the interior among the missing parts. (Before, such a late end marked the interior
+    // done for the next shot, and its Finalize left the interior out of the list.)
+    void interior_under_way_at_a_cancel_does_not_complete_the_next_shot_data()
+    {
+        QTest::addColumn<bool>("by_hand");
+        QTest::newRow("tiles of a panorama placed by hand") << true;
+        QTest::newRow("the camera's picture") << false;
+    }
+    void interior_under_way_at_a_cancel_does_not_complete_the_next_shot()
+    {
+        QFETCH(bool, by_hand);
+        build_window(by_hand);
+        box_recorder& boxes = *recorder;
+        boxes.answer = [](const box_seen& box) {
+            // Keeps what is in the temporary folders; reads the list of missing parts and goes
+            // no further.
+            return int(box.title == QLatin1String("Cleanup needed") ? QMessageBox::No
+                    : box.title == QLatin1String("Finalize?")       ? QMessageBox::No
+                                                                    : QMessageBox::Ok);
+        };
+        QSignalSpy tiled(&w().copier(), &file_copier::pannellum_multires_done);
+        QSignalSpy pictured(&w().ricoh_theta(), &ricoh_theta_connector::picture_ready);
+        if (by_hand) {
+            QVERIFY(panorama(1024).save(
+                temp(path_type::temp_interior_360) + QStringLiteral("/hand.jpg")));
+        } else {
+            ricoh_theta_connector::timing quick;
+            quick.status_interval_ms = 60;
+            quick.job_interval_ms = 40;
+            quick.reply_timeout_ms = 20000;
+            w().ricoh_theta().set_timing(quick);
+            {
+                QSettings settings;
+                w().ricoh_theta().set_parameters(settings);
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(w().ricoh_theta().is_connected(), wait_ms);
+            // The camera works a while on its picture.
+            camera.set_capture_polls(5);
+        }
+        access::button_interior_360(w())->click();
+        QVERIFY(access::button_cancel(w())->isEnabled());
+        QVERIFY(tiled.isEmpty() && pictured.isEmpty());
+        access::button_cancel(w())->click();
+        QCOMPARE(access::button_finalize(w())->text(), QStringLiteral("Finalize"));
+
+        // The run ends after the cancel: the picture is kept, and whatever is cut is kept too.
+        if (by_hand) {
+            QVERIFY(tiled.wait(300000));
+            QCOMPARE(tiled.first().first().toBool(), true);
+        } else {
+            QVERIFY(pictured.wait(wait_ms));
+            QTRY_COMPARE_WITH_TIMEOUT(
+                QDir(temp(path_type::temp_interior_360)).entryList(QDir::Files).size(), 1, wait_ms);
+            // Were the picture cut into tiles all the same, the Finalize button would wait for
+            // them until their end.
+            QTRY_COMPARE_WITH_TIMEOUT(
+                access::button_finalize(w())->text(), QStringLiteral("Finalize"), 300000);
+        }
+        QVERIFY(!access::part_interior_complete(w()));
+        QVERIFY(!access::mark_interior_complete(w())->isVisible());
+
+        boxes.boxes.clear();
+        access::button_finalize(w())->click();
+        QVERIFY(!boxes.boxes.isEmpty());
+        QCOMPARE(boxes.boxes.first().title, QStringLiteral("Finalize?"));
+        QVERIFY2(boxes.boxes.first().text.contains("- Details\n- Interior\n"),
+            qPrintable(boxes.boxes.first().text));
+    }
+
     void missing_hand_placed_panorama_is_refused()
     {
         build_window(true);
