@@ -247,8 +247,9 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
         upload_provider_->enable();
     }
     // An end of a shot cut short by a crash or a kill is completed as soon as the window runs:
-    // its pictures, uploads and record are never skipped.
-    QTimer::singleShot(0, this, [this] { resume_end_of_shot(); });
+    // its pictures, uploads and record are never skipped. The pictures left over are counted
+    // after it, and told with it.
+    QTimer::singleShot(0, this, [this] { resume_end_of_shot(true); });
     check_new_database_against_workspace();
 
     app_nap_.start_user(tr("Monitoring filesystem and controlling hardware"));
@@ -266,8 +267,6 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
 
     if (settings_.contains(settings_keys::window_geometry.key))
         restoreGeometry(settings_keys::window_geometry.value(settings_).toByteArray());
-
-    report_leftovers_at_start();
 
     constructed_ = true;
     qInfo("MainWindow: constructed");

@@ -239,10 +239,23 @@ private:
     // Queues the shot's packages; false when they could not all be queued or their upload group
     // could not be recorded (the operator has been told).
     bool prepare_upload_packages();
-    // The end of a shot that was cut short (a crash or kill, a full disk): its journal's moves,
-    // metadata, uploads and record, done now under the shot's own names. True when there was
-    // one. At start and at Finalize; the operator is told once.
-    bool resume_end_of_shot();
+    // What became of the end of a shot that was cut short.
+    enum class resumption {
+        // There was none to complete.
+        none,
+        // It is complete: its files, metadata, uploads and record.
+        completed,
+        // Some of its files still cannot be moved: nothing new may be started or finalised
+        // beside it, or its pictures would go to another product or over finalised ones.
+        blocked,
+        // Its journal could not be followed: the pictures it left went into "Cleanup".
+        set_aside,
+    };
+    // The end of a shot that was cut short (a crash or kill, a full disk, a folder it could not
+    // write): its journal's moves, metadata, uploads and record, done now under the shot's own
+    // names. At program start (`at_program_start`: the pictures left over are counted after it
+    // and told in the same box), at a shot's start and at Finalize; the operator is told once.
+    resumption resume_end_of_shot(bool at_program_start = false);
     // The finished shot in the project database, when the profile checks for repeated shots.
     void record_shot(const QString& shot_name);
     // Queues the packages that have files, each with the upload group `uuid`.
@@ -281,6 +294,8 @@ private:
     ricoh_theta_connector ricoh_theta_;
     project_database database_;
     QStringList database_failures_;
+    // Tells the failures of a burst in one box, once no end of a shot is under way.
+    void show_database_failures();
     // While run_finalize runs (it waits in event loops) and while it resumes an earlier shot.
     bool end_of_shot_running_ = false;
     bool resuming_from_finalize_ = false;

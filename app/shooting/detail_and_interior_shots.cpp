@@ -58,7 +58,8 @@ bool MainWindow::check_shot_names_and_leftovers()
 
     if (first_shot_since_finalize_) {
         clean_up_old_completed_uploads(true);
-        resume_end_of_shot();
+        if (resume_end_of_shot() == resumption::blocked)
+            return false;
     }
     if (!copier_.check_temp_folders_empty() && first_shot_since_finalize_) {
         if (!clean_up_leftovers(QMessageBox::Ok, QMessageBox::NoButton))

@@ -94,8 +94,10 @@ void MainWindow::start_regular_shot(shot_type type)
     if (first_shot_since_finalize_) {
         clean_up_old_completed_uploads(true);
         // The files of a finalisation that could not move them all go to the names it planned,
-        // before they could be taken for leftovers of an unfinished run and cleaned up.
-        resume_end_of_shot();
+        // before they could be taken for leftovers of an unfinished run and cleaned up. While
+        // they cannot, nothing is cleaned up or shot beside them: the box has said why.
+        if (resume_end_of_shot() == resumption::blocked)
+            return;
     }
 
     if (type != shot_type::none && !copier_.check_temp_folders_empty()

@@ -149,16 +149,22 @@ bool file_copier::stays_inside_workspace(const QString& path) const
 
 QString file_copier::get_path(path_type type) const
 {
+    return path_for(type, project_name, product_id);
+}
+
+QString file_copier::path_for(path_type type, const QString& project, const QString& product) const
+{
     if (!workspace_usable())
         return QString();
     const path_entry& entry = paths[index_of(type)];
     QString path = workspace_dir + QLatin1Char('/');
     if (entry.inside_project) {
-        if (!names_usable())
+        if (!folder_name_problem(QString(), project).isEmpty()
+            || !folder_name_problem(QString(), product).isEmpty())
             return QString();
-        path += project_name + QLatin1Char('/');
-        if (!product_id.isEmpty())
-            path += product_id + QLatin1Char('/');
+        path += project + QLatin1Char('/');
+        if (!product.isEmpty())
+            path += product + QLatin1Char('/');
     }
     path += entry.name;
     if (!stays_inside_workspace(path)) {

@@ -81,12 +81,20 @@ private slots:
         box_log boxes;
         {
             std::unique_ptr<test_support::file_size_limit> limit;
-            if (small)
+            if (small) {
                 QVERIFY(small->fill());
-            else
-                // Smaller than a state file and a page of the database's journal.
-                limit = std::make_unique<test_support::file_size_limit>(100);
+            } else {
+                // The limit holds for the whole process, the workspace too, where the
+                // finalisation writes its plan before the first picture moves: it comes once the
+                // pictures are in place. Smaller than a state file and a page of the database's
+                // journal.
+                finalisation_journal::set_step_hook([&limit](const QString& step) {
+                    if (step == QLatin1String("metadata"))
+                        limit = std::make_unique<test_support::file_size_limit>(100);
+                });
+            }
             access::run_finalize(w);
+            finalisation_journal::set_step_hook({});
         }
         QCOMPARE(access::current_shot_type(w), shot_type::none);
         QTRY_COMPARE_WITH_TIMEOUT(boxes.titles().size(), 2, wait_ms);

@@ -183,8 +183,9 @@ private slots:
         QVERIFY(add_pictures(s.workspace + "/TempCamera", 3, 1, "left_%1.jpg"));
         QVERIFY(add_pictures(s.workspace + "/TempExtracted", 5, 1, "left_%1.png"));
         MainWindow& w = open(s);
-        auto* notice = w.findChild<ov::message_box*>(QStringLiteral("leftover_notice"));
-        QVERIFY(notice);
+        // Counted once the window runs, after any interrupted finalisation was completed.
+        ov::message_box* notice = nullptr;
+        QTRY_VERIFY(notice = w.findChild<ov::message_box*>(QStringLiteral("leftover_notice")));
         QVERIFY(notice->isVisible());
         QVERIFY(!notice->isModal());
         QVERIFY2(notice->text().contains("8 pictures")

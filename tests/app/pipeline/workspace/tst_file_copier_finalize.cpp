@@ -727,12 +727,26 @@ private slots:
             bool mended = false;
 
         protected:
-            rename_result rename_replace(const QString& from, const QString& to) override
+            // Any rename into the folder fails alike, whether it would replace a file or not.
+            rename_result fault_of(const QString& from)
             {
                 if (!mended && from.contains("/TempCamera/") && ++moves > 3)
                     return fault == "rename" ? rename_result::failed
                                              : rename_result::other_file_system;
-                return scripted_operations::rename_replace(from, to);
+                return rename_result::moved;
+            }
+            rename_result rename_replace(const QString& from, const QString& to) override
+            {
+                const rename_result result = fault_of(from);
+                return result == rename_result::moved ? scripted_operations::rename_replace(from, to)
+                                                      : result;
+            }
+            rename_result rename_no_replace(const QString& from, const QString& to) override
+            {
+                const rename_result result = fault_of(from);
+                return result == rename_result::moved
+                    ? scripted_operations::rename_no_replace(from, to)
+                    : result;
             }
             bool copy_and_flush(const QString& from, const QString& to) override
             {
@@ -821,7 +835,14 @@ private slots:
             }
             rename_result rename_replace(const QString& from, const QString& to) override
             {
-                const rename_result result = file_operations::rename_replace(from, to);
+                return noted(from, file_operations::rename_replace(from, to));
+            }
+            rename_result rename_no_replace(const QString& from, const QString& to) override
+            {
+                return noted(from, file_operations::rename_no_replace(from, to));
+            }
+            rename_result noted(const QString& from, rename_result result)
+            {
                 if (result == rename_result::moved && from.contains("/TempCamera/")
                     && ++arrived == count)
                     full();
