@@ -275,9 +275,12 @@ void MainWindow::on_button_finalize_clicked()
     }
 
     // More pictures than the shot expected (a camera that fired twice, a picture copied in by
-    // hand) would all go into the project folders with it: the operator decides.
+    // hand, the pictures of an earlier run kept with "Continue without cleaning up") would all go
+    // into the project folders with it: the operator decides. The shot's own number counts, not
+    // the watch's target, which includes the pictures kept.
     if (current_shot_type_ != shot_type::none) {
-        const int target = copier_.get_camera_count_target();
+        const int target = sequence_expected_files_ > 0 ? sequence_expected_files_
+                                                        : copier_.get_camera_count_target();
         const int in_folder = count_images(path_type::temp_camera);
         if (target > 0 && in_folder > target) {
             const QMessageBox::StandardButton answer

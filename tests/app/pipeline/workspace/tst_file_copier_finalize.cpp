@@ -9,6 +9,7 @@
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDirIterator>
+#include <QtCore/QMutex>
 #include <QtCore/QProcess>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
@@ -922,6 +923,55 @@ private slots:
             QCOMPARE(exif_comment(workspace
                          + QString("/P/V/Originals/P-V_%1.jpg").arg(i, 2, 10, QLatin1Char('0'))),
                 QStringLiteral("P V"));
+    }
+
+    // The moves and the writes of the plan run on a worker thread as well: without any metadata
+    // to write, an event posted before Finalize still runs before Finalize returns, and no file
+    // is moved on the GUI thread.
+    void moves_leave_the_event_loop_running()
+    {
+        auto copier = make_copier();
+        QVERIFY(fill(workspace + "/TempCamera", { "a1.jpg", "a2.jpg", "a3.jpg", "a1.brush" }));
+        QVERIFY(fill(workspace + "/TempHtml360", { "index.html" }));
+        class noting : public file_operations {
+        public:
+            QMutex mutex;
+            QSet<QThread*> threads;
+
+        protected:
+            void note()
+            {
+                QMutexLocker lock(&mutex);
+                threads.insert(QThread::currentThread());
+            }
+            rename_result rename_no_replace(const QString& from, const QString& to) override
+            {
+                note();
+                return file_operations::rename_no_replace(from, to);
+            }
+            rename_result rename_replace(const QString& from, const QString& to) override
+            {
+                note();
+                return file_operations::rename_replace(from, to);
+            }
+        };
+        auto operations = std::make_shared<noting>();
+        copier->set_file_operations(operations);
+        box_recorder boxes;
+
+        bool inside = true;
+        bool handled_inside = false;
+        QMetaObject::invokeMethod(
+            this, [&] { handled_inside = inside; }, Qt::QueuedConnection);
+        QVERIFY(copier->finalize(nullptr));
+        inside = false;
+
+        QVERIFY(handled_inside);
+        QCOMPARE(boxes.shown, QStringList());
+        QCOMPARE(entries(workspace + "/P/V/Originals"),
+            (QStringList { "P-V_01.brush", "P-V_01.jpg", "P-V_02.jpg", "P-V_03.jpg" }));
+        QVERIFY(!operations->threads.isEmpty());
+        QVERIFY(!operations->threads.contains(QThread::currentThread()));
     }
 
     // No finalisation without a workspace or with a name that would leave the project folder.
