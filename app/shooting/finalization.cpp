@@ -302,8 +302,7 @@ MainWindow::resumption MainWindow::resume_end_of_shot(bool at_program_start)
     } else if (journal) {
         qInfo("MainWindow: completing the interrupted end of the shot %s/%s",
             qUtf8Printable(journal->project), qUtf8Printable(journal->product_id));
-        const file_copier::journal_completion completion
-            = copier_.complete_journal(*journal, this);
+        const file_copier::journal_completion completion = copier_.complete_journal(*journal, this);
         without_metadata = completion.without_metadata;
         // Nothing was left but to close it: its files were done, or have gone from the
         // temporary folders (moved or deleted by hand) and can be done no more.

@@ -163,8 +163,8 @@ public:
     // window over `parent` and metadata_progress for each picture. Returns the pictures that did
     // not get their metadata.
     // `tags` (when given) instead of the current shot's.
-    QStringList write_exif_info_all(const QStringList& paths, QWidget* parent,
-        const ov::exiftool::tag_map* tags = nullptr);
+    QStringList write_exif_info_all(
+        const QStringList& paths, QWidget* parent, const ov::exiftool::tag_map* tags = nullptr);
 
     // Interior panoramas: the first picture in "TempInterior360" is cut into viewer tiles in
     // "TempInterior360Tiles" on the tile thread; pannellum_multires_done tells how it ended.
@@ -404,10 +404,10 @@ private:
     // and says where it went; empty when it could not be moved. Any thread.
     QString place_file(const finalisation_journal::move& planned);
     // Moves the journal's file moves `first` to `last` (exclusive) on a worker thread; returns,
-    // for each, where the file went or empty when it failed, and the system's reason of each
-    // failure by target folder.
-    std::vector<QString> run_moves(const finalisation_journal& plan, std::size_t first,
-        std::size_t last, QMap<QString, QString>* reasons, QWidget* parent);
+    // for each, where the file went, or empty when it could not be moved (logged with the
+    // system's reason).
+    std::vector<QString> run_moves(
+        const finalisation_journal& plan, std::size_t first, std::size_t last, QWidget* parent);
     // Runs `work` on a worker thread while this thread waits in a local event loop without the
     // operator's input; a progress window with `text` shows over `parent` when it lasts, and
     // `reached` hears of each step the work counts, in order, on this thread.

@@ -148,8 +148,8 @@ finalisation_journal file_copier::plan_finalisation(
     return plan;
 }
 
-void file_copier::plan_folder(finalisation_journal& plan, path_type source_type,
-    path_type target_type) const
+void file_copier::plan_folder(
+    finalisation_journal& plan, path_type source_type, path_type target_type) const
 {
     const QString source = get_path(source_type);
     const QString target = get_path(target_type);
@@ -191,7 +191,8 @@ void file_copier::plan_files(finalisation_journal& plan, path_type source_type,
     const auto add = [&](const QFileInfo& file, int index, bool picture) {
         finalisation_journal::move planned;
         planned.from = file.absoluteFilePath();
-        planned.to = target + QLatin1Char('/') + vql_file_name(index, paired, file.completeSuffix());
+        planned.to
+            = target + QLatin1Char('/') + vql_file_name(index, paired, file.completeSuffix());
         planned.picture = picture;
         planned.source = file_operations::identify(planned.from);
         planned.replaced = file_operations::identify(planned.to);
@@ -272,8 +273,7 @@ bool file_copier::finalize(QWidget* parent)
             tr("The plan of the finalisation could not be written to\n%1\n(%2).\n\nNo picture "
                "was moved. Please make room on the workspace's disk or make the workspace "
                "writable, then finalize again.")
-                .arg(QDir::toNativeSeparators(finalisation_journal::path_in(workspace_dir)),
-                    error),
+                .arg(QDir::toNativeSeparators(finalisation_journal::path_in(workspace_dir)), error),
             QMessageBox::Ok, QMessageBox::Ok);
         return false;
     }
@@ -296,8 +296,8 @@ bool file_copier::finalize(QWidget* parent)
         const QString display = folder_display_name(planned.to);
         for (;;) {
             bool placed = false;
-            wait_for_worker(tr("Moving the shot's pictures into the project folders..."), 1,
-                parent, [&](std::atomic<int>& done) {
+            wait_for_worker(tr("Moving the shot's pictures into the project folders..."), 1, parent,
+                [&](std::atomic<int>& done) {
                     placed = place_folder(planned.from, planned.to, display);
                     ++done;
                 });
@@ -327,14 +327,12 @@ bool file_copier::finalize(QWidget* parent)
     while (videos_end < plan.moves.size() && !plan.moves[videos_end].folder
         && folder_of_file(plan.moves[videos_end].to) == videos)
         ++videos_end;
-    QMap<QString, QString> reasons;
-    const std::vector<QString> placed_videos
-        = run_moves(plan, files_first, videos_end, &reasons, parent);
+    const std::vector<QString> placed_videos = run_moves(plan, files_first, videos_end, parent);
     if (std::any_of(placed_videos.begin(), placed_videos.end(),
             [](const QString& where) { return where.isEmpty(); }))
         return abandon();
     const std::vector<QString> placed_files
-        = run_moves(plan, videos_end, plan.moves.size(), &reasons, parent);
+        = run_moves(plan, videos_end, plan.moves.size(), parent);
 
     const application_config& config = *application_config::instance();
     const bool photo_only = config.details_only;
@@ -409,33 +407,29 @@ QString file_copier::folder_display_name(const QString& target) const
     return QStringLiteral("360Korvelle");
 }
 
-std::vector<QString> file_copier::run_moves(const finalisation_journal& plan, std::size_t first,
-    std::size_t last, QMap<QString, QString>* reasons, QWidget* parent)
+std::vector<QString> file_copier::run_moves(
+    const finalisation_journal& plan, std::size_t first, std::size_t last, QWidget* parent)
 {
     std::vector<QString> placed(last > first ? last - first : 0);
     if (placed.empty())
         return placed;
-    QMap<QString, QString> found;
     wait_for_worker(tr("Moving the shot's pictures into the project folders..."),
         int(placed.size()), parent, [&](std::atomic<int>& done) {
             for (std::size_t m = first; m < last; ++m) {
                 const finalisation_journal::move& planned = plan.moves[m];
-                std::cout << "Trying to move " << local(planned.from) << " to "
-                          << local(planned.to) << " " << std::flush;
+                std::cout << "Trying to move " << local(planned.from) << " to " << local(planned.to)
+                          << " " << std::flush;
                 file_operations::note_error(0);
-                const QString where = place_file(planned);
-                std::cout << (where.isEmpty() ? "failed!" : "ok!") << std::endl;
-                if (where.isEmpty())
-                    found[folder_of_file(planned.to)] = file_operations::last_error();
-                placed[m - first] = where;
+                placed[m - first] = place_file(planned);
+                std::cout << (placed[m - first].isEmpty() ? "failed!" : "ok!") << std::endl;
+                if (placed[m - first].isEmpty())
+                    qWarning("file_copier: '%s' could not be moved to '%s': %s",
+                        qUtf8Printable(planned.from), qUtf8Printable(planned.to),
+                        qUtf8Printable(file_operations::last_error()));
                 finalisation_journal::step(QStringLiteral("moved %1").arg(++moves_done));
                 ++done;
             }
         });
-    for (auto it = found.begin(); it != found.end(); ++it) {
-        if (!reasons->contains(it.key()) || (*reasons)[it.key()].isEmpty())
-            reasons->insert(it.key(), it.value());
-    }
     return placed;
 }
 
@@ -575,8 +569,8 @@ file_copier::journal_completion file_copier::complete_journal(
     save_journal(plan, nullptr, parent);
     qInfo("file_copier: the interrupted finalisation of %s/%s: %d files moved now, %d still in "
           "the temporary folders, %d pictures gone from them without arriving",
-        qUtf8Printable(plan.project), qUtf8Printable(plan.product_id), result.moved,
-        result.pending, result.gone);
+        qUtf8Printable(plan.project), qUtf8Printable(plan.product_id), result.moved, result.pending,
+        result.gone);
     return result;
 }
 
@@ -593,7 +587,8 @@ QString file_copier::journal_problem(const finalisation_journal& plan) const
     // other places is not followed.
     const auto plain = [](const QString& path) {
         const QString name = QFileInfo(path).fileName();
-        return QDir::cleanPath(path) == path && !name.isEmpty() && !name.startsWith(QLatin1Char('.'));
+        return QDir::cleanPath(path) == path && !name.isEmpty()
+            && !name.startsWith(QLatin1Char('.'));
     };
     for (const finalisation_journal::move& planned : plan.moves) {
         bool sound = false;
@@ -640,8 +635,8 @@ bool file_copier::save_journal(const finalisation_journal& plan, QString* error,
     bool saved = false;
     QString why;
     const QString workspace = workspace_dir;
-    wait_for_worker(tr("Saving the plan of the finalisation..."), 1, parent,
-        [&](std::atomic<int>& done) {
+    wait_for_worker(
+        tr("Saving the plan of the finalisation..."), 1, parent, [&](std::atomic<int>& done) {
             saved = plan.save(workspace, &why);
             ++done;
         });

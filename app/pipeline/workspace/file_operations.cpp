@@ -29,12 +29,12 @@ std::optional<file_identity> file_identity::from_text(const QString& text)
     identity.modified = parts[3].toLongLong(&ok[3]);
     // Only the digits to_text writes: no sign, blank or other form slips through.
     for (const QString& part : parts) {
-        if (part.isEmpty()
-            || std::any_of(part.begin(), part.end(), [](QChar c) { return !c.isDigit() || c.unicode() > 127; }))
+        if (part.isEmpty() || std::any_of(part.begin(), part.end(), [](QChar c) {
+                return !c.isDigit() || c.unicode() > 127;
+            }))
             return std::nullopt;
     }
-    if (!ok[0] || !ok[1] || !ok[2] || !ok[3] || !identity.valid()
-        || identity.to_text() != text)
+    if (!ok[0] || !ok[1] || !ok[2] || !ok[3] || !identity.valid() || identity.to_text() != text)
         return std::nullopt;
     return identity;
 }

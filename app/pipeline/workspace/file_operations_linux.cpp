@@ -290,7 +290,8 @@ void file_operations::note_error(int code)
 
 QString file_operations::last_error()
 {
-    return last_error_code == 0 ? QString() : QString::fromLocal8Bit(std::strerror(last_error_code));
+    return last_error_code == 0 ? QString()
+                                : QString::fromLocal8Bit(std::strerror(last_error_code));
 }
 
 void file_operations::flush_folder(const QString& folder)

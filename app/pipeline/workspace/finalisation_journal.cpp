@@ -47,8 +47,7 @@ finalisation_journal::move read_move(const QJsonValue& value, QString* problem)
     planned.source = *source;
     const QJsonValue replaced = entry.value(QStringLiteral("replaces"));
     if (!replaced.isUndefined()) {
-        const std::optional<file_identity> earlier
-            = file_identity::from_text(replaced.toString());
+        const std::optional<file_identity> earlier = file_identity::from_text(replaced.toString());
         if (!earlier) {
             *problem = QStringLiteral("a move with an unreadable replaced file");
             return planned;
@@ -113,7 +112,8 @@ std::optional<finalisation_journal> finalisation_journal::load(
     return journal;
 }
 
-bool finalisation_journal::set_aside(const QString& workspace, const QString& problem, damage* found)
+bool finalisation_journal::set_aside(
+    const QString& workspace, const QString& problem, damage* found)
 {
     const QString path = path_in(workspace);
     const QString aside = path + QStringLiteral(".damaged");

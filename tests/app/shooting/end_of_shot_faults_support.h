@@ -119,8 +119,8 @@ inline QMap<QString, QByteArray> sums(const QString& folder)
 
 // Files of plain, telling content (no metadata is written into them): `count` of them named by
 // `pattern` (an index from `first`, four digits), each holding `tag` and its index.
-inline QMap<QString, QByteArray> write_files(const QString& folder, const QString& pattern,
-    int count, const QString& tag, int first = 1)
+inline QMap<QString, QByteArray> write_files(
+    const QString& folder, const QString& pattern, int count, const QString& tag, int first = 1)
 {
     QDir().mkpath(folder);
     QMap<QString, QByteArray> written;

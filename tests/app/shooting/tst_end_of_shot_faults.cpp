@@ -53,7 +53,10 @@ QStringList finalised_names(const QString& product, int count, const QString& su
 {
     QStringList names;
     for (int i = 1; i <= count; ++i)
-        names << QStringLiteral("P-%1_%2.%3").arg(product).arg(i, 2, 10, QLatin1Char('0')).arg(suffix);
+        names << QStringLiteral("P-%1_%2.%3")
+                     .arg(product)
+                     .arg(i, 2, 10, QLatin1Char('0'))
+                     .arg(suffix);
     return names;
 }
 
@@ -85,8 +88,8 @@ class tst_end_of_shot_faults : public QObject {
 
     // A window of the test's profile on project P and `product`, whose workspace access is
     // `layer` (a plain one when none is given).
-    MainWindow& open(studio& s, const QString& product,
-        std::shared_ptr<file_operations> layer = nullptr)
+    MainWindow& open(
+        studio& s, const QString& product, std::shared_ptr<file_operations> layer = nullptr)
     {
         MainWindow& w = s.open({ { "enable_detail_shot", false } }, s3_profile, "P", product);
         w.upload_provider()->disable();
@@ -141,7 +144,8 @@ private slots:
         box_log boxes;
         answer_yes(boxes);
         press_finalize(*w);
-        QVERIFY2(boxes.titles().contains("Moving some files failed"), qPrintable(boxes.shown.join('\n')));
+        QVERIFY2(boxes.titles().contains("Moving some files failed"),
+            qPrintable(boxes.shown.join('\n')));
         QCOMPARE(sums(originals_v).values(), in_order(shot_v).mid(0, 10));
         QCOMPARE(sums(originals_v).keys(), finalised_names("V", 10, "JPG"));
         QCOMPARE(names_of(sums(camera)), names_of(shot_v).mid(10));
@@ -276,8 +280,8 @@ private slots:
         const QString told = boxes.shown.filter("Finalisation not started|").value(0);
         QVERIFY2(!told.isEmpty(), qPrintable(boxes.shown.join('\n')));
         QVERIFY2(told.contains(s.workspace + "/.finalisation-journal"), qPrintable(told));
-        QVERIFY2(told.contains(small ? "No space left on device" : "File too large"),
-            qPrintable(told));
+        QVERIFY2(
+            told.contains(small ? "No space left on device" : "File too large"), qPrintable(told));
         QVERIFY(!boxes.titles().contains("Moving some files failed"));
         QCOMPARE(sums(camera), shot);
         QCOMPARE(sums(s.workspace + "/P/V/Originals").size(), 0);
@@ -300,13 +304,19 @@ private slots:
     {
         QTest::addColumn<QString>("edit");
         QTest::addColumn<QString>("told");
-        QTest::newRow("cut in half") << "cut" << "cannot be followed";
-        QTest::newRow("a move from outside the workspace") << "from outside" << "outside the folders";
-        QTest::newRow("a move to outside the workspace") << "to outside" << "outside the folders";
-        QTest::newRow("a move into another product") << "other product" << "outside the folders";
-        QTest::newRow("a move between kinds") << "other kind" << "outside the folders";
+        QTest::newRow("cut in half") << "cut"
+                                     << "cannot be followed";
+        QTest::newRow("a move from outside the workspace") << "from outside"
+                                                           << "outside the folders";
+        QTest::newRow("a move to outside the workspace") << "to outside"
+                                                         << "outside the folders";
+        QTest::newRow("a move into another product") << "other product"
+                                                     << "outside the folders";
+        QTest::newRow("a move between kinds") << "other kind"
+                                              << "outside the folders";
         QTest::newRow("written before moves named their files")
-            << "no identity" << "without the identity of its file";
+            << "no identity"
+            << "without the identity of its file";
     }
 
     void a_plan_that_cannot_be_followed_sets_its_pictures_aside()
@@ -389,7 +399,8 @@ private slots:
         // Finalize again: nothing is left to number over the finalised pictures.
         boxes.shown.clear();
         press_finalize(*w);
-        QVERIFY2(boxes.titles().contains("Nothing to finalize"), qPrintable(boxes.shown.join('\n')));
+        QVERIFY2(
+            boxes.titles().contains("Nothing to finalize"), qPrintable(boxes.shown.join('\n')));
         QCOMPARE(sums(originals), finalised);
     }
 
@@ -432,7 +443,8 @@ private slots:
         press_finalize(*w);
         finalisation_journal::set_step_hook({});
         QVERIFY(!limit);
-        QVERIFY2(boxes.titles().contains("Moving some files failed"), qPrintable(boxes.shown.join('\n')));
+        QVERIFY2(boxes.titles().contains("Moving some files failed"),
+            qPrintable(boxes.shown.join('\n')));
         const QString missing = boxes.shown.filter("Metadata missing|").value(0);
         QVERIFY2(missing.contains("into 6 picture(s)"), qPrintable(boxes.shown.join('\n')));
         QCOMPARE(sums(originals).size(), 6);
@@ -443,7 +455,8 @@ private slots:
         w = &open(s, "V");
         QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown.isEmpty(), wait_ms);
         QCOMPARE(boxes.titles(), QStringList { "Interrupted finalisation completed" });
-        QVERIFY2(boxes.shown.first().contains("2 picture(s) moved"), qPrintable(boxes.shown.first()));
+        QVERIFY2(
+            boxes.shown.first().contains("2 picture(s) moved"), qPrintable(boxes.shown.first()));
         const QStringList names = finalised_names("V", 8, "JPG");
         QCOMPARE(sums(originals).keys(), names);
         for (int i = 0; i < 8; ++i) {

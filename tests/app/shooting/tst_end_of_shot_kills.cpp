@@ -72,7 +72,6 @@ run_result run_child(const QStringList& arguments)
     return result;
 }
 
-
 // What a picture is, told apart by its colour (metadata changes its bytes, never its pixels).
 QRgb colour_of(const QString& path)
 {
@@ -146,11 +145,13 @@ class tst_end_of_shot_kills : public QObject {
             files << shot_file { from, to, false, 0, bytes, false };
             return save_bytes(workspace + "/" + from, bytes);
         };
-        bool ok = other("TempHtml360/korvelle/index.html", "Spring/B-17/HTML 360/korvelle/index.html")
+        bool ok
+            = other("TempHtml360/korvelle/index.html", "Spring/B-17/HTML 360/korvelle/index.html")
             && other("TempHtml360/korvelle/spin.js", "Spring/B-17/HTML 360/korvelle/spin.js")
-            && other("TempInterior360Tiles/config.json", "Spring/B-17/Interior 360 Tiles/config.json")
-            && other("TempInterior360Tiles/1/f/0_0.jpg",
-                "Spring/B-17/Interior 360 Tiles/1/f/0_0.jpg");
+            && other(
+                "TempInterior360Tiles/config.json", "Spring/B-17/Interior 360 Tiles/config.json")
+            && other(
+                "TempInterior360Tiles/1/f/0_0.jpg", "Spring/B-17/Interior 360 Tiles/1/f/0_0.jpg");
         ok = ok && save_video(workspace + "/TempVideos/clip.mp4");
         files << shot_file { "TempVideos/clip.mp4", "Spring/B-17/Videos/" + base + "01.mp4", false,
             0, {}, true };
@@ -164,8 +165,10 @@ class tst_end_of_shot_kills : public QObject {
                         .arg(i % 2 ? "B" : "M"),
                     hue += 13);
         // With masking, the brush of a pair goes with its second picture.
-        ok = ok && other("TempCamera/capt0000001.brush", "Spring/B-17/Originals/" + base + "01_M.brush")
-            && other("TempCamera/capt0000002.brush", "Spring/B-17/Originals/" + base + "02_M.brush");
+        ok = ok
+            && other("TempCamera/capt0000001.brush", "Spring/B-17/Originals/" + base + "01_M.brush")
+            && other(
+                "TempCamera/capt0000002.brush", "Spring/B-17/Originals/" + base + "02_M.brush");
         for (int i = 1; i <= 4; ++i)
             ok = ok
                 && picture(QString("TempExtracted/capt%1.jpg").arg(i, 7, 10, QChar('0')),
@@ -336,8 +339,7 @@ private slots:
             if (!relative.startsWith("Spring/"))
                 left << relative;
         }
-        QCOMPARE(left,
-            late_picture ? QStringList { "TempCamera/capt0000009.jpg" } : QStringList());
+        QCOMPARE(left, late_picture ? QStringList { "TempCamera/capt0000009.jpg" } : QStringList());
 
         // The shot's metadata in every picture and the video.
         QStringList tagged;

@@ -435,8 +435,8 @@ private slots:
                                                              : int(QMessageBox::Ok);
             };
             access::button_360_shot(w)->click();
-            QCOMPARE(keep.titles(),
-                left_over > 0 ? QStringList { "Cleanup needed" } : QStringList());
+            QCOMPARE(
+                keep.titles(), left_over > 0 ? QStringList { "Cleanup needed" } : QStringList());
         }
         QTRY_COMPARE_WITH_TIMEOUT(reached.count(), 1, shot_wait_ms);
         QTRY_VERIFY_WITH_TIMEOUT(!access::sequence_running(w), shot_wait_ms);

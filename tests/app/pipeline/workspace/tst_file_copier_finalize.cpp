@@ -739,8 +739,9 @@ private slots:
             rename_result rename_replace(const QString& from, const QString& to) override
             {
                 const rename_result result = fault_of(from);
-                return result == rename_result::moved ? scripted_operations::rename_replace(from, to)
-                                                      : result;
+                return result == rename_result::moved
+                    ? scripted_operations::rename_replace(from, to)
+                    : result;
             }
             rename_result rename_no_replace(const QString& from, const QString& to) override
             {
