@@ -459,6 +459,8 @@ void MainWindow::report_leftovers_at_start()
     notice->setAttribute(Qt::WA_DeleteOnClose);
     notice->setModal(false);
     notice->setWindowModality(Qt::NonModal);
+    // It comes when the window already runs: the keyboard stays with the window.
+    notice->setAttribute(Qt::WA_ShowWithoutActivating);
     leftover_notice_ = notice;
     // The toolkit's box hides show() behind its modal statics.
     static_cast<QWidget*>(notice)->show();
