@@ -35,11 +35,6 @@ public:
         watched = QDir::cleanPath(folder);
         arrivals_left = moves;
     }
-    int failures() const
-    {
-        QMutexLocker lock(&mutex);
-        return failed;
-    }
 
 protected:
     rename_result rename_no_replace(const QString& from, const QString& to) override
@@ -77,7 +72,6 @@ private:
         QMutexLocker lock(&mutex);
         if (!locked(from) && !locked(to))
             return false;
-        ++failed;
         note_error(EROFS);
         return true;
     }
@@ -94,7 +88,6 @@ private:
     QSet<QString> read_only;
     QString watched;
     int arrivals_left = 0;
-    int failed = 0;
 };
 
 inline QByteArray sha(const QByteArray& bytes)

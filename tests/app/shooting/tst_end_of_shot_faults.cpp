@@ -108,6 +108,17 @@ class tst_end_of_shot_faults : public QObject {
         enable_packet(s, "originals", "%p/%i");
     }
 
+    // The studio on product V, whose Originals turns read-only after `moves` pictures arrived.
+    std::shared_ptr<read_only_folders> open_turning(
+        studio& s, bool metadata, int moves, MainWindow** window)
+    {
+        prepare(s, metadata);
+        auto turning = std::make_shared<read_only_folders>();
+        *window = &open(s, "V", turning);
+        turning->turn_read_only_after(s.path(path_type::originals), moves);
+        return turning;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -132,12 +143,10 @@ private slots:
     {
         QFETCH(bool, taken_away);
         studio s;
-        prepare(s, false);
-        auto turning = std::make_shared<read_only_folders>();
-        MainWindow* w = &open(s, "V", turning);
+        MainWindow* w = nullptr;
+        open_turning(s, false, 10, &w);
         const QString camera = s.path(path_type::temp_camera);
         const QString originals_v = s.path(path_type::originals);
-        turning->turn_read_only_after(originals_v, 10);
         const QMap<QString, QByteArray> shot_v = write_files(camera, "IMG_%1.JPG", 24, "V");
         QCOMPARE(shot_v.size(), 24);
 
@@ -324,12 +333,10 @@ private slots:
         QFETCH(QString, edit);
         QFETCH(QString, told);
         studio s;
-        prepare(s, false);
-        auto turning = std::make_shared<read_only_folders>();
-        MainWindow* w = &open(s, "V", turning);
+        MainWindow* w = nullptr;
+        open_turning(s, false, 3, &w);
         const QString camera = s.path(path_type::temp_camera);
         const QString originals = s.path(path_type::originals);
-        turning->turn_read_only_after(originals, 3);
         const QMap<QString, QByteArray> shot = write_files(camera, "IMG_%1.JPG", 8, "V");
         // A file outside the workspace that an edited plan names.
         const QString outside = s.dir.filePath("outside");
@@ -410,12 +417,10 @@ private slots:
     void metadata_that_failed_is_written_at_the_completion()
     {
         studio s;
-        prepare(s, true);
-        auto turning = std::make_shared<read_only_folders>();
-        MainWindow* w = &open(s, "V", turning);
+        MainWindow* w = nullptr;
+        open_turning(s, true, 6, &w);
         const QString camera = s.path(path_type::temp_camera);
         const QString originals = s.path(path_type::originals);
-        turning->turn_read_only_after(originals, 6);
         QMap<QString, QRgb> colours;
         for (int i = 1; i <= 8; ++i) {
             const QString name = QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'));

@@ -151,6 +151,21 @@ class tst_file_copier_finalize : public QObject {
         return copier;
     }
 
+    // Finalises and tells whether an event posted just before ran before the finalisation
+    // returned, as it does only while the GUI thread waits in an event loop for a worker.
+    bool finalize_with_events_running(file_copier& copier)
+    {
+        bool inside = true;
+        bool handled_inside = false;
+        QMetaObject::invokeMethod(
+            this, [&] { handled_inside = inside; }, Qt::QueuedConnection);
+        const bool finalized = copier.finalize(nullptr);
+        inside = false;
+        if (!finalized)
+            qWarning("the finalisation failed");
+        return finalized && handled_inside;
+    }
+
     static void set_method(int method)
     {
         QSettings settings;
@@ -908,14 +923,7 @@ private slots:
             [&reported](int done, int total) { reported << qMakePair(done, total); });
         box_recorder boxes;
 
-        bool inside = true;
-        bool handled_inside = false;
-        QMetaObject::invokeMethod(
-            this, [&] { handled_inside = inside; }, Qt::QueuedConnection);
-        QVERIFY(copier->finalize(nullptr));
-        inside = false;
-
-        QVERIFY(handled_inside);
+        QVERIFY(finalize_with_events_running(*copier));
         QCOMPARE(boxes.shown, QStringList());
         QCOMPARE(reported.size(), count);
         for (int i = 0; i < count; ++i)
@@ -960,14 +968,7 @@ private slots:
         copier->set_file_operations(operations);
         box_recorder boxes;
 
-        bool inside = true;
-        bool handled_inside = false;
-        QMetaObject::invokeMethod(
-            this, [&] { handled_inside = inside; }, Qt::QueuedConnection);
-        QVERIFY(copier->finalize(nullptr));
-        inside = false;
-
-        QVERIFY(handled_inside);
+        QVERIFY(finalize_with_events_running(*copier));
         QCOMPARE(boxes.shown, QStringList());
         QCOMPARE(entries(workspace + "/P/V/Originals"),
             (QStringList { "P-V_01.brush", "P-V_01.jpg", "P-V_02.jpg", "P-V_03.jpg" }));
