@@ -236,18 +236,26 @@ private:
     // positions (or manual photos) times the layers; 0 without a shot.
     int expected_extracted_images() const;
     void run_finalize();
-    // Queues the shot's packages; false when they could not all be queued or their upload group
-    // could not be recorded (the operator has been told).
-    bool prepare_upload_packages();
+    // One upload package of a shot and the kind of results it carries, in the operator's words.
+    struct upload_part {
+        QString kind;
+        std::shared_ptr<ov::upload_package> package;
+    };
+    // Queues the shot's packages. The result names the kinds of results whose packages the
+    // upload queue refused (it could not save them); empty when all went in. A group that could
+    // not be recorded in the project database has been told by the database's report.
+    QStringList prepare_upload_packages();
+    // Tells the operator, after the end of the shot, which kinds of results are not queued.
+    void tell_uploads_not_queued(const QStringList& kinds);
     // The end of a shot that was cut short (a crash or kill, a full disk): its journal's moves,
     // metadata, uploads and record, done now under the shot's own names. True when there was
     // one. At start and at Finalize; the operator is told once.
     bool resume_end_of_shot();
     // The finished shot in the project database, when the profile checks for repeated shots.
     void record_shot(const QString& shot_name);
-    // Queues the packages that have files, each with the upload group `uuid`.
-    bool enqueue_all(
-        const std::vector<std::shared_ptr<ov::upload_package>>& packages, const QString& uuid);
+    // Queues the packages that have files, each with the upload group `uuid`; the kinds of the
+    // packages that the queue refused.
+    QStringList enqueue_all(const std::vector<upload_part>& parts, const QString& uuid);
     // Failed project-database writes reach the operator: one box per burst of failures.
     void setup_database_failure_reports();
     // A state file of the upload queue that could not be saved reaches the operator once.

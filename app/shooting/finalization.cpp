@@ -122,7 +122,7 @@ void MainWindow::run_finalize()
             || journal->label != copier_.get_label_name()))
         journal.reset();
     if (upload_provider_ && !nothing_left)
-        prepare_upload_packages();
+        tell_uploads_not_queued(prepare_upload_packages());
     if (journal) {
         journal->at = finalisation_journal::stage::queued;
         journal->save(workspace);
@@ -173,7 +173,7 @@ void MainWindow::run_finalize()
     last_brush_preset_id_ = 0;
 }
 
-bool MainWindow::prepare_upload_packages()
+QStringList MainWindow::prepare_upload_packages()
 {
     const std::shared_ptr<application_config> config = application_config::instance();
     const QString project_folder = copier_.get_path(path_type::project_root);
@@ -202,21 +202,21 @@ bool MainWindow::prepare_upload_packages()
                 auto_clean_count_down(package, state);
             });
 
-        const std::vector<std::shared_ptr<ov::upload_package>> packages { exterior, interior,
-            detail };
+        const std::vector<upload_part> parts { { tr("Exterior spin"), exterior },
+            { tr("Interior panorama"), interior }, { tr("Details"), detail } };
         int count = 0;
-        for (const auto& package : packages)
-            count += package->get_local_files().isEmpty() ? 0 : 1;
+        for (const upload_part& part : parts)
+            count += part.package->get_local_files().isEmpty() ? 0 : 1;
         const QString uuid = database_.add_auto_clean_path(project_folder, count);
-        return enqueue_all(packages, uuid);
+        return enqueue_all(parts, uuid);
     }
 
 #ifdef TESSALINE_WITH_S3_UPLOADS
     auto* s3 = dynamic_cast<amazon_s3_upload_provider_ts*>(upload_provider_.get());
     if (!s3)
-        return true;
+        return {};
     const QString delimiter = settings_keys::amazon_s3_delimiter.value(settings_).toString();
-    std::vector<std::shared_ptr<ov::upload_package>> packages;
+    std::vector<upload_part> parts;
     int count = 0;
     for (const packet_type& type : s3->get_packet_types()) {
         if (!settings_keys::amazon_s3_process.with_suffix(type.id).value(settings_).toBool())
@@ -235,35 +235,48 @@ bool MainWindow::prepare_upload_packages()
             [this](ov::upload_package* changed, ov::upload_package_state state) {
                 auto_clean_count_down(changed, state);
             });
-        packages.push_back(package);
+        parts.push_back({ type.label, package });
         count += package->get_local_files().isEmpty() ? 0 : 1;
     }
     const QString uuid = database_.add_auto_clean_path(project_folder, count);
-    return enqueue_all(packages, uuid);
+    return enqueue_all(parts, uuid);
 #else
-    return true;
+    return {};
 #endif
 }
 
-bool MainWindow::enqueue_all(
-    const std::vector<std::shared_ptr<ov::upload_package>>& packages, const QString& uuid)
+QStringList MainWindow::enqueue_all(const std::vector<upload_part>& parts, const QString& uuid)
 {
     // A group that could not be recorded gives no id: the packages go without one (their
     // folder is then never cleaned up automatically) and the operator has been told.
-    bool all = !uuid.isEmpty();
+    QStringList not_queued;
     int queued = 0;
-    for (const auto& package : packages) {
-        if (package->get_local_files().isEmpty())
+    for (const upload_part& part : parts) {
+        if (part.package->get_local_files().isEmpty())
             continue;
-        package->set_auto_clean_uuid(uuid);
-        if (!upload_provider_->enqueue_package(package)) {
+        part.package->set_auto_clean_uuid(uuid);
+        if (!upload_provider_->enqueue_package(part.package)) {
             qWarning("MainWindow: the upload package %s could not be queued",
-                qUtf8Printable(package->get_id()));
-            all = false;
+                qUtf8Printable(part.package->get_id()));
+            not_queued << part.kind;
         }
         finalisation_journal::step(QStringLiteral("queued %1").arg(++queued));
     }
-    return all;
+    return not_queued;
+}
+
+void MainWindow::tell_uploads_not_queued(const QStringList& kinds)
+{
+    if (kinds.isEmpty())
+        return;
+    // After the end of the shot has run through, not in the middle of it.
+    QTimer::singleShot(0, this, [this, kinds] {
+        ov::message_box::warning(this, tr("Uploads not queued"),
+            tr("The upload queue could not save these results of the shot, so they are not "
+               "queued for upload:\n%1\nThe pictures are in the project folders.")
+                .arg(kinds.join(QLatin1Char('\n'))),
+            QMessageBox::Ok, QMessageBox::Ok);
+    });
 }
 
 void MainWindow::record_shot(const QString& shot_name)
@@ -309,10 +322,11 @@ bool MainWindow::resume_end_of_shot()
     copier_.set_project_id(journal->product_id);
     copier_.set_label_name(journal->label);
     bool queued_now = false;
+    QStringList not_queued;
     if (journal->at < finalisation_journal::stage::queued) {
         if (upload_provider_)
-            prepare_upload_packages();
-        queued_now = upload_provider_ != nullptr;
+            not_queued = prepare_upload_packages();
+        queued_now = upload_provider_ != nullptr && not_queued.isEmpty();
         journal->at = finalisation_journal::stage::queued;
         journal->save(workspace);
         finalisation_journal::step(QStringLiteral("queued"));
@@ -339,6 +353,10 @@ bool MainWindow::resume_end_of_shot()
             + tr("%n picture(s) moved into the project folders.", nullptr, int(moved.size()));
     if (queued_now)
         text += QLatin1Char('\n') + tr("The shot's uploads have been queued.");
+    if (!not_queued.isEmpty())
+        text += QLatin1Char('\n')
+            + tr("Not queued for upload (the upload queue could not save them): %1")
+                  .arg(not_queued.join(QStringLiteral(", ")));
     if (pending > 0)
         text += QLatin1Char('\n')
             + tr("%n file(s) could still not be moved; they stay in the temporary folders and "
