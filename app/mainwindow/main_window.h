@@ -236,9 +236,25 @@ private:
     // positions (or manual photos) times the layers; 0 without a shot.
     int expected_extracted_images() const;
     void run_finalize();
-    // Queues the shot's packages; false when they could not all be queued or their upload group
-    // could not be recorded (the operator has been told).
-    bool prepare_upload_packages();
+    // One upload package of a shot and the kind of results it carries, in the operator's words.
+    struct upload_part {
+        QString kind;
+        // The kind as the journal keeps it, in no language: the packet type or the view.
+        QString key;
+        std::shared_ptr<ov::upload_package> package;
+    };
+    // The kinds of results whose packages the upload queue took (their keys), and those it
+    // refused (it could not save them; in the operator's words).
+    struct upload_outcome {
+        QStringList queued;
+        QStringList refused;
+    };
+    // Queues the shot's packages that have files, but for the kinds `already` queued. A group
+    // that could not be recorded in the project database has been told by the database's report.
+    upload_outcome prepare_upload_packages(const QStringList& already);
+    // Tells the operator, after the end of the shot, which kinds of results are not queued.
+    void tell_uploads_not_queued(const QStringList& kinds);
+    QStringList uploads_not_queued_;
     // What became of the end of a shot that was cut short.
     enum class resumption {
         // There was none to complete.
@@ -250,6 +266,9 @@ private:
         blocked,
         // Its journal could not be followed: the pictures it left went into "Cleanup".
         set_aside,
+        // Its files are done, but the upload queue refused some of its packages: nothing new is
+        // finalised until they are queued, or the journal that keeps them would be replaced.
+        uploads_waiting,
     };
     // The end of a shot that was cut short (a crash or kill, a full disk, a folder it could not
     // write): its journal's moves, metadata, uploads and record, done now under the shot's own
@@ -258,9 +277,10 @@ private:
     resumption resume_end_of_shot(bool at_program_start = false);
     // The finished shot in the project database, when the profile checks for repeated shots.
     void record_shot(const QString& shot_name);
-    // Queues the packages that have files, each with the upload group `uuid`.
-    bool enqueue_all(
-        const std::vector<std::shared_ptr<ov::upload_package>>& packages, const QString& uuid);
+    // Queues the packages that have files and whose kinds are not `already` queued, in one new
+    // upload group of `folder`.
+    upload_outcome enqueue_all(
+        const std::vector<upload_part>& parts, const QStringList& already, const QString& folder);
     // Failed project-database writes reach the operator: one box per burst of failures.
     void setup_database_failure_reports();
     // A state file of the upload queue that could not be saved reaches the operator once.
@@ -294,7 +314,8 @@ private:
     ricoh_theta_connector ricoh_theta_;
     project_database database_;
     QStringList database_failures_;
-    // Tells the failures of a burst in one box, once no end of a shot is under way.
+    // Tells the database failures of a burst in one box and the kinds of results not queued in
+    // another, once no end of a shot is under way.
     void show_database_failures();
     // While run_finalize runs (it waits in event loops) and while it resumes an earlier shot.
     bool end_of_shot_running_ = false;

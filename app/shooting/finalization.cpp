@@ -90,7 +90,7 @@ void MainWindow::run_finalize()
     resuming_from_finalize_ = true;
     const resumption resumed = resume_end_of_shot();
     resuming_from_finalize_ = false;
-    if (resumed == resumption::blocked)
+    if (resumed == resumption::blocked || resumed == resumption::uploads_waiting)
         return;
     const bool nothing_left = resumed != resumption::none && copier_.check_temp_folders_empty();
     if (!nothing_left && !copier_.finalize(this))
@@ -121,10 +121,16 @@ void MainWindow::run_finalize()
             || journal->product_id != copier_.get_product_id()
             || journal->label != copier_.get_label_name()))
         journal.reset();
+    upload_outcome uploads;
     if (upload_provider_ && !nothing_left)
-        prepare_upload_packages();
+        uploads = prepare_upload_packages({});
+    tell_uploads_not_queued(uploads.refused);
     if (journal) {
-        journal->at = finalisation_journal::stage::queued;
+        // Packages the queue refused keep the journal before its queueing: the next start or
+        // Finalize queues them again, and only them.
+        journal->queued = uploads.queued;
+        if (uploads.refused.isEmpty())
+            journal->at = finalisation_journal::stage::queued;
         copier_.save_journal(*journal, nullptr, this);
     }
     finalisation_journal::step(QStringLiteral("queued"));
@@ -150,12 +156,15 @@ void MainWindow::run_finalize()
         ask_existing_shot_ = true;
     }
     if (journal) {
-        journal->at = finalisation_journal::stage::recorded;
-        copier_.save_journal(*journal, nullptr, this);
+        if (journal->at == finalisation_journal::stage::queued) {
+            journal->at = finalisation_journal::stage::recorded;
+            copier_.save_journal(*journal, nullptr, this);
+        }
         finalisation_journal::step(QStringLiteral("recorded"));
-        // Files that could not be moved keep the journal, so that a later Finalize or start
-        // moves them to their planned names.
-        if (copier_.pending_moves(*journal) == 0) {
+        // Files that could not be moved and packages that could not be queued keep the journal,
+        // so that a later Finalize or start moves them to their planned names and queues them.
+        if (journal->at == finalisation_journal::stage::recorded
+            && copier_.pending_moves(*journal) == 0) {
             copier_.remove_journal();
             finalisation_journal::step(QStringLiteral("removed"));
         }
@@ -173,7 +182,7 @@ void MainWindow::run_finalize()
     last_brush_preset_id_ = 0;
 }
 
-bool MainWindow::prepare_upload_packages()
+MainWindow::upload_outcome MainWindow::prepare_upload_packages(const QStringList& already)
 {
     const std::shared_ptr<application_config> config = application_config::instance();
     const QString project_folder = copier_.get_path(path_type::project_root);
@@ -202,22 +211,18 @@ bool MainWindow::prepare_upload_packages()
                 auto_clean_count_down(package, state);
             });
 
-        const std::vector<std::shared_ptr<ov::upload_package>> packages { exterior, interior,
-            detail };
-        int count = 0;
-        for (const auto& package : packages)
-            count += package->get_local_files().isEmpty() ? 0 : 1;
-        const QString uuid = database_.add_auto_clean_path(project_folder, count);
-        return enqueue_all(packages, uuid);
+        const std::vector<upload_part> parts { { tr("Exterior spin"), view_exterior, exterior },
+            { tr("Interior panorama"), view_interior, interior },
+            { tr("Details"), view_details, detail } };
+        return enqueue_all(parts, already, project_folder);
     }
 
 #ifdef TESSALINE_WITH_S3_UPLOADS
     auto* s3 = dynamic_cast<amazon_s3_upload_provider_ts*>(upload_provider_.get());
     if (!s3)
-        return true;
+        return {};
     const QString delimiter = settings_keys::amazon_s3_delimiter.value(settings_).toString();
-    std::vector<std::shared_ptr<ov::upload_package>> packages;
-    int count = 0;
+    std::vector<upload_part> parts;
     for (const packet_type& type : s3->get_packet_types()) {
         if (!settings_keys::amazon_s3_process.with_suffix(type.id).value(settings_).toBool())
             continue;
@@ -235,35 +240,49 @@ bool MainWindow::prepare_upload_packages()
             [this](ov::upload_package* changed, ov::upload_package_state state) {
                 auto_clean_count_down(changed, state);
             });
-        packages.push_back(package);
-        count += package->get_local_files().isEmpty() ? 0 : 1;
+        parts.push_back({ type.label, type.id, package });
     }
-    const QString uuid = database_.add_auto_clean_path(project_folder, count);
-    return enqueue_all(packages, uuid);
+    return enqueue_all(parts, already, project_folder);
 #else
-    return true;
+    return {};
 #endif
 }
 
-bool MainWindow::enqueue_all(
-    const std::vector<std::shared_ptr<ov::upload_package>>& packages, const QString& uuid)
+MainWindow::upload_outcome MainWindow::enqueue_all(
+    const std::vector<upload_part>& parts, const QStringList& already, const QString& folder)
 {
-    // A group that could not be recorded gives no id: the packages go without one (their
-    // folder is then never cleaned up automatically) and the operator has been told.
-    bool all = !uuid.isEmpty();
+    // Packages without files are dropped; the kinds queued before are not queued again.
+    std::vector<upload_part> sent;
+    for (const upload_part& part : parts) {
+        if (!part.package->get_local_files().isEmpty() && !already.contains(part.key))
+            sent.push_back(part);
+    }
+    // The clean-up group counts the packages queued this time. A group that could not be
+    // recorded gives no id: the packages go without one (their folder is then never cleaned up
+    // automatically) and the operator has been told.
+    const QString uuid = database_.add_auto_clean_path(folder, int(sent.size()));
+    upload_outcome outcome;
     int queued = 0;
-    for (const auto& package : packages) {
-        if (package->get_local_files().isEmpty())
-            continue;
-        package->set_auto_clean_uuid(uuid);
-        if (!upload_provider_->enqueue_package(package)) {
+    for (const upload_part& part : sent) {
+        part.package->set_auto_clean_uuid(uuid);
+        if (upload_provider_->enqueue_package(part.package)) {
+            outcome.queued << part.key;
+        } else {
             qWarning("MainWindow: the upload package %s could not be queued",
-                qUtf8Printable(package->get_id()));
-            all = false;
+                qUtf8Printable(part.package->get_id()));
+            outcome.refused << part.kind;
         }
         finalisation_journal::step(QStringLiteral("queued %1").arg(++queued));
     }
-    return all;
+    return outcome;
+}
+
+void MainWindow::tell_uploads_not_queued(const QStringList& kinds)
+{
+    if (kinds.isEmpty())
+        return;
+    uploads_not_queued_ += kinds;
+    QTimer::singleShot(0, this, [this] { show_database_failures(); });
 }
 
 void MainWindow::record_shot(const QString& shot_name)
@@ -318,25 +337,35 @@ MainWindow::resumption MainWindow::resume_end_of_shot(bool at_program_start)
         copier_.set_project_id(journal->product_id);
         copier_.set_label_name(journal->label);
         bool queued_now = false;
+        QStringList not_queued;
         if (journal->at < finalisation_journal::stage::queued) {
-            if (upload_provider_)
-                prepare_upload_packages();
-            queued_now = upload_provider_ != nullptr;
-            journal->at = finalisation_journal::stage::queued;
+            // The kinds the queue took before are not queued twice.
+            const upload_outcome uploads
+                = upload_provider_ ? prepare_upload_packages(journal->queued) : upload_outcome {};
+            not_queued = uploads.refused;
+            queued_now = upload_provider_ != nullptr && not_queued.isEmpty();
+            journal->queued += uploads.queued;
+            // Refused packages keep the journal before its queueing: they are queued again at
+            // the next start or Finalize.
+            if (not_queued.isEmpty())
+                journal->at = finalisation_journal::stage::queued;
             copier_.save_journal(*journal, nullptr, this);
             finalisation_journal::step(QStringLiteral("queued"));
         }
         if (journal->at < finalisation_journal::stage::recorded) {
             record_shot(journal->shot_name);
-            journal->at = finalisation_journal::stage::recorded;
-            copier_.save_journal(*journal, nullptr, this);
+            if (journal->at == finalisation_journal::stage::queued) {
+                journal->at = finalisation_journal::stage::recorded;
+                copier_.save_journal(*journal, nullptr, this);
+            }
             finalisation_journal::step(QStringLiteral("recorded"));
         }
         copier_.set_project_name(project);
         copier_.set_project_id(product);
         copier_.set_label_name(label);
 
-        if (completion.pending == 0) {
+        const bool uploads_waiting = journal->at < finalisation_journal::stage::queued;
+        if (completion.pending == 0 && !uploads_waiting) {
             copier_.remove_journal();
             finalisation_journal::step(QStringLiteral("removed"));
         }
@@ -344,6 +373,16 @@ MainWindow::resumption MainWindow::resume_end_of_shot(bool at_program_start)
             outcome = resumption::blocked;
             title = tr("Interrupted finalisation not completed");
             text = file_copier::describe_blocked_journal(*journal, completion);
+        } else if (uploads_waiting) {
+            outcome = resumption::uploads_waiting;
+            title = tr("Interrupted finalisation not completed");
+            text = tr("The finalisation of %1 / %2 was interrupted. Its files are in the project "
+                      "folders, but the upload queue could not save these results of the shot, "
+                      "so they are not queued for upload yet:\n%3\n\nThey are queued again at the "
+                      "next shot and at Finalize; nothing else is finalized until then. Please "
+                      "make room on the disk of the program's data folder, or make it writable.")
+                       .arg(journal->project, journal->product_id,
+                           not_queued.join(QLatin1Char('\n')));
         } else {
             outcome = resumption::completed;
             if (!only_closing || completion.gone > 0) {
@@ -417,17 +456,29 @@ void MainWindow::setup_database_failure_reports()
 
 void MainWindow::show_database_failures()
 {
-    // The end of a shot writes its rows between waits in event loops: its burst is told when it
-    // is over.
-    if (database_failures_.isEmpty() || end_of_shot_running_)
+    // The end of a shot writes its rows and queues its packages between waits in event loops:
+    // what it could not do is told when it is over, each in one box.
+    if (end_of_shot_running_)
         return;
-    const QStringList failures = database_failures_;
-    database_failures_.clear();
-    ov::message_box::warning(this, tr("Project database not updated"),
-        tr("The project database could not be written; the disk may be full.\nNot "
-           "written:\n%1")
-            .arg(failures.join(QLatin1Char('\n'))),
-        QMessageBox::Ok, QMessageBox::Ok);
+    if (!database_failures_.isEmpty()) {
+        const QStringList failures = database_failures_;
+        database_failures_.clear();
+        ov::message_box::warning(this, tr("Project database not updated"),
+            tr("The project database could not be written; the disk may be full.\nNot "
+               "written:\n%1")
+                .arg(failures.join(QLatin1Char('\n'))),
+            QMessageBox::Ok, QMessageBox::Ok);
+    }
+    if (!uploads_not_queued_.isEmpty()) {
+        const QStringList kinds = uploads_not_queued_;
+        uploads_not_queued_.clear();
+        ov::message_box::warning(this, tr("Uploads not queued"),
+            tr("The upload queue could not save these results of the shot, so they are not "
+               "queued for upload:\n%1\nThe pictures are in the project folders; they are "
+               "queued again at the next shot or Finalize.")
+                .arg(kinds.join(QLatin1Char('\n'))),
+            QMessageBox::Ok, QMessageBox::Ok);
+    }
 }
 
 void MainWindow::connect_upload_failure_reports()

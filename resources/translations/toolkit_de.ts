@@ -617,13 +617,21 @@ Einzelheiten und Quellen unter https://www.gnu.org/software/freefont.</translati
         <translation>Fortschritt</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="506" />
-        <source>The upload queue could not save the package "%1" in
-%2
-Is the disk full? The package is still queued, but it is lost if the program ends before it is sent.</source>
-        <translation>Die Upload-Warteschlange konnte das Paket „%1“ nicht speichern in
-%2
-Ist der Datenträger voll? Das Paket steht weiter in der Warteschlange, geht aber verloren, wenn das Programm endet, bevor es gesendet ist.</translation>
+        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="549" />
+        <source>The upload queue could not save its state in
+%1</source>
+        <translation>Die Upload-Warteschlange konnte ihren Zustand nicht speichern in
+%1</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="553" />
+        <source>Not queued, so not uploaded:</source>
+        <translation>Nicht in die Warteschlange gestellt, also nicht hochgeladen:</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="557" />
+        <source>Still queued, but lost if the program ends before they are sent:</source>
+        <translation>Weiter in der Warteschlange, aber verloren, wenn das Programm endet, bevor sie gesendet sind:</translation>
     </message>
 </context>
 <context>

@@ -617,13 +617,21 @@ Voir https://www.gnu.org/software/freefont pour les détails et les sources.</tr
         <translation>Progression</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="506" />
-        <source>The upload queue could not save the package "%1" in
-%2
-Is the disk full? The package is still queued, but it is lost if the program ends before it is sent.</source>
-        <translation>La file d'envoi n'a pas pu enregistrer le paquet « %1 » dans
-%2
-Le disque est-il plein ? Le paquet reste dans la file, mais il sera perdu si le programme se termine avant son envoi.</translation>
+        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="549" />
+        <source>The upload queue could not save its state in
+%1</source>
+        <translation>La file d'envoi n'a pas pu enregistrer son état dans
+%1</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="553" />
+        <source>Not queued, so not uploaded:</source>
+        <translation>Pas mis en file, donc pas envoyés :</translation>
+    </message>
+    <message>
+        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="557" />
+        <source>Still queued, but lost if the program ends before they are sent:</source>
+        <translation>Toujours dans la file, mais perdus si le programme se termine avant leur envoi :</translation>
     </message>
 </context>
 <context>

@@ -20,7 +20,7 @@ QString folder;
 bool same(const finalisation_journal& a, const finalisation_journal& b)
 {
     if (a.project != b.project || a.product_id != b.product_id || a.label != b.label
-        || a.shot_name != b.shot_name || a.tags != b.tags || a.at != b.at
+        || a.shot_name != b.shot_name || a.tags != b.tags || a.at != b.at || a.queued != b.queued
         || a.moves.size() != b.moves.size())
         return false;
     for (std::size_t i = 0; i < a.moves.size(); ++i) {

@@ -563,8 +563,9 @@ file_copier::journal_completion file_copier::complete_journal(
 
     if (result.moved > 0 || plan.at == finalisation_journal::stage::moving) {
         // Pictures that arrived only now were not in the uploads queued before: the end of the
-        // shot goes on from the queueing again.
+        // shot goes on from the queueing again, of every kind.
         plan.at = finalisation_journal::stage::moved;
+        plan.queued.clear();
     }
     save_journal(plan, nullptr, parent);
     qInfo("file_copier: the interrupted finalisation of %s/%s: %d files moved now, %d still in "

@@ -89,6 +89,8 @@ std::optional<finalisation_journal> finalisation_journal::load(
     journal.label = object.value(QStringLiteral("label")).toString();
     journal.shot_name = object.value(QStringLiteral("shot_name")).toString();
     const int at = object.value(QStringLiteral("stage")).toInt(-1);
+    for (const QJsonValue& kind : object.value(QStringLiteral("queued")).toArray())
+        journal.queued << kind.toString();
     const QJsonObject tags = object.value(QStringLiteral("tags")).toObject();
     for (auto it = tags.begin(); it != tags.end(); ++it)
         journal.tags[it.key().toStdString()] = it.value().toString().toStdString();
@@ -156,6 +158,8 @@ bool finalisation_journal::save(const QString& workspace, QString* error) const
         list.append(entry);
     }
     object.insert(QStringLiteral("moves"), list);
+    if (!queued.isEmpty())
+        object.insert(QStringLiteral("queued"), QJsonArray::fromStringList(queued));
     QString why;
     const QString path = path_in(workspace);
     if (!ov::durable_file::replace(

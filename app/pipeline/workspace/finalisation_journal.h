@@ -69,6 +69,9 @@ public:
     std::map<std::string, std::string> tags;
     stage at = stage::moving;
     std::vector<move> moves;
+    // The kinds of results (packet types or views) whose packages the upload queue already took,
+    // while others are still to be queued.
+    QStringList queued;
 
     // The journal's path in a workspace.
     static QString path_in(const QString& workspace);

@@ -172,12 +172,15 @@ void tarsken_media_service_provider::set_parameters(const QSettings& settings)
 
 bool tarsken_media_service_provider::enqueue_package(std::shared_ptr<ov::upload_package> package)
 {
-    if (!ov::upload_provider::enqueue_package(package))
+    if (!package)
         return false;
+    // The parameters go in before the queue writes the package's state file, which is written
+    // once and must hold them: the queue refuses a package whose file it cannot write.
     package->set_params(upload_params);
     if (auto media = std::dynamic_pointer_cast<tarsken_media_service_package>(package))
         media->set_inactivity_timeout(inactivity_timeout_ms);
-    save_package_state(package);
+    if (!ov::upload_provider::enqueue_package(package))
+        return false;
     emit changed();
     return true;
 }

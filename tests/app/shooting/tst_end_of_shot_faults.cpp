@@ -411,6 +411,91 @@ private slots:
         QCOMPARE(sums(originals), finalised);
     }
 
+    // The app-data disk is full when the shot's packages are queued: the operator is told which
+    // kinds are not queued, the journal keeps them, Finalize of another product waits for them,
+    // and the next start queues them, once, when the disk has room again.
+    void refused_uploads_are_queued_at_the_next_start_data()
+    {
+        QTest::addColumn<QString>("disk");
+        QTest::newRow("full tmpfs") << "tmpfs";
+        QTest::newRow("file-size limit") << "limit";
+    }
+
+    void refused_uploads_are_queued_at_the_next_start()
+    {
+        QFETCH(QString, disk);
+        studio s;
+        prepare(s, false);
+        std::unique_ptr<test_support::small_disk> small;
+        if (disk == "tmpfs") {
+            small = std::make_unique<test_support::small_disk>(s.dir.filePath("data"), 1024 * 1024);
+            if (!small->mounted())
+                QSKIP("this machine allows no mounts; the file-size limit row covers it");
+        }
+        MainWindow* w = &open(s, "V");
+        const QString camera = s.path(path_type::temp_camera);
+        const QMap<QString, QByteArray> shot = write_files(camera, "IMG_%1.JPG", 4, "V");
+        const QString journal = s.workspace + "/.finalisation-journal";
+
+        box_log boxes;
+        answer_yes(boxes);
+        std::unique_ptr<test_support::file_size_limit> limit;
+        const auto fill = [&] {
+            if (small)
+                QVERIFY(small->fill());
+            else
+                limit = std::make_unique<test_support::file_size_limit>(100);
+        };
+        if (small) {
+            fill();
+        } else {
+            // The limit holds for the workspace as well, where the plan is written first: it
+            // comes once the pictures are in place.
+            finalisation_journal::set_step_hook([&fill](const QString& step) {
+                if (step == QLatin1String("metadata"))
+                    fill();
+            });
+        }
+        press_finalize(*w);
+        finalisation_journal::set_step_hook({});
+        limit.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(boxes.titles().contains("Uploads not queued"), wait_ms);
+        const QString told = boxes.shown.filter("Uploads not queued|").first();
+        QVERIFY2(told.contains("Originals"), qPrintable(told));
+        QCOMPARE(sums(s.workspace + "/P/V/Originals").values(), in_order(shot));
+        QCOMPARE(count_packages(*w, "Originals for P/V"), 0);
+        QVERIFY(QFileInfo::exists(journal));
+
+        // Still full: Finalize of another product waits, and says why.
+        boxes.shown.clear();
+        const QMap<QString, QByteArray> next = write_files(camera, "IMG_%1.JPG", 2, "W");
+        access::fill_name_panel(*w, "P", "W");
+        w->copier().set_project_id("W");
+        if (!small)
+            fill();
+        press_finalize(*w);
+        limit.reset();
+        const QString waiting
+            = boxes.shown.filter("Interrupted finalisation not completed|").value(0);
+        QVERIFY2(waiting.contains("not queued for upload yet:\nOriginals"),
+            qPrintable(boxes.shown.join('\n')));
+        QVERIFY(!QFileInfo::exists(s.workspace + "/P/W"));
+        QCOMPARE(sums(camera), next);
+
+        // Room again: the next start queues them, once.
+        if (small)
+            small->free_space();
+        boxes.shown.clear();
+        w = &open(s, "V");
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown.isEmpty(), wait_ms);
+        QCOMPARE(boxes.titles(), QStringList { "Interrupted finalisation completed" });
+        QVERIFY2(boxes.shown.first().contains("The shot's uploads have been queued."),
+            qPrintable(boxes.shown.first()));
+        QCOMPARE(count_packages(*w, "Originals for P/V"), 1);
+        QVERIFY(!QFileInfo::exists(journal));
+        QCOMPARE(sums(s.workspace + "/P/V/Originals").values(), in_order(shot));
+    }
+
     // The disk refuses the metadata of the pictures that arrived, and the project folder turns
     // read-only before the last two: at the completion every picture of the shot gets its
     // metadata, not only the two that move then.

@@ -21,6 +21,9 @@
 
 #include <QtCore/QJsonArray>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace shooting_test;
 
 Q_DECLARE_METATYPE(shot_type)
@@ -47,9 +50,10 @@ private slots:
 
     // The app-data disk (projects.db and the upload queue) is full at the end of a shot: the
     // pictures are finalised, the operator is told once that the database was not written (the
-    // shot and its upload group named) and once that the queue could not be saved; no row and
-    // no state file claims what is not there. A real full disk (a filled tmpfs) where the
-    // machine allows mounting, else the file-size limit.
+    // shot and its upload group named), once that the queue could not save the package (named,
+    // with the system's cause) and once which kinds of results are not queued; the package is
+    // not queued, and no row and no state file claims what is not there. A real full disk (a
+    // filled tmpfs) where the machine allows mounting, else the file-size limit.
     void full_app_data_disk_at_the_end_of_a_shot_data()
     {
         QTest::addColumn<QString>("disk");
@@ -97,11 +101,21 @@ private slots:
             finalisation_journal::set_step_hook({});
         }
         QCOMPARE(access::current_shot_type(w), shot_type::none);
-        QTRY_COMPARE_WITH_TIMEOUT(boxes.titles().size(), 2, wait_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.titles().size(), 3, wait_ms);
         QCoreApplication::processEvents();
         QStringList titles = boxes.titles();
         titles.sort();
-        QCOMPARE(titles, QStringList({ "Project database not updated", "Upload queue not saved" }));
+        QCOMPARE(titles,
+            QStringList({ "Project database not updated", "Upload queue not saved",
+                "Uploads not queued" }));
+        const QString queue_box = boxes.shown.filter("Upload queue not saved").first();
+        const QString cause = QString::fromLocal8Bit(std::strerror(small ? ENOSPC : EFBIG));
+        QVERIFY2(queue_box.contains(QFileInfo(db).absolutePath() + "/amazon-s3\n" + cause),
+            qPrintable(queue_box));
+        QVERIFY2(queue_box.contains("Not queued, so not uploaded:\nOriginals for Spring/B-17"),
+            qPrintable(queue_box));
+        const QString kinds_box = boxes.shown.filter("Uploads not queued").first();
+        QVERIFY2(kinds_box.contains("not queued for upload:\nOriginals\n"), qPrintable(kinds_box));
         const QString database_box = boxes.shown.filter("Project database not updated").first();
         QVERIFY2(
             database_box.contains("the finished shot \"Spring_B-17\""), qPrintable(database_box));
@@ -114,9 +128,8 @@ private slots:
         QCOMPARE(files_below(s.path(path_type::temp_camera)), QStringList());
         QVERIFY(!w.database().shot_exists("Spring_B-17"));
         QCOMPARE(w.database().get_auto_clean_entries().size(), 0);
-        // Queued all the same (it is sent while the program runs), without a group to count.
-        QCOMPARE(w.upload_provider()->get_packages().size(), std::size_t(1));
-        QCOMPARE(w.upload_provider()->get_packages().front()->get_auto_clean_uuid(), QString());
+        // Not queued: it could not be kept across a restart.
+        QCOMPARE(w.upload_provider()->get_packages().size(), std::size_t(0));
         QCOMPARE(QDir(QFileInfo(db).absolutePath() + "/amazon-s3")
                      .entryList({ "*.item" }, QDir::Files)
                      .size(),
