@@ -3,6 +3,7 @@
 #include "ov/core/durable_file.h"
 #include "zbk/json/strict_json.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
@@ -70,6 +71,16 @@ std::optional<finalisation_journal> finalisation_journal::load(
     if (workspace.isEmpty())
         return std::nullopt;
     const QString path = path_in(workspace);
+    // A save cut short by a kill leaves its hidden file beside the journal; no save runs while
+    // the journal is read.
+    const QString name = QFileInfo(path).fileName();
+    const QDir folder(workspace);
+    for (const QString& entry :
+        folder.entryList({ QStringLiteral(".") + name + QStringLiteral(".new-*") },
+            QDir::Files | QDir::Hidden)) {
+        if (ov::durable_file::target_of_temporary(entry) == name)
+            QFile::remove(folder.filePath(entry));
+    }
     QFile file(path);
     if (!file.exists())
         return std::nullopt;

@@ -72,6 +72,24 @@ private slots:
         QVERIFY(!read->moves[1].replaced.valid());
     }
 
+    // A save cut short by a kill leaves its hidden file beside the journal: the next reading
+    // removes it, and only it.
+    void a_cut_save_leaves_nothing_behind()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        finalisation_journal journal;
+        journal.project = QStringLiteral("P");
+        QVERIFY(journal.save(dir.path()));
+        QVERIFY(write(dir.filePath(".finalisation-journal.new-0a1b2c3d"), "{\"project\":"));
+        QVERIFY(write(dir.filePath(".finalisation-journal.new-notours"), "kept"));
+        QVERIFY(write(dir.filePath(".other.new-0a1b2c3d"), "kept"));
+        QVERIFY(finalisation_journal::load(dir.path()));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+            QStringList({ ".finalisation-journal", ".finalisation-journal.new-notours",
+                ".other.new-0a1b2c3d" }));
+    }
+
     // A file's identity tells the very file: a later file of the same name is another one.
     void identities_tell_files_apart()
     {
