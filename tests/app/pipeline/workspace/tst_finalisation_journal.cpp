@@ -2,6 +2,8 @@
 // whole, and a journal damaged by a crash or by hand is set aside, never followed.
 #include "pipeline/workspace/finalisation_journal.h"
 
+#include "ov/core/durable_file.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -81,13 +83,15 @@ private slots:
         finalisation_journal journal;
         journal.project = QStringLiteral("P");
         QVERIFY(journal.save(dir.path()));
-        QVERIFY(write(dir.filePath(".finalisation-journal.new-0a1b2c3d"), "{\"project\":"));
-        QVERIFY(write(dir.filePath(".finalisation-journal.new-notours"), "kept"));
-        QVERIFY(write(dir.filePath(".other.new-0a1b2c3d"), "kept"));
+        const QString cut
+            = ov::durable_file::temporary_path(finalisation_journal::path_in(dir.path()));
+        QVERIFY(write(cut, "{\"project\":"));
+        QVERIFY(write(dir.filePath("..finalisation-journal.new-notours"), "kept"));
+        QVERIFY(write(dir.filePath("..other.new-0a1b2c3d"), "kept"));
         QVERIFY(finalisation_journal::load(dir.path()));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-            QStringList({ ".finalisation-journal", ".finalisation-journal.new-notours",
-                ".other.new-0a1b2c3d" }));
+            QStringList({ "..finalisation-journal.new-notours", "..other.new-0a1b2c3d",
+                ".finalisation-journal" }));
     }
 
     // A file's identity tells the very file: a later file of the same name is another one.
