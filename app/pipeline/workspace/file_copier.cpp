@@ -511,7 +511,7 @@ bool file_copier::copy_brush_file(const ov::settings_key::entry& brush_key, fold
     }
     const QString folder = folder_of(set);
     const QFileInfoList files = list_files(folder, true);
-    const bool two_pictures = method == 2 || method == 4;
+    const bool two_pictures = settings_keys::pictures_per_position(method) == 2;
     if (files.isEmpty() || (two_pictures && files.size() < 2)) {
         progress(QStringLiteral("Not enough files in camera path. Bug? entry_list.size(): %1 ")
                      .arg(files.size()));
