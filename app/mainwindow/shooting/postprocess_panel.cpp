@@ -264,8 +264,9 @@ bool MainWindow::set_automaitc_mode(bool on)
 
 void MainWindow::open_html_folder()
 {
-    const QString folder = copier_.get_path(
-        current_shot_type_ != shot_type::none ? path_type::temp_html_360 : path_type::html_360);
+    const QString folder
+        = copier_.get_path(shot_.current_shot_type() != shot_type::none ? path_type::temp_html_360
+                                                                        : path_type::html_360);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return;
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
