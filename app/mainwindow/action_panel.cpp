@@ -586,12 +586,6 @@ void MainWindow::disable_settings_dialog()
     button_settings_->setEnabled(false);
 }
 
-void MainWindow::disable_postprocess_panel()
-{
-    if (button_start_360korvelle_)
-        button_start_360korvelle_->setEnabled(false);
-}
-
 void MainWindow::maybe_resize_window()
 {
     adjustSize();

@@ -143,7 +143,6 @@ public:
     const QFont& heading_font() const { return heading_font_; }
     widget_overlay* next_layer_prompt() const { return next_layer_prompt_; }
     QTimer* timer_wait_devices_ready() { return shot_.timer_wait_devices_ready(); }
-    shot_controller& shot() { return shot_; }
     const QTimer& cam_sequence_timer() const { return cam_sequence_timer_; }
     const QTimer& video_stop_timer() const { return video_stop_timer_; }
     bool tarsken_branding() const { return tarsken_branding_; }
@@ -215,7 +214,6 @@ private:
     void set_postprocess_panel_mode(postprocess_panel_mode mode);
     bool set_automaitc_mode(bool on);
     void open_html_folder();
-    void enable_postprocess_panel();
     void on_button_start_360korvelle_clicked();
     void check_auto_kv_trigger();
     void set_finalize_waiting_for(const QString& what);
@@ -225,8 +223,6 @@ private:
     void on_korvelle_failed();
     void on_pannellum_multires_done(bool success);
     void on_button_finalize_clicked();
-    // Picture files (no brush files) directly in the folder of the type.
-    int count_images(path_type type) const;
     void run_finalize();
     // Queues the shot's packages; false when they could not all be queued or their upload group
     // could not be recorded (the operator has been told).
@@ -356,6 +352,7 @@ public:
     void reset_name_panel();
     void reset_progress_panel();
     void enable_name_panel();
+    void disable_name_panel();
     void load_from_db();
 
 private:
@@ -389,6 +386,8 @@ public:
     void disable_light_buttons();
     void enable_settings_dialog();
     void disable_settings_dialog();
+    // The web-spin button after a shot, as far as the shot allows it.
+    void enable_postprocess_panel();
     void disable_postprocess_panel();
     void maybe_resize_window();
     // A turntable sequence is armed or running, its return move included: nothing may move the
@@ -490,7 +489,6 @@ private:
     void on_detail_file_count_update(int count);
     void start_regular_shot(shot_type type);
     void cancel_shot(bool full);
-    void disable_name_panel();
     bool check_camera_battery_level(const gphoto::camera_ptr& camera, bool ask);
     void clean_up_old_completed_uploads(bool ask);
     QMessageBox::StandardButton show_cleanup_message_box();

@@ -78,7 +78,7 @@ void shot_controller::print_sequence_line(const std::string& text, bool with_tim
     std::cout << text << std::endl;
 }
 
-shot_plan shot_controller::numbers() const
+shot_plan shot_controller::plan_in_force() const
 {
     // Between shots nothing is frozen: the settings count as they are.
     if (current_shot_type_ == shot_type::none)
@@ -260,7 +260,7 @@ void shot_controller::shot_finalised()
 
 int shot_controller::get_photo_count(int positions, int layers) const
 {
-    return numbers().pictures(positions, layers);
+    return plan_in_force().pictures(positions, layers);
 }
 
 int shot_controller::sequence_light_scene_out_of_range() const
@@ -660,14 +660,7 @@ void shot_controller::end_shot_for_device(
 
 void shot_controller::next_layer_continue()
 {
-    emit next_layer_prompt(false);
-    if (!step_in_flight_
-        || step_in_flight_->type != sequence_event_type::ask_prepare_next_layer_or_cancel) {
-        ++sequence_answers_ignored_;
-        return;
-    }
-    step_in_flight_.reset();
-    execute_next_squence_event();
+    next_layer_answered();
 }
 
 void shot_controller::next_layer_abort(int layers_taken, int positions)
@@ -683,7 +676,13 @@ void shot_controller::next_layer_abort(int layers_taken, int positions)
     copier_.change_signal_on_camera_image_count(unsigned(at_start + sequence_expected_files_));
     emit progress_target(sequence_expected_files_);
     cancel_shot(false);
+    next_layer_answered();
+}
+
+void shot_controller::next_layer_answered()
+{
     emit next_layer_prompt(false);
+    // A prompt answered when no sequence waits for it (a second click) advances nothing.
     if (!step_in_flight_
         || step_in_flight_->type != sequence_event_type::ask_prepare_next_layer_or_cancel) {
         ++sequence_answers_ignored_;
@@ -762,22 +761,13 @@ int shot_controller::extracted_images_of_this_shot() const
     return count;
 }
 
-int shot_controller::count_images(path_type type) const
-{
-    // Only pictures count: the tools keep brush files beside them.
-    const QString folder = copier_.get_path(type);
-    if (folder.isEmpty())
-        return 0;
-    return int(file_copier::filter_by_brush_suffix(copier_.list_files(folder, false), 0).size());
-}
-
 void shot_controller::on_camera_file_count_reached()
 {
     print_sequence_line(
         "Camera file count reached: " + std::to_string(copier_.get_camera_count_target()));
     emit shot_ended(shot_end::pictures_taken);
     host_.set_light_test_mode(true);
-    if (numbers().method == 1
+    if (plan_in_force().method == 1
         || application_config::instance()->disable_background_removal_support) {
         set_part_complete(shot_part::turntable, true);
         check_auto_kv_trigger();
@@ -835,7 +825,7 @@ void shot_controller::dm_fk_action_done()
     }
     emit tool_results_checked();
     if (!tarsken_branding() && keys::postprocessing_method_detail.value(settings_).toInt() != 1
-        && count_images(path_type::temp_extracted_details) > 0)
+        && copier_.count_pictures(path_type::temp_extracted_details) > 0)
         set_part_complete(shot_part::details, true);
 }
 

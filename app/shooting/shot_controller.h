@@ -164,6 +164,8 @@ private:
     bool sequence_step_answered(sequence_event_type kind, const std::string& text);
     void arm_sequence_step_timeout(const sequence_event& step);
     void on_sequence_step_timeout();
+    // The prompt closes; the sequence goes on when it waited for the operator.
+    void next_layer_answered();
     // The move back to the return position after the last picture, or the one a cancel queues.
     bool is_return_move(const sequence_event& step) const;
     // A device of the sequence reported an error while a shot was armed or running.
@@ -176,7 +178,7 @@ private:
     // Refuses a shot of no picture; false after telling the operator.
     bool shot_has_pictures(const shot_plan& plan);
     // The numbers of the shot under way; between shots, the settings as they are.
-    shot_plan numbers() const;
+    shot_plan plan_in_force() const;
     bool build_planned_sequence();
 
     // Arms the camera-file count for a shot of `expected` pictures.
@@ -189,8 +191,6 @@ private:
     int expected_extracted_images() const;
     // Pictures in the background-removal tool's regular output that belong to the current shot.
     int extracted_images_of_this_shot() const;
-    // Picture files (no brush files) directly in the folder of the type.
-    int count_images(path_type type) const;
 
     shot_host& host_;
     file_copier& copier_;

@@ -11,15 +11,6 @@
 
 #include <QtCore/QCoreApplication>
 
-int MainWindow::count_images(path_type type) const
-{
-    // Only pictures count: the tools keep brush files beside them.
-    const QString folder = copier_.get_path(type);
-    if (folder.isEmpty())
-        return 0;
-    return int(file_copier::filter_by_brush_suffix(copier_.list_files(folder, false), 0).size());
-}
-
 void MainWindow::enable_postprocess_panel()
 {
     if (shot_types_wihout_kv.contains(shot_.current_shot_type()))
@@ -27,6 +18,12 @@ void MainWindow::enable_postprocess_panel()
     if (button_start_360korvelle_
         && !settings_keys::path_360korvelle.value(settings_).toString().isEmpty())
         button_start_360korvelle_->setEnabled(true);
+}
+
+void MainWindow::disable_postprocess_panel()
+{
+    if (button_start_360korvelle_)
+        button_start_360korvelle_->setEnabled(false);
 }
 
 void MainWindow::dm_fk_action_done()
@@ -142,7 +139,7 @@ void MainWindow::on_button_finalize_clicked()
         // Masking takes two camera pictures for every extracted one.
         if (method != 3)
             expected /= 2;
-        const int remaining = expected - count_images(path_type::temp_extracted);
+        const int remaining = expected - copier_.count_pictures(path_type::temp_extracted);
         if (remaining > 0) {
             ov::message_box::information(this, refused,
                 tr("Can't finalize shot: Waiting for images from %1.\nPlease wait for all "
@@ -169,7 +166,7 @@ void MainWindow::on_button_finalize_clicked()
     // hand) would all go into the project folders with it: the operator decides.
     if (shot_.current_shot_type() != shot_type::none) {
         const int target = copier_.get_camera_count_target();
-        const int in_folder = count_images(path_type::temp_camera);
+        const int in_folder = copier_.count_pictures(path_type::temp_camera);
         if (target > 0 && in_folder > target) {
             const QMessageBox::StandardButton answer
                 = ov::message_box::question(this, tr("Finalize?"),

@@ -229,6 +229,14 @@ int file_copier::count_files_in_dir(path_type type, bool recursive) const
     return count_files_in_dir(get_path(type), recursive);
 }
 
+int file_copier::count_pictures(path_type type) const
+{
+    const QString folder = get_path(type);
+    if (folder.isEmpty())
+        return 0;
+    return int(filter_by_brush_suffix(list_files(folder, false), 0).size());
+}
+
 QFileInfoList file_copier::list_files(const QString& folder, bool natural) const
 {
     QFileInfoList files;
