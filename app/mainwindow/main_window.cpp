@@ -68,7 +68,7 @@ QMap<QString, name_panel_labels>& name_panel_labels_by_specialization()
 
 } // namespace
 
-const QVector<shot_type> MainWindow::shot_types_wihout_kv { shot_type::none, shot_type::single };
+const QVector<shot_type>& MainWindow::shot_types_wihout_kv = ::shot_types_wihout_kv;
 
 QString MainWindow::product_profile_resource(int number)
 {
@@ -105,6 +105,7 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
     , log_(this)
     , copier_(log_)
     , tour_(hidden_tour(this))
+    , shot_(*this, copier_, database_, settings_, light_scenes_)
 {
     log_.install();
 
@@ -143,6 +144,7 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
 
     hardware_ = std::make_unique<hardware_interface>(
         config->turntable_driver, config->light_controller_driver);
+    shot_.set_hardware(hardware_.get());
     create_upload_provider(config->upload_provider);
     for (device_interface* device : { static_cast<device_interface*>(hardware_->turntable.get()),
              static_cast<device_interface*>(hardware_->light_controller.get()) }) {
@@ -194,6 +196,7 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
     tarsken_branding_ = config->branding_id == QLatin1String("tarsken");
 
     setup_component_connections();
+    connect_shot_display();
     setup_shortcuts();
     setup_advanced_functions_menu();
     setup_debug_functions_menu();
@@ -226,10 +229,6 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
     }
 
     setup_service_shortcuts();
-
-    timer_wait_devices_ready_ = new QTimer(this);
-    timer_wait_devices_ready_->setInterval(200);
-    connect(timer_wait_devices_ready_, &QTimer::timeout, this, &MainWindow::on_devices_ready_tick);
 
     const QSize hint = sizeHint();
     // A window whose panels give it no height yet is not squeezed to nothing.

@@ -235,6 +235,14 @@ int file_copier::count_files_in_dir(path_type type, bool recursive) const
     return count_files_in_dir(get_path(type), recursive);
 }
 
+int file_copier::count_pictures(path_type type) const
+{
+    const QString folder = get_path(type);
+    if (folder.isEmpty())
+        return 0;
+    return int(filter_by_brush_suffix(list_files(folder, false), 0).size());
+}
+
 QFileInfoList file_copier::list_files(const QString& folder, bool natural) const
 {
     QFileInfoList files;
@@ -517,7 +525,7 @@ bool file_copier::copy_brush_file(const ov::settings_key::entry& brush_key, fold
     }
     const QString folder = folder_of(set);
     const QFileInfoList files = list_files(folder, true);
-    const bool two_pictures = method == 2 || method == 4;
+    const bool two_pictures = settings_keys::pictures_per_position(method) == 2;
     if (files.isEmpty() || (two_pictures && files.size() < 2)) {
         progress(QStringLiteral("Not enough files in camera path. Bug? entry_list.size(): %1 ")
                      .arg(files.size()));

@@ -114,6 +114,9 @@ public:
     // not exist is empty.
     int count_files_in_dir(const QString& folder, bool recursive) const;
     int count_files_in_dir(path_type type, bool recursive) const;
+    // The pictures directly in the folder of the type: brush files, which the tools keep beside
+    // them, do not count.
+    int count_pictures(path_type type) const;
     // With `natural`, in the order of the camera's numbering (img2 before img10).
     QFileInfoList list_files(const QString& folder, bool natural) const;
     // Mode 1 keeps the brush files, mode 0 the images; any other mode keeps nothing.

@@ -64,7 +64,7 @@ int main(int argc, char** argv)
     window->copier().load_settings();
     if (mode == QLatin1String("finalize")) {
         window_access::fill_name_panel(*window, arguments[3], arguments[4]);
-        window_access::current_shot_type(*window) = shot_type::shot_360;
+        window_access::set_current_shot_type(*window, shot_type::shot_360);
         window_access::current_shot_name(*window) = window->copier().get_current_shot_name();
         window_access::run_finalize(*window);
         std::cout << "finalized" << std::endl;

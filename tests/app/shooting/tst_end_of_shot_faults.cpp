@@ -31,7 +31,7 @@ void answer_yes(box_log& boxes)
 
 void press_finalize(MainWindow& w)
 {
-    access::current_shot_type(w) = shot_type::shot_360;
+    access::set_current_shot_type(w, shot_type::shot_360);
     access::current_shot_name(w) = w.copier().get_current_shot_name();
     access::button_finalize(w)->click();
 }

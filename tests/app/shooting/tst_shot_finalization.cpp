@@ -78,7 +78,7 @@ private slots:
         MainWindow& w = s.open({ { "enable_detail_shot", false } }, s3_profile);
         w.upload_provider()->disable();
         QVERIFY(add_pictures(s.path(path_type::temp_camera), 4));
-        access::current_shot_type(w) = shot_type::shot_360;
+        access::set_current_shot_type(w, shot_type::shot_360);
         access::current_shot_name(w) = w.copier().get_current_shot_name();
         const QString db = w.database().file_name();
 
@@ -234,7 +234,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(commands(dolmarin).contains("DoAction:EnableAutoMode"), wait_ms);
         QTRY_COMPARE_WITH_TIMEOUT(
             dolmarin.replies_out().size(), commands(dolmarin).size(), wait_ms);
-        access::current_shot_type(w) = shot_type::shot_360;
+        access::set_current_shot_type(w, shot_type::shot_360);
         access::current_shot_name(w) = copier.get_current_shot_name();
         access::first_shot_since_finalize(w) = false;
         QObject::connect(&copier, &file_copier::camera_file_count_reached, &w,
@@ -334,7 +334,7 @@ private slots:
         QVERIFY(provider);
 
         auto shoot = [&](int shot) {
-            access::current_shot_type(w) = shot_type::shot_360;
+            access::set_current_shot_type(w, shot_type::shot_360);
             access::current_shot_name(w) = w.copier().get_current_shot_name();
             const QString html = s.path(path_type::temp_html_360) + "/korvelle";
             QVERIFY(add_files(html, { "index.html" }));
@@ -456,7 +456,7 @@ private slots:
         w.upload_provider()->disable();
         QVERIFY(add_pictures(s.path(path_type::temp_camera), 2));
         QVERIFY(add_files(s.path(path_type::temp_html_360) + "/korvelle", { "index.html" }));
-        access::current_shot_type(w) = shot_type::double_shot;
+        access::set_current_shot_type(w, shot_type::double_shot);
         access::run_finalize(w);
         QCOMPARE(access::current_shot_type(w), shot_type::none);
 
@@ -544,7 +544,7 @@ private slots:
         QVERIFY(add_pictures(s.path(path_type::temp_camera), 2));
         QVERIFY(add_pictures(s.path(path_type::temp_details), 1));
         QVERIFY(add_pictures(s.path(path_type::temp_extracted_details), 1));
-        access::current_shot_type(w) = shot_type::double_shot;
+        access::set_current_shot_type(w, shot_type::double_shot);
         box_log boxes;
         access::run_finalize(w);
 
@@ -578,7 +578,7 @@ private slots:
         MainWindow& w = s.open({}, s3_profile);
         w.upload_provider()->disable();
         QVERIFY(add_pictures(s.path(path_type::temp_camera), 1));
-        access::current_shot_type(w) = shot_type::shot_360;
+        access::set_current_shot_type(w, shot_type::shot_360);
         access::part_360_complete(w) = true;
         access::last_brush_preset_id(w) = 101;
         // A product id that cannot become a folder: no project folder can be made.
@@ -596,7 +596,7 @@ private slots:
         studio s;
         MainWindow& w = s.open();
         w.database().add_shot("Spring_B-17");
-        access::current_shot_type(w) = shot_type::single;
+        access::set_current_shot_type(w, shot_type::single);
         access::current_shot_name(w) = "Spring_B-17";
         access::ask_existing_shot(w) = false;
         access::run_finalize(w);

@@ -23,7 +23,6 @@
 #include <QtCore/QTimer>
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
-#include <QtWidgets/QLabel>
 
 #include <memory>
 #include <optional>
@@ -71,8 +70,7 @@ void MainWindow::run_finalize()
         return;
     }
 
-    first_shot_since_finalize_ = true;
-    auto_kv_triggered_ = false;
+    shot_.finalisation_begun();
 
     // The moves, the journal and the metadata are written while the event loop runs: nothing
     // that waits in it (the start's resumption of an interrupted shot) may take this shot's
@@ -151,9 +149,8 @@ void MainWindow::run_finalize()
 
     if (config->enable_shot_dupe_check) {
         if (!nothing_left)
-            record_shot(current_shot_name_);
-        current_shot_name_ = QLatin1String("");
-        ask_existing_shot_ = true;
+            record_shot(shot_.current_shot_name());
+        shot_.forget_shot_name();
     }
     if (journal) {
         if (journal->at == finalisation_journal::stage::queued) {
@@ -170,7 +167,7 @@ void MainWindow::run_finalize()
         }
     }
 
-    current_shot_type_ = shot_type::none;
+    shot_.shot_finalised();
     reset_name_panel();
     reset_progress_panel();
     if (button_start_360korvelle_)
@@ -596,20 +593,7 @@ void MainWindow::auto_clean_count_down(ov::upload_package* package, ov::upload_p
 
 void MainWindow::reset_completion_indicators()
 {
-    const std::shared_ptr<application_config> config = application_config::instance();
-    part_360_complete_ = false;
-    if (mark_360_complete_)
-        mark_360_complete_->hide();
-    if (config->enable_detail_shot) {
-        part_detail_complete_ = false;
-        if (mark_detail_complete_)
-            mark_detail_complete_->hide();
-    }
-    if (config->enable_interior_mode) {
-        part_interior_complete_ = false;
-        if (mark_interior_complete_)
-            mark_interior_complete_->hide();
-    }
+    shot_.reset_completion_indicators();
 }
 
 bool MainWindow::auto_clean_folder_removable(const QString& path)

@@ -22,19 +22,13 @@
 
 namespace {
 
-// Source pictures a preset needs before the tool can show anything, by background-removal
-// method: masking takes a picture and its mask, chroma keying one picture.
+// Source pictures a preset needs before the tool can show anything: the pictures one position
+// of its method delivers (masking a picture and its mask, chroma keying one picture); none
+// without background removal.
 int pictures_needed(int method)
 {
-    switch (method) {
-    case 2:
-    case 4:
-        return 2;
-    case 3:
-        return 1;
-    default:
-        return 0;
-    }
+    const bool background_removal = method == 2 || method == 3 || method == 4;
+    return background_removal ? settings_keys::pictures_per_position(method) : 0;
 }
 
 } // namespace
@@ -264,8 +258,9 @@ bool MainWindow::set_automaitc_mode(bool on)
 
 void MainWindow::open_html_folder()
 {
-    const QString folder = copier_.get_path(
-        current_shot_type_ != shot_type::none ? path_type::temp_html_360 : path_type::html_360);
+    const QString folder
+        = copier_.get_path(shot_.current_shot_type() != shot_type::none ? path_type::temp_html_360
+                                                                        : path_type::html_360);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return;
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
