@@ -320,8 +320,9 @@ private:
     static void progress(const QString& text);
 
     // Finalisation steps (file_copier_finalize.cpp).
-    bool move_folder(
-        path_type source, path_type target, const QString& display_name, QWidget* parent);
+    // The display name is the English name of the data (marked with QT_TR_NOOP): the log names
+    // it so, the operator's box in the program's language.
+    bool move_folder(path_type source, path_type target, const char* display_name, QWidget* parent);
     // True when at least one file could not be moved. The pictures it moved are added to
     // moved_pictures, for their metadata.
     bool move_files(path_type source, path_type target, bool with_brush_files);

@@ -112,11 +112,10 @@ bool file_copier::finalize(QWidget* parent)
         moved_pictures.clear();
         return result;
     };
-    if (!move_folder(
-            path_type::temp_html_360, path_type::html_360, QStringLiteral("360Korvelle"), parent))
+    if (!move_folder(path_type::temp_html_360, path_type::html_360, "360Korvelle", parent))
         return done(false);
     if (!move_folder(path_type::temp_interior_360_tiles, path_type::interior_360_tiles,
-            QStringLiteral("360° Interior tiles"), parent))
+            QT_TR_NOOP("360° Interior tiles"), parent))
         return done(false);
 
     const application_config& config = *application_config::instance();
@@ -256,7 +255,7 @@ void file_copier::tell_missing_metadata(const QStringList& pictures, QWidget* pa
 }
 
 bool file_copier::move_folder(
-    path_type source_type, path_type target_type, const QString& display_name, QWidget* parent)
+    path_type source_type, path_type target_type, const char* display_name, QWidget* parent)
 {
     ensure_folder_for_type_exists(source_type);
     const QString source = get_path(source_type);
@@ -280,35 +279,36 @@ bool file_copier::move_folder(
             if (!file_ops->move_folder(target, aside)) {
                 qCritical("file_copier: Failed to put the directory '%s' aside before moving the "
                           "%s data",
-                    qUtf8Printable(target), qUtf8Printable(display_name));
+                    qUtf8Printable(target), display_name);
                 aside.clear();
                 out_of_the_way = false;
             }
         }
         if (!out_of_the_way)
             qWarning("Target path still/already exists before trying to move %s data",
-                qUtf8Printable(display_name));
+                display_name);
         if (out_of_the_way && file_ops->move_folder(source, target)) {
             for (const QString& old : stranded + QStringList { aside }) {
                 if (!old.isEmpty() && !file_ops->remove_folder(old, workspace_dir))
                     qWarning("file_copier: the replaced %s data could not be removed from '%s'",
-                        qUtf8Printable(display_name), qUtf8Printable(old));
+                        display_name, qUtf8Printable(old));
             }
             return true;
         }
         if (!aside.isEmpty() && !file_ops->move_folder(aside, target)) {
             qCritical("file_copier: the earlier %s data could not be put back into '%s'; it is "
                       "kept in '%s'",
-                qUtf8Printable(display_name), qUtf8Printable(target), qUtf8Printable(aside));
+                display_name, qUtf8Printable(target), qUtf8Printable(aside));
             stranded << aside;
         }
-        qWarning("Failed to move %s data from '%s' to '%s'", qUtf8Printable(display_name),
+        qWarning("Failed to move %s data from '%s' to '%s'", display_name,
             qUtf8Printable(source), qUtf8Printable(target));
+        const QString shown_name = tr(display_name);
         const QMessageBox::StandardButton answer
-            = ov::message_box::question(parent, tr("Moving %1 data failed").arg(display_name),
+            = ov::message_box::question(parent, tr("Moving %1 data failed").arg(shown_name),
                 tr("The %1 data could not be moved from\n%2\nto\n%3\n\nCheck if the folder is "
                    "currently opened in a file manager window or is in use by another application.")
-                    .arg(display_name, source, target),
+                    .arg(shown_name, source, target),
                 QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Retry);
         if (answer != QMessageBox::Retry)
             return false;
