@@ -162,8 +162,8 @@ Bitte warten Sie, bis %1 fertig ist, und versuchen Sie es erneut.</translation>
     <message>
         <source>Load Preset
 %1</source>
-        <translation>Voreinstellung laden
-%1</translation>
+        <translation>Voreinstellung
+%1 laden</translation>
     </message>
     <message>
         <source>Can't load preset</source>
@@ -572,13 +572,13 @@ Endlos</translation>
     <message>
         <source>Stop Endless
 Recording</source>
-        <translation>Endlosaufzeichnung
+        <translation>Endlosvideo
 stoppen</translation>
     </message>
     <message>
         <source>Stop Timed
 Recording</source>
-        <translation>Begrenzte Aufzeichnung
+        <translation>Begrenztes Video
 stoppen</translation>
     </message>
     <message>
@@ -659,7 +659,7 @@ Bitte warten Sie, bis alle restlichen (%1) Bilder übertragen sind, und versuche
     </message>
     <message>
         <source>360° Interior image processing</source>
-        <translation>Verarbeitung des 360°-Innenraumbilds</translation>
+        <translation>Innenraumbild 360°</translation>
     </message>
     <message>
         <source>Tiles: starting</source>

@@ -162,7 +162,7 @@ Veuillez attendre que %1 ait terminé, puis réessayez.</translation>
     <message>
         <source>Load Preset
 %1</source>
-        <translation>Charger le préréglage
+        <translation>Charger préréglage
 %1</translation>
     </message>
     <message>
@@ -448,15 +448,15 @@ non valide</translation>
     <message numerus="yes">
         <source>Record Video:
 %n second(s)</source>
-        <translation><numerusform>Enregistrer la vidéo :
-%n seconde</numerusform><numerusform>Enregistrer la vidéo :
+        <translation><numerusform>Enregistrer vidéo :
+%n seconde</numerusform><numerusform>Enregistrer vidéo :
 %n secondes</numerusform></translation>
     </message>
     <message numerus="yes">
         <source>Record Video:
 %n turn(s)</source>
-        <translation><numerusform>Enregistrer la vidéo :
-%n tour</numerusform><numerusform>Enregistrer la vidéo :
+        <translation><numerusform>Enregistrer vidéo :
+%n tour</numerusform><numerusform>Enregistrer vidéo :
 %n tours</numerusform></translation>
     </message>
     <message>
@@ -566,20 +566,20 @@ Veuillez attendre que %1 ait terminé, puis réessayez.</translation>
     <message>
         <source>Record Video:
 Endless</source>
-        <translation>Enregistrer la vidéo :
+        <translation>Enregistrer vidéo :
 sans fin</translation>
     </message>
     <message>
         <source>Stop Endless
 Recording</source>
-        <translation>Arrêter
-l'enregistrement sans fin</translation>
+        <translation>Arrêter la vidéo
+sans fin</translation>
     </message>
     <message>
         <source>Stop Timed
 Recording</source>
-        <translation>Arrêter
-l'enregistrement limité</translation>
+        <translation>Arrêter la vidéo
+limitée</translation>
     </message>
     <message>
         <source>Pause</source>
@@ -659,7 +659,7 @@ Veuillez attendre la fin du transfert des images restantes (%1) avant de réessa
     </message>
     <message>
         <source>360° Interior image processing</source>
-        <translation>Traitement de l'image intérieure 360°</translation>
+        <translation>traitement de l'image intérieure 360°</translation>
     </message>
     <message>
         <source>Tiles: starting</source>

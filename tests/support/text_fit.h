@@ -49,7 +49,7 @@ inline QStringList clipped_texts(QWidget* window)
         if (!shown_in(widget, window))
             continue;
         if (auto* label = qobject_cast<QLabel*>(widget)) {
-            if (label->text().isEmpty() || (label->pixmap() && !label->pixmap()->isNull()))
+            if (label->text().isEmpty() || !label->pixmap(Qt::ReturnByValue).isNull())
                 continue;
             if (label->wordWrap()) {
                 const int needed = label->heightForWidth(label->width());
@@ -82,13 +82,11 @@ inline QStringList clipped_texts(QWidget* window)
                 option.editable = false;
                 option.currentText = combo->itemText(i);
                 const QFontMetrics metrics = combo->fontMetrics();
-                const QSize contents(
-                    metrics.horizontalAdvance(combo->itemText(i)) + (combo->itemIcon(i).isNull()
-                            ? 0
-                            : combo->iconSize().width() + 4),
+                const QSize contents(metrics.horizontalAdvance(combo->itemText(i))
+                        + (combo->itemIcon(i).isNull() ? 0 : combo->iconSize().width() + 4),
                     metrics.height());
-                const QSize needed
-                    = combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, combo);
+                const QSize needed = combo->style()->sizeFromContents(
+                    QStyle::CT_ComboBox, &option, contents, combo);
                 if (needed.width() > combo->width())
                     clipped << describe(combo, combo->itemText(i), needed);
             }
@@ -100,8 +98,8 @@ inline QStringList clipped_texts(QWidget* window)
             if (text + 8 > edit->width())
                 clipped << describe(edit, edit->placeholderText(), { text + 8, edit->height() });
         } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget)) {
-            const QString affixes = spin->property("prefix").toString()
-                + spin->property("suffix").toString();
+            const QString affixes
+                = spin->property("prefix").toString() + spin->property("suffix").toString();
             if (affixes.isEmpty())
                 continue;
             const QSize needed = spin->minimumSizeHint();

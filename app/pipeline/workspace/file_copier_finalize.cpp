@@ -285,8 +285,8 @@ bool file_copier::move_folder(
             }
         }
         if (!out_of_the_way)
-            qWarning("Target path still/already exists before trying to move %s data",
-                display_name);
+            qWarning(
+                "Target path still/already exists before trying to move %s data", display_name);
         if (out_of_the_way && file_ops->move_folder(source, target)) {
             for (const QString& old : stranded + QStringList { aside }) {
                 if (!old.isEmpty() && !file_ops->remove_folder(old, workspace_dir))
@@ -301,8 +301,8 @@ bool file_copier::move_folder(
                 display_name, qUtf8Printable(target), qUtf8Printable(aside));
             stranded << aside;
         }
-        qWarning("Failed to move %s data from '%s' to '%s'", display_name,
-            qUtf8Printable(source), qUtf8Printable(target));
+        qWarning("Failed to move %s data from '%s' to '%s'", display_name, qUtf8Printable(source),
+            qUtf8Printable(target));
         const QString shown_name = tr(display_name);
         const QMessageBox::StandardButton answer
             = ov::message_box::question(parent, tr("Moving %1 data failed").arg(shown_name),

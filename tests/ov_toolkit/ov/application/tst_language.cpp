@@ -172,9 +172,18 @@ private slots:
         QTest::addColumn<QString>("cancel");
         QTest::addColumn<QString>("finalize");
         QTest::addColumn<QString>("fatal_error");
-        QTest::newRow("de") << "de" << "Abbrechen" << "Abschließen" << "Schwerwiegender Fehler";
-        QTest::newRow("fr") << "fr" << "Annuler" << "Finaliser" << "Erreur fatale";
-        QTest::newRow("en") << "en" << "Cancel" << "Finalize" << "Fatal error";
+        QTest::newRow("de") << "de"
+                            << "Abbrechen"
+                            << "Abschließen"
+                            << "Schwerwiegender Fehler";
+        QTest::newRow("fr") << "fr"
+                            << "Annuler"
+                            << "Finaliser"
+                            << "Erreur fatale";
+        QTest::newRow("en") << "en"
+                            << "Cancel"
+                            << "Finalize"
+                            << "Fatal error";
     }
 
     void installed_translators()
