@@ -3,19 +3,25 @@
 // no two entries of a window or menu share an accelerator. English runs the same checks as the
 // reference the translations are held to.
 
+#include "app/config/config_test_support.h"
 #include "app/hardware/vorbelin/vorbelin_test_network.h"
 #include "app/settings/fake_cameras.h"
 #include "support/main_window_test_access.h"
 #include "support/window_fixture.h"
 #include "support/text_fit.h"
 
+#include "cameras/liveview/liveview_display_overlay_item.h"
+#include "cameras/liveview/liveview_overlay_configurator.h"
 #include "config/application_config.h"
+#include "config/preset_content_selector.h"
 #include "config/settings_keys.h"
 #include "config/settings_packet.h"
 #include "hardware/hardware_interface.h"
 #include "mainwindow/main_window.h"
 #include "ov/application/language.h"
+#include "ov/upload/ui/upload_provider_ui.h"
 #include "ov/widgets/button_dark.h"
+#include "ov/widgets/dialog_about.h"
 #include "ov/widgets/message_box.h"
 #include "settings/dialog_settings.h"
 #include "settings/file_chooser.h"
@@ -47,7 +53,19 @@ constexpr int window_height = 760;
 // The program's translators for one language, removed again when the scope ends.
 class language_scope {
 public:
-    explicit language_scope(const QString& suffix) { ov::install_translators(&owner, suffix); }
+    explicit language_scope(const QString& suffix)
+    {
+        ov::install_translators(&owner, suffix);
+        current() = suffix;
+    }
+    ~language_scope() { current().clear(); }
+
+    // The language in use, which a fresh settings store names as the operator's choice.
+    static QString& current()
+    {
+        static QString suffix;
+        return suffix;
+    }
 
 private:
     QObject owner;
@@ -152,25 +170,8 @@ class tst_languages_fit : public QObject {
             settings_keys::front_gui_preset.with_sub_index(i).set_value(settings, file);
         }
         settings.setValue("exif_copyright", "Orvantis demonstration studio, all rights reserved");
-    }
-
-    // Every feature at once, as the settings dialog's own tests set it.
-    static void everything_profile()
-    {
-        application_config& config = *application_config::instance();
-        config = application_config();
-        config.preset_type_id = 'Y';
-        config.branding_id = QStringLiteral("ov_photobox");
-        config.product_specialization = settings_keys::profile::specialization_car;
-        config.enable_single_shot = config.enable_360deg_shot = true;
-        config.enable_manual_shot = config.enable_detail_shot = config.enable_detail_cam2 = true;
-        config.enable_interior_mode = config.enable_ricoh_theta_support = true;
-        config.enable_gphoto_support = config.enable_video_support = true;
-        config.enable_dm_fk_auto_mode = config.enable_front_gui_presets = true;
-        config.number_of_front_gui_presets = 2;
-        config.number_of_regular_postprocessing_presets = 3;
-        config.number_of_detail_postprocessing_presets = 2;
-        config.appdata_location = settings_keys::profile::appdata_user;
+        if (!language_scope::current().isEmpty())
+            settings.setValue("lang", language_scope::current());
     }
 
     static void languages()
@@ -184,7 +185,9 @@ class tst_languages_fit : public QObject {
     // The profile's main window as the operator finds it, shown: its size, and in `faults` the
     // texts it cuts off and the accelerators it repeats, also with the texts its fixed-size
     // buttons take in other states put on them.
-    QSize shown_window(const QString& profile, QStringList& faults)
+    // With `picture`, the window is saved there as shown.
+    QSize shown_window(
+        const QString& profile, QStringList& faults, const QString& picture = QString())
     {
         fresh_settings();
         MainWindow window(nullptr, profile);
@@ -192,8 +195,17 @@ class tst_languages_fit : public QObject {
             faults << QStringLiteral("the window of profile %1 was not built").arg(profile);
             return {};
         }
+        const bool car = application_config::instance()->product_specialization
+            == settings_keys::profile::specialization_car;
         access::combo_project(window)->setCurrentText("Showroom");
-        access::edit_product_id(window)->setText("1M8GDM9AXKP042788");
+        access::edit_product_id(window)->setText(car ? "1M8GDM9AXKP042788" : "SNEAKER-42");
+        // The devices ready, as in the studio.
+        if (turntable_interface* table = window.hardware()->turntable.get()) {
+            emit table->ready();
+            emit table->connected();
+        }
+        if (light_controller_interface* lights = window.hardware()->light_controller.get())
+            emit lights->ready();
         window.enable_action_panel(true);
         window.show();
         if (!QTest::qWaitForWindowExposed(&window)) {
@@ -205,6 +217,8 @@ class tst_languages_fit : public QObject {
                 [&] { return window.maximumHeight() == window.sizeHint().height(); }, 10000))
             faults << QStringLiteral("the window's height did not settle");
         QCoreApplication::processEvents();
+        if (!picture.isEmpty() && !window.grab().save(picture))
+            faults << QStringLiteral("%1 not saved").arg(picture);
         faults += text_fit::clipped_texts(&window);
         faults += text_fit::clashing_accelerators(&window);
 
@@ -251,6 +265,53 @@ class tst_languages_fit : public QObject {
         }
         faults.removeDuplicates();
         return window.size();
+    }
+
+    // The settings dialog with every feature, the S3 uploads and a camera, as tall as the screen
+    // lets it be, shown: in `faults` what reaches past the page's right edge, the texts it cuts
+    // off and the accelerators it repeats. With `pictures`, the dialog and its whole page are
+    // saved as "<pictures>.png" and "<pictures>_page.png".
+    void shown_settings_dialog(QStringList& faults, const QString& pictures = QString())
+    {
+        fresh_settings();
+        config_test::everything_config();
+        hardware_interface hardware { QStringLiteral("vorbelin"), QStringLiteral("vorbelin") };
+        amazon_s3_upload_provider_ts provider(
+            amazon_s3_upload_provider_ts::configuration_from_settings_keys());
+        cameras.open = { settings_test::fake_cameras::camera("Canon Inc.", "EOS R5", "C7") };
+        dialog_settings dialog(&hardware, &provider, &cameras, nullptr);
+        dialog.resize(dialog.width(), window_height);
+        dialog.show();
+        if (!QTest::qWaitForWindowExposed(&dialog)) {
+            faults << QStringLiteral("the dialog was not shown");
+            return;
+        }
+        QCoreApplication::processEvents();
+        if (dialog.width() > screen_width)
+            faults << QStringLiteral("the dialog is %1 wide").arg(dialog.width());
+        auto* scroll = dialog.findChild<QScrollArea*>();
+        if (!scroll || !scroll->widget()) {
+            faults << QStringLiteral("the dialog has no page");
+            return;
+        }
+        if (!pictures.isEmpty()
+            && !(dialog.grab().save(pictures + ".png")
+                && scroll->widget()->grab().save(pictures + "_page.png")))
+            faults << QStringLiteral("%1 not saved").arg(pictures);
+        QWidget* view = scroll->viewport();
+        for (QWidget* widget : scroll->widget()->findChildren<QWidget*>()) {
+            if (!widget->isVisibleTo(&dialog) || qobject_cast<QScrollBar*>(widget))
+                continue;
+            const QRect shown(widget->mapTo(view, QPoint(0, 0)), widget->size());
+            if (shown.right() >= view->width())
+                faults << QStringLiteral("%1 %2 reaches %3 > %4")
+                              .arg(QString::fromLatin1(widget->metaObject()->className()),
+                                  widget->objectName())
+                              .arg(shown.right())
+                              .arg(view->width());
+        }
+        faults += text_fit::clipped_texts(&dialog);
+        faults += text_fit::clashing_accelerators(&dialog);
     }
 
 private slots:
@@ -337,39 +398,8 @@ private slots:
     {
         QFETCH(QString, language);
         language_scope scope(language);
-        fresh_settings();
-        everything_profile();
-        hardware_interface hardware { QStringLiteral("vorbelin"), QStringLiteral("vorbelin") };
-        amazon_s3_upload_provider_ts provider(
-            amazon_s3_upload_provider_ts::configuration_from_settings_keys());
-        cameras.open = { settings_test::fake_cameras::camera("GP", "VC", "0.1") };
-
-        dialog_settings dialog(&hardware, &provider, &cameras, nullptr);
-        dialog.resize(dialog.width(), window_height);
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QCoreApplication::processEvents();
-        QVERIFY2(dialog.width() <= screen_width, qPrintable(QString::number(dialog.width())));
-
-        auto* scroll = dialog.findChild<QScrollArea*>();
-        QVERIFY(scroll);
-        QWidget* view = scroll->viewport();
         QStringList faults;
-        QWidget* page = scroll->widget();
-        QVERIFY(page);
-        for (QWidget* widget : page->findChildren<QWidget*>()) {
-            if (!widget->isVisibleTo(&dialog) || qobject_cast<QScrollBar*>(widget))
-                continue;
-            const QRect shown(widget->mapTo(view, QPoint(0, 0)), widget->size());
-            if (shown.right() >= view->width())
-                faults << QStringLiteral("%1 %2 reaches %3 > %4")
-                              .arg(QString::fromLatin1(widget->metaObject()->className()),
-                                  widget->objectName())
-                              .arg(shown.right())
-                              .arg(view->width());
-        }
-        faults += text_fit::clipped_texts(&dialog);
-        faults += text_fit::clashing_accelerators(&dialog);
+        shown_settings_dialog(faults);
         QVERIFY2(faults.isEmpty(), qPrintable(joined(faults)));
     }
 
@@ -462,6 +492,45 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(joined(faults)));
     }
 
+    // The program's other windows and dialogs: the live-view overlay editor with a row of each
+    // kind, the preset content choice, the About dialog and the upload window.
+    void other_windows_data() { languages(); }
+
+    void other_windows()
+    {
+        QFETCH(QString, language);
+        language_scope scope(language);
+        fresh_settings();
+        config_test::everything_config();
+        liveview_display_overlay_item::register_meta_type();
+        liveview_overlay_configurator overlays;
+        overlays.populate(QVariantList {
+            QVariant::fromValue(liveview_display_overlay_item::make_crosshair(10, 20, Qt::red)),
+            QVariant::fromValue(liveview_display_overlay_item::make_horizontal_line(30, Qt::blue)),
+            QVariant::fromValue(liveview_display_overlay_item::make_image_overlay(
+                QStringLiteral(":/images/application_icon.png"), 0.5f)) });
+        preset_content_selector contents;
+        ov::dialog_about about;
+        amazon_s3_upload_provider_ts provider(
+            amazon_s3_upload_provider_ts::configuration_from_settings_keys());
+        ov::upload_provider_ui uploads(&provider);
+        QStringList faults;
+        for (QWidget* window : QList<QWidget*> { &overlays, &contents, &about, &uploads }) {
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QCoreApplication::processEvents();
+            if (window->width() > screen_width || window->height() > window_height)
+                faults << QStringLiteral("%1 is %2x%3")
+                              .arg(QString::fromLatin1(window->metaObject()->className()))
+                              .arg(window->width())
+                              .arg(window->height());
+            faults += text_fit::clipped_texts(window);
+            faults += text_fit::clashing_accelerators(window);
+            window->hide();
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(joined(faults)));
+    }
+
     // The pictures of docs/: the main window of the build's profile and of the profile with the
     // most features, and the settings dialog, in German.
     void screenshots()
@@ -470,42 +539,13 @@ private slots:
         if (folder.isEmpty())
             QSKIP("TESSALINE_SCREENSHOT_DIR not set");
         language_scope scope(QStringLiteral("de"));
-        for (const auto& [profile, name] :
-            QList<QPair<int, QString>> { { 6, "vorbelin_standard" }, { 12, "ov_vorbelin_car" } }) {
-            fresh_settings();
-            MainWindow window(nullptr, MainWindow::product_profile_resource(profile));
-            access::combo_project(window)->setCurrentText("Showroom");
-            access::edit_product_id(window)->setText(
-                profile == 6 ? "SNEAKER-42" : "1M8GDM9AXKP042788");
-            if (turntable_interface* table = window.hardware()->turntable.get()) {
-                emit table->ready();
-                emit table->connected();
-            }
-            if (light_controller_interface* lights = window.hardware()->light_controller.get())
-                emit lights->ready();
-            window.enable_action_panel(true);
-            window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
-            window.maybe_resize_window();
-            QTRY_COMPARE(window.maximumHeight(), window.sizeHint().height());
-            QCoreApplication::processEvents();
-            QVERIFY(window.grab().save(folder + "/main_window_" + name + "_de.png"));
+        QStringList faults;
+        for (const char* name : { "vorbelin_standard", "ov_vorbelin_car" }) {
+            shown_window(QStringLiteral(":/config/%1.json").arg(QLatin1String(name)), faults,
+                folder + QStringLiteral("/main_window_%1_de.png").arg(QLatin1String(name)));
         }
-        fresh_settings();
-        everything_profile();
-        hardware_interface hardware { QStringLiteral("vorbelin"), QStringLiteral("vorbelin") };
-        amazon_s3_upload_provider_ts provider(
-            amazon_s3_upload_provider_ts::configuration_from_settings_keys());
-        cameras.open = { settings_test::fake_cameras::camera("Canon Inc.", "EOS R5", "C7") };
-        dialog_settings dialog(&hardware, &provider, &cameras, nullptr);
-        dialog.resize(dialog.width(), window_height);
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QCoreApplication::processEvents();
-        QVERIFY(dialog.grab().save(folder + "/settings_dialog_de.png"));
-        auto* scroll = dialog.findChild<QScrollArea*>();
-        QVERIFY(scroll && scroll->widget());
-        QVERIFY(scroll->widget()->grab().save(folder + "/settings_dialog_de_page.png"));
+        shown_settings_dialog(faults, folder + "/settings_dialog_de");
+        QVERIFY2(faults.isEmpty(), qPrintable(joined(faults)));
     }
 };
 
