@@ -30,17 +30,10 @@ constexpr ov::pixel_argb icon_colour { 0xFFF0F0F0u };
 constexpr ov::pixel_argb icon_highlight { 0xFF818885u };
 
 // The fields' widths are made for the English placeholders; a longer language's placeholder
-// would be cut off, so a field grows until it shows its placeholder whole. The line edit's frame
-// and text margins take four pixels on each side of the text.
-int width_for_placeholder(QLineEdit* edit, int chrome)
-{
-    edit->ensurePolished();
-    return edit->fontMetrics().horizontalAdvance(edit->placeholderText()) + 8 + chrome;
-}
-
+// would be cut off, so a field grows until it shows its placeholder whole.
 void widen_for_placeholder(QLineEdit* edit)
 {
-    edit->setFixedWidth(std::max(edit->width(), width_for_placeholder(edit, 0)));
+    edit->setFixedWidth(std::max(edit->width(), ov::width_for_placeholder(edit)));
 }
 
 ov::combobox* make_name_combo(QSize size, const QString& placeholder)
@@ -62,7 +55,7 @@ ov::combobox* make_name_combo(QSize size, const QString& placeholder)
     const QRect field = combo->QWidget::style()->subControlRect(
         QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
     combo->setFixedWidth(std::max(
-        size.width(), width_for_placeholder(combo->lineEdit(), size.width() - field.width())));
+        size.width(), ov::width_for_placeholder(combo->lineEdit()) + size.width() - field.width()));
     return combo;
 }
 

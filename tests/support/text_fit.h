@@ -63,7 +63,10 @@ inline QStringList clipped_texts(QWidget* window)
         } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
             if (button->text().isEmpty())
                 continue;
-            const QSize needed = button->sizeHint();
+            // The width the style asks for the text and its padding; in height, the lines of
+            // text themselves (a flat button may give up some of its vertical padding).
+            const int lines = button->text().count(QLatin1Char('\n')) + 1;
+            const QSize needed(button->sizeHint().width(), lines * button->fontMetrics().height());
             if (needed.width() > button->width() || needed.height() > button->height())
                 clipped << describe(button, button->text(), needed);
         } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {

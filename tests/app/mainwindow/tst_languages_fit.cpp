@@ -502,12 +502,14 @@ private slots:
         language_scope scope(language);
         fresh_settings();
         config_test::everything_config();
-        liveview_display_overlay_item::register_meta_type();
-        liveview_overlay_configurator overlays;
+        gphoto::liveview_display_overlay_item::register_meta_type();
+        gphoto::liveview_overlay_configurator overlays;
         overlays.populate(QVariantList {
-            QVariant::fromValue(liveview_display_overlay_item::make_crosshair(10, 20, Qt::red)),
-            QVariant::fromValue(liveview_display_overlay_item::make_horizontal_line(30, Qt::blue)),
-            QVariant::fromValue(liveview_display_overlay_item::make_image_overlay(
+            QVariant::fromValue(
+                gphoto::liveview_display_overlay_item::make_crosshair(10, 20, Qt::red)),
+            QVariant::fromValue(
+                gphoto::liveview_display_overlay_item::make_horizontal_line(30, Qt::blue)),
+            QVariant::fromValue(gphoto::liveview_display_overlay_item::make_image_overlay(
                 QStringLiteral(":/images/application_icon.png"), 0.5f)) });
         preset_content_selector contents;
         ov::dialog_about about;
