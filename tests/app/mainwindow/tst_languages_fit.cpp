@@ -7,6 +7,7 @@
 #include "app/hardware/vorbelin/vorbelin_test_network.h"
 #include "app/settings/fake_cameras.h"
 #include "support/main_window_test_access.h"
+#include "support/ready_window.h"
 #include "support/window_fixture.h"
 #include "support/text_fit.h"
 
@@ -197,25 +198,8 @@ class tst_languages_fit : public QObject {
         }
         const bool car = application_config::instance()->product_specialization
             == settings_keys::profile::specialization_car;
-        access::combo_project(window)->setCurrentText("Showroom");
-        access::edit_product_id(window)->setText(car ? "1M8GDM9AXKP042788" : "SNEAKER-42");
-        // The devices ready, as in the studio.
-        if (turntable_interface* table = window.hardware()->turntable.get()) {
-            emit table->ready();
-            emit table->connected();
-        }
-        if (light_controller_interface* lights = window.hardware()->light_controller.get())
-            emit lights->ready();
-        window.enable_action_panel(true);
-        window.show();
-        if (!QTest::qWaitForWindowExposed(&window)) {
-            faults << QStringLiteral("the window was not shown");
-            return {};
-        }
-        window.maybe_resize_window();
-        if (!QTest::qWaitFor(
-                [&] { return window.maximumHeight() == window.sizeHint().height(); }, 10000))
-            faults << QStringLiteral("the window's height did not settle");
+        if (!window_test::show_ready(window, "Showroom", car ? "1M8GDM9AXKP042788" : "SNEAKER-42"))
+            faults << QStringLiteral("the window was not shown or did not settle its height");
         QCoreApplication::processEvents();
         if (!picture.isEmpty() && !window.grab().save(picture))
             faults << QStringLiteral("%1 not saved").arg(picture);

@@ -3,6 +3,7 @@
 
 #include "app/hardware/vorbelin/vorbelin_test_network.h"
 #include "support/main_window_test_access.h"
+#include "support/ready_window.h"
 
 #include "config/application_config.h"
 #include "config/settings_keys.h"
@@ -579,21 +580,8 @@ private slots:
                 }
             }
             MainWindow window(nullptr, MainWindow::product_profile_resource(number));
-            access::combo_project(window)->setCurrentText("Showroom");
-            access::edit_product_id(window)->setText(
-                number == 6 ? "SNEAKER-42" : "1M8GDM9AXKP042788");
-            if (turntable_interface* table = window.hardware()->turntable.get()) {
-                emit table->ready();
-                emit table->connected();
-            }
-            if (light_controller_interface* lights = window.hardware()->light_controller.get())
-                emit lights->ready();
-            // As the service shortcut does: the shot buttons usable without a real controller.
-            window.enable_action_panel(true);
-            window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
-            window.maybe_resize_window();
-            QTRY_COMPARE(window.maximumHeight(), window.sizeHint().height());
+            QVERIFY(window_test::show_ready(
+                window, "Showroom", number == 6 ? "SNEAKER-42" : "1M8GDM9AXKP042788"));
             QCoreApplication::processEvents();
             QVERIFY(window.grab().save(folder + "/main_window_" + name + ".png"));
         }
