@@ -160,16 +160,7 @@ class tst_languages_fit : public QObject {
         *application_config::instance() = application_config();
         QSettings settings;
         settings_keys::workspace_dir.set_value(settings, workspace);
-        // Both background-removal methods in use (their preset rows show) and two stored front
-        // presets.
-        settings_keys::postprocessing_method.set_value(settings, 2);
-        settings_keys::postprocessing_method_detail.set_value(settings, 2);
-        const QStringList presets { "Sneakers", "Estate Cars" };
-        for (int i = 0; i < presets.size(); ++i) {
-            const QString file = home->path() + "/" + presets.at(i) + ".preset";
-            QFile(file).open(QIODevice::WriteOnly);
-            settings_keys::front_gui_preset.with_sub_index(i).set_value(settings, file);
-        }
+        window_test::store_full_window_settings(home->path());
         settings.setValue("exif_copyright", "Orvantis demonstration studio, all rights reserved");
         if (!language_scope::current().isEmpty())
             settings.setValue("lang", language_scope::current());
@@ -258,6 +249,9 @@ class tst_languages_fit : public QObject {
     void shown_settings_dialog(QStringList& faults, const QString& pictures = QString())
     {
         fresh_settings();
+        // The dialog only shows the folder: a studio's path, not the test's own.
+        QSettings settings;
+        settings_keys::workspace_dir.set_value(settings, "/home/studio/Tessaline/workspace");
         config_test::everything_config();
         hardware_interface hardware { QStringLiteral("vorbelin"), QStringLiteral("vorbelin") };
         amazon_s3_upload_provider_ts provider(

@@ -566,19 +566,7 @@ private slots:
             { 12, "ov_vorbelin_car" }, { 5, "tarsken" } };
         for (const auto& [number, name] : profiles) {
             init();
-            {
-                // The full window: both background-removal methods in use (their preset rows
-                // show) and two stored front presets.
-                QSettings settings;
-                settings_keys::postprocessing_method.set_value(settings, 2);
-                settings_keys::postprocessing_method_detail.set_value(settings, 2);
-                const QStringList presets { "Sneakers", "Estate Cars" };
-                for (int i = 0; i < presets.size(); ++i) {
-                    const QString file = home->path() + "/" + presets.at(i) + ".preset";
-                    QFile(file).open(QIODevice::WriteOnly);
-                    settings_keys::front_gui_preset.with_sub_index(i).set_value(settings, file);
-                }
-            }
+            window_test::store_full_window_settings(home->path());
             MainWindow window(nullptr, MainWindow::product_profile_resource(number));
             QVERIFY(window_test::show_ready(
                 window, "Showroom", number == 6 ? "SNEAKER-42" : "1M8GDM9AXKP042788"));
