@@ -10,6 +10,8 @@
 #include "ov/widgets/panel.h"
 #include "ov/widgets/scroll_area_vertical.h"
 
+#include <algorithm>
+
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QUrl>
@@ -137,7 +139,20 @@ void MainWindow::setup_layout_postprocess()
     connect(button_cancel_, &QPushButton::clicked, this, [this] { cancel_shot(true); });
     button_finalize_ = new ov::button_dark(tr("Finalize"));
     button_finalize_->setFixedHeight(30);
-    button_finalize_->setMinimumWidth(250);
+    // While a finalisation waits, the button names what it waits for, and the window does not
+    // grow for that: the button is as wide as the longest of those texts from the start, so that
+    // no language cuts one off.
+    QStringList waiting_for { QStringLiteral("360 Korvelle") };
+    if (config->enable_interior_mode)
+        waiting_for << QStringLiteral("Ricoh Theta") << tr("360° Interior image processing");
+    int finalize_width = 250;
+    button_finalize_->ensurePolished();
+    for (const QString& what : waiting_for) {
+        button_finalize_->setText(tr("Waiting for %1...").arg(what));
+        finalize_width = std::max(finalize_width, button_finalize_->sizeHint().width());
+    }
+    button_finalize_->setText(tr("Finalize"));
+    button_finalize_->setMinimumWidth(finalize_width);
     bottom->addWidget(button_finalize_);
 
     auto* panels = new QHBoxLayout;

@@ -394,15 +394,16 @@ private:
     // The planned file (or folder with something in it) is still where the plan found it.
     bool still_to_move(const finalisation_journal::move& planned) const;
     static QString folder_of_file(const QString& path);
-    // The name a folder move shows the operator: "360Korvelle" or "360° Interior tiles".
-    QString folder_display_name(const QString& target) const;
+    // The English name of a folder move's data, "360Korvelle" or "360° Interior tiles" (marked
+    // with QT_TR_NOOP): the log names it so, the operator's box in the program's language.
+    const char* folder_display_name(const QString& target) const;
     static bool same_bytes(const QString& first, const QString& second);
     // Moves a whole folder into place, putting an earlier one of the target aside and bringing
     // it back when the new one cannot move in. Any thread.
-    bool place_folder(const QString& source, const QString& target, const QString& display_name);
+    bool place_folder(const QString& source, const QString& target, const char* display_name);
     // After a folder move that a kill may have cut short: the earlier folder put aside goes when
     // the new one is in place, and comes back when it is not.
-    void settle_asides(const QString& target, const QString& display_name);
+    void settle_asides(const QString& target, const char* display_name);
     // Moves one file of the plan into place (never over anything but the file the plan replaces)
     // and says where it went; empty when it could not be moved. Any thread.
     QString place_file(const finalisation_journal::move& planned);

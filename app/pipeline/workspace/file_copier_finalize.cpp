@@ -293,7 +293,7 @@ bool file_copier::finalize(QWidget* parent)
             files_first = std::min(files_first, m);
             continue;
         }
-        const QString display = folder_display_name(planned.to);
+        const char* display = folder_display_name(planned.to);
         for (;;) {
             bool placed = false;
             wait_for_worker(tr("Moving the shot's pictures into the project folders..."), 1, parent,
@@ -303,12 +303,13 @@ bool file_copier::finalize(QWidget* parent)
                 });
             if (placed)
                 break;
+            const QString shown_name = tr(display);
             const QMessageBox::StandardButton answer
-                = ov::message_box::question(parent, tr("Moving %1 data failed").arg(display),
+                = ov::message_box::question(parent, tr("Moving %1 data failed").arg(shown_name),
                     tr("The %1 data could not be moved from\n%2\nto\n%3\n\nCheck if the folder is "
                        "currently opened in a file manager window or is in use by another "
                        "application.")
-                        .arg(display, planned.from, planned.to),
+                        .arg(shown_name, planned.from, planned.to),
                     QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Retry);
             if (answer != QMessageBox::Retry)
                 return abandon();
@@ -399,12 +400,12 @@ QString file_copier::folder_of_file(const QString& path)
     return QFileInfo(path).absolutePath();
 }
 
-QString file_copier::folder_display_name(const QString& target) const
+const char* file_copier::folder_display_name(const QString& target) const
 {
     if (target == get_path(path_type::interior_360_tiles)
         || QFileInfo(target).fileName() == get_path_name(path_type::interior_360_tiles))
-        return QString::fromUtf8("360° Interior tiles");
-    return QStringLiteral("360Korvelle");
+        return QT_TR_NOOP("360° Interior tiles");
+    return "360Korvelle";
 }
 
 std::vector<QString> file_copier::run_moves(
@@ -720,7 +721,7 @@ void file_copier::tell_missing_metadata(const QStringList& pictures, QWidget* pa
 }
 
 bool file_copier::place_folder(
-    const QString& source, const QString& target, const QString& display_name)
+    const QString& source, const QString& target, const char* display_name)
 {
     QDir().mkpath(QFileInfo(target).absolutePath());
     QString aside;
@@ -732,14 +733,13 @@ bool file_copier::place_folder(
         if (!file_ops->move_folder(target, aside)) {
             qCritical("file_copier: Failed to put the directory '%s' aside before moving the %s "
                       "data",
-                qUtf8Printable(target), qUtf8Printable(display_name));
+                qUtf8Printable(target), display_name);
             aside.clear();
             out_of_the_way = false;
         }
     }
     if (!out_of_the_way)
-        qWarning("Target path still/already exists before trying to move %s data",
-            qUtf8Printable(display_name));
+        qWarning("Target path still/already exists before trying to move %s data", display_name);
     if (out_of_the_way && file_ops->move_folder(source, target)) {
         // Earlier data put aside, also by an attempt that could not put it back, is replaced.
         settle_asides(target, display_name);
@@ -748,13 +748,13 @@ bool file_copier::place_folder(
     if (!aside.isEmpty() && !file_ops->move_folder(aside, target))
         qCritical("file_copier: the earlier %s data could not be put back into '%s'; it is kept in "
                   "'%s'",
-            qUtf8Printable(display_name), qUtf8Printable(target), qUtf8Printable(aside));
-    qWarning("Failed to move %s data from '%s' to '%s'", qUtf8Printable(display_name),
-        qUtf8Printable(source), qUtf8Printable(target));
+            display_name, qUtf8Printable(target), qUtf8Printable(aside));
+    qWarning("Failed to move %s data from '%s' to '%s'", display_name, qUtf8Printable(source),
+        qUtf8Printable(target));
     return false;
 }
 
-void file_copier::settle_asides(const QString& target, const QString& display_name)
+void file_copier::settle_asides(const QString& target, const char* display_name)
 {
     const QFileInfo info(target);
     const QDir parent(info.absolutePath());
@@ -775,7 +775,7 @@ void file_copier::settle_asides(const QString& target, const QString& display_na
         const QString old = parent.filePath(name);
         if (!file_ops->remove_folder(old, workspace_dir))
             qWarning("file_copier: the replaced %s data could not be removed from '%s'",
-                qUtf8Printable(display_name), qUtf8Printable(old));
+                display_name, qUtf8Printable(old));
     }
 }
 
