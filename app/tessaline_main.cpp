@@ -12,8 +12,6 @@
 #include "ov/application/time_zone.h"
 #include "tessaline_resources.h"
 
-#include <QtCore/QLibraryInfo>
-#include <QtCore/QTranslator>
 #include <QtGui/QIcon>
 
 int tessaline_main(int argc, char** argv, const std::function<void()>& prepare,
@@ -41,21 +39,7 @@ int tessaline_main(int argc, char** argv, const std::function<void()>& prepare,
 
     ov::supported_languages().append(QLocale(QLocale::French, QLocale::AnyCountry));
     const QString suffix = ov::get_language_suffix(QStringLiteral("lang"));
-    const QString sources[] = {
-        QStringLiteral("qt_") + suffix,
-        QStringLiteral(":/translations/") + suffix,
-        QStringLiteral(":/translations/toolkit_") + suffix,
-    };
-    const QString directories[] = {
-        QLibraryInfo::location(QLibraryInfo::TranslationsPath),
-        QString(),
-        QString(),
-    };
-    for (int i = 0; i < 3; ++i) {
-        auto* translator = new QTranslator(&app);
-        translator->load(sources[i], directories[i]);
-        QCoreApplication::installTranslator(translator);
-    }
+    ov::install_translators(&app, suffix);
     qInfo("main: %s %s, UI language \"%s\"", qUtf8Printable(QCoreApplication::applicationName()),
         qUtf8Printable(QCoreApplication::applicationVersion()), qUtf8Printable(suffix));
 

@@ -1,5 +1,7 @@
-// Sending a vehicle view to the media service: our package (one address request, then one
-// streamed PUT per file through the provider's network access manager) against curl doing the
+// Sending a vehicle view to the media service: our package (one address request through the
+// provider's network access manager, then one PUT per file, each streamed from disk straight
+// into the connection by the provider's ov::http_sender over a connection kept from file to
+// file, sent once more over a new one when the server has closed it) against curl doing the
 // same two stages (one process for the request, one process that PUTs every file over one
 // connection), and a table of the medians and their ratio (ours / curl) at the end. Both talk to
 // the simulated service, started as a program of its own on 127.0.0.1 for each run, so the figures

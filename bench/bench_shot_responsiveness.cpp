@@ -6,7 +6,8 @@
 // timer on the GUI thread notes how late each of its 5 ms ticks comes. Reported: the worst and
 // the 99th-percentile lateness and the number of stalls over 50 ms (the goal: none), beside the
 // same probe over an idle event loop of the same length, the floor that this machine's load
-// sets. A second row measures the same during Finalize of a spin with the shot's metadata.
+// sets. Two more rows measure the same during Finalize of a spin with the shot's metadata: small
+// pictures on an idle machine, and a camera's 24 MP pictures while every other core is busy.
 
 #include "app/hardware/vorbelin/vorbelin_test_network.h"
 #include "app/mainwindow/support/main_window_test_access.h"
@@ -35,9 +36,11 @@
 #include <QtWidgets/QApplication>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using access = main_window_test_access;
@@ -204,21 +207,61 @@ void shot_360_simulated(benchmark::State& state)
     state.counters["stalls_over_50ms"] = stalls;
 }
 
+// A JPEG of `width` x `height`: a smooth gradient with fine noise, which compresses about as a
+// camera's picture does (about 8 MB at 24 MP).
+QByteArray camera_like_jpeg(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int noise = int(seed >> 28) - 8;
+            line[x] = qRgb(std::clamp(x * 255 / width + noise, 0, 255),
+                std::clamp(y * 255 / height + noise, 0, 255), std::clamp(128 + noise, 0, 255));
+        }
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 92);
+    return jpeg;
+}
+
+// Keeps every other core of the machine busy while it lives, as the studio's other programs
+// (the masking tool, a browser, a copy to a server) do while the operator finalises.
+class busy_cores {
+public:
+    busy_cores()
+    {
+        const unsigned others = std::max(1u, std::thread::hardware_concurrency()) - 1;
+        for (unsigned i = 0; i < others; ++i)
+            threads.emplace_back([this] {
+                volatile quint64 sink = 0;
+                while (!stop.load(std::memory_order_relaxed))
+                    sink = sink + 1;
+            });
+    }
+    ~busy_cores()
+    {
+        stop = true;
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+
+private:
+    std::atomic<bool> stop { false };
+    std::vector<std::thread> threads;
+};
+
 // Finalize of a whole spin with the shot's metadata: every picture is moved into "Originals" and
 // gets its user comment and copyright through ExifTool. The probe runs through the button's
-// whole work; a finalisation that writes on the GUI thread shows up as one stall as long as the
-// batch.
-void finalize_with_metadata(benchmark::State& state)
+// whole work; a finalisation that moves, writes its plan or its metadata on the GUI thread shows
+// up as stalls as long as that work.
+void finalize_spin(benchmark::State& state, const QByteArray& jpeg, bool loaded)
 {
     const int count = int(state.range(0));
-    QImage image(320, 240, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray jpeg;
-    {
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "JPG", 90);
-    }
     set(settings_keys::exif_write_user_comment, true);
     set(settings_keys::exif_copyright, QStringLiteral("Studio bench"));
     double worst = 0;
@@ -249,6 +292,9 @@ void finalize_with_metadata(benchmark::State& state)
         // picture of a session.
         ov::exiftool::instance();
         wait_for([] { return false; }, 100);
+        std::unique_ptr<busy_cores> load;
+        if (loaded)
+            load = std::make_unique<busy_cores>();
         state.ResumeTiming();
 
         probe gui;
@@ -258,6 +304,7 @@ void finalize_with_metadata(benchmark::State& state)
         // The probe's late tick, if the finalisation held the thread, is noted at the next turn.
         wait_for([] { return false; }, 60);
         state.PauseTiming();
+        load.reset();
         worst = std::max(worst, gui.worst());
         p99 = std::max(p99, gui.percentile(0.99));
         stalls += double(gui.over(50.0));
@@ -265,6 +312,7 @@ void finalize_with_metadata(benchmark::State& state)
         if (QDir(originals).entryList(QDir::Files).size() != count)
             state.SkipWithError("wrong number of finalised pictures");
         window.reset();
+        QDir(workspace->path() + "/bench").removeRecursively();
         state.ResumeTiming();
     }
     state.counters["worst_probe_delay_ms"] = worst;
@@ -272,12 +320,37 @@ void finalize_with_metadata(benchmark::State& state)
     state.counters["stalls_over_50ms"] = stalls;
 }
 
-void idle_event_loop(benchmark::State& state)
+// Small pictures on an idle machine.
+void finalize_with_metadata(benchmark::State& state)
+{
+    QImage image(320, 240, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPG", 90);
+    }
+    finalize_spin(state, jpeg, false);
+}
+
+// A camera's 24 MP pictures while every other core is busy.
+void finalize_camera_size_busy_machine(benchmark::State& state)
+{
+    static const QByteArray jpeg = camera_like_jpeg(6000, 4000);
+    state.counters["picture_mb"] = double(jpeg.size()) / 1e6;
+    finalize_spin(state, jpeg, true);
+}
+
+void idle_loop(benchmark::State& state, bool loaded)
 {
     double worst = 0;
     double p99 = 0;
     double stalls = 0;
     for (auto _ : state) {
+        std::unique_ptr<busy_cores> load;
+        if (loaded)
+            load = std::make_unique<busy_cores>();
         probe gui;
         QEventLoop loop;
         QTimer::singleShot(int(state.range(0)), &loop, &QEventLoop::quit);
@@ -291,10 +364,24 @@ void idle_event_loop(benchmark::State& state)
     state.counters["stalls_over_50ms"] = stalls;
 }
 
+// The floor: an event loop that does nothing, on an idle machine and with every other core busy
+// as in the camera-size row.
+void idle_event_loop(benchmark::State& state)
+{
+    idle_loop(state, false);
+}
+
+void idle_event_loop_busy_machine(benchmark::State& state)
+{
+    idle_loop(state, true);
+}
+
 } // namespace
 
 BENCHMARK(idle_event_loop)->Arg(6000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(idle_event_loop_busy_machine)->Arg(6000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(finalize_with_metadata)->Arg(72)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(finalize_camera_size_busy_machine)->Arg(24)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(shot_360_simulated)->Arg(24)->Arg(72)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char** argv)

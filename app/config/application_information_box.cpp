@@ -3,6 +3,7 @@
 #include "config/git_version.h"
 #include "ov/widgets/message_box.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QSysInfo>
 #include <QtGui/QKeySequence>
 #include <QtWidgets/QShortcut>
@@ -19,8 +20,10 @@ QShortcut* application_information_box::install(QWidget* parent)
 
 void application_information_box::show(QWidget* parent)
 {
-    message_box::information(parent, QStringLiteral("Application Information"), text(),
-        QMessageBox::Ok, QMessageBox::NoButton);
+    // The title in the operator's language; the lines below it stay as support reads them.
+    message_box::information(parent,
+        QCoreApplication::translate("ov::application_information_box", "Application Information"),
+        text(), QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 QString application_information_box::text()

@@ -77,6 +77,12 @@ const entry run_kv_automatically(
 const entry postprocessing_method(QStringLiteral("post_processing/method"), integer(1));
 const entry postprocessing_method_detail(
     QStringLiteral("post_processing/method_detail"), integer(1));
+
+int pictures_per_position(int postprocessing_method)
+{
+    return postprocessing_method == 2 || postprocessing_method == 4 ? 2 : 1;
+}
+
 const entry korvelle_vertical_layers(
     QStringLiteral("post_processing/korvelle_vertical_layers"), integer(1));
 const entry start_in_automatic_mode(

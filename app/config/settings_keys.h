@@ -54,6 +54,9 @@ extern const entry path_360korvelle;
 extern const entry run_kv_automatically;
 extern const entry postprocessing_method;
 extern const entry postprocessing_method_detail;
+// What a value of the two entries above means for the camera: masking (2, and 4 with a single
+// trigger) takes a picture and its mask at every position, any other method one picture.
+int pictures_per_position(int postprocessing_method);
 extern const entry korvelle_vertical_layers;
 extern const entry start_in_automatic_mode;
 extern const entry send_originals_to_vql;

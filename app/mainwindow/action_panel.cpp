@@ -374,8 +374,7 @@ void MainWindow::place_action_columns(QGridLayout* grid)
 
 bool MainWindow::shot_sequence_busy() const
 {
-    return sequence_running_
-        || (timer_wait_devices_ready_ && timer_wait_devices_ready_->isActive());
+    return shot_.sequence_busy();
 }
 
 void MainWindow::apply_turntable_state_to_buttons()
@@ -472,13 +471,7 @@ void MainWindow::clean_up_folders(path_type camera_folder, path_type extracted_f
     if (answer != QMessageBox::Yes)
         return;
     const bool cleaned = copier_.cleanup({ camera_folder, extracted_folder });
-    if (details) {
-        part_detail_complete_ = false;
-        mark_detail_complete_->hide();
-    } else {
-        part_360_complete_ = false;
-        mark_360_complete_->hide();
-    }
+    shot_.set_part_complete(details ? shot_part::details : shot_part::turntable, false);
     if (!cleaned) {
         ov::message_box::warning(this, tr("Clean up failed"),
             tr("Some files could not be cleaned up from the following folders:\n%1\nPlease check "
@@ -591,12 +584,6 @@ void MainWindow::enable_settings_dialog()
 void MainWindow::disable_settings_dialog()
 {
     button_settings_->setEnabled(false);
-}
-
-void MainWindow::disable_postprocess_panel()
-{
-    if (button_start_360korvelle_)
-        button_start_360korvelle_->setEnabled(false);
 }
 
 void MainWindow::maybe_resize_window()

@@ -68,7 +68,7 @@ QMap<QString, name_panel_labels>& name_panel_labels_by_specialization()
 
 } // namespace
 
-const QVector<shot_type> MainWindow::shot_types_wihout_kv { shot_type::none, shot_type::single };
+const QVector<shot_type>& MainWindow::shot_types_wihout_kv = ::shot_types_wihout_kv;
 
 QString MainWindow::product_profile_resource(int number)
 {
@@ -105,6 +105,7 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
     , log_(this)
     , copier_(log_)
     , tour_(hidden_tour(this))
+    , shot_(*this, copier_, database_, settings_, light_scenes_)
 {
     log_.install();
 
@@ -143,6 +144,7 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
 
     hardware_ = std::make_unique<hardware_interface>(
         config->turntable_driver, config->light_controller_driver);
+    shot_.set_hardware(hardware_.get());
     create_upload_provider(config->upload_provider);
     for (device_interface* device : { static_cast<device_interface*>(hardware_->turntable.get()),
              static_cast<device_interface*>(hardware_->light_controller.get()) }) {
@@ -194,6 +196,7 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
     tarsken_branding_ = config->branding_id == QLatin1String("tarsken");
 
     setup_component_connections();
+    connect_shot_display();
     setup_shortcuts();
     setup_advanced_functions_menu();
     setup_debug_functions_menu();
@@ -227,10 +230,6 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
 
     setup_service_shortcuts();
 
-    timer_wait_devices_ready_ = new QTimer(this);
-    timer_wait_devices_ready_->setInterval(200);
-    connect(timer_wait_devices_ready_, &QTimer::timeout, this, &MainWindow::on_devices_ready_tick);
-
     const QSize hint = sizeHint();
     // A window whose panels give it no height yet is not squeezed to nothing.
     if (hint.height() > 0)
@@ -247,8 +246,9 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
         upload_provider_->enable();
     }
     // An end of a shot cut short by a crash or a kill is completed as soon as the window runs:
-    // its pictures, uploads and record are never skipped.
-    QTimer::singleShot(0, this, [this] { resume_end_of_shot(); });
+    // its pictures, uploads and record are never skipped. The pictures left over are counted
+    // after it, and told with it.
+    QTimer::singleShot(0, this, [this] { resume_end_of_shot(true); });
     check_new_database_against_workspace();
 
     app_nap_.start_user(tr("Monitoring filesystem and controlling hardware"));
@@ -266,8 +266,6 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
 
     if (settings_.contains(settings_keys::window_geometry.key))
         restoreGeometry(settings_keys::window_geometry.value(settings_).toByteArray());
-
-    report_leftovers_at_start();
 
     constructed_ = true;
     qInfo("MainWindow: constructed");
@@ -461,13 +459,13 @@ void MainWindow::setup_service_shortcuts()
     });
     // Both begin an interior panorama of the shot as it is now.
     add("Ctrl+Shift+N", [this] {
-        interior_round_ = completion_round_;
+        shot_.interior_begun();
         const bool started = copier_.generate_pannellum_multires();
         qInfo("generate_pannellum_multires: %d", started ? 1 : 0);
     });
     if (application_config::instance()->enable_ricoh_theta_support)
         add("Ctrl+Shift+T", [this] {
-            interior_round_ = completion_round_;
+            shot_.interior_begun();
             ricoh_theta_.take_picture();
         });
 }

@@ -8,31 +8,24 @@
 #include "ov/widgets/application_log.h"
 #include "pipeline/database/project_database.h"
 #include "pipeline/workspace/file_copier.h"
+#include "shooting/shot_controller.h"
+#include "shooting/shot_host.h"
 #include "shooting/shot_type.h"
-#include "shooting/sequence_event.h"
 
 #include <QtCore/QDateTime>
-#include <QtCore/QHash>
-#include <QtCore/QPointer>
-#include <QtCore/QSet>
 #include <QtCore/QList>
 #include <QtCore/QMap>
+#include <QtCore/QPointer>
+#include <QtCore/QRect>
+#include <QtCore/QSet>
 #include <QtCore/QSettings>
-#include <QtCore/QVector>
 #include <QtCore/QTimer>
+#include <QtCore/QVariantMap>
 #include <QtCore/QVector>
 #include <QtGui/QFont>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMessageBox>
 
-#include <QtCore/QRect>
-#include <QtCore/QVariantMap>
-#include <QtWidgets/QMessageBox>
-
-#include <deque>
-#include <memory>
-#include <optional>
-#include <string>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -82,8 +75,9 @@ struct name_panel_labels {
 
 // The one main window. It owns every long-lived component of the application, the
 // application log first of all. The members are declared in the order they are built; they are
-// destroyed in reverse.
-class MainWindow : public QMainWindow {
+// destroyed in reverse. A regular shot runs in its shot controller, which the window drives and
+// shows; the window is what the shot asks of the operator (shot_host).
+class MainWindow : public QMainWindow, private shot_host {
     Q_OBJECT
     friend struct main_window_test_access;
 
@@ -120,8 +114,8 @@ public:
     static QString build_profile_resource();
     // The labels of a product specialisation; five empty strings for an unknown one.
     static name_panel_labels labels_for_specialization(const QString& specialization);
-    // The shot kinds for which no web spin is offered or awaited.
-    static const QVector<shot_type> shot_types_wihout_kv;
+    // The shot kinds for which no web spin is offered or awaited (the shot's own list).
+    static const QVector<shot_type>& shot_types_wihout_kv;
 
     ov::application_log& application_log() { return log_; }
     const ov::app_nap_manager& app_nap() const { return app_nap_; }
@@ -148,7 +142,7 @@ public:
     int layout_row() const { return layout_row_; }
     const QFont& heading_font() const { return heading_font_; }
     widget_overlay* next_layer_prompt() const { return next_layer_prompt_; }
-    QTimer* timer_wait_devices_ready() const { return timer_wait_devices_ready_; }
+    QTimer* timer_wait_devices_ready() { return shot_.timer_wait_devices_ready(); }
     const QTimer& cam_sequence_timer() const { return cam_sequence_timer_; }
     const QTimer& video_stop_timer() const { return video_stop_timer_; }
     bool tarsken_branding() const { return tarsken_branding_; }
@@ -220,7 +214,6 @@ private:
     void set_postprocess_panel_mode(postprocess_panel_mode mode);
     bool set_automaitc_mode(bool on);
     void open_html_folder();
-    void enable_postprocess_panel();
     void on_button_start_360korvelle_clicked();
     void check_auto_kv_trigger();
     void set_finalize_waiting_for(const QString& what);
@@ -230,24 +223,52 @@ private:
     void on_korvelle_failed();
     void on_pannellum_multires_done(bool success);
     void on_button_finalize_clicked();
-    // Picture files (no brush files) directly in the folder of the type.
-    int count_images(path_type type) const;
-    // The pictures the background-removal tool saves for the current regular shot: its
-    // positions (or manual photos) times the layers; 0 without a shot.
-    int expected_extracted_images() const;
     void run_finalize();
-    // Queues the shot's packages; false when they could not all be queued or their upload group
-    // could not be recorded (the operator has been told).
-    bool prepare_upload_packages();
-    // The end of a shot that was cut short (a crash or kill, a full disk): its journal's moves,
-    // metadata, uploads and record, done now under the shot's own names. True when there was
-    // one. At start and at Finalize; the operator is told once.
-    bool resume_end_of_shot();
+    // One upload package of a shot and the kind of results it carries, in the operator's words.
+    struct upload_part {
+        QString kind;
+        // The kind as the journal keeps it, in no language: the packet type or the view.
+        QString key;
+        std::shared_ptr<ov::upload_package> package;
+    };
+    // The kinds of results whose packages the upload queue took (their keys), and those it
+    // refused (it could not save them; in the operator's words).
+    struct upload_outcome {
+        QStringList queued;
+        QStringList refused;
+    };
+    // Queues the shot's packages that have files, but for the kinds `already` queued. A group
+    // that could not be recorded in the project database has been told by the database's report.
+    upload_outcome prepare_upload_packages(const QStringList& already);
+    // Tells the operator, after the end of the shot, which kinds of results are not queued.
+    void tell_uploads_not_queued(const QStringList& kinds);
+    QStringList uploads_not_queued_;
+    // What became of the end of a shot that was cut short.
+    enum class resumption {
+        // There was none to complete.
+        none,
+        // It is complete: its files, metadata, uploads and record.
+        completed,
+        // Some of its files still cannot be moved: nothing new may be started or finalised
+        // beside it, or its pictures would go to another product or over finalised ones.
+        blocked,
+        // Its journal could not be followed: the pictures it left went into "Cleanup".
+        set_aside,
+        // Its files are done, but the upload queue refused some of its packages: nothing new is
+        // finalised until they are queued, or the journal that keeps them would be replaced.
+        uploads_waiting,
+    };
+    // The end of a shot that was cut short (a crash or kill, a full disk, a folder it could not
+    // write): its journal's moves, metadata, uploads and record, done now under the shot's own
+    // names. At program start (`at_program_start`: the pictures left over are counted after it
+    // and told in the same box), at a shot's start and at Finalize; the operator is told once.
+    resumption resume_end_of_shot(bool at_program_start = false);
     // The finished shot in the project database, when the profile checks for repeated shots.
     void record_shot(const QString& shot_name);
-    // Queues the packages that have files, each with the upload group `uuid`.
-    bool enqueue_all(
-        const std::vector<std::shared_ptr<ov::upload_package>>& packages, const QString& uuid);
+    // Queues the packages that have files and whose kinds are not `already` queued, in one new
+    // upload group of `folder`.
+    upload_outcome enqueue_all(
+        const std::vector<upload_part>& parts, const QStringList& already, const QString& folder);
     // Failed project-database writes reach the operator: one box per burst of failures.
     void setup_database_failure_reports();
     // A state file of the upload queue that could not be saved reaches the operator once.
@@ -281,13 +302,15 @@ private:
     ricoh_theta_connector ricoh_theta_;
     project_database database_;
     QStringList database_failures_;
+    // Tells the database failures of a burst in one box and the kinds of results not queued in
+    // another, once no end of a shot is under way.
+    void show_database_failures();
     // While run_finalize runs (it waits in event loops) and while it resumes an earlier shot.
     bool end_of_shot_running_ = false;
     bool resuming_from_finalize_ = false;
     std::unique_ptr<hardware_interface> hardware_;
     std::unique_ptr<ov::upload_provider> upload_provider_;
     QString upload_dir_;
-    QTimer* timer_wait_devices_ready_ = nullptr;
     QSettings settings_;
     gphoto::gphoto gphoto_;
     gphoto::camera_ptr camera_360_;
@@ -298,32 +321,20 @@ private:
     bool detail_auto_mode_ = false;
     QTimer video_stop_timer_;
     std::vector<std::unique_ptr<light_scene>> light_scenes_;
+    // The regular shot: its checks, sequence, picture count and completion.
+    shot_controller shot_;
     int positions_per_360_deg_ = 0;
-    QString current_shot_name_ = QStringLiteral("");
-    shot_type current_shot_type_ = shot_type::none;
-    bool auto_kv_triggered_ = false;
     bool detail_mode_active_ = false;
-    bool first_shot_since_finalize_ = true;
     bool korvelle_button_was_enabled_ = false;
-    bool ask_existing_shot_ = true;
     QGridLayout* main_layout_ = nullptr;
     QFont heading_font_;
     widget_overlay* next_layer_prompt_ = nullptr;
     bool light_test_mode_ = false;
-    bool dm_fk_action_pending_ = false;
     ov::upload_provider_ui* upload_window_ = nullptr;
     int cam_command_timeout_ = 5; // seconds
     int cam_command_limit_ = 0; // seconds
     QDateTime cam_command_started_;
     QTimer cam_sequence_timer_;
-    bool part_360_complete_ = false;
-    bool part_detail_complete_ = false;
-    bool part_interior_complete_ = false;
-    // Counts the clearings of the completion marks (a cancel, a finalisation). An interior
-    // panorama under way keeps the count of its start: one that ends after a clearing belongs
-    // to no shot, and completes none.
-    quint64 completion_round_ = 0;
-    quint64 interior_round_ = 0;
     bool tarsken_branding_ = false;
     // No Qt parent; closed with the main window and deleted by its destructor.
     gphoto::liveview_display* liveview_360_ = nullptr;
@@ -377,6 +388,7 @@ public:
     void reset_name_panel();
     void reset_progress_panel();
     void enable_name_panel();
+    void disable_name_panel();
     void load_from_db();
 
 private:
@@ -410,6 +422,8 @@ public:
     void disable_light_buttons();
     void enable_settings_dialog();
     void disable_settings_dialog();
+    // The web-spin button after a shot, as far as the shot allows it.
+    void enable_postprocess_panel();
     void disable_postprocess_panel();
     void maybe_resize_window();
     // A turntable sequence is armed or running, its return move included: nothing may move the
@@ -487,7 +501,8 @@ private:
     ov::button_dark* button_record_timed_ = nullptr;
     ov::button_dark* button_record_turns_ = nullptr;
 
-    // Sequence engine; shot start, cancel and pre-shot checks; manual turntable move buttons
+    // Sequence engine; shot start, cancel and pre-shot checks; manual turntable move buttons.
+    // The shot itself runs in `shot_`; these keep the names by which the other parts reach it.
 private:
     bool build_sequence(int positions);
     void start_sequence();
@@ -495,8 +510,8 @@ private:
     void stop_sequence(bool standby_lights);
     int get_photo_count(int positions, int layers) const;
     void setup_component_connections();
-    void on_devices_ready_tick();
-    void on_sequence_wait_done(const sequence_event& step, quint64 generation);
+    // The shot's signals to the panels that show it.
+    void connect_shot_display();
     void on_next_layer_continue(QVariantMap& userdata);
     void on_next_layer_abort(QVariantMap& userdata);
     void on_turntable_connected_enable_buttons();
@@ -510,7 +525,6 @@ private:
     void on_detail_file_count_update(int count);
     void start_regular_shot(shot_type type);
     void cancel_shot(bool full);
-    void disable_name_panel();
     bool check_camera_battery_level(const gphoto::camera_ptr& camera, bool ask);
     void clean_up_old_completed_uploads(bool ask);
     QMessageBox::StandardButton show_cleanup_message_box();
@@ -518,71 +532,37 @@ private:
     // buttons of the box that reports a failed clean-up differ between the shot kinds.
     bool clean_up_leftovers(
         QMessageBox::StandardButton failed_button, QMessageBox::StandardButton failed_default);
-    // Asks about a shot of the same names taken before, once until the names change; false when
-    // the operator answers No.
-    bool confirm_shot_not_taken_before(QMessageBox::StandardButton default_button);
+    // What the first shot after program start, a cancel or a finalisation clears away: old
+    // uploads, the end of a shot cut short and (with `leftovers`) leftovers of an unfinished run.
+    // False when the start must stop.
+    bool clean_up_before_first_shot(bool leftovers, QMessageBox::StandardButton failed_button,
+        QMessageBox::StandardButton failed_default);
+    // Stores the names of the name panel (a new project or label) and hands them to the
+    // workspace; false, after the "Please fill in all required fields" box, when a required one
+    // or the workspace folder is missing.
+    bool store_and_check_names(bool allow_empty_product_id);
     void setup_turntable_move_button(ov::button_dark* button, int angle);
     static void paint_move_button_left(QPainter& painter, const QRect& area, int angle);
     static void paint_move_button_right(QPainter& painter, const QRect& area, int angle);
     void on_turntable_move_clicked(int index);
-    // Whether a device's answer completes the step in flight (and clears it).
-    bool sequence_step_answered(sequence_event_type kind, const std::string& text);
-    void arm_sequence_step_timeout(const sequence_event& step);
-    void on_sequence_step_timeout();
-    // The move back to the return position after the last picture, or the one a cancel queues.
-    bool is_return_move(const sequence_event& step) const;
-    // A device of the sequence reported an error while a shot was armed or running.
-    void on_sequence_device_error(bool turntable, const QString& detail);
-    void on_turntable_failed();
-    void on_turntable_failed_with(bool show, const QString& title, const QString& message);
-    void on_light_controller_failed();
-    // Ends an armed or running shot for a device failure, with the box that says why. A return
-    // move that fails only ends the engine: the shot's pictures are all in by then.
-    void end_shot_for_device(bool return_move, const QString& title, const QString& text);
-    // The scene index a sequence would send that the light scenes do not hold; -1 when none.
-    int sequence_light_scene_out_of_range() const;
-    void print_sequence_line(const std::string& text, bool with_time = true) const;
-
-    std::deque<sequence_event> sequence_events_;
-    bool sequence_running_ = false;
-    // Each built or stopped sequence gets a new generation; a pause timer of an older one finds
-    // its generation gone and advances nothing.
-    quint64 sequence_generation_ = 0;
-    // The executing step that waits for a device, its timer or the operator; answers of any
-    // other kind (a manual or debug move, a late light answer) advance nothing.
-    std::optional<sequence_event> step_in_flight_;
-    QTimer sequence_step_timer_;
-    // A device step that has no answer after this long ends the shot.
-    int sequence_step_timeout_ms_ = 120000;
-    // The return move's own limit: when it runs out the engine stops and the pictures stay.
-    int return_move_timeout_ms_ = 120000;
-    // The step number of the return move queued by the last build; -2 when it queued none.
-    int return_step_number_ = -2;
-    int sequence_expected_files_ = 0;
-    int sequence_answers_ignored_ = 0;
-    // A shot counts its own pictures: what the temporary folders held when it started (kept by
-    // "Continue without cleaning up") is neither progress nor completion.
-    // Images in the camera folder when the shot's count was armed: the count's target less the
-    // shot's own pictures (the target is known once the folder has been counted).
-    int leftover_camera_images() const;
-    // The layers a shot took that ended with "Abort" at the next-layer prompt: the stored layer
-    // count stays for the next shot, while this one expects the pictures of these layers.
-    std::optional<int> layers_taken_;
-    // The extracted pictures there when the shot started, with their modification times: a file
-    // of such a name counts for the shot only once the tool has written it anew.
-    QHash<QString, QDateTime> extracted_at_shot_start_;
-    // The number of picture files a shot of this kind takes with the settings in force.
-    int pictures_for_shot(shot_type type) const;
-    // Arms the camera-file count for a shot of `expected` pictures.
-    void arm_shot_count(int expected);
-    // Pictures in the background-removal tool's regular output that belong to the current shot.
-    int extracted_images_of_this_shot() const;
     // "TempCamera: 13" lines of the temporary folders that hold pictures; empty when none do.
     QString leftover_summary(int* total = nullptr) const;
     // At start: the pictures an unfinished run left behind, in the log and in a notice that
     // does not hold the window.
     void report_leftovers_at_start();
     QPointer<ov::message_box> leftover_notice_;
+
+    // What the shot asks of the window.
+    bool names_complete() override;
+    shot_name_captions name_captions() const override;
+    bool vin_accepted() override;
+    bool battery_accepted() override;
+    bool prepare_workspace(bool leftovers) override;
+    bool detail_mode_active() const override { return detail_mode_active_; }
+    void load_regular_brush() override;
+    void tell(shot_notice kind, const QString& title, const QString& text) override;
+    shot_answer ask(const QString& title, const QString& text,
+        std::initializer_list<shot_answer> answers, shot_answer default_answer) override;
 
     // Post-processing panel, web spin, completion and finalisation
     QList<ov::button_dark*> regular_preset_buttons_;
@@ -609,7 +589,7 @@ private:
     void cam_sequence_done();
     void cam_sequence_abort();
     void cam_sequence_timer_timeout();
-    void set_light_test_mode(bool on);
+    void set_light_test_mode(bool on) override;
     // A role camera's tethering has ended for good: its pictures no longer reach the workspace.
     void on_camera_tether_failed(gphoto::camera* cam, const QString& message);
     // A camera whose tethering ended is not fired again until it tethers anew: a trigger would

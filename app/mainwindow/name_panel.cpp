@@ -22,12 +22,20 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionComboBox>
 #include <QtWidgets/QStyleOptionFrame>
 
 namespace {
 
 constexpr ov::pixel_argb icon_colour { 0xFFF0F0F0u };
 constexpr ov::pixel_argb icon_highlight { 0xFF818885u };
+
+// The fields' widths are made for the English placeholders; a longer language's placeholder
+// would be cut off, so a field grows until it shows its placeholder whole.
+void widen_for_placeholder(QLineEdit* edit)
+{
+    edit->setFixedWidth(std::max(edit->width(), ov::width_for_placeholder(edit)));
+}
 
 ov::combobox* make_name_combo(QSize size, const QString& placeholder)
 {
@@ -38,6 +46,17 @@ ov::combobox* make_name_combo(QSize size, const QString& placeholder)
     combo->setCurrentText(QString());
     combo->setInsertPolicy(QComboBox::InsertAlphabetically);
     combo->lineEdit()->setPlaceholderText(placeholder);
+    // The combo box's own frame, padding and arrow besides its line edit.
+    combo->ensurePolished();
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = true;
+    option.subControls = QStyle::SC_All;
+    option.rect = QRect(QPoint(0, 0), size);
+    const QRect field = combo->QWidget::style()->subControlRect(
+        QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    combo->setFixedWidth(std::max(
+        size.width(), ov::width_for_placeholder(combo->lineEdit()) + size.width() - field.width()));
     return combo;
 }
 
@@ -120,6 +139,7 @@ void MainWindow::setup_layout_name()
             whole_vin_width(edit_product_id_, validator->allowed_characters));
         edit_product_id_->setMaxLength(17);
     }
+    widen_for_placeholder(edit_product_id_);
 
     combo_label_ = make_name_combo(QSize(110, 22), tr("Label (optional)"));
     connect(combo_label_, qOverload<int>(&QComboBox::currentIndexChanged), this,

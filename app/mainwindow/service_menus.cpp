@@ -67,26 +67,10 @@ void MainWindow::send_current_shot_to_vasquill(bool all_shots_of_project)
             QMessageBox::Ok, QMessageBox::NoButton);
         return;
     }
-    // The name panel's save handlers store the project and the label and hand both to the
-    // workspace pipeline.
-    if (button_save_project_)
-        emit button_save_project_->clicked(false);
-    if (button_save_label_)
-        emit button_save_label_->clicked(false);
-    if (edit_product_id_)
-        copier_.set_project_id(edit_product_id_->text());
+    if (!store_and_check_names(all_shots_of_project))
+        return;
 
     const std::shared_ptr<application_config> config = application_config::instance();
-    if (!copier_.can_start_process(all_shots_of_project)) {
-        const name_panel_labels labels = labels_for_specialization(config->product_specialization);
-        ov::message_box::information(this, tr("Please fill in all required fields"),
-            tr("\"%1\" and \"%2\" mustn't be empty.\nAlso make sure you have a workspace "
-               "directory set.")
-                .arg(labels.project_label, labels.product_id_short_label),
-            QMessageBox::Ok, QMessageBox::NoButton);
-        return;
-    }
-
     if (all_shots_of_project) {
         copier_.send_all_to_vasquill(copier_.get_path(path_type::project_root));
         return;

@@ -92,8 +92,8 @@ void MainWindow::open_folder(path_type type) const
 
 void MainWindow::open_camera_dir() const
 {
-    open_folder(
-        current_shot_type_ != shot_type::none ? path_type::temp_camera : path_type::project_root);
+    open_folder(shot_.current_shot_type() != shot_type::none ? path_type::temp_camera
+                                                             : path_type::project_root);
 }
 
 void MainWindow::open_temp_extracted_dir() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtCore/QVector>
+
 #include <cstdint>
 
 // The kind of a shot, one byte: what the shot buttons start and what the sequence engine, the
@@ -11,3 +13,6 @@ enum class shot_type : std::uint8_t {
     shot_360 = 3,
     manual = 4, // no sequence: the operator triggers the camera himself
 };
+
+// The shot kinds for which no web spin is offered or awaited.
+extern const QVector<shot_type> shot_types_wihout_kv;

@@ -9,37 +9,39 @@
     </message>
     <message>
         <source>Single Shot</source>
-        <translation type="unfinished" />
+        <translation>Einzelaufnahme</translation>
     </message>
     <message>
         <source>Double Shot (Front &amp; Back)</source>
-        <translation type="unfinished" />
+        <translation>Doppelaufnahme (Vorder- und Rückseite)</translation>
     </message>
     <message>
         <source>360° Shot</source>
-        <translation type="unfinished" />
+        <translation>360°-Aufnahme</translation>
     </message>
     <message>
         <source>Manual
 Mode</source>
-        <translation type="unfinished" />
+        <translation>Manueller
+Modus</translation>
     </message>
     <message>
         <source>Start
 Shooting</source>
-        <translation type="unfinished" />
+        <translation>Aufnahme
+starten</translation>
     </message>
     <message>
         <source>Start</source>
-        <translation type="unfinished" />
+        <translation>Start</translation>
     </message>
     <message>
         <source>Open folder</source>
-        <translation type="unfinished" />
+        <translation>Ordner öffnen</translation>
     </message>
     <message>
         <source>Clear folder contents</source>
-        <translation type="unfinished" />
+        <translation>Ordnerinhalt leeren</translation>
     </message>
     <message>
         <source>Turntable</source>
@@ -47,7 +49,7 @@ Shooting</source>
     </message>
     <message>
         <source>Trigger 360° camera</source>
-        <translation type="unfinished" />
+        <translation>360°-Kamera auslösen</translation>
     </message>
     <message>
         <source>Photos</source>
@@ -59,131 +61,139 @@ Shooting</source>
     </message>
     <message>
         <source>Trigger camera</source>
-        <translation type="unfinished" />
+        <translation>Kamera auslösen</translation>
     </message>
     <message>
         <source>Trigger details camera</source>
-        <translation type="unfinished" />
+        <translation>Detailkamera auslösen</translation>
     </message>
     <message>
         <source>Trigger 2nd camera</source>
-        <translation type="unfinished" />
+        <translation>2. Kamera auslösen</translation>
     </message>
     <message>
         <source>Trigger 2nd details camera</source>
-        <translation type="unfinished" />
+        <translation>2. Detailkamera auslösen</translation>
     </message>
     <message>
         <source>Interior</source>
-        <translation type="unfinished" />
+        <translation>Innenraum</translation>
     </message>
     <message>
         <source>Manual Movement</source>
-        <translation type="unfinished" />
+        <translation>Manuelle Bewegung</translation>
     </message>
     <message>
         <source>Light</source>
-        <translation type="unfinished" />
+        <translation>Licht</translation>
     </message>
     <message>
         <source>Can't stop details mode</source>
-        <translation type="unfinished" />
+        <translation>Detailmodus kann nicht beendet werden</translation>
     </message>
     <message>
         <source>Can't stop details mode: %1 is busy.
 Please wait for %1 to finish and try again.</source>
-        <translation type="unfinished" />
+        <translation>Der Detailmodus kann nicht beendet werden: %1 ist beschäftigt.
+Bitte warten Sie, bis %1 fertig ist, und versuchen Sie es erneut.</translation>
     </message>
     <message>
         <source>Can't stop details mode: A camera is busy.
 Please wait for pending actions to finish before trying again.</source>
-        <translation type="unfinished" />
+        <translation>Der Detailmodus kann nicht beendet werden: Eine Kamera ist beschäftigt.
+Bitte warten Sie, bis die laufenden Aktionen beendet sind, und versuchen Sie es dann erneut.</translation>
     </message>
     <message>
         <source>Clean up?</source>
-        <translation type="unfinished" />
+        <translation>Aufräumen?</translation>
     </message>
     <message>
         <source>Do you really want to clean up all images in the following folders:
 %1</source>
-        <translation type="unfinished" />
+        <translation>Möchten Sie wirklich alle Bilder in den folgenden Ordnern aufräumen:
+%1</translation>
     </message>
     <message>
         <source>Clean up failed</source>
-        <translation type="unfinished" />
+        <translation>Aufräumen fehlgeschlagen</translation>
     </message>
     <message>
         <source>Some files could not be cleaned up from the following folders:
 %1
 Please check the folders and the workspace's "Cleanup" folder.</source>
-        <translation type="unfinished" />
+        <translation>Einige Dateien in den folgenden Ordnern konnten nicht aufgeräumt werden:
+%1
+Bitte prüfen Sie die Ordner und den Ordner „Cleanup“ im Arbeitsverzeichnis.</translation>
     </message>
     <message>
         <source>360°</source>
-        <translation type="unfinished" />
+        <translation>der 360°-Kamera</translation>
     </message>
     <message>
         <source>1st</source>
-        <translation type="unfinished" />
+        <translation>der 1. Kamera</translation>
     </message>
     <message>
         <source>1st Details</source>
-        <translation type="unfinished" />
+        <translation>der 1. Detailkamera</translation>
     </message>
     <message>
         <source>2nd</source>
-        <translation type="unfinished" />
+        <translation>der 2. Kamera</translation>
     </message>
     <message>
         <source>2nd Details</source>
-        <translation type="unfinished" />
+        <translation>der 2. Detailkamera</translation>
     </message>
     <message>
         <source>Can't take a photo</source>
-        <translation type="unfinished" />
+        <translation>Kein Foto möglich</translation>
     </message>
     <message>
         <source>Can't take a photo with the %2 camera: %1 is busy processing images.
 Please wait for %1 to finish and try again.</source>
-        <translation type="unfinished" />
+        <translation>Mit %2 kann kein Foto aufgenommen werden: %1 verarbeitet gerade Bilder.
+Bitte warten Sie, bis %1 fertig ist, und versuchen Sie es erneut.</translation>
     </message>
     <message>
         <source>Quick Load Presets</source>
-        <translation type="unfinished" />
+        <translation>Voreinstellungen (Schnellwahl)</translation>
     </message>
     <message>
         <source>Load Preset
 %1</source>
-        <translation type="unfinished" />
+        <translation>Voreinstellung
+%1 laden</translation>
     </message>
     <message>
         <source>Can't load preset</source>
-        <translation type="unfinished" />
+        <translation>Voreinstellung kann nicht geladen werden</translation>
     </message>
     <message>
         <source>The preset '%1' can't be loaded: Preset file isn't readable.</source>
-        <translation type="unfinished" />
+        <translation>Die Voreinstellung „%1“ kann nicht geladen werden: Die Datei ist nicht lesbar.</translation>
     </message>
     <message>
         <source>Invalid preset</source>
-        <translation type="unfinished" />
+        <translation>Ungültige Voreinstellung</translation>
     </message>
     <message>
         <source>The preset '%1' can't be loaded: This preset can't be used with this version of Tessaline.</source>
-        <translation type="unfinished" />
+        <translation>Die Voreinstellung „%1“ kann nicht geladen werden: Sie ist mit dieser Version von Tessaline nicht verwendbar.</translation>
     </message>
     <message>
         <source>The preset '%1' can't be loaded: The application is busy.
 Please try again.</source>
-        <translation type="unfinished" />
+        <translation>Die Voreinstellung „%1“ kann nicht geladen werden: Die Anwendung ist beschäftigt.
+Bitte versuchen Sie es erneut.</translation>
     </message>
     <message>
         <source>Load Preset?</source>
-        <translation type="unfinished" />
+        <translation>Voreinstellung laden?</translation>
     </message>
     <message>
         <source>Do you really want to load the preset '%1'?</source>
-        <translation type="unfinished" />
+        <translation>Möchten Sie die Voreinstellung „%1“ wirklich laden?</translation>
     </message>
     <message>
         <source>Help</source>
@@ -199,35 +209,35 @@ Die Hilfe finden Sie im Web unter:
     </message>
     <message>
         <source>Project</source>
-        <translation type="unfinished" />
+        <translation>Projekt</translation>
     </message>
     <message>
         <source>Product ID</source>
-        <translation type="unfinished" />
+        <translation>Produkt-ID</translation>
     </message>
     <message>
         <source>Dealer ID</source>
-        <translation type="unfinished" />
+        <translation>Händler-ID</translation>
     </message>
     <message>
         <source>VIN + EU check digit</source>
-        <translation type="unfinished" />
+        <translation>FIN + EU-Prüfziffer</translation>
     </message>
     <message>
         <source>VIN</source>
-        <translation type="unfinished" />
+        <translation>FIN</translation>
     </message>
     <message>
         <source>Prepare for next layer</source>
-        <translation type="unfinished" />
+        <translation>Nächste Ebene vorbereiten</translation>
     </message>
     <message>
         <source>Please prepare the object for the next layer of photos</source>
-        <translation type="unfinished" />
+        <translation>Bitte bereiten Sie das Objekt für die nächste Ebene von Fotos vor</translation>
     </message>
     <message>
         <source> (e.g. open/close the doors)</source>
-        <translation type="unfinished" />
+        <translation> (z. B. Türen öffnen/schließen)</translation>
     </message>
     <message>
         <source>Continue</source>
@@ -239,74 +249,81 @@ Die Hilfe finden Sie im Web unter:
     </message>
     <message>
         <source>Can't complete guided tour</source>
-        <translation type="unfinished" />
+        <translation>Geführte Tour kann nicht beendet werden</translation>
     </message>
     <message>
         <source>Can't complete guided tour: %1 is busy processing images.
 Please wait for %1 to finish and try again.</source>
-        <translation type="unfinished" />
+        <translation>Die geführte Tour kann nicht beendet werden: %1 verarbeitet gerade Bilder.
+Bitte warten Sie, bis %1 fertig ist, und versuchen Sie es erneut.</translation>
     </message>
     <message>
         <source>Label (optional)</source>
-        <translation type="unfinished" />
+        <translation>Bezeichnung (optional)</translation>
     </message>
     <message>
         <source>Naming</source>
-        <translation type="unfinished" />
+        <translation>Benennung</translation>
     </message>
     <message>
         <source>Vertical Layers
 (In Korvelle)</source>
-        <translation type="unfinished" />
+        <translation>Vertikale Ebenen
+(in Korvelle)</translation>
     </message>
     <message>
         <source>VIN incomplete</source>
-        <translation type="unfinished" />
+        <translation>FIN unvollständig</translation>
     </message>
     <message>
         <source>The entered VIN is incomplete.
 
 A VIN consists of exactly 17 characters and an optional separate EU style check digit.</source>
-        <translation type="unfinished" />
+        <translation>Die eingegebene FIN ist unvollständig.
+
+Eine FIN besteht aus genau 17 Zeichen und einer optionalen, getrennten Prüfziffer nach EU-Art.</translation>
     </message>
     <message>
         <source>Wrong VIN or check digit</source>
-        <translation type="unfinished" />
+        <translation>Falsche FIN oder Prüfziffer</translation>
     </message>
     <message>
         <source>The entered VIN and check digit don't match.</source>
-        <translation type="unfinished" />
+        <translation>Die eingegebene FIN und die Prüfziffer passen nicht zusammen.</translation>
     </message>
     <message>
         <source>Possibly wrong VIN check digit</source>
-        <translation type="unfinished" />
+        <translation>Möglicherweise falsche FIN-Prüfziffer</translation>
     </message>
     <message>
         <source>You've not entered an EU style check digit and the calculated US style check digit does not match the entered VIN.
 The entered VIN might be wrong!
 
 Continue anyway?</source>
-        <translation type="unfinished" />
+        <translation>Sie haben keine Prüfziffer nach EU-Art eingegeben, und die berechnete Prüfziffer nach US-Art passt nicht zur eingegebenen FIN.
+Die eingegebene FIN ist möglicherweise falsch!
+
+Trotzdem fortfahren?</translation>
     </message>
     <message>
         <source>Extra Functions</source>
-        <translation type="unfinished" />
+        <translation>Zusatzfunktionen</translation>
     </message>
     <message>
         <source>Send current shot to VQL</source>
-        <translation type="unfinished" />
+        <translation>Aktuelle Aufnahme an VQL senden</translation>
     </message>
     <message>
         <source>Send all shots of selected project to VQL</source>
-        <translation type="unfinished" />
+        <translation>Alle Aufnahmen des gewählten Projekts an VQL senden</translation>
     </message>
     <message>
         <source>Open application log</source>
-        <translation type="unfinished" />
+        <translation>Anwendungsprotokoll öffnen</translation>
     </message>
     <message>
         <source>Can't communicate with Vasquill</source>
-        <translation type="unfinished" />
+        <translation>Keine Verbindung zu Vasquill</translation>
     </message>
     <message>
         <source>Communication with Vasquill failed.
@@ -316,24 +333,25 @@ Bitte prüfen Sie, ob Vasquill läuft, und versuchen Sie es erneut.</translation
     </message>
     <message>
         <source>Please fill in all required fields</source>
-        <translation type="unfinished" />
+        <translation>Bitte füllen Sie alle Pflichtfelder aus</translation>
     </message>
     <message>
         <source>"%1" and "%2" mustn't be empty.
 Also make sure you have a workspace directory set.</source>
-        <translation type="unfinished" />
+        <translation>„%1“ und „%2“ dürfen nicht leer sein.
+Stellen Sie außerdem sicher, dass ein Arbeitsverzeichnis eingestellt ist.</translation>
     </message>
     <message>
         <source>Debug Functions</source>
-        <translation type="unfinished" />
+        <translation>Debug-Funktionen</translation>
     </message>
     <message>
         <source>Rotate by 1.5 turns (450 deg)</source>
-        <translation type="unfinished" />
+        <translation>Um 1,5 Umdrehungen drehen (450 Grad)</translation>
     </message>
     <message>
         <source>Rotate by -1.5 turns (-450 deg)</source>
-        <translation type="unfinished" />
+        <translation>Um -1,5 Umdrehungen drehen (-450 Grad)</translation>
     </message>
     <message>
         <source>Camera</source>
@@ -341,189 +359,197 @@ Also make sure you have a workspace directory set.</source>
     </message>
     <message>
         <source>Get 360° camera information</source>
-        <translation type="unfinished" />
+        <translation>Informationen der 360°-Kamera abrufen</translation>
     </message>
     <message>
         <source>Toggle 360° camera live-view</source>
-        <translation type="unfinished" />
+        <translation>Live-View der 360°-Kamera ein/aus</translation>
     </message>
     <message>
         <source>Toggle camera presence updates</source>
-        <translation type="unfinished" />
+        <translation>Meldungen zur Kamerapräsenz ein/aus</translation>
     </message>
     <message>
         <source>Get 1st camera information</source>
-        <translation type="unfinished" />
+        <translation>Informationen der 1. Kamera abrufen</translation>
     </message>
     <message>
         <source>Get 1st details camera information</source>
-        <translation type="unfinished" />
+        <translation>Informationen der 1. Detailkamera abrufen</translation>
     </message>
     <message>
         <source>Toggle 1st camera live-view</source>
-        <translation type="unfinished" />
+        <translation>Live-View der 1. Kamera ein/aus</translation>
     </message>
     <message>
         <source>Toggle 1st details camera live-view</source>
-        <translation type="unfinished" />
+        <translation>Live-View der 1. Detailkamera ein/aus</translation>
     </message>
     <message>
         <source>Get 2nd camera information</source>
-        <translation type="unfinished" />
+        <translation>Informationen der 2. Kamera abrufen</translation>
     </message>
     <message>
         <source>Get 2nd details camera information</source>
-        <translation type="unfinished" />
+        <translation>Informationen der 2. Detailkamera abrufen</translation>
     </message>
     <message>
         <source>Toggle 2nd camera live-view</source>
-        <translation type="unfinished" />
+        <translation>Live-View der 2. Kamera ein/aus</translation>
     </message>
     <message>
         <source>Toggle 2nd details camera live-view</source>
-        <translation type="unfinished" />
+        <translation>Live-View der 2. Detailkamera ein/aus</translation>
     </message>
     <message>
         <source>Toggle video camera recording</source>
-        <translation type="unfinished" />
+        <translation>Aufzeichnung der Videokamera ein/aus</translation>
     </message>
     <message>
         <source>Toggle Modbus coil debugging</source>
-        <translation type="unfinished" />
+        <translation>Modbus-Coil-Debugging ein/aus</translation>
     </message>
     <message>
         <source>Modbus delay</source>
-        <translation type="unfinished" />
+        <translation>Modbus-Verzögerung</translation>
     </message>
     <message>
         <source>Modbus delay: %1 ms</source>
-        <translation type="unfinished" />
+        <translation>Modbus-Verzögerung: %1 ms</translation>
     </message>
     <message>
         <source>Can't abort guided tour</source>
-        <translation type="unfinished" />
+        <translation>Geführte Tour kann nicht abgebrochen werden</translation>
     </message>
     <message>
         <source>Can't abort guided tour: %1 is busy processing images.
 Please wait for %1 to finish and try again.</source>
-        <translation type="unfinished" />
+        <translation>Die geführte Tour kann nicht abgebrochen werden: %1 verarbeitet gerade Bilder.
+Bitte warten Sie, bis %1 fertig ist, und versuchen Sie es erneut.</translation>
     </message>
     <message>
         <source>Preset %1
 not set</source>
-        <translation type="unfinished" />
+        <translation>Voreinstellung %1
+nicht belegt</translation>
     </message>
     <message>
         <source>Apply
 %1</source>
-        <translation type="unfinished" />
+        <translation>Anwenden
+%1</translation>
     </message>
     <message>
         <source>Preset %1
 invalid</source>
-        <translation type="unfinished" />
+        <translation>Voreinstellung %1
+ungültig</translation>
     </message>
     <message numerus="yes">
         <source>Record Video:
 %n second(s)</source>
-        <translation type="unfinished">
-            <numerusform />
-            <numerusform />
-        </translation>
+        <translation><numerusform>Video aufzeichnen:
+%n Sekunde</numerusform><numerusform>Video aufzeichnen:
+%n Sekunden</numerusform></translation>
     </message>
     <message numerus="yes">
         <source>Record Video:
 %n turn(s)</source>
-        <translation type="unfinished">
-            <numerusform />
-            <numerusform />
-        </translation>
+        <translation><numerusform>Video aufzeichnen:
+%n Umdrehung</numerusform><numerusform>Video aufzeichnen:
+%n Umdrehungen</numerusform></translation>
     </message>
     <message>
         <source>No workspace directory configured</source>
-        <translation type="unfinished" />
+        <translation>Kein Arbeitsverzeichnis eingestellt</translation>
     </message>
     <message>
         <source>You must configure a worksapce directory for this application to function correctly.
 You can configure the workspace directory in the settings dialog.</source>
-        <translation type="unfinished" />
+        <translation>Damit die Anwendung richtig arbeitet, müssen Sie ein Arbeitsverzeichnis einstellen.
+Sie können das Arbeitsverzeichnis in den Einstellungen festlegen.</translation>
     </message>
     <message>
         <source>Can't create workspace directory</source>
-        <translation type="unfinished" />
+        <translation>Arbeitsverzeichnis kann nicht angelegt werden</translation>
     </message>
     <message>
         <source>The configured workspace directory '%1' does not exist.
 Tessaline tried to create is for you but failed.
 Please create it manually or configure a different workspace location.</source>
-        <translation type="unfinished" />
+        <translation>Das eingestellte Arbeitsverzeichnis „%1“ existiert nicht.
+Tessaline hat versucht, es anzulegen, was jedoch fehlgeschlagen ist.
+Bitte legen Sie es von Hand an oder stellen Sie ein anderes Arbeitsverzeichnis ein.</translation>
     </message>
     <message>
         <source>Automatic mode start failed</source>
-        <translation type="unfinished" />
+        <translation>Start des Automatikmodus fehlgeschlagen</translation>
     </message>
     <message>
         <source>The automatic start of the %1 automatic mode failed and has been disabled.
 Please check the configured paths in the settings dialog.</source>
-        <translation type="unfinished" />
+        <translation>Der automatische Start des Automatikmodus von %1 ist fehlgeschlagen und wurde ausgeschaltet.
+Bitte prüfen Sie die eingestellten Pfade in den Einstellungen.</translation>
     </message>
     <message>
         <source>Can't open settings dialog</source>
-        <translation type="unfinished" />
+        <translation>Einstellungen können nicht geöffnet werden</translation>
     </message>
     <message>
         <source>Can't open settings dialog: A camera is taking photos.
 Please wait for it to finish and try again.</source>
-        <translation type="unfinished" />
+        <translation>Die Einstellungen können nicht geöffnet werden: Eine Kamera nimmt gerade Fotos auf.
+Bitte warten Sie, bis sie fertig ist, und versuchen Sie es erneut.</translation>
     </message>
     <message>
         <source>Can't open settings dialog: %1 is busy processing images.
 Please wait for %1 to finish and try again.</source>
-        <translation type="unfinished" />
+        <translation>Die Einstellungen können nicht geöffnet werden: %1 verarbeitet gerade Bilder.
+Bitte warten Sie, bis %1 fertig ist, und versuchen Sie es erneut.</translation>
     </message>
     <message>
         <source>Charging</source>
-        <translation type="unfinished" />
+        <translation>Lädt</translation>
     </message>
     <message>
         <source>Charged</source>
-        <translation type="unfinished" />
+        <translation>Geladen</translation>
     </message>
     <message>
         <source>Not Charging</source>
-        <translation type="unfinished" />
+        <translation>Lädt nicht</translation>
     </message>
     <message>
         <source>Light Controller</source>
-        <translation type="unfinished" />
+        <translation>Lichtsteuerung</translation>
     </message>
     <message>
         <source>Ricoh Theta</source>
-        <translation type="unfinished" />
+        <translation>Ricoh Theta</translation>
     </message>
     <message>
         <source>360° Camera</source>
-        <translation type="unfinished" />
+        <translation>360°-Kamera</translation>
     </message>
     <message>
         <source>Camera 1</source>
-        <translation type="unfinished" />
+        <translation>Kamera 1</translation>
     </message>
     <message>
         <source>Details Camera 1</source>
-        <translation type="unfinished" />
+        <translation>Detailkamera 1</translation>
     </message>
     <message>
         <source>Camera 2</source>
-        <translation type="unfinished" />
+        <translation>Kamera 2</translation>
     </message>
     <message>
         <source>Details Camera 2</source>
-        <translation type="unfinished" />
+        <translation>Detailkamera 2</translation>
     </message>
     <message>
         <source>Details Camera</source>
-        <translation type="unfinished" />
+        <translation>Detailkamera</translation>
     </message>
     <message>
         <source>Status</source>
@@ -531,7 +557,7 @@ Please wait for %1 to finish and try again.</source>
     </message>
     <message>
         <source>(Battery: %1%, %2)</source>
-        <translation type="unfinished" />
+        <translation>(Akku: %1 %, %2)</translation>
     </message>
     <message>
         <source>Video</source>
@@ -540,17 +566,20 @@ Please wait for %1 to finish and try again.</source>
     <message>
         <source>Record Video:
 Endless</source>
-        <translation type="unfinished" />
+        <translation>Video aufzeichnen:
+Endlos</translation>
     </message>
     <message>
         <source>Stop Endless
 Recording</source>
-        <translation type="unfinished" />
+        <translation>Endlosvideo
+stoppen</translation>
     </message>
     <message>
         <source>Stop Timed
 Recording</source>
-        <translation type="unfinished" />
+        <translation>Begrenztes Video
+stoppen</translation>
     </message>
     <message>
         <source>Pause</source>
@@ -558,39 +587,39 @@ Recording</source>
     </message>
     <message>
         <source>Set Light Scene</source>
-        <translation type="unfinished" />
+        <translation>Lichtszene setzen</translation>
     </message>
     <message>
         <source>Trigger Camera</source>
-        <translation type="unfinished" />
+        <translation>Kamera auslösen</translation>
     </message>
     <message>
         <source>Set Brush</source>
-        <translation type="unfinished" />
+        <translation>Pinsel setzen</translation>
     </message>
     <message>
         <source>Camera is set to auto-focus mode</source>
-        <translation type="unfinished" />
+        <translation>Die Kamera steht auf Autofokus</translation>
     </message>
     <message>
         <source>Possible causes for this delay:</source>
-        <translation type="unfinished" />
+        <translation>Mögliche Ursachen für diese Verzögerung:</translation>
     </message>
     <message>
         <source>Executing a "%1" command took longer than expected. Currently the command has been pending for %2 seconds.</source>
-        <translation type="unfinished" />
+        <translation>Der Befehl „%1“ dauert länger als erwartet. Er wartet bereits seit %2 Sekunden.</translation>
     </message>
     <message>
         <source>Waiting for command</source>
-        <translation type="unfinished" />
+        <translation>Warten auf Befehl</translation>
     </message>
     <message>
         <source>Wait</source>
-        <translation type="unfinished" />
+        <translation>Warten</translation>
     </message>
     <message>
         <source>Retry</source>
-        <translation type="unfinished" />
+        <translation>Wiederholen</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -598,43 +627,47 @@ Recording</source>
     </message>
     <message>
         <source>Camera without manual focus</source>
-        <translation type="unfinished" />
+        <translation>Kamera ohne manuellen Fokus</translation>
     </message>
     <message>
         <source>The camera %1 is not configured in manual focus mode.
 The configured focus mode is '%2'.
 Please note that Tessaline might not be able to properly trigger your camera if it's not set to manual focus.</source>
-        <translation type="unfinished" />
+        <translation>Die Kamera %1 ist nicht auf manuellen Fokus eingestellt.
+Der eingestellte Fokusmodus ist „%2“.
+Bitte beachten Sie, dass Tessaline Ihre Kamera möglicherweise nicht richtig auslösen kann, wenn sie nicht auf manuellen Fokus steht.</translation>
     </message>
     <message>
         <source>Can't start details mode</source>
-        <translation type="unfinished" />
+        <translation>Detailmodus kann nicht gestartet werden</translation>
     </message>
     <message>
         <source>Can't start details mode: %1 is busy.
 Please wait for %1 to finish and try again.</source>
-        <translation type="unfinished" />
+        <translation>Der Detailmodus kann nicht gestartet werden: %1 ist beschäftigt.
+Bitte warten Sie, bis %1 fertig ist, und versuchen Sie es erneut.</translation>
     </message>
     <message>
         <source>Can't start details mode: Waiting for images.
 Please wait for all remaining (%1) images to finish transferring before trying again.</source>
-        <translation type="unfinished" />
+        <translation>Der Detailmodus kann nicht gestartet werden: Es werden noch Bilder erwartet.
+Bitte warten Sie, bis alle restlichen (%1) Bilder übertragen sind, und versuchen Sie es dann erneut.</translation>
     </message>
     <message>
         <source>Stop</source>
-        <translation type="unfinished" />
+        <translation>Stopp</translation>
     </message>
     <message>
         <source>360° Interior image processing</source>
-        <translation type="unfinished" />
+        <translation>Innenraumbild 360°</translation>
     </message>
     <message>
         <source>Tiles: starting</source>
-        <translation type="unfinished" />
+        <translation>Kacheln: Start</translation>
     </message>
     <message>
         <source>Tiles: %1/%2</source>
-        <translation type="unfinished" />
+        <translation>Kacheln: %1/%2</translation>
     </message>
     <message>
         <source>Communication with Vasquill failed.
@@ -646,206 +679,229 @@ oder deaktivieren Sie die Vasquill-Integration im Einstellungsdialog.</translati
     </message>
     <message>
         <source>%1 for %2/%3</source>
-        <translation type="unfinished" />
+        <translation>%1 für %2/%3</translation>
     </message>
     <message>
         <source>Can't start 360 Korvelle processing</source>
-        <translation type="unfinished" />
+        <translation>Verarbeitung mit 360 Korvelle kann nicht gestartet werden</translation>
     </message>
     <message>
         <source>Can't start 360 Korvelle processing.
 The following steps need to be completed before 360 Korvelle can be started:
 %1
 Please complete the steps and start 360 Korvelle processing again.</source>
-        <translation type="unfinished" />
+        <translation>Die Verarbeitung mit 360 Korvelle kann nicht gestartet werden.
+Vor dem Start von 360 Korvelle müssen diese Schritte erledigt sein:
+%1
+Bitte erledigen Sie die Schritte und starten Sie die Verarbeitung mit 360 Korvelle erneut.</translation>
     </message>
     <message>
         <source>Waiting for %1...</source>
-        <translation type="unfinished" />
+        <translation>Warten auf %1...</translation>
     </message>
     <message>
         <source>Finalize</source>
-        <translation type="unfinished" />
+        <translation>Abschließen</translation>
     </message>
     <message>
         <source>Can't finalize shot</source>
-        <translation type="unfinished" />
+        <translation>Aufnahme kann nicht abgeschlossen werden</translation>
     </message>
     <message>
         <source>Can't finalize shot: %1 is busy processing images.
 Please wait for %1 to finish and try again.</source>
-        <translation type="unfinished" />
+        <translation>Die Aufnahme kann nicht abgeschlossen werden: %1 verarbeitet gerade Bilder.
+Bitte warten Sie, bis %1 fertig ist, und versuchen Sie es erneut.</translation>
     </message>
     <message>
         <source>Can't finalize shot: Waiting for images from %1.
 Please wait for all remaining (%2) images to finish background removal before trying again.</source>
-        <translation type="unfinished" />
+        <translation>Die Aufnahme kann nicht abgeschlossen werden: Es werden noch Bilder von %1 erwartet.
+Bitte warten Sie, bis alle restlichen (%2) Bilder freigestellt sind, und versuchen Sie es dann erneut.</translation>
     </message>
     <message>
         <source>Can't finalize shot: Waiting for images.
 Please wait for all remaining (%1) images to finish transferring before trying again.</source>
-        <translation type="unfinished" />
+        <translation>Die Aufnahme kann nicht abgeschlossen werden: Es werden noch Bilder erwartet.
+Bitte warten Sie, bis alle restlichen (%1) Bilder übertragen sind, und versuchen Sie es dann erneut.</translation>
     </message>
     <message>
         <source>Can't finalize shot: A camera is taking photos.
 Please wait for it to finish and try again.</source>
-        <translation type="unfinished" />
+        <translation>Die Aufnahme kann nicht abgeschlossen werden: Eine Kamera nimmt gerade Fotos auf.
+Bitte warten Sie, bis sie fertig ist, und versuchen Sie es erneut.</translation>
     </message>
     <message>
         <source>Finalize?</source>
-        <translation type="unfinished" />
+        <translation>Abschließen?</translation>
     </message>
     <message>
         <source>The current shot can't be finalized.
 The following steps need to be completed before the shot can be finalized:
 %1
 Please complete the steps and click the Finalize button again.</source>
-        <translation type="unfinished" />
+        <translation>Die aktuelle Aufnahme kann nicht abgeschlossen werden.
+Vorher müssen diese Schritte erledigt sein:
+%1
+Bitte erledigen Sie die Schritte und klicken Sie erneut auf „Abschließen“.</translation>
     </message>
     <message>
         <source>Finalize anyway</source>
-        <translation type="unfinished" />
+        <translation>Trotzdem abschließen</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished" />
+        <translation>OK</translation>
     </message>
     <message>
         <source>Should the processing of the current shot be finalized?</source>
-        <translation type="unfinished" />
+        <translation>Soll die Verarbeitung der aktuellen Aufnahme abgeschlossen werden?</translation>
     </message>
     <message>
         <source>Apply
 Preset %1</source>
-        <translation type="unfinished" />
+        <translation>Voreinstellung %1
+anwenden</translation>
     </message>
     <message>
         <source>Background Removal</source>
-        <translation type="unfinished" />
+        <translation>Freistellung</translation>
     </message>
     <message>
         <source>360 Background Removal</source>
-        <translation type="unfinished" />
+        <translation>Freistellung 360</translation>
     </message>
     <message>
         <source>Detail Background Removal</source>
-        <translation type="unfinished" />
+        <translation>Freistellung Details</translation>
     </message>
     <message>
         <source>Generate
 360° HTML</source>
-        <translation type="unfinished" />
+        <translation>360°-HTML
+erzeugen</translation>
     </message>
     <message>
         <source>&lt;u&gt;Open Folder&lt;/u&gt;</source>
-        <translation type="unfinished" />
+        <translation>&lt;u&gt;Ordner öffnen&lt;/u&gt;</translation>
     </message>
     <message>
         <source>Start DM/FK Automatic Mode</source>
-        <translation type="unfinished" />
+        <translation>DM/FK-Automatikmodus starten</translation>
     </message>
     <message>
         <source>Post-processing not possible</source>
-        <translation type="unfinished" />
+        <translation>Nachbearbeitung nicht möglich</translation>
     </message>
     <message>
         <source>Post processing is not possible as there are not enough images in the source folder (%1) for the configured method.
 The folder contains %2 images but the configured method needs at least %3 images.</source>
-        <translation type="unfinished" />
+        <translation>Die Nachbearbeitung ist nicht möglich, da der Quellordner (%1) nicht genügend Bilder für die eingestellte Methode enthält.
+Der Ordner enthält %2 Bilder, die eingestellte Methode braucht aber mindestens %3 Bilder.</translation>
     </message>
     <message>
         <source>Missing File</source>
-        <translation type="unfinished" />
+        <translation>Fehlende Datei</translation>
     </message>
     <message>
         <source>The brush file %1 could not be found.
 Please check it exists on the disk and is readable</source>
-        <translation type="unfinished" />
+        <translation>Die Pinseldatei %1 wurde nicht gefunden.
+Bitte prüfen Sie, ob sie auf dem Datenträger vorhanden und lesbar ist</translation>
     </message>
     <message>
         <source>Stop DM/FK Automatic Mode</source>
-        <translation type="unfinished" />
+        <translation>DM/FK-Automatikmodus beenden</translation>
     </message>
     <message>
         <source>No turntable</source>
-        <translation type="unfinished" />
+        <translation>Kein Drehteller</translation>
     </message>
     <message>
         <source>This shot turns the turntable, but this studio has no turntable.</source>
-        <translation type="unfinished" />
+        <translation>Diese Aufnahme dreht den Drehteller, aber dieses Studio hat keinen Drehteller.</translation>
     </message>
     <message>
         <source>Light scene missing</source>
-        <translation type="unfinished" />
+        <translation>Lichtszene fehlt</translation>
     </message>
     <message>
         <source>This shot needs light scene %1, but only %2 light scenes are set up.
 Please check the light scenes in the settings.</source>
-        <translation type="unfinished" />
+        <translation>Diese Aufnahme braucht die Lichtszene %1, es sind aber nur %2 Lichtszenen eingerichtet.
+Bitte prüfen Sie die Lichtszenen in den Einstellungen.</translation>
     </message>
     <message>
         <source>The turntable</source>
-        <translation type="unfinished" />
+        <translation>Der Drehteller</translation>
     </message>
     <message>
         <source>The light controller</source>
-        <translation type="unfinished" />
+        <translation>Die Lichtsteuerung</translation>
     </message>
     <message>
         <source>A device</source>
-        <translation type="unfinished" />
+        <translation>Ein Gerät</translation>
     </message>
     <message>
         <source>Device not answering</source>
-        <translation type="unfinished" />
+        <translation>Gerät antwortet nicht</translation>
     </message>
     <message>
         <source>%1 did not answer within %2 seconds, so the shot was cancelled.
 Please check the device and its connection, then start the shot again.</source>
-        <translation type="unfinished" />
+        <translation>%1 hat nicht innerhalb von %2 Sekunden geantwortet, deshalb wurde die Aufnahme abgebrochen.
+Bitte prüfen Sie das Gerät und seine Verbindung und starten Sie die Aufnahme dann erneut.</translation>
     </message>
     <message>
         <source>Can't cancel shot</source>
-        <translation type="unfinished" />
+        <translation>Aufnahme kann nicht abgebrochen werden</translation>
     </message>
     <message>
         <source>Can't cancel shot: %1 is busy processing images.
 Please wait for %1 to finish and try again.</source>
-        <translation type="unfinished" />
+        <translation>Die Aufnahme kann nicht abgebrochen werden: %1 verarbeitet gerade Bilder.
+Bitte warten Sie, bis %1 fertig ist, und versuchen Sie es erneut.</translation>
     </message>
     <message>
         <source>Camera battery warning</source>
-        <translation type="unfinished" />
+        <translation>Warnung: Kamera-Akku</translation>
     </message>
     <message>
         <source>Your camera %1 only has %2% battery left.
 Consider changing the battery or attaching an AC adapter.</source>
-        <translation type="unfinished" />
+        <translation>Der Akku Ihrer Kamera %1 ist nur noch zu %2 % geladen.
+Wechseln Sie den Akku oder schließen Sie ein Netzteil an.</translation>
     </message>
     <message>
         <source>Disk space check failed</source>
-        <translation type="unfinished" />
+        <translation>Prüfung des Speicherplatzes fehlgeschlagen</translation>
     </message>
     <message>
         <source>Tessaline could not check the free disk space on the volume used for your workspace directory.
 
 Please contact </source>
-        <translation type="unfinished" />
+        <translation>Tessaline konnte den freien Speicherplatz auf dem Laufwerk Ihres Arbeitsverzeichnisses nicht prüfen.
+
+Bitte wenden Sie sich an </translation>
     </message>
     <message>
         <source> and include an error description
 and a screenshot of this error message.</source>
-        <translation type="unfinished" />
+        <translation> und fügen Sie eine Fehlerbeschreibung
+und ein Bildschirmfoto dieser Fehlermeldung bei.</translation>
     </message>
     <message>
         <source>Clean up old uploads?</source>
-        <translation type="unfinished" />
+        <translation>Alte Uploads aufräumen?</translation>
     </message>
     <message>
         <source>Clean up old uploads?
 
 There are uploads that can be cleaned up (older than %2 days) to recover disk space.</source>
-        <translation type="unfinished" />
+        <translation>Alte Uploads aufräumen?
+
+Es gibt Uploads, die aufgeräumt werden können (älter als %2 Tage), um Speicherplatz freizugeben.</translation>
     </message>
     <message>
         <source>Delete permanently</source>
@@ -853,192 +909,253 @@ There are uploads that can be cleaned up (older than %2 days) to recover disk sp
     </message>
     <message>
         <source>Keep</source>
-        <translation type="unfinished" />
+        <translation>Behalten</translation>
     </message>
     <message>
         <source>Cleanup needed</source>
-        <translation type="unfinished" />
+        <translation>Aufräumen nötig</translation>
     </message>
     <message>
         <source>Clean up and continue</source>
-        <translation type="unfinished" />
+        <translation>Aufräumen und fortfahren</translation>
     </message>
     <message>
         <source>Continue without cleaning up</source>
-        <translation type="unfinished" />
+        <translation>Ohne Aufräumen fortfahren</translation>
     </message>
     <message>
         <source>Cleanup failed</source>
-        <translation type="unfinished" />
+        <translation>Aufräumen fehlgeschlagen</translation>
     </message>
     <message>
         <source>Some files could not be moved to the Cleanup directory. Please check the Temp* folders in your workspace and remove the files manually.</source>
-        <translation type="unfinished" />
+        <translation>Einige Dateien konnten nicht in den Aufräumordner „Cleanup“ verschoben werden. Bitte prüfen Sie die Temp*-Ordner in Ihrem Arbeitsverzeichnis und entfernen Sie die Dateien von Hand.</translation>
     </message>
     <message>
         <source>Shot already exists</source>
-        <translation type="unfinished" />
+        <translation>Aufnahme existiert bereits</translation>
     </message>
     <message>
         <source>You already did a shot with this combination of %1, %2 and Label.
 Do you want to continue?
 Existing images might get overwritten!</source>
-        <translation type="unfinished" />
+        <translation>Es gibt bereits eine Aufnahme mit dieser Kombination aus %1, %2 und Bezeichnung.
+Möchten Sie fortfahren?
+Vorhandene Bilder werden möglicherweise überschrieben!</translation>
     </message>
     <message>
         <source>Can't take a photo with %1: its tethering has ended, so the picture would stay on the camera.
 Please check the camera and connect it again.</source>
-        <translation type="unfinished" />
+        <translation>Mit %1 kann kein Foto aufgenommen werden: Das Tethering wurde beendet, das Bild bliebe also auf der Kamera.
+Bitte prüfen Sie die Kamera und verbinden Sie sie erneut.</translation>
     </message>
     <message>
         <source>Can't open settings dialog: A shot is running.
 Please wait for it to finish (the turntable back in position) or cancel it, and try again.</source>
-        <translation type="unfinished" />
+        <translation>Die Einstellungen können nicht geöffnet werden: Eine Aufnahme läuft.
+Bitte warten Sie, bis sie fertig ist (der Drehteller wieder in Position), oder brechen Sie sie ab, und versuchen Sie es erneut.</translation>
     </message>
     <message>
         <source>Camera tethering ended</source>
-        <translation type="unfinished" />
+        <translation>Tethering der Kamera beendet</translation>
     </message>
     <message>
         <source>Its pictures no longer reach the workspace, so a shot that waits for them will not complete. Please check the camera (memory card, cable, battery) and connect it again: it is taken up again when it is found.</source>
-        <translation type="unfinished" />
+        <translation>Ihre Bilder erreichen das Arbeitsverzeichnis nicht mehr, eine Aufnahme, die auf sie wartet, wird also nicht fertig. Bitte prüfen Sie die Kamera (Speicherkarte, Kabel, Akku) und verbinden Sie sie erneut: Sie wird wieder übernommen, sobald sie gefunden wird.</translation>
     </message>
     <message>
         <source>The finalisation of %1 / %2 was interrupted. It has been completed now.</source>
-        <translation type="unfinished" />
+        <translation>Der Abschluss von %1 / %2 wurde unterbrochen. Er ist jetzt nachgeholt.</translation>
     </message>
     <message numerus="yes">
         <source>%n picture(s) moved into the project folders.</source>
-        <translation type="unfinished">
-            <numerusform />
-            <numerusform />
-        </translation>
+        <translation><numerusform>%n Bild in die Projektordner verschoben.</numerusform><numerusform>%n Bilder in die Projektordner verschoben.</numerusform></translation>
     </message>
     <message>
         <source>The shot's uploads have been queued.</source>
-        <translation type="unfinished" />
-    </message>
-    <message numerus="yes">
-        <source>%n file(s) could still not be moved; they stay in the temporary folders and are moved to their names at the next Finalize.</source>
-        <translation type="unfinished">
-            <numerusform />
-            <numerusform />
-        </translation>
+        <translation>Die Uploads der Aufnahme stehen in der Warteschlange.</translation>
     </message>
     <message>
         <source>Interrupted finalisation completed</source>
-        <translation type="unfinished" />
+        <translation>Unterbrochener Abschluss nachgeholt</translation>
     </message>
     <message>
         <source>%1: %2</source>
-        <translation type="unfinished" />
+        <translation>%1: %2</translation>
     </message>
     <message>
         <source>Project database not updated</source>
-        <translation type="unfinished" />
+        <translation>Projektdatenbank nicht aktualisiert</translation>
     </message>
     <message>
         <source>The project database could not be written; the disk may be full.
 Not written:
 %1</source>
-        <translation type="unfinished" />
+        <translation>Die Projektdatenbank konnte nicht geschrieben werden; der Datenträger ist möglicherweise voll.
+Nicht geschrieben:
+%1</translation>
     </message>
     <message>
         <source>Upload queue not saved</source>
-        <translation type="unfinished" />
+        <translation>Upload-Warteschlange nicht gespeichert</translation>
     </message>
     <message>
         <source>Project database is new</source>
-        <translation type="unfinished" />
+        <translation>Projektdatenbank ist neu</translation>
     </message>
     <message numerus="yes">
         <source>The project database
 %1
 was created new, but the workspace already holds %n finalised product(s). The earlier database was moved or lost: earlier shots, VIN revisions and upload clean-ups are not known to it.</source>
-        <translation type="unfinished">
-            <numerusform />
-            <numerusform />
-        </translation>
+        <translation><numerusform>Die Projektdatenbank
+%1
+wurde neu angelegt, aber das Arbeitsverzeichnis enthält bereits %n abgeschlossenes Produkt. Die frühere Datenbank wurde verschoben oder ist verloren: Frühere Aufnahmen, FIN-Revisionen und das Aufräumen alter Uploads kennt sie nicht.</numerusform><numerusform>Die Projektdatenbank
+%1
+wurde neu angelegt, aber das Arbeitsverzeichnis enthält bereits %n abgeschlossene Produkte. Die frühere Datenbank wurde verschoben oder ist verloren: Frühere Aufnahmen, FIN-Revisionen und das Aufräumen alter Uploads kennt sie nicht.</numerusform></translation>
     </message>
     <message>
         <source>The camera folder holds %1 pictures, but this shot expected %2.
 All %1 pictures will be moved into the project folders.</source>
-        <translation type="unfinished" />
+        <translation>Der Kameraordner enthält %1 Bilder, diese Aufnahme hat aber %2 erwartet.
+Alle %1 Bilder werden in die Projektordner verschoben.</translation>
     </message>
     <message>
         <source>Nothing to finalize</source>
-        <translation type="unfinished" />
+        <translation>Nichts abzuschließen</translation>
     </message>
     <message>
         <source>There is nothing to finalize: no picture of this shot is in the workspace's temporary folders.
 Take the pictures first, or cancel the shot.</source>
-        <translation type="unfinished" />
+        <translation>Es gibt nichts abzuschließen: Kein Bild dieser Aufnahme liegt in den temporären Ordnern des Arbeitsverzeichnisses.
+Nehmen Sie zuerst die Bilder auf oder brechen Sie die Aufnahme ab.</translation>
     </message>
     <message>
         <source>Turntable not back in position</source>
-        <translation type="unfinished" />
+        <translation>Drehteller nicht zurück in Position</translation>
     </message>
     <message>
         <source>The turntable did not reach its return position (%1°) within %2 seconds.
 The pictures taken stay as they are. Please check the turntable and its connection before the next shot.</source>
-        <translation type="unfinished" />
+        <translation>Der Drehteller hat seine Rückkehrposition (%1°) nicht innerhalb von %2 Sekunden erreicht.
+Die aufgenommenen Bilder bleiben, wie sie sind. Bitte prüfen Sie den Drehteller und seine Verbindung vor der nächsten Aufnahme.</translation>
     </message>
     <message>
         <source>no details given</source>
-        <translation type="unfinished" />
+        <translation>keine Angaben</translation>
     </message>
     <message>
         <source>Device error</source>
-        <translation type="unfinished" />
+        <translation>Gerätefehler</translation>
     </message>
     <message>
         <source>%1 reported an error on its way back to the return position: %2
 The pictures taken stay as they are. Please check the device and its connection before the next shot.</source>
-        <translation type="unfinished" />
+        <translation>%1 hat auf dem Weg zurück zur Rückkehrposition einen Fehler gemeldet: %2
+Die aufgenommenen Bilder bleiben, wie sie sind. Bitte prüfen Sie das Gerät und seine Verbindung vor der nächsten Aufnahme.</translation>
     </message>
     <message>
         <source>%1 reported an error: %2
 The shot was cancelled. Please check the device and its connection, then start the shot again.</source>
-        <translation type="unfinished" />
+        <translation>%1 hat einen Fehler gemeldet: %2
+Die Aufnahme wurde abgebrochen. Bitte prüfen Sie das Gerät und seine Verbindung und starten Sie die Aufnahme dann erneut.</translation>
     </message>
     <message>
         <source>%1 shots per 360° rotation</source>
-        <translation type="unfinished" />
+        <translation>%1 Aufnahmen pro 360°-Umdrehung</translation>
     </message>
     <message>
         <source>%1 photos in manual mode</source>
-        <translation type="unfinished" />
+        <translation>%1 Fotos im manuellen Modus</translation>
     </message>
     <message>
         <source>Nothing to shoot</source>
-        <translation type="unfinished" />
+        <translation>Nichts aufzunehmen</translation>
     </message>
     <message>
         <source>This shot would take no picture (%1%2 layers).
 Please set at least one picture and at least one layer in the settings and start the shot again.</source>
-        <translation type="unfinished" />
+        <translation>Diese Aufnahme würde kein Bild aufnehmen (%1%2 Ebenen).
+Bitte stellen Sie in den Einstellungen mindestens ein Bild und mindestens eine Ebene ein und starten Sie die Aufnahme erneut.</translation>
     </message>
     <message>
         <source>There is some data left over from a previous, not yet finalized, processing run:
 %1
 "Clean up and continue" moves it into the workspace's "Cleanup" folder before the shot starts.
 "Continue without cleaning up" keeps it where it is: the new shot counts only its own pictures, but the pictures left over will be part of the new shot's web spin and will be finalized with it.</source>
-        <translation type="unfinished" />
+        <translation>Von einem früheren, noch nicht abgeschlossenen Durchgang sind Daten übrig:
+%1
+„Aufräumen und fortfahren“ verschiebt sie vor dem Start der Aufnahme in den Ordner „Cleanup“ des Arbeitsverzeichnisses.
+„Ohne Aufräumen fortfahren“ lässt sie, wo sie sind: Die neue Aufnahme zählt nur ihre eigenen Bilder, doch die übrigen Bilder werden Teil des Web-Spins der neuen Aufnahme und mit ihr abgeschlossen.</translation>
     </message>
     <message>
         <source>(files other than pictures)</source>
-        <translation type="unfinished" />
+        <translation>(andere Dateien als Bilder)</translation>
     </message>
     <message>
         <source>Pictures left over</source>
-        <translation type="unfinished" />
+        <translation>Übrig gebliebene Bilder</translation>
     </message>
     <message>
         <source>The workspace's temporary folders hold %1 pictures of a shot that was not finalized:
 %2
 
 At the next shot you can clean them up or keep them.</source>
-        <translation type="unfinished" />
+        <translation>Die temporären Ordner des Arbeitsverzeichnisses enthalten %1 Bilder einer Aufnahme, die nicht abgeschlossen wurde:
+%2
+
+Bei der nächsten Aufnahme können Sie sie aufräumen oder behalten.</translation>
+    </message>
+    <message>
+        <source>Exterior spin</source>
+        <translation>Außen-Spin</translation>
+    </message>
+    <message>
+        <source>Interior panorama</source>
+        <translation>Innenraumpanorama</translation>
+    </message>
+    <message>
+        <source>Finalisation journal damaged</source>
+        <translation>Abschlussprotokoll beschädigt</translation>
+    </message>
+    <message>
+        <source>Interrupted finalisation not completed</source>
+        <translation>Unterbrochener Abschluss nicht nachgeholt</translation>
+    </message>
+    <message>
+        <source>The finalisation of %1 / %2 was interrupted. Its files are in the project folders, but the upload queue could not save these results of the shot, so they are not queued for upload yet:
+%3
+
+They are queued again at the next shot and at Finalize; nothing else is finalized until then. Please make room on the disk of the program's data folder, or make it writable.</source>
+        <translation>Der Abschluss von %1 / %2 wurde unterbrochen. Seine Dateien liegen in den Projektordnern, doch die Upload-Warteschlange konnte diese Ergebnisse der Aufnahme nicht speichern, daher stehen sie noch nicht zum Hochladen an:
+%3
+
+Sie werden bei der nächsten Aufnahme und beim Abschließen erneut eingereiht; bis dahin wird nichts anderes abgeschlossen. Bitte schaffen Sie Platz auf dem Datenträger des Datenordners des Programms oder machen Sie ihn beschreibbar.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n picture(s) of the shot had left the temporary folders without reaching the project folders; they were not finalised.</source>
+        <translation><numerusform>%n Bild der Aufnahme hat die temporären Ordner verlassen, ohne die Projektordner zu erreichen; es wurde nicht abgeschlossen.</numerusform><numerusform>%n Bilder der Aufnahme haben die temporären Ordner verlassen, ohne die Projektordner zu erreichen; sie wurden nicht abgeschlossen.</numerusform></translation>
+    </message>
+    <message>
+        <source>The workspace's temporary folders still hold %1 pictures of a shot that was not finalized:
+%2
+
+At the next shot you can clean them up or keep them.</source>
+        <translation>Die temporären Ordner des Arbeitsverzeichnisses enthalten noch %1 Bilder einer Aufnahme, die nicht abgeschlossen wurde:
+%2
+
+Bei der nächsten Aufnahme können Sie sie aufräumen oder behalten.</translation>
+    </message>
+    <message>
+        <source>Uploads not queued</source>
+        <translation>Uploads nicht eingereiht</translation>
+    </message>
+    <message>
+        <source>The upload queue could not save these results of the shot, so they are not queued for upload:
+%1
+The pictures are in the project folders; they are queued again at the next shot or Finalize.</source>
+        <translation>Die Upload-Warteschlange konnte diese Ergebnisse der Aufnahme nicht speichern, daher stehen sie nicht zum Hochladen an:
+%1
+Die Bilder liegen in den Projektordnern; sie werden bei der nächsten Aufnahme oder beim Abschließen erneut eingereiht.</translation>
     </message>
 </context>
 <context>
@@ -1106,39 +1223,39 @@ At the next shot you can clean them up or keep them.</source>
     <name>camera_selector</name>
     <message>
         <source>Select camera.</source>
-        <translation type="unfinished" />
+        <translation>Kamera wählen.</translation>
     </message>
     <message>
         <source>Clear selected camera.</source>
-        <translation type="unfinished" />
+        <translation>Gewählte Kamera entfernen.</translation>
     </message>
     <message>
         <source>Camera mode:</source>
-        <translation type="unfinished" />
+        <translation>Kameramodus:</translation>
     </message>
     <message>
         <source>Tethered</source>
-        <translation type="unfinished" />
+        <translation>Tethering</translation>
     </message>
     <message>
         <source>Download</source>
-        <translation type="unfinished" />
+        <translation>Herunterladen</translation>
     </message>
     <message>
         <source>Enable Live-View in Standby light scene</source>
-        <translation type="unfinished" />
+        <translation>Live-View in der Lichtszene Standby einschalten</translation>
     </message>
     <message>
         <source>Live-view mode:</source>
-        <translation type="unfinished" />
+        <translation>Live-View-Modus:</translation>
     </message>
     <message>
         <source>Software</source>
-        <translation type="unfinished" />
+        <translation>Software</translation>
     </message>
     <message>
         <source>HDMI</source>
-        <translation type="unfinished" />
+        <translation>HDMI</translation>
     </message>
     <message>
         <source>Live-view overlays</source>
@@ -1146,26 +1263,26 @@ At the next shot you can clean them up or keep them.</source>
     </message>
     <message>
         <source>No Camera selected</source>
-        <translation type="unfinished" />
+        <translation>Keine Kamera gewählt</translation>
     </message>
     <message>
         <source>No camreas found</source>
-        <translation type="unfinished" />
+        <translation>Keine Kameras gefunden</translation>
     </message>
     <message>
         <source>No cameras were found on your system. Please make sure they are connected, turned on and drivers installed.</source>
-        <translation type="unfinished" />
+        <translation>Auf Ihrem System wurden keine Kameras gefunden. Bitte stellen Sie sicher, dass sie angeschlossen und eingeschaltet und die Treiber installiert sind.</translation>
     </message>
     <message>
         <source>Select %1</source>
-        <translation type="unfinished" />
+        <translation>%1 wählen</translation>
     </message>
 </context>
 <context>
     <name>dialog_settings</name>
     <message>
         <source>Select preset or enter name...</source>
-        <translation type="unfinished" />
+        <translation>Voreinstellung wählen oder Namen eingeben...</translation>
     </message>
     <message>
         <source>Settings</source>
@@ -1182,12 +1299,14 @@ At the next shot you can clean them up or keep them.</source>
     <message>
         <source>Secondary
 Lighting</source>
-        <translation type="unfinished" />
+        <translation>Sekundär
+Beleuchtung</translation>
     </message>
     <message>
         <source>Secondary
 Backlit</source>
-        <translation type="unfinished" />
+        <translation>Sekundär
+Gegenlicht</translation>
     </message>
     <message>
         <source>General</source>
@@ -1195,55 +1314,55 @@ Backlit</source>
     </message>
     <message>
         <source>Number of photos in Manual Mode</source>
-        <translation type="unfinished" />
+        <translation>Anzahl Fotos im manuellen Modus</translation>
     </message>
     <message>
         <source>Number of photos per batch</source>
-        <translation type="unfinished" />
+        <translation>Anzahl Fotos pro Stapel</translation>
     </message>
     <message>
         <source>Copyright (EXIF)</source>
-        <translation type="unfinished" />
+        <translation>Copyright (EXIF)</translation>
     </message>
     <message>
         <source>Write Project, Product Id, View into EXIF UserComment field</source>
-        <translation type="unfinished" />
+        <translation>Projekt, Produkt-ID und Ansicht in das EXIF-Feld UserComment schreiben</translation>
     </message>
     <message>
         <source>Cleanup: Delete files instead of moving to "Cleanup" folder</source>
-        <translation type="unfinished" />
+        <translation>Aufräumen: Dateien löschen statt in den Ordner „Cleanup“ zu verschieben</translation>
     </message>
     <message>
         <source>Validate VIN checksum</source>
-        <translation type="unfinished" />
+        <translation>FIN-Prüfziffer prüfen</translation>
     </message>
     <message>
         <source>Remove old uploads after</source>
-        <translation type="unfinished" />
+        <translation>Alte Uploads entfernen nach</translation>
     </message>
     <message>
         <source>days</source>
-        <translation type="unfinished" />
+        <translation>Tagen</translation>
     </message>
     <message>
         <source>Remove only when disk space is below</source>
-        <translation type="unfinished" />
+        <translation>Nur entfernen bei freiem Speicher unter</translation>
     </message>
     <message>
         <source>GB</source>
-        <translation type="unfinished" />
+        <translation>GB</translation>
     </message>
     <message>
         <source>Front GUI Presets</source>
-        <translation type="unfinished" />
+        <translation>Voreinstellungen im Hauptfenster</translation>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished" />
+        <translation>Keine</translation>
     </message>
     <message>
         <source>Button %1</source>
-        <translation type="unfinished" />
+        <translation>Taste %1</translation>
     </message>
     <message>
         <source>Turntable</source>
@@ -1251,44 +1370,45 @@ Backlit</source>
     </message>
     <message>
         <source>Workspace</source>
-        <translation type="unfinished" />
+        <translation>Arbeitsverzeichnis</translation>
     </message>
     <message>
         <source>Select Workspace</source>
-        <translation type="unfinished" />
+        <translation>Arbeitsverzeichnis wählen</translation>
     </message>
     <message>
         <source>Preset %1</source>
-        <translation type="unfinished" />
+        <translation>Voreinstellung %1</translation>
     </message>
     <message>
         <source>Select Preset %1</source>
-        <translation type="unfinished" />
+        <translation>Voreinstellung %1 wählen</translation>
     </message>
     <message>
         <source>Dolmarin/Fendrake Settings File (*.brush);;</source>
-        <translation type="unfinished" />
+        <translation>Dolmarin/Fendrake-Einstellungsdatei (*.brush);;</translation>
     </message>
     <message>
         <source>Dolmarin/Fendrake settings files</source>
-        <translation type="unfinished" />
+        <translation>Dolmarin/Fendrake-Einstellungsdateien</translation>
     </message>
     <message>
         <source>Dolmarin/Fendrake settings files (Detail Mode)</source>
-        <translation type="unfinished" />
+        <translation>Dolmarin/Fendrake-Einstellungsdateien (Detailmodus)</translation>
     </message>
     <message>
         <source>Program not usable</source>
-        <translation type="unfinished" />
+        <translation>Programm nicht verwendbar</translation>
     </message>
     <message>
         <source>'%1' does not exist or is not a program that can be started.
 The setting has not been changed.</source>
-        <translation type="unfinished" />
+        <translation>„%1“ existiert nicht oder ist kein startbares Programm.
+Die Einstellung wurde nicht geändert.</translation>
     </message>
     <message>
         <source>OV Software Integration</source>
-        <translation type="unfinished" />
+        <translation>Einbindung der OV-Software</translation>
     </message>
     <message>
         <source>Tessaline can work together with other Orvantis software products to enhance your workflow.
@@ -1298,52 +1418,57 @@ Bitte geben Sie an, wo Sie die Programme installiert haben und welche Sie verwen
     </message>
     <message>
         <source>Select Dolmarin executable</source>
-        <translation type="unfinished" />
+        <translation>Dolmarin-Programm wählen</translation>
     </message>
     <message>
         <source>Select Fendrake executable</source>
-        <translation type="unfinished" />
+        <translation>Fendrake-Programm wählen</translation>
     </message>
     <message>
         <source>Start Dolmarin/Fendrake in automatic mode</source>
-        <translation type="unfinished" />
+        <translation>Dolmarin/Fendrake im Automatikmodus starten</translation>
     </message>
     <message>
         <source>Process 360°
 Shots With</source>
-        <translation type="unfinished" />
+        <translation>360°-Aufnahmen
+verarbeiten mit</translation>
     </message>
     <message>
         <source>Process
 Shots With</source>
-        <translation type="unfinished" />
+        <translation>Aufnahmen
+verarbeiten mit</translation>
     </message>
     <message>
         <source>Process Detail
 Shots With</source>
-        <translation type="unfinished" />
+        <translation>Detailaufnahmen
+verarbeiten mit</translation>
     </message>
     <message>
         <source>Select 360 Korvelle executable</source>
-        <translation type="unfinished" />
+        <translation>Programm 360 Korvelle wählen</translation>
     </message>
     <message>
         <source>Automatically start 360 Korvelle before finalizing</source>
-        <translation type="unfinished" />
+        <translation>360 Korvelle vor dem Abschließen automatisch starten</translation>
     </message>
     <message>
         <source>Post-processing method combination not allowed</source>
-        <translation type="unfinished" />
+        <translation>Kombination der Nachbearbeitungsmethoden nicht erlaubt</translation>
     </message>
     <message>
         <source>You can't use DM and FK post-processing at the same time.
 360° shot post-processing has been disabled.</source>
-        <translation type="unfinished" />
+        <translation>DM- und FK-Nachbearbeitung können nicht gleichzeitig verwendet werden.
+Die Nachbearbeitung der 360°-Aufnahmen wurde ausgeschaltet.</translation>
     </message>
     <message>
         <source>You can't use DM and FK post-processing at the same time.
 detail shot post-processing has been disabled.</source>
-        <translation type="unfinished" />
+        <translation>DM- und FK-Nachbearbeitung können nicht gleichzeitig verwendet werden.
+Die Nachbearbeitung der Detailaufnahmen wurde ausgeschaltet.</translation>
     </message>
     <message>
         <source>Originals</source>
@@ -1375,55 +1500,55 @@ detail shot post-processing has been disabled.</source>
     </message>
     <message>
         <source>Videos</source>
-        <translation type="unfinished" />
+        <translation>Videos</translation>
     </message>
     <message>
         <source>Process with Vasquill:</source>
-        <translation type="unfinished" />
+        <translation>Mit Vasquill verarbeiten:</translation>
     </message>
     <message>
         <source>Use manual exposure</source>
-        <translation type="unfinished" />
+        <translation>Manuelle Belichtung verwenden</translation>
     </message>
     <message>
         <source>Exposure Compensation:</source>
-        <translation type="unfinished" />
+        <translation>Belichtungskorrektur:</translation>
     </message>
     <message>
         <source>Shutter Speed:</source>
-        <translation type="unfinished" />
+        <translation>Verschlusszeit:</translation>
     </message>
     <message>
         <source>Use manual white balance</source>
-        <translation type="unfinished" />
+        <translation>Manuellen Weißabgleich verwenden</translation>
     </message>
     <message>
         <source>Process manually taken interior panoramas</source>
-        <translation type="unfinished" />
+        <translation>Manuell aufgenommene Innenraumpanoramen verarbeiten</translation>
     </message>
     <message>
         <source>Rotate panorama by </source>
-        <translation type="unfinished" />
+        <translation>Panorama drehen um </translation>
     </message>
     <message>
         <source>Ricoh Theta</source>
-        <translation type="unfinished" />
+        <translation>Ricoh Theta</translation>
     </message>
     <message>
         <source>IP Address:</source>
-        <translation type="unfinished" />
+        <translation>IP-Adresse:</translation>
     </message>
     <message>
         <source>Username:</source>
-        <translation type="unfinished" />
+        <translation>Benutzername:</translation>
     </message>
     <message>
         <source>Password:</source>
-        <translation type="unfinished" />
+        <translation>Passwort:</translation>
     </message>
     <message>
         <source>Camera 360</source>
-        <translation type="unfinished" />
+        <translation>Kamera 360°</translation>
     </message>
     <message>
         <source>Camera</source>
@@ -1431,15 +1556,15 @@ detail shot post-processing has been disabled.</source>
     </message>
     <message>
         <source>Camera Details</source>
-        <translation type="unfinished" />
+        <translation>Detailkamera</translation>
     </message>
     <message>
         <source>Camera 2</source>
-        <translation type="unfinished" />
+        <translation>Kamera 2</translation>
     </message>
     <message>
         <source>Camera Details 2</source>
-        <translation type="unfinished" />
+        <translation>Detailkamera 2</translation>
     </message>
     <message>
         <source>Video</source>
@@ -1447,77 +1572,79 @@ detail shot post-processing has been disabled.</source>
     </message>
     <message>
         <source>Show video controls in front UI</source>
-        <translation type="unfinished" />
+        <translation>Videosteuerung im Hauptfenster zeigen</translation>
     </message>
     <message>
         <source>Duration (s)</source>
-        <translation type="unfinished" />
+        <translation>Dauer (s)</translation>
     </message>
     <message>
         <source>Turn count</source>
-        <translation type="unfinished" />
+        <translation>Anzahl Umdrehungen</translation>
     </message>
     <message>
         <source>Language:</source>
-        <translation type="unfinished" />
+        <translation>Sprache:</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished" />
+        <translation>OK</translation>
     </message>
     <message>
         <source>Preset:</source>
-        <translation type="unfinished" />
+        <translation>Voreinstellung:</translation>
     </message>
     <message>
         <source>Load Preset</source>
-        <translation type="unfinished" />
+        <translation>Voreinstellung laden</translation>
     </message>
     <message>
         <source>Save Preset</source>
-        <translation type="unfinished" />
+        <translation>Voreinstellung speichern</translation>
     </message>
     <message>
         <source>Delete Preset</source>
-        <translation type="unfinished" />
+        <translation>Voreinstellung löschen</translation>
     </message>
     <message>
         <source>No name entered!</source>
-        <translation type="unfinished" />
+        <translation>Kein Name eingegeben!</translation>
     </message>
     <message>
         <source>Please enter a name before saving your preset.</source>
-        <translation type="unfinished" />
+        <translation>Bitte geben Sie einen Namen ein, bevor Sie die Voreinstellung speichern.</translation>
     </message>
     <message>
         <source>Can't save preset!</source>
-        <translation type="unfinished" />
+        <translation>Voreinstellung kann nicht gespeichert werden!</translation>
     </message>
     <message>
         <source>The preset %1 can't be overwritten or modified.
 Please choose a different preset name.</source>
-        <translation type="unfinished" />
+        <translation>Die Voreinstellung %1 kann nicht überschrieben oder geändert werden.
+Bitte wählen Sie einen anderen Namen für die Voreinstellung.</translation>
     </message>
     <message>
         <source>Invalid preset name</source>
-        <translation type="unfinished" />
+        <translation>Ungültiger Name für die Voreinstellung</translation>
     </message>
     <message>
         <source>A preset name can't begin with a dot and can't contain "..", "/", "\" or control characters.
 Please choose a different preset name.</source>
-        <translation type="unfinished" />
+        <translation>Der Name einer Voreinstellung darf nicht mit einem Punkt beginnen und weder „..“, „/“, „\“ noch Steuerzeichen enthalten.
+Bitte wählen Sie einen anderen Namen für die Voreinstellung.</translation>
     </message>
     <message>
         <source>Overwrite preset?</source>
-        <translation type="unfinished" />
+        <translation>Voreinstellung überschreiben?</translation>
     </message>
     <message>
         <source>A preset named %1 already exists.</source>
-        <translation type="unfinished" />
+        <translation>Eine Voreinstellung namens %1 existiert bereits.</translation>
     </message>
     <message>
         <source>Overwrite</source>
-        <translation type="unfinished" />
+        <translation>Überschreiben</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -1525,60 +1652,61 @@ Please choose a different preset name.</source>
     </message>
     <message>
         <source>Preset not saved</source>
-        <translation type="unfinished" />
+        <translation>Voreinstellung nicht gespeichert</translation>
     </message>
     <message>
         <source>The preset %1 could not be saved in %2.</source>
-        <translation type="unfinished" />
+        <translation>Die Voreinstellung %1 konnte nicht in %2 gespeichert werden.</translation>
     </message>
     <message>
         <source>No preset selected!</source>
-        <translation type="unfinished" />
+        <translation>Keine Voreinstellung gewählt!</translation>
     </message>
     <message>
         <source>Please select a preset to be loaded.</source>
-        <translation type="unfinished" />
+        <translation>Bitte wählen Sie eine Voreinstellung zum Laden.</translation>
     </message>
     <message>
         <source>Invalid preset</source>
-        <translation type="unfinished" />
+        <translation>Ungültige Voreinstellung</translation>
     </message>
     <message>
         <source>The preset '%1' can't be loaded with this version of Tessaline.</source>
-        <translation type="unfinished" />
+        <translation>Die Voreinstellung „%1“ kann mit dieser Version von Tessaline nicht geladen werden.</translation>
     </message>
     <message>
         <source>Please select a preset to be deleted.</source>
-        <translation type="unfinished" />
+        <translation>Bitte wählen Sie eine Voreinstellung zum Löschen.</translation>
     </message>
     <message>
         <source>Can't delete preset!</source>
-        <translation type="unfinished" />
+        <translation>Voreinstellung kann nicht gelöscht werden!</translation>
     </message>
     <message>
         <source>The preset %1 can't be delted.</source>
-        <translation type="unfinished" />
+        <translation>Die Voreinstellung %1 kann nicht gelöscht werden.</translation>
     </message>
     <message>
         <source>Delete preset?</source>
-        <translation type="unfinished" />
+        <translation>Voreinstellung löschen?</translation>
     </message>
     <message>
         <source>Do you rellay want to delete the preset named %1?</source>
-        <translation type="unfinished" />
+        <translation>Möchten Sie die Voreinstellung %1 wirklich löschen?</translation>
     </message>
     <message>
         <source>Preset not deleted</source>
-        <translation type="unfinished" />
+        <translation>Voreinstellung nicht gelöscht</translation>
     </message>
     <message>
         <source>The preset %1 could not be deleted:
 %2</source>
-        <translation type="unfinished" />
+        <translation>Die Voreinstellung %1 konnte nicht gelöscht werden:
+%2</translation>
     </message>
     <message>
         <source>Applications (*)</source>
-        <translation type="unfinished" />
+        <translation>Programme (*)</translation>
     </message>
 </context>
 <context>
@@ -1751,131 +1879,196 @@ Bitte stellen Sie von Hand sicher, dass %1 existiert und leer ist, und versuchen
     </message>
     <message numerus="yes">
         <source>... and %n more</source>
-        <translation type="unfinished">
-            <numerusform />
-            <numerusform />
-        </translation>
+        <translation><numerusform>... und %n weitere</numerusform><numerusform>... und %n weitere</numerusform></translation>
     </message>
     <message>
         <source>Metadata missing</source>
-        <translation type="unfinished" />
+        <translation>Metadaten fehlen</translation>
     </message>
     <message numerus="yes">
         <source>The shot's metadata (user comment and copyright) could not be written into %n picture(s); they were finalised without it. Is the disk full?
 
 %1</source>
-        <translation type="unfinished">
-            <numerusform />
-            <numerusform />
-        </translation>
+        <translation><numerusform>Die Metadaten der Aufnahme (Benutzerkommentar und Copyright) konnten nicht in %n Bild geschrieben werden; es wurde ohne sie abgeschlossen. Ist der Datenträger voll?
+
+%1</numerusform><numerusform>Die Metadaten der Aufnahme (Benutzerkommentar und Copyright) konnten nicht in %n Bilder geschrieben werden; sie wurden ohne sie abgeschlossen. Ist der Datenträger voll?
+
+%1</numerusform></translation>
     </message>
     <message>
         <source>Writing the shot's metadata into the pictures...</source>
-        <translation type="unfinished" />
+        <translation>Die Metadaten der Aufnahme werden in die Bilder geschrieben...</translation>
     </message>
     <message>
         <source>Finishing the shot</source>
-        <translation type="unfinished" />
+        <translation>Aufnahme wird fertiggestellt</translation>
+    </message>
+    <message>
+        <source>360° Interior tiles</source>
+        <translation>360°-Innenraumkacheln</translation>
+    </message>
+    <message>
+        <source>Finalisation journal damaged</source>
+        <translation>Abschlussprotokoll beschädigt</translation>
+    </message>
+    <message>
+        <source>Can't finalize shot</source>
+        <translation>Aufnahme kann nicht abgeschlossen werden</translation>
+    </message>
+    <message>
+        <source>Finalisation not started</source>
+        <translation>Abschluss nicht begonnen</translation>
+    </message>
+    <message>
+        <source>The plan of the finalisation could not be written to
+%1
+(%2).
+
+No picture was moved. Please make room on the workspace's disk or make the workspace writable, then finalize again.</source>
+        <translation>Der Plan des Abschlusses konnte nicht geschrieben werden nach
+%1
+(%2).
+
+Kein Bild wurde verschoben. Bitte schaffen Sie Platz auf dem Datenträger des Arbeitsverzeichnisses oder machen Sie das Arbeitsverzeichnis beschreibbar, und schließen Sie dann erneut ab.</translation>
+    </message>
+    <message>
+        <source>Moving the shot's pictures into the project folders...</source>
+        <translation>Die Bilder der Aufnahme werden in die Projektordner verschoben...</translation>
+    </message>
+    <message>
+        <source>Completing the interrupted finalisation...</source>
+        <translation>Der unterbrochene Abschluss wird nachgeholt...</translation>
+    </message>
+    <message>
+        <source>Saving the plan of the finalisation...</source>
+        <translation>Der Plan des Abschlusses wird gespeichert...</translation>
+    </message>
+    <message>
+        <source>The plan of an interrupted finalisation cannot be followed (%1).</source>
+        <translation>Der Plan eines unterbrochenen Abschlusses kann nicht befolgt werden (%1).</translation>
+    </message>
+    <message>
+        <source>It was kept as
+%1</source>
+        <translation>Er wurde aufbewahrt als
+%1</translation>
+    </message>
+    <message numerus="yes">
+        <source>No finalised picture was touched. The %n picture(s) that were left in the temporary folders belong to a shot that is not known any more: they were moved into the workspace's "Cleanup" folder, where nothing is replaced.</source>
+        <translation><numerusform>Kein abgeschlossenes Bild wurde angetastet. Das %n Bild, das in den temporären Ordnern übrig war, gehört zu einer Aufnahme, die nicht mehr bekannt ist: Es wurde in den Aufräumordner „Cleanup“ des Arbeitsverzeichnisses verschoben, wo nichts ersetzt wird.</numerusform><numerusform>Kein abgeschlossenes Bild wurde angetastet. Die %n Bilder, die in den temporären Ordnern übrig waren, gehören zu einer Aufnahme, die nicht mehr bekannt ist: Sie wurden in den Aufräumordner „Cleanup“ des Arbeitsverzeichnisses verschoben, wo nichts ersetzt wird.</numerusform></translation>
+    </message>
+    <message>
+        <source>Some files could not be moved to the Cleanup directory. Please check the Temp* folders in your workspace and remove the files manually.</source>
+        <translation>Einige Dateien konnten nicht in den Aufräumordner „Cleanup“ verschoben werden. Bitte prüfen Sie die Temp*-Ordner in Ihrem Arbeitsverzeichnis und entfernen Sie die Dateien von Hand.</translation>
+    </message>
+    <message numerus="yes">
+        <source>The finalisation of %1 / %2 was interrupted and cannot be completed yet: %n file(s) could not be moved into
+%3
+
+Nothing else is finalized or started until they can, so that no picture goes to another product or over a finalised one. Please make sure the folder can be written and its disk has room, then try again.</source>
+        <translation><numerusform>Der Abschluss von %1 / %2 wurde unterbrochen und kann noch nicht nachgeholt werden: %n Datei konnte nicht verschoben werden nach
+%3
+
+Bis das möglich ist, wird nichts anderes abgeschlossen oder gestartet, damit kein Bild zu einem anderen Produkt oder über ein abgeschlossenes gelangt. Bitte stellen Sie sicher, dass der Ordner beschreibbar ist und sein Datenträger Platz hat, und versuchen Sie es dann erneut.</numerusform><numerusform>Der Abschluss von %1 / %2 wurde unterbrochen und kann noch nicht nachgeholt werden: %n Dateien konnten nicht verschoben werden nach
+%3
+
+Bis das möglich ist, wird nichts anderes abgeschlossen oder gestartet, damit kein Bild zu einem anderen Produkt oder über ein abgeschlossenes gelangt. Bitte stellen Sie sicher, dass der Ordner beschreibbar ist und sein Datenträger Platz hat, und versuchen Sie es dann erneut.</numerusform></translation>
     </message>
 </context>
 <context>
     <name>gphoto::camera</name>
     <message>
         <source>Tethering of %1 has ended: a picture could not be written.</source>
-        <translation type="unfinished" />
+        <translation>Das Tethering von %1 wurde beendet: Ein Bild konnte nicht geschrieben werden.</translation>
     </message>
     <message>
         <source>Tethering of %1 has ended: the camera is no longer reachable.</source>
-        <translation type="unfinished" />
+        <translation>Das Tethering von %1 wurde beendet: Die Kamera ist nicht mehr erreichbar.</translation>
     </message>
     <message>
         <source>Tethering of %1 keeps failing; it is restarted again and again.</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>No download folder given</source>
-        <translation type="unfinished" />
+        <translation>Das Tethering von %1 schlägt immer wieder fehl; es wird fortlaufend neu gestartet.</translation>
     </message>
 </context>
 <context>
     <name>gphoto::liveview_display</name>
     <message>
         <source>Live View</source>
-        <translation type="unfinished" />
+        <translation>Live-View</translation>
     </message>
     <message>
         <source>Live View: %1</source>
-        <translation type="unfinished" />
+        <translation>Live-View: %1</translation>
     </message>
     <message>
         <source>Live View offline</source>
-        <translation type="unfinished" />
+        <translation>Live-View offline</translation>
     </message>
 </context>
 <context>
     <name>gphoto::liveview_overlay_configuration_item</name>
     <message>
         <source>Type</source>
-        <translation type="unfinished" />
+        <translation>Typ</translation>
     </message>
     <message>
         <source>No overlay image selected</source>
-        <translation type="unfinished" />
+        <translation>Kein Overlay-Bild gewählt</translation>
     </message>
     <message>
         <source>Image</source>
-        <translation type="unfinished" />
+        <translation>Bild</translation>
     </message>
     <message>
         <source>Horizontal Line</source>
-        <translation type="unfinished" />
+        <translation>Horizontale Linie</translation>
     </message>
     <message>
         <source>Vertical Line</source>
-        <translation type="unfinished" />
+        <translation>Vertikale Linie</translation>
     </message>
     <message>
         <source>Crosshair</source>
-        <translation type="unfinished" />
+        <translation>Fadenkreuz</translation>
     </message>
     <message>
         <source>Image Overlay</source>
-        <translation type="unfinished" />
+        <translation>Bild-Overlay</translation>
     </message>
     <message>
         <source>Opacity: %1%</source>
-        <translation type="unfinished" />
+        <translation>Deckkraft: %1 %</translation>
     </message>
     <message>
         <source>Position %</source>
-        <translation type="unfinished" />
+        <translation>Position %</translation>
     </message>
     <message>
         <source>Position X%</source>
-        <translation type="unfinished" />
+        <translation>Position X %</translation>
     </message>
     <message>
         <source>Position Y%</source>
-        <translation type="unfinished" />
+        <translation>Position Y %</translation>
     </message>
     <message>
         <source>Select overlay image</source>
-        <translation type="unfinished" />
+        <translation>Overlay-Bild wählen</translation>
     </message>
     <message>
         <source>PNG (*.png)</source>
-        <translation type="unfinished" />
+        <translation>PNG (*.png)</translation>
     </message>
     <message>
         <source>Select overlay color</source>
-        <translation type="unfinished" />
+        <translation>Overlay-Farbe wählen</translation>
     </message>
 </context>
 <context>
     <name>gphoto::liveview_overlay_configurator</name>
     <message>
         <source>Configure live-view overlays</source>
-        <translation type="unfinished" />
+        <translation>Live-View-Overlays einrichten</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -1883,19 +2076,19 @@ Bitte stellen Sie von Hand sicher, dass %1 existiert und leer ist, und versuchen
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished" />
+        <translation>OK</translation>
     </message>
     <message>
         <source>Do you really want to delete this live-view overlay?</source>
-        <translation type="unfinished" />
+        <translation>Möchten Sie dieses Live-View-Overlay wirklich löschen?</translation>
     </message>
     <message>
         <source>Delete all live-view overlays?</source>
-        <translation type="unfinished" />
+        <translation>Alle Live-View-Overlays löschen?</translation>
     </message>
     <message>
         <source>Do you really want to delete all live-view overlays?</source>
-        <translation type="unfinished" />
+        <translation>Möchten Sie wirklich alle Live-View-Overlays löschen?</translation>
     </message>
 </context>
 <context>
@@ -1934,7 +2127,7 @@ Aktueller Pfad: </translation>
     <name>light_controller_vorbelin</name>
     <message>
         <source>The connection to the controller was lost</source>
-        <translation type="unfinished" />
+        <translation>Die Verbindung zum Controller wurde unterbrochen</translation>
     </message>
 </context>
 <context>
@@ -2011,14 +2204,21 @@ Gegenlicht Detail</translation>
     </message>
 </context>
 <context>
+    <name>ov::application_information_box</name>
+    <message>
+        <source>Application Information</source>
+        <translation>Informationen zur Anwendung</translation>
+    </message>
+</context>
+<context>
     <name>postprocess_selector</name>
     <message>
         <source>Don't process</source>
-        <translation type="unfinished" />
+        <translation>Nicht verarbeiten</translation>
     </message>
     <message>
         <source>Dolmarin (Single Trigger)</source>
-        <translation type="unfinished" />
+        <translation>Dolmarin (einfache Auslösung)</translation>
     </message>
 </context>
 <context>
@@ -2244,23 +2444,23 @@ Verwenden Sie das bereits geöffnete Fenster, oder schließen Sie es, bevor Sie 
     </message>
     <message>
         <source>the finished shot "%1"</source>
-        <translation type="unfinished" />
+        <translation>die fertige Aufnahme „%1“</translation>
     </message>
     <message>
         <source>the interior revision %1 of %2</source>
-        <translation type="unfinished" />
+        <translation>die Innenraum-Revision %1 von %2</translation>
     </message>
     <message>
         <source>the exterior revision %1 of %2</source>
-        <translation type="unfinished" />
+        <translation>die Außen-Revision %1 von %2</translation>
     </message>
     <message>
         <source>the upload group of %1</source>
-        <translation type="unfinished" />
+        <translation>die Upload-Gruppe von %1</translation>
     </message>
     <message>
         <source>the upload group %1</source>
-        <translation type="unfinished" />
+        <translation>die Upload-Gruppe %1</translation>
     </message>
 </context>
 <context>
@@ -2385,7 +2585,7 @@ Bitte versuchen Sie es erneut.</translation>
     </message>
     <message>
         <source>The turntable can take at most %1 photos per turn in continuous mode, not %2.</source>
-        <translation>Der Drehteller kann im Dauerbetrieb höchstens %1 Fotos pro Umdrehung aufnehmen, nicht %2.</translation>
+        <translation>Der Drehteller kann im kontinuierlichen Modus höchstens %1 Fotos pro Umdrehung aufnehmen, nicht %2.</translation>
     </message>
 </context>
 <context>
@@ -2424,7 +2624,7 @@ Bitte versuchen Sie es erneut.</translation>
     </message>
     <message>
         <source>Invert turntable direction</source>
-        <translation>Drehrichtung umkehren</translation>
+        <translation>Drehrichtung des Drehtellers umkehren</translation>
     </message>
     <message>
         <source>Manual Turntable Movement</source>
@@ -2487,7 +2687,7 @@ Bitte wenden Sie sich wegen eines Updates an den Händler Ihres Drehtellers.</tr
     </message>
     <message>
         <source>The connection to the controller was lost</source>
-        <translation type="unfinished" />
+        <translation>Die Verbindung zum Controller wurde unterbrochen</translation>
     </message>
 </context>
 </TS>

@@ -9,37 +9,39 @@
     </message>
     <message>
         <source>Single Shot</source>
-        <translation type="unfinished" />
+        <translation>Prise de vue simple</translation>
     </message>
     <message>
         <source>Double Shot (Front &amp; Back)</source>
-        <translation type="unfinished" />
+        <translation>Prise de vue double (avant et arrière)</translation>
     </message>
     <message>
         <source>360° Shot</source>
-        <translation type="unfinished" />
+        <translation>Prise de vue 360°</translation>
     </message>
     <message>
         <source>Manual
 Mode</source>
-        <translation type="unfinished" />
+        <translation>Mode
+manuel</translation>
     </message>
     <message>
         <source>Start
 Shooting</source>
-        <translation type="unfinished" />
+        <translation>Démarrer la
+prise de vue</translation>
     </message>
     <message>
         <source>Start</source>
-        <translation type="unfinished" />
+        <translation>Démarrer</translation>
     </message>
     <message>
         <source>Open folder</source>
-        <translation type="unfinished" />
+        <translation>Ouvrir le dossier</translation>
     </message>
     <message>
         <source>Clear folder contents</source>
-        <translation type="unfinished" />
+        <translation>Vider le dossier</translation>
     </message>
     <message>
         <source>Turntable</source>
@@ -47,7 +49,7 @@ Shooting</source>
     </message>
     <message>
         <source>Trigger 360° camera</source>
-        <translation type="unfinished" />
+        <translation>Déclencher l'appareil photo 360°</translation>
     </message>
     <message>
         <source>Photos</source>
@@ -59,131 +61,139 @@ Shooting</source>
     </message>
     <message>
         <source>Trigger camera</source>
-        <translation type="unfinished" />
+        <translation>Déclencher l'appareil photo</translation>
     </message>
     <message>
         <source>Trigger details camera</source>
-        <translation type="unfinished" />
+        <translation>Déclencher l'appareil de détails</translation>
     </message>
     <message>
         <source>Trigger 2nd camera</source>
-        <translation type="unfinished" />
+        <translation>Déclencher le 2e appareil photo</translation>
     </message>
     <message>
         <source>Trigger 2nd details camera</source>
-        <translation type="unfinished" />
+        <translation>Déclencher le 2e appareil de détails</translation>
     </message>
     <message>
         <source>Interior</source>
-        <translation type="unfinished" />
+        <translation>Intérieur</translation>
     </message>
     <message>
         <source>Manual Movement</source>
-        <translation type="unfinished" />
+        <translation>Mouvement manuel</translation>
     </message>
     <message>
         <source>Light</source>
-        <translation type="unfinished" />
+        <translation>Lumière</translation>
     </message>
     <message>
         <source>Can't stop details mode</source>
-        <translation type="unfinished" />
+        <translation>Impossible de quitter le mode détails</translation>
     </message>
     <message>
         <source>Can't stop details mode: %1 is busy.
 Please wait for %1 to finish and try again.</source>
-        <translation type="unfinished" />
+        <translation>Impossible de quitter le mode détails : %1 est occupé.
+Veuillez attendre que %1 ait terminé, puis réessayez.</translation>
     </message>
     <message>
         <source>Can't stop details mode: A camera is busy.
 Please wait for pending actions to finish before trying again.</source>
-        <translation type="unfinished" />
+        <translation>Impossible de quitter le mode détails : un appareil photo est occupé.
+Veuillez attendre la fin des actions en cours avant de réessayer.</translation>
     </message>
     <message>
         <source>Clean up?</source>
-        <translation type="unfinished" />
+        <translation>Nettoyer ?</translation>
     </message>
     <message>
         <source>Do you really want to clean up all images in the following folders:
 %1</source>
-        <translation type="unfinished" />
+        <translation>Voulez-vous vraiment nettoyer toutes les images des dossiers suivants :
+%1</translation>
     </message>
     <message>
         <source>Clean up failed</source>
-        <translation type="unfinished" />
+        <translation>Échec du nettoyage</translation>
     </message>
     <message>
         <source>Some files could not be cleaned up from the following folders:
 %1
 Please check the folders and the workspace's "Cleanup" folder.</source>
-        <translation type="unfinished" />
+        <translation>Certains fichiers des dossiers suivants n'ont pas pu être nettoyés :
+%1
+Veuillez vérifier ces dossiers et le dossier « Cleanup » du dossier de travail.</translation>
     </message>
     <message>
         <source>360°</source>
-        <translation type="unfinished" />
+        <translation>l'appareil photo 360°</translation>
     </message>
     <message>
         <source>1st</source>
-        <translation type="unfinished" />
+        <translation>le 1er appareil photo</translation>
     </message>
     <message>
         <source>1st Details</source>
-        <translation type="unfinished" />
+        <translation>le 1er appareil de détails</translation>
     </message>
     <message>
         <source>2nd</source>
-        <translation type="unfinished" />
+        <translation>le 2e appareil photo</translation>
     </message>
     <message>
         <source>2nd Details</source>
-        <translation type="unfinished" />
+        <translation>le 2e appareil de détails</translation>
     </message>
     <message>
         <source>Can't take a photo</source>
-        <translation type="unfinished" />
+        <translation>Impossible de prendre une photo</translation>
     </message>
     <message>
         <source>Can't take a photo with the %2 camera: %1 is busy processing images.
 Please wait for %1 to finish and try again.</source>
-        <translation type="unfinished" />
+        <translation>Impossible de prendre une photo avec %2 : %1 traite des images.
+Veuillez attendre que %1 ait terminé, puis réessayez.</translation>
     </message>
     <message>
         <source>Quick Load Presets</source>
-        <translation type="unfinished" />
+        <translation>Préréglages rapides</translation>
     </message>
     <message>
         <source>Load Preset
 %1</source>
-        <translation type="unfinished" />
+        <translation>Charger préréglage
+%1</translation>
     </message>
     <message>
         <source>Can't load preset</source>
-        <translation type="unfinished" />
+        <translation>Impossible de charger le préréglage</translation>
     </message>
     <message>
         <source>The preset '%1' can't be loaded: Preset file isn't readable.</source>
-        <translation type="unfinished" />
+        <translation>Le préréglage « %1 » ne peut pas être chargé : le fichier est illisible.</translation>
     </message>
     <message>
         <source>Invalid preset</source>
-        <translation type="unfinished" />
+        <translation>Préréglage non valide</translation>
     </message>
     <message>
         <source>The preset '%1' can't be loaded: This preset can't be used with this version of Tessaline.</source>
-        <translation type="unfinished" />
+        <translation>Le préréglage « %1 » ne peut pas être chargé : il ne peut pas être utilisé avec cette version de Tessaline.</translation>
     </message>
     <message>
         <source>The preset '%1' can't be loaded: The application is busy.
 Please try again.</source>
-        <translation type="unfinished" />
+        <translation>Le préréglage « %1 » ne peut pas être chargé : l'application est occupée.
+Veuillez réessayer.</translation>
     </message>
     <message>
         <source>Load Preset?</source>
-        <translation type="unfinished" />
+        <translation>Charger le préréglage ?</translation>
     </message>
     <message>
         <source>Do you really want to load the preset '%1'?</source>
-        <translation type="unfinished" />
+        <translation>Voulez-vous vraiment charger le préréglage « %1 » ?</translation>
     </message>
     <message>
         <source>Help</source>
@@ -199,35 +209,35 @@ L'aide se trouve sur le web à l'adresse :
     </message>
     <message>
         <source>Project</source>
-        <translation type="unfinished" />
+        <translation>Projet</translation>
     </message>
     <message>
         <source>Product ID</source>
-        <translation type="unfinished" />
+        <translation>Référence produit</translation>
     </message>
     <message>
         <source>Dealer ID</source>
-        <translation type="unfinished" />
+        <translation>ID concessionnaire</translation>
     </message>
     <message>
         <source>VIN + EU check digit</source>
-        <translation type="unfinished" />
+        <translation>VIN + chiffre de contrôle UE</translation>
     </message>
     <message>
         <source>VIN</source>
-        <translation type="unfinished" />
+        <translation>VIN</translation>
     </message>
     <message>
         <source>Prepare for next layer</source>
-        <translation type="unfinished" />
+        <translation>Préparer le niveau suivant</translation>
     </message>
     <message>
         <source>Please prepare the object for the next layer of photos</source>
-        <translation type="unfinished" />
+        <translation>Veuillez préparer l'objet pour le niveau de photos suivant</translation>
     </message>
     <message>
         <source> (e.g. open/close the doors)</source>
-        <translation type="unfinished" />
+        <translation> (par ex. ouvrir/fermer les portières)</translation>
     </message>
     <message>
         <source>Continue</source>
@@ -239,74 +249,81 @@ L'aide se trouve sur le web à l'adresse :
     </message>
     <message>
         <source>Can't complete guided tour</source>
-        <translation type="unfinished" />
+        <translation>Impossible de terminer la visite guidée</translation>
     </message>
     <message>
         <source>Can't complete guided tour: %1 is busy processing images.
 Please wait for %1 to finish and try again.</source>
-        <translation type="unfinished" />
+        <translation>Impossible de terminer la visite guidée : %1 traite des images.
+Veuillez attendre que %1 ait terminé, puis réessayez.</translation>
     </message>
     <message>
         <source>Label (optional)</source>
-        <translation type="unfinished" />
+        <translation>Libellé (facultatif)</translation>
     </message>
     <message>
         <source>Naming</source>
-        <translation type="unfinished" />
+        <translation>Dénomination</translation>
     </message>
     <message>
         <source>Vertical Layers
 (In Korvelle)</source>
-        <translation type="unfinished" />
+        <translation>Niveaux verticaux
+(dans Korvelle)</translation>
     </message>
     <message>
         <source>VIN incomplete</source>
-        <translation type="unfinished" />
+        <translation>VIN incomplet</translation>
     </message>
     <message>
         <source>The entered VIN is incomplete.
 
 A VIN consists of exactly 17 characters and an optional separate EU style check digit.</source>
-        <translation type="unfinished" />
+        <translation>Le VIN saisi est incomplet.
+
+Un VIN se compose d'exactement 17 caractères et d'un chiffre de contrôle européen facultatif, saisi à part.</translation>
     </message>
     <message>
         <source>Wrong VIN or check digit</source>
-        <translation type="unfinished" />
+        <translation>VIN ou chiffre de contrôle erroné</translation>
     </message>
     <message>
         <source>The entered VIN and check digit don't match.</source>
-        <translation type="unfinished" />
+        <translation>Le VIN saisi et le chiffre de contrôle ne correspondent pas.</translation>
     </message>
     <message>
         <source>Possibly wrong VIN check digit</source>
-        <translation type="unfinished" />
+        <translation>Chiffre de contrôle du VIN peut-être erroné</translation>
     </message>
     <message>
         <source>You've not entered an EU style check digit and the calculated US style check digit does not match the entered VIN.
 The entered VIN might be wrong!
 
 Continue anyway?</source>
-        <translation type="unfinished" />
+        <translation>Vous n'avez pas saisi de chiffre de contrôle européen, et le chiffre de contrôle américain calculé ne correspond pas au VIN saisi.
+Le VIN saisi est peut-être erroné !
+
+Continuer quand même ?</translation>
     </message>
     <message>
         <source>Extra Functions</source>
-        <translation type="unfinished" />
+        <translation>Fonctions supplémentaires</translation>
     </message>
     <message>
         <source>Send current shot to VQL</source>
-        <translation type="unfinished" />
+        <translation>Envoyer la prise de vue actuelle à VQL</translation>
     </message>
     <message>
         <source>Send all shots of selected project to VQL</source>
-        <translation type="unfinished" />
+        <translation>Envoyer toutes les prises de vue du projet choisi à VQL</translation>
     </message>
     <message>
         <source>Open application log</source>
-        <translation type="unfinished" />
+        <translation>Ouvrir le journal de l'application</translation>
     </message>
     <message>
         <source>Can't communicate with Vasquill</source>
-        <translation type="unfinished" />
+        <translation>Impossible de communiquer avec Vasquill</translation>
     </message>
     <message>
         <source>Communication with Vasquill failed.
@@ -316,24 +333,25 @@ Vérifiez que Vasquill est lancé et réessayez.</translation>
     </message>
     <message>
         <source>Please fill in all required fields</source>
-        <translation type="unfinished" />
+        <translation>Veuillez remplir tous les champs obligatoires</translation>
     </message>
     <message>
         <source>"%1" and "%2" mustn't be empty.
 Also make sure you have a workspace directory set.</source>
-        <translation type="unfinished" />
+        <translation>« %1 » et « %2 » ne doivent pas être vides.
+Assurez-vous aussi qu'un dossier de travail est défini.</translation>
     </message>
     <message>
         <source>Debug Functions</source>
-        <translation type="unfinished" />
+        <translation>Fonctions de débogage</translation>
     </message>
     <message>
         <source>Rotate by 1.5 turns (450 deg)</source>
-        <translation type="unfinished" />
+        <translation>Tourner de 1,5 tour (450 degrés)</translation>
     </message>
     <message>
         <source>Rotate by -1.5 turns (-450 deg)</source>
-        <translation type="unfinished" />
+        <translation>Tourner de -1,5 tour (-450 degrés)</translation>
     </message>
     <message>
         <source>Camera</source>
@@ -341,189 +359,197 @@ Also make sure you have a workspace directory set.</source>
     </message>
     <message>
         <source>Get 360° camera information</source>
-        <translation type="unfinished" />
+        <translation>Informations de l'appareil photo 360°</translation>
     </message>
     <message>
         <source>Toggle 360° camera live-view</source>
-        <translation type="unfinished" />
+        <translation>Visée en direct de l'appareil photo 360° (marche/arrêt)</translation>
     </message>
     <message>
         <source>Toggle camera presence updates</source>
-        <translation type="unfinished" />
+        <translation>Suivi de la présence des appareils photo (marche/arrêt)</translation>
     </message>
     <message>
         <source>Get 1st camera information</source>
-        <translation type="unfinished" />
+        <translation>Informations du 1er appareil photo</translation>
     </message>
     <message>
         <source>Get 1st details camera information</source>
-        <translation type="unfinished" />
+        <translation>Informations du 1er appareil de détails</translation>
     </message>
     <message>
         <source>Toggle 1st camera live-view</source>
-        <translation type="unfinished" />
+        <translation>Visée en direct du 1er appareil photo (marche/arrêt)</translation>
     </message>
     <message>
         <source>Toggle 1st details camera live-view</source>
-        <translation type="unfinished" />
+        <translation>Visée en direct du 1er appareil de détails (marche/arrêt)</translation>
     </message>
     <message>
         <source>Get 2nd camera information</source>
-        <translation type="unfinished" />
+        <translation>Informations du 2e appareil photo</translation>
     </message>
     <message>
         <source>Get 2nd details camera information</source>
-        <translation type="unfinished" />
+        <translation>Informations du 2e appareil de détails</translation>
     </message>
     <message>
         <source>Toggle 2nd camera live-view</source>
-        <translation type="unfinished" />
+        <translation>Visée en direct du 2e appareil photo (marche/arrêt)</translation>
     </message>
     <message>
         <source>Toggle 2nd details camera live-view</source>
-        <translation type="unfinished" />
+        <translation>Visée en direct du 2e appareil de détails (marche/arrêt)</translation>
     </message>
     <message>
         <source>Toggle video camera recording</source>
-        <translation type="unfinished" />
+        <translation>Enregistrement de la caméra vidéo (marche/arrêt)</translation>
     </message>
     <message>
         <source>Toggle Modbus coil debugging</source>
-        <translation type="unfinished" />
+        <translation>Débogage des bobines Modbus (marche/arrêt)</translation>
     </message>
     <message>
         <source>Modbus delay</source>
-        <translation type="unfinished" />
+        <translation>Délai Modbus</translation>
     </message>
     <message>
         <source>Modbus delay: %1 ms</source>
-        <translation type="unfinished" />
+        <translation>Délai Modbus : %1 ms</translation>
     </message>
     <message>
         <source>Can't abort guided tour</source>
-        <translation type="unfinished" />
+        <translation>Impossible d'abandonner la visite guidée</translation>
     </message>
     <message>
         <source>Can't abort guided tour: %1 is busy processing images.
 Please wait for %1 to finish and try again.</source>
-        <translation type="unfinished" />
+        <translation>Impossible d'abandonner la visite guidée : %1 traite des images.
+Veuillez attendre que %1 ait terminé, puis réessayez.</translation>
     </message>
     <message>
         <source>Preset %1
 not set</source>
-        <translation type="unfinished" />
+        <translation>Préréglage %1
+non défini</translation>
     </message>
     <message>
         <source>Apply
 %1</source>
-        <translation type="unfinished" />
+        <translation>Appliquer
+%1</translation>
     </message>
     <message>
         <source>Preset %1
 invalid</source>
-        <translation type="unfinished" />
+        <translation>Préréglage %1
+non valide</translation>
     </message>
     <message numerus="yes">
         <source>Record Video:
 %n second(s)</source>
-        <translation type="unfinished">
-            <numerusform />
-            <numerusform />
-        </translation>
+        <translation><numerusform>Enregistrer vidéo :
+%n seconde</numerusform><numerusform>Enregistrer vidéo :
+%n secondes</numerusform></translation>
     </message>
     <message numerus="yes">
         <source>Record Video:
 %n turn(s)</source>
-        <translation type="unfinished">
-            <numerusform />
-            <numerusform />
-        </translation>
+        <translation><numerusform>Enregistrer vidéo :
+%n tour</numerusform><numerusform>Enregistrer vidéo :
+%n tours</numerusform></translation>
     </message>
     <message>
         <source>No workspace directory configured</source>
-        <translation type="unfinished" />
+        <translation>Aucun dossier de travail défini</translation>
     </message>
     <message>
         <source>You must configure a worksapce directory for this application to function correctly.
 You can configure the workspace directory in the settings dialog.</source>
-        <translation type="unfinished" />
+        <translation>Vous devez définir un dossier de travail pour que l'application fonctionne correctement.
+Vous pouvez définir le dossier de travail dans les réglages.</translation>
     </message>
     <message>
         <source>Can't create workspace directory</source>
-        <translation type="unfinished" />
+        <translation>Impossible de créer le dossier de travail</translation>
     </message>
     <message>
         <source>The configured workspace directory '%1' does not exist.
 Tessaline tried to create is for you but failed.
 Please create it manually or configure a different workspace location.</source>
-        <translation type="unfinished" />
+        <translation>Le dossier de travail défini « %1 » n'existe pas.
+Tessaline a essayé de le créer, sans succès.
+Veuillez le créer manuellement ou définir un autre dossier de travail.</translation>
     </message>
     <message>
         <source>Automatic mode start failed</source>
-        <translation type="unfinished" />
+        <translation>Échec du démarrage du mode automatique</translation>
     </message>
     <message>
         <source>The automatic start of the %1 automatic mode failed and has been disabled.
 Please check the configured paths in the settings dialog.</source>
-        <translation type="unfinished" />
+        <translation>Le démarrage automatique du mode automatique de %1 a échoué et a été désactivé.
+Veuillez vérifier les chemins définis dans les réglages.</translation>
     </message>
     <message>
         <source>Can't open settings dialog</source>
-        <translation type="unfinished" />
+        <translation>Impossible d'ouvrir les réglages</translation>
     </message>
     <message>
         <source>Can't open settings dialog: A camera is taking photos.
 Please wait for it to finish and try again.</source>
-        <translation type="unfinished" />
+        <translation>Impossible d'ouvrir les réglages : un appareil photo est en train de prendre des photos.
+Veuillez attendre qu'il ait terminé, puis réessayez.</translation>
     </message>
     <message>
         <source>Can't open settings dialog: %1 is busy processing images.
 Please wait for %1 to finish and try again.</source>
-        <translation type="unfinished" />
+        <translation>Impossible d'ouvrir les réglages : %1 traite des images.
+Veuillez attendre que %1 ait terminé, puis réessayez.</translation>
     </message>
     <message>
         <source>Charging</source>
-        <translation type="unfinished" />
+        <translation>En charge</translation>
     </message>
     <message>
         <source>Charged</source>
-        <translation type="unfinished" />
+        <translation>Chargée</translation>
     </message>
     <message>
         <source>Not Charging</source>
-        <translation type="unfinished" />
+        <translation>Pas en charge</translation>
     </message>
     <message>
         <source>Light Controller</source>
-        <translation type="unfinished" />
+        <translation>Contrôleur d'éclairage</translation>
     </message>
     <message>
         <source>Ricoh Theta</source>
-        <translation type="unfinished" />
+        <translation>Ricoh Theta</translation>
     </message>
     <message>
         <source>360° Camera</source>
-        <translation type="unfinished" />
+        <translation>Appareil photo 360°</translation>
     </message>
     <message>
         <source>Camera 1</source>
-        <translation type="unfinished" />
+        <translation>Appareil photo 1</translation>
     </message>
     <message>
         <source>Details Camera 1</source>
-        <translation type="unfinished" />
+        <translation>Appareil de détails 1</translation>
     </message>
     <message>
         <source>Camera 2</source>
-        <translation type="unfinished" />
+        <translation>Appareil photo 2</translation>
     </message>
     <message>
         <source>Details Camera 2</source>
-        <translation type="unfinished" />
+        <translation>Appareil de détails 2</translation>
     </message>
     <message>
         <source>Details Camera</source>
-        <translation type="unfinished" />
+        <translation>Appareil de détails</translation>
     </message>
     <message>
         <source>Status</source>
@@ -531,7 +557,7 @@ Please wait for %1 to finish and try again.</source>
     </message>
     <message>
         <source>(Battery: %1%, %2)</source>
-        <translation type="unfinished" />
+        <translation>(Batterie : %1 %, %2)</translation>
     </message>
     <message>
         <source>Video</source>
@@ -540,17 +566,20 @@ Please wait for %1 to finish and try again.</source>
     <message>
         <source>Record Video:
 Endless</source>
-        <translation type="unfinished" />
+        <translation>Enregistrer vidéo :
+sans fin</translation>
     </message>
     <message>
         <source>Stop Endless
 Recording</source>
-        <translation type="unfinished" />
+        <translation>Arrêter la vidéo
+sans fin</translation>
     </message>
     <message>
         <source>Stop Timed
 Recording</source>
-        <translation type="unfinished" />
+        <translation>Arrêter la vidéo
+limitée</translation>
     </message>
     <message>
         <source>Pause</source>
@@ -558,39 +587,39 @@ Recording</source>
     </message>
     <message>
         <source>Set Light Scene</source>
-        <translation type="unfinished" />
+        <translation>Régler la scène d'éclairage</translation>
     </message>
     <message>
         <source>Trigger Camera</source>
-        <translation type="unfinished" />
+        <translation>Déclencher l'appareil photo</translation>
     </message>
     <message>
         <source>Set Brush</source>
-        <translation type="unfinished" />
+        <translation>Définir le pinceau</translation>
     </message>
     <message>
         <source>Camera is set to auto-focus mode</source>
-        <translation type="unfinished" />
+        <translation>L'appareil photo est réglé sur la mise au point automatique</translation>
     </message>
     <message>
         <source>Possible causes for this delay:</source>
-        <translation type="unfinished" />
+        <translation>Causes possibles de ce retard :</translation>
     </message>
     <message>
         <source>Executing a "%1" command took longer than expected. Currently the command has been pending for %2 seconds.</source>
-        <translation type="unfinished" />
+        <translation>L'exécution de la commande « %1 » prend plus de temps que prévu. La commande est en attente depuis %2 secondes.</translation>
     </message>
     <message>
         <source>Waiting for command</source>
-        <translation type="unfinished" />
+        <translation>En attente de la commande</translation>
     </message>
     <message>
         <source>Wait</source>
-        <translation type="unfinished" />
+        <translation>Attendre</translation>
     </message>
     <message>
         <source>Retry</source>
-        <translation type="unfinished" />
+        <translation>Réessayer</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -598,43 +627,47 @@ Recording</source>
     </message>
     <message>
         <source>Camera without manual focus</source>
-        <translation type="unfinished" />
+        <translation>Appareil photo sans mise au point manuelle</translation>
     </message>
     <message>
         <source>The camera %1 is not configured in manual focus mode.
 The configured focus mode is '%2'.
 Please note that Tessaline might not be able to properly trigger your camera if it's not set to manual focus.</source>
-        <translation type="unfinished" />
+        <translation>L'appareil photo %1 n'est pas réglé en mise au point manuelle.
+Le mode de mise au point réglé est « %2 ».
+Notez que Tessaline risque de ne pas pouvoir déclencher correctement votre appareil s'il n'est pas en mise au point manuelle.</translation>
     </message>
     <message>
         <source>Can't start details mode</source>
-        <translation type="unfinished" />
+        <translation>Impossible de démarrer le mode détails</translation>
     </message>
     <message>
         <source>Can't start details mode: %1 is busy.
 Please wait for %1 to finish and try again.</source>
-        <translation type="unfinished" />
+        <translation>Impossible de démarrer le mode détails : %1 est occupé.
+Veuillez attendre que %1 ait terminé, puis réessayez.</translation>
     </message>
     <message>
         <source>Can't start details mode: Waiting for images.
 Please wait for all remaining (%1) images to finish transferring before trying again.</source>
-        <translation type="unfinished" />
+        <translation>Impossible de démarrer le mode détails : des images sont attendues.
+Veuillez attendre la fin du transfert des images restantes (%1) avant de réessayer.</translation>
     </message>
     <message>
         <source>Stop</source>
-        <translation type="unfinished" />
+        <translation>Arrêter</translation>
     </message>
     <message>
         <source>360° Interior image processing</source>
-        <translation type="unfinished" />
+        <translation>traitement de l'image intérieure 360°</translation>
     </message>
     <message>
         <source>Tiles: starting</source>
-        <translation type="unfinished" />
+        <translation>Tuiles : démarrage</translation>
     </message>
     <message>
         <source>Tiles: %1/%2</source>
-        <translation type="unfinished" />
+        <translation>Tuiles : %1/%2</translation>
     </message>
     <message>
         <source>Communication with Vasquill failed.
@@ -646,206 +679,229 @@ ou désactivez l'intégration de Vasquill dans les réglages.</translation>
     </message>
     <message>
         <source>%1 for %2/%3</source>
-        <translation type="unfinished" />
+        <translation>%1 pour %2/%3</translation>
     </message>
     <message>
         <source>Can't start 360 Korvelle processing</source>
-        <translation type="unfinished" />
+        <translation>Impossible de démarrer le traitement 360 Korvelle</translation>
     </message>
     <message>
         <source>Can't start 360 Korvelle processing.
 The following steps need to be completed before 360 Korvelle can be started:
 %1
 Please complete the steps and start 360 Korvelle processing again.</source>
-        <translation type="unfinished" />
+        <translation>Impossible de démarrer le traitement 360 Korvelle.
+Les étapes suivantes doivent être terminées avant de pouvoir démarrer 360 Korvelle :
+%1
+Veuillez terminer ces étapes et relancer le traitement 360 Korvelle.</translation>
     </message>
     <message>
         <source>Waiting for %1...</source>
-        <translation type="unfinished" />
+        <translation>En attente de %1...</translation>
     </message>
     <message>
         <source>Finalize</source>
-        <translation type="unfinished" />
+        <translation>Finaliser</translation>
     </message>
     <message>
         <source>Can't finalize shot</source>
-        <translation type="unfinished" />
+        <translation>Impossible de finaliser la prise de vue</translation>
     </message>
     <message>
         <source>Can't finalize shot: %1 is busy processing images.
 Please wait for %1 to finish and try again.</source>
-        <translation type="unfinished" />
+        <translation>Impossible de finaliser la prise de vue : %1 traite des images.
+Veuillez attendre que %1 ait terminé, puis réessayez.</translation>
     </message>
     <message>
         <source>Can't finalize shot: Waiting for images from %1.
 Please wait for all remaining (%2) images to finish background removal before trying again.</source>
-        <translation type="unfinished" />
+        <translation>Impossible de finaliser la prise de vue : des images de %1 sont attendues.
+Veuillez attendre la fin du détourage des images restantes (%2) avant de réessayer.</translation>
     </message>
     <message>
         <source>Can't finalize shot: Waiting for images.
 Please wait for all remaining (%1) images to finish transferring before trying again.</source>
-        <translation type="unfinished" />
+        <translation>Impossible de finaliser la prise de vue : des images sont attendues.
+Veuillez attendre la fin du transfert des images restantes (%1) avant de réessayer.</translation>
     </message>
     <message>
         <source>Can't finalize shot: A camera is taking photos.
 Please wait for it to finish and try again.</source>
-        <translation type="unfinished" />
+        <translation>Impossible de finaliser la prise de vue : un appareil photo est en train de prendre des photos.
+Veuillez attendre qu'il ait terminé, puis réessayez.</translation>
     </message>
     <message>
         <source>Finalize?</source>
-        <translation type="unfinished" />
+        <translation>Finaliser ?</translation>
     </message>
     <message>
         <source>The current shot can't be finalized.
 The following steps need to be completed before the shot can be finalized:
 %1
 Please complete the steps and click the Finalize button again.</source>
-        <translation type="unfinished" />
+        <translation>La prise de vue actuelle ne peut pas être finalisée.
+Les étapes suivantes doivent être terminées avant de pouvoir la finaliser :
+%1
+Veuillez terminer ces étapes et cliquer à nouveau sur le bouton « Finaliser ».</translation>
     </message>
     <message>
         <source>Finalize anyway</source>
-        <translation type="unfinished" />
+        <translation>Finaliser quand même</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished" />
+        <translation>OK</translation>
     </message>
     <message>
         <source>Should the processing of the current shot be finalized?</source>
-        <translation type="unfinished" />
+        <translation>Faut-il finaliser le traitement de la prise de vue actuelle ?</translation>
     </message>
     <message>
         <source>Apply
 Preset %1</source>
-        <translation type="unfinished" />
+        <translation>Appliquer le
+préréglage %1</translation>
     </message>
     <message>
         <source>Background Removal</source>
-        <translation type="unfinished" />
+        <translation>Détourage</translation>
     </message>
     <message>
         <source>360 Background Removal</source>
-        <translation type="unfinished" />
+        <translation>Détourage 360</translation>
     </message>
     <message>
         <source>Detail Background Removal</source>
-        <translation type="unfinished" />
+        <translation>Détourage des détails</translation>
     </message>
     <message>
         <source>Generate
 360° HTML</source>
-        <translation type="unfinished" />
+        <translation>Générer le
+HTML 360°</translation>
     </message>
     <message>
         <source>&lt;u&gt;Open Folder&lt;/u&gt;</source>
-        <translation type="unfinished" />
+        <translation>&lt;u&gt;Ouvrir le dossier&lt;/u&gt;</translation>
     </message>
     <message>
         <source>Start DM/FK Automatic Mode</source>
-        <translation type="unfinished" />
+        <translation>Démarrer le mode automatique DM/FK</translation>
     </message>
     <message>
         <source>Post-processing not possible</source>
-        <translation type="unfinished" />
+        <translation>Post-traitement impossible</translation>
     </message>
     <message>
         <source>Post processing is not possible as there are not enough images in the source folder (%1) for the configured method.
 The folder contains %2 images but the configured method needs at least %3 images.</source>
-        <translation type="unfinished" />
+        <translation>Le post-traitement est impossible : le dossier source (%1) ne contient pas assez d'images pour la méthode choisie.
+Le dossier contient %2 images, mais la méthode choisie en demande au moins %3.</translation>
     </message>
     <message>
         <source>Missing File</source>
-        <translation type="unfinished" />
+        <translation>Fichier manquant</translation>
     </message>
     <message>
         <source>The brush file %1 could not be found.
 Please check it exists on the disk and is readable</source>
-        <translation type="unfinished" />
+        <translation>Le fichier de pinceau %1 est introuvable.
+Veuillez vérifier qu'il existe sur le disque et qu'il est lisible</translation>
     </message>
     <message>
         <source>Stop DM/FK Automatic Mode</source>
-        <translation type="unfinished" />
+        <translation>Arrêter le mode automatique DM/FK</translation>
     </message>
     <message>
         <source>No turntable</source>
-        <translation type="unfinished" />
+        <translation>Aucun plateau tournant</translation>
     </message>
     <message>
         <source>This shot turns the turntable, but this studio has no turntable.</source>
-        <translation type="unfinished" />
+        <translation>Cette prise de vue fait tourner le plateau tournant, mais ce studio n'en a pas.</translation>
     </message>
     <message>
         <source>Light scene missing</source>
-        <translation type="unfinished" />
+        <translation>Scène d'éclairage manquante</translation>
     </message>
     <message>
         <source>This shot needs light scene %1, but only %2 light scenes are set up.
 Please check the light scenes in the settings.</source>
-        <translation type="unfinished" />
+        <translation>Cette prise de vue a besoin de la scène d'éclairage %1, mais seules %2 scènes d'éclairage sont configurées.
+Veuillez vérifier les scènes d'éclairage dans les réglages.</translation>
     </message>
     <message>
         <source>The turntable</source>
-        <translation type="unfinished" />
+        <translation>Le plateau tournant</translation>
     </message>
     <message>
         <source>The light controller</source>
-        <translation type="unfinished" />
+        <translation>Le contrôleur d'éclairage</translation>
     </message>
     <message>
         <source>A device</source>
-        <translation type="unfinished" />
+        <translation>Un périphérique</translation>
     </message>
     <message>
         <source>Device not answering</source>
-        <translation type="unfinished" />
+        <translation>Le périphérique ne répond pas</translation>
     </message>
     <message>
         <source>%1 did not answer within %2 seconds, so the shot was cancelled.
 Please check the device and its connection, then start the shot again.</source>
-        <translation type="unfinished" />
+        <translation>%1 n'a pas répondu dans les %2 secondes ; la prise de vue a donc été annulée.
+Veuillez vérifier le périphérique et sa connexion, puis relancer la prise de vue.</translation>
     </message>
     <message>
         <source>Can't cancel shot</source>
-        <translation type="unfinished" />
+        <translation>Impossible d'annuler la prise de vue</translation>
     </message>
     <message>
         <source>Can't cancel shot: %1 is busy processing images.
 Please wait for %1 to finish and try again.</source>
-        <translation type="unfinished" />
+        <translation>Impossible d'annuler la prise de vue : %1 traite des images.
+Veuillez attendre que %1 ait terminé, puis réessayez.</translation>
     </message>
     <message>
         <source>Camera battery warning</source>
-        <translation type="unfinished" />
+        <translation>Avertissement : batterie de l'appareil photo</translation>
     </message>
     <message>
         <source>Your camera %1 only has %2% battery left.
 Consider changing the battery or attaching an AC adapter.</source>
-        <translation type="unfinished" />
+        <translation>Il ne reste que %2 % de batterie à votre appareil photo %1.
+Pensez à changer la batterie ou à brancher un adaptateur secteur.</translation>
     </message>
     <message>
         <source>Disk space check failed</source>
-        <translation type="unfinished" />
+        <translation>Échec de la vérification de l'espace disque</translation>
     </message>
     <message>
         <source>Tessaline could not check the free disk space on the volume used for your workspace directory.
 
 Please contact </source>
-        <translation type="unfinished" />
+        <translation>Tessaline n'a pas pu vérifier l'espace libre sur le volume de votre dossier de travail.
+
+Veuillez contacter </translation>
     </message>
     <message>
         <source> and include an error description
 and a screenshot of this error message.</source>
-        <translation type="unfinished" />
+        <translation> en joignant une description de l'erreur
+et une capture d'écran de ce message d'erreur.</translation>
     </message>
     <message>
         <source>Clean up old uploads?</source>
-        <translation type="unfinished" />
+        <translation>Nettoyer les anciens téléversements ?</translation>
     </message>
     <message>
         <source>Clean up old uploads?
 
 There are uploads that can be cleaned up (older than %2 days) to recover disk space.</source>
-        <translation type="unfinished" />
+        <translation>Nettoyer les anciens téléversements ?
+
+Des téléversements de plus de %2 jours peuvent être nettoyés pour libérer de l'espace disque.</translation>
     </message>
     <message>
         <source>Delete permanently</source>
@@ -853,192 +909,253 @@ There are uploads that can be cleaned up (older than %2 days) to recover disk sp
     </message>
     <message>
         <source>Keep</source>
-        <translation type="unfinished" />
+        <translation>Conserver</translation>
     </message>
     <message>
         <source>Cleanup needed</source>
-        <translation type="unfinished" />
+        <translation>Nettoyage nécessaire</translation>
     </message>
     <message>
         <source>Clean up and continue</source>
-        <translation type="unfinished" />
+        <translation>Nettoyer et continuer</translation>
     </message>
     <message>
         <source>Continue without cleaning up</source>
-        <translation type="unfinished" />
+        <translation>Continuer sans nettoyer</translation>
     </message>
     <message>
         <source>Cleanup failed</source>
-        <translation type="unfinished" />
+        <translation>Échec du nettoyage</translation>
     </message>
     <message>
         <source>Some files could not be moved to the Cleanup directory. Please check the Temp* folders in your workspace and remove the files manually.</source>
-        <translation type="unfinished" />
+        <translation>Certains fichiers n'ont pas pu être déplacés dans le dossier de nettoyage « Cleanup ». Veuillez vérifier les dossiers Temp* de votre dossier de travail et supprimer les fichiers manuellement.</translation>
     </message>
     <message>
         <source>Shot already exists</source>
-        <translation type="unfinished" />
+        <translation>La prise de vue existe déjà</translation>
     </message>
     <message>
         <source>You already did a shot with this combination of %1, %2 and Label.
 Do you want to continue?
 Existing images might get overwritten!</source>
-        <translation type="unfinished" />
+        <translation>Une prise de vue avec cette combinaison de %1, %2 et libellé existe déjà.
+Voulez-vous continuer ?
+Des images existantes risquent d'être écrasées !</translation>
     </message>
     <message>
         <source>Can't take a photo with %1: its tethering has ended, so the picture would stay on the camera.
 Please check the camera and connect it again.</source>
-        <translation type="unfinished" />
+        <translation>Impossible de prendre une photo avec %1 : son mode connecté a pris fin, la photo resterait donc sur l'appareil.
+Veuillez vérifier l'appareil photo et le reconnecter.</translation>
     </message>
     <message>
         <source>Can't open settings dialog: A shot is running.
 Please wait for it to finish (the turntable back in position) or cancel it, and try again.</source>
-        <translation type="unfinished" />
+        <translation>Impossible d'ouvrir les réglages : une prise de vue est en cours.
+Veuillez attendre qu'elle soit terminée (le plateau tournant revenu en position) ou l'annuler, puis réessayez.</translation>
     </message>
     <message>
         <source>Camera tethering ended</source>
-        <translation type="unfinished" />
+        <translation>Mode connecté de l'appareil photo terminé</translation>
     </message>
     <message>
         <source>Its pictures no longer reach the workspace, so a shot that waits for them will not complete. Please check the camera (memory card, cable, battery) and connect it again: it is taken up again when it is found.</source>
-        <translation type="unfinished" />
+        <translation>Ses photos n'arrivent plus dans le dossier de travail ; une prise de vue qui les attend ne se terminera donc pas. Veuillez vérifier l'appareil photo (carte mémoire, câble, batterie) et le reconnecter : il sera repris dès qu'il sera détecté.</translation>
     </message>
     <message>
         <source>The finalisation of %1 / %2 was interrupted. It has been completed now.</source>
-        <translation type="unfinished" />
+        <translation>La finalisation de %1 / %2 a été interrompue. Elle est maintenant terminée.</translation>
     </message>
     <message numerus="yes">
         <source>%n picture(s) moved into the project folders.</source>
-        <translation type="unfinished">
-            <numerusform />
-            <numerusform />
-        </translation>
+        <translation><numerusform>%n photo déplacée dans les dossiers du projet.</numerusform><numerusform>%n photos déplacées dans les dossiers du projet.</numerusform></translation>
     </message>
     <message>
         <source>The shot's uploads have been queued.</source>
-        <translation type="unfinished" />
-    </message>
-    <message numerus="yes">
-        <source>%n file(s) could still not be moved; they stay in the temporary folders and are moved to their names at the next Finalize.</source>
-        <translation type="unfinished">
-            <numerusform />
-            <numerusform />
-        </translation>
+        <translation>Les téléversements de la prise de vue ont été mis en file d'attente.</translation>
     </message>
     <message>
         <source>Interrupted finalisation completed</source>
-        <translation type="unfinished" />
+        <translation>Finalisation interrompue terminée</translation>
     </message>
     <message>
         <source>%1: %2</source>
-        <translation type="unfinished" />
+        <translation>%1 : %2</translation>
     </message>
     <message>
         <source>Project database not updated</source>
-        <translation type="unfinished" />
+        <translation>Base de données des projets non mise à jour</translation>
     </message>
     <message>
         <source>The project database could not be written; the disk may be full.
 Not written:
 %1</source>
-        <translation type="unfinished" />
+        <translation>La base de données des projets n'a pas pu être écrite ; le disque est peut-être plein.
+Non écrit :
+%1</translation>
     </message>
     <message>
         <source>Upload queue not saved</source>
-        <translation type="unfinished" />
+        <translation>File de téléversement non enregistrée</translation>
     </message>
     <message>
         <source>Project database is new</source>
-        <translation type="unfinished" />
+        <translation>La base de données des projets est nouvelle</translation>
     </message>
     <message numerus="yes">
         <source>The project database
 %1
 was created new, but the workspace already holds %n finalised product(s). The earlier database was moved or lost: earlier shots, VIN revisions and upload clean-ups are not known to it.</source>
-        <translation type="unfinished">
-            <numerusform />
-            <numerusform />
-        </translation>
+        <translation><numerusform>La base de données des projets
+%1
+a été créée à neuf, mais le dossier de travail contient déjà %n produit finalisé. L'ancienne base a été déplacée ou perdue : elle ne connaît ni les prises de vue précédentes, ni les révisions de VIN, ni les nettoyages de téléversements.</numerusform><numerusform>La base de données des projets
+%1
+a été créée à neuf, mais le dossier de travail contient déjà %n produits finalisés. L'ancienne base a été déplacée ou perdue : elle ne connaît ni les prises de vue précédentes, ni les révisions de VIN, ni les nettoyages de téléversements.</numerusform></translation>
     </message>
     <message>
         <source>The camera folder holds %1 pictures, but this shot expected %2.
 All %1 pictures will be moved into the project folders.</source>
-        <translation type="unfinished" />
+        <translation>Le dossier de l'appareil photo contient %1 photos, mais cette prise de vue en attendait %2.
+Les %1 photos seront toutes déplacées dans les dossiers du projet.</translation>
     </message>
     <message>
         <source>Nothing to finalize</source>
-        <translation type="unfinished" />
+        <translation>Rien à finaliser</translation>
     </message>
     <message>
         <source>There is nothing to finalize: no picture of this shot is in the workspace's temporary folders.
 Take the pictures first, or cancel the shot.</source>
-        <translation type="unfinished" />
+        <translation>Il n'y a rien à finaliser : aucune photo de cette prise de vue ne se trouve dans les dossiers temporaires du dossier de travail.
+Prenez d'abord les photos, ou annulez la prise de vue.</translation>
     </message>
     <message>
         <source>Turntable not back in position</source>
-        <translation type="unfinished" />
+        <translation>Plateau tournant pas revenu en position</translation>
     </message>
     <message>
         <source>The turntable did not reach its return position (%1°) within %2 seconds.
 The pictures taken stay as they are. Please check the turntable and its connection before the next shot.</source>
-        <translation type="unfinished" />
+        <translation>Le plateau tournant n'a pas atteint sa position de retour (%1°) dans les %2 secondes.
+Les photos prises restent telles quelles. Veuillez vérifier le plateau tournant et sa connexion avant la prochaine prise de vue.</translation>
     </message>
     <message>
         <source>no details given</source>
-        <translation type="unfinished" />
+        <translation>aucune précision</translation>
     </message>
     <message>
         <source>Device error</source>
-        <translation type="unfinished" />
+        <translation>Erreur du périphérique</translation>
     </message>
     <message>
         <source>%1 reported an error on its way back to the return position: %2
 The pictures taken stay as they are. Please check the device and its connection before the next shot.</source>
-        <translation type="unfinished" />
+        <translation>%1 a signalé une erreur en revenant à la position de retour : %2
+Les photos prises restent telles quelles. Veuillez vérifier le périphérique et sa connexion avant la prochaine prise de vue.</translation>
     </message>
     <message>
         <source>%1 reported an error: %2
 The shot was cancelled. Please check the device and its connection, then start the shot again.</source>
-        <translation type="unfinished" />
+        <translation>%1 a signalé une erreur : %2
+La prise de vue a été annulée. Veuillez vérifier le périphérique et sa connexion, puis relancer la prise de vue.</translation>
     </message>
     <message>
         <source>%1 shots per 360° rotation</source>
-        <translation type="unfinished" />
+        <translation>%1 prises de vue par rotation de 360°</translation>
     </message>
     <message>
         <source>%1 photos in manual mode</source>
-        <translation type="unfinished" />
+        <translation>%1 photos en mode manuel</translation>
     </message>
     <message>
         <source>Nothing to shoot</source>
-        <translation type="unfinished" />
+        <translation>Rien à photographier</translation>
     </message>
     <message>
         <source>This shot would take no picture (%1%2 layers).
 Please set at least one picture and at least one layer in the settings and start the shot again.</source>
-        <translation type="unfinished" />
+        <translation>Cette prise de vue ne prendrait aucune photo (%1%2 niveaux).
+Veuillez régler au moins une photo et au moins un niveau dans les réglages, puis relancer la prise de vue.</translation>
     </message>
     <message>
         <source>There is some data left over from a previous, not yet finalized, processing run:
 %1
 "Clean up and continue" moves it into the workspace's "Cleanup" folder before the shot starts.
 "Continue without cleaning up" keeps it where it is: the new shot counts only its own pictures, but the pictures left over will be part of the new shot's web spin and will be finalized with it.</source>
-        <translation type="unfinished" />
+        <translation>Des données restent d'un traitement précédent, pas encore finalisé :
+%1
+« Nettoyer et continuer » les déplace dans le dossier « Cleanup » du dossier de travail avant le début de la prise de vue.
+« Continuer sans nettoyer » les laisse en place : la nouvelle prise de vue ne compte que ses propres photos, mais les photos restantes feront partie du web-spin de la nouvelle prise de vue et seront finalisées avec elle.</translation>
     </message>
     <message>
         <source>(files other than pictures)</source>
-        <translation type="unfinished" />
+        <translation>(fichiers autres que des photos)</translation>
     </message>
     <message>
         <source>Pictures left over</source>
-        <translation type="unfinished" />
+        <translation>Photos restantes</translation>
     </message>
     <message>
         <source>The workspace's temporary folders hold %1 pictures of a shot that was not finalized:
 %2
 
 At the next shot you can clean them up or keep them.</source>
-        <translation type="unfinished" />
+        <translation>Les dossiers temporaires du dossier de travail contiennent %1 photos d'une prise de vue qui n'a pas été finalisée :
+%2
+
+À la prochaine prise de vue, vous pourrez les nettoyer ou les conserver.</translation>
+    </message>
+    <message>
+        <source>Exterior spin</source>
+        <translation>Spin extérieur</translation>
+    </message>
+    <message>
+        <source>Interior panorama</source>
+        <translation>Panorama intérieur</translation>
+    </message>
+    <message>
+        <source>Finalisation journal damaged</source>
+        <translation>Journal de finalisation endommagé</translation>
+    </message>
+    <message>
+        <source>Interrupted finalisation not completed</source>
+        <translation>Finalisation interrompue non terminée</translation>
+    </message>
+    <message>
+        <source>The finalisation of %1 / %2 was interrupted. Its files are in the project folders, but the upload queue could not save these results of the shot, so they are not queued for upload yet:
+%3
+
+They are queued again at the next shot and at Finalize; nothing else is finalized until then. Please make room on the disk of the program's data folder, or make it writable.</source>
+        <translation>La finalisation de %1 / %2 a été interrompue. Ses fichiers sont dans les dossiers du projet, mais la file de téléversement n'a pas pu enregistrer ces résultats de la prise de vue ; ils ne sont donc pas encore en attente de téléversement :
+%3
+
+Ils seront remis en file d'attente à la prochaine prise de vue et lors de la finalisation ; rien d'autre n'est finalisé d'ici là. Veuillez libérer de la place sur le disque du dossier de données du programme, ou le rendre accessible en écriture.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n picture(s) of the shot had left the temporary folders without reaching the project folders; they were not finalised.</source>
+        <translation><numerusform>%n photo de la prise de vue a quitté les dossiers temporaires sans atteindre les dossiers du projet ; elle n'a pas été finalisée.</numerusform><numerusform>%n photos de la prise de vue ont quitté les dossiers temporaires sans atteindre les dossiers du projet ; elles n'ont pas été finalisées.</numerusform></translation>
+    </message>
+    <message>
+        <source>The workspace's temporary folders still hold %1 pictures of a shot that was not finalized:
+%2
+
+At the next shot you can clean them up or keep them.</source>
+        <translation>Les dossiers temporaires du dossier de travail contiennent encore %1 photos d'une prise de vue qui n'a pas été finalisée :
+%2
+
+À la prochaine prise de vue, vous pourrez les nettoyer ou les conserver.</translation>
+    </message>
+    <message>
+        <source>Uploads not queued</source>
+        <translation>Téléversements non mis en file d'attente</translation>
+    </message>
+    <message>
+        <source>The upload queue could not save these results of the shot, so they are not queued for upload:
+%1
+The pictures are in the project folders; they are queued again at the next shot or Finalize.</source>
+        <translation>La file de téléversement n'a pas pu enregistrer ces résultats de la prise de vue ; ils ne sont donc pas en attente de téléversement :
+%1
+Les photos sont dans les dossiers du projet ; elles seront remises en file d'attente à la prochaine prise de vue ou lors de la finalisation.</translation>
     </message>
 </context>
 <context>
@@ -1106,39 +1223,39 @@ At the next shot you can clean them up or keep them.</source>
     <name>camera_selector</name>
     <message>
         <source>Select camera.</source>
-        <translation type="unfinished" />
+        <translation>Choisir l'appareil photo.</translation>
     </message>
     <message>
         <source>Clear selected camera.</source>
-        <translation type="unfinished" />
+        <translation>Retirer l'appareil photo choisi.</translation>
     </message>
     <message>
         <source>Camera mode:</source>
-        <translation type="unfinished" />
+        <translation>Mode de l'appareil photo :</translation>
     </message>
     <message>
         <source>Tethered</source>
-        <translation type="unfinished" />
+        <translation>Mode connecté</translation>
     </message>
     <message>
         <source>Download</source>
-        <translation type="unfinished" />
+        <translation>Téléchargement</translation>
     </message>
     <message>
         <source>Enable Live-View in Standby light scene</source>
-        <translation type="unfinished" />
+        <translation>Activer la visée en direct dans la scène d'éclairage de veille</translation>
     </message>
     <message>
         <source>Live-view mode:</source>
-        <translation type="unfinished" />
+        <translation>Mode de visée en direct :</translation>
     </message>
     <message>
         <source>Software</source>
-        <translation type="unfinished" />
+        <translation>Logiciel</translation>
     </message>
     <message>
         <source>HDMI</source>
-        <translation type="unfinished" />
+        <translation>HDMI</translation>
     </message>
     <message>
         <source>Live-view overlays</source>
@@ -1146,26 +1263,26 @@ At the next shot you can clean them up or keep them.</source>
     </message>
     <message>
         <source>No Camera selected</source>
-        <translation type="unfinished" />
+        <translation>Aucun appareil photo choisi</translation>
     </message>
     <message>
         <source>No camreas found</source>
-        <translation type="unfinished" />
+        <translation>Aucun appareil photo trouvé</translation>
     </message>
     <message>
         <source>No cameras were found on your system. Please make sure they are connected, turned on and drivers installed.</source>
-        <translation type="unfinished" />
+        <translation>Aucun appareil photo n'a été trouvé sur votre système. Veuillez vérifier qu'ils sont branchés et allumés, et que les pilotes sont installés.</translation>
     </message>
     <message>
         <source>Select %1</source>
-        <translation type="unfinished" />
+        <translation>Choisir : %1</translation>
     </message>
 </context>
 <context>
     <name>dialog_settings</name>
     <message>
         <source>Select preset or enter name...</source>
-        <translation type="unfinished" />
+        <translation>Choisir un préréglage ou saisir un nom...</translation>
     </message>
     <message>
         <source>Settings</source>
@@ -1177,17 +1294,19 @@ At the next shot you can clean them up or keep them.</source>
     </message>
     <message>
         <source>Backlit</source>
-        <translation>Rétroéclairage</translation>
+        <translation>Contre-jour</translation>
     </message>
     <message>
         <source>Secondary
 Lighting</source>
-        <translation type="unfinished" />
+        <translation>Secondaire
+Éclairage</translation>
     </message>
     <message>
         <source>Secondary
 Backlit</source>
-        <translation type="unfinished" />
+        <translation>Secondaire
+Contre-jour</translation>
     </message>
     <message>
         <source>General</source>
@@ -1195,55 +1314,55 @@ Backlit</source>
     </message>
     <message>
         <source>Number of photos in Manual Mode</source>
-        <translation type="unfinished" />
+        <translation>Nombre de photos en mode manuel</translation>
     </message>
     <message>
         <source>Number of photos per batch</source>
-        <translation type="unfinished" />
+        <translation>Nombre de photos par lot</translation>
     </message>
     <message>
         <source>Copyright (EXIF)</source>
-        <translation type="unfinished" />
+        <translation>Copyright (EXIF)</translation>
     </message>
     <message>
         <source>Write Project, Product Id, View into EXIF UserComment field</source>
-        <translation type="unfinished" />
+        <translation>Écrire le projet, la référence produit et la vue dans le champ EXIF UserComment</translation>
     </message>
     <message>
         <source>Cleanup: Delete files instead of moving to "Cleanup" folder</source>
-        <translation type="unfinished" />
+        <translation>Nettoyage : supprimer les fichiers au lieu de les déplacer dans le dossier « Cleanup »</translation>
     </message>
     <message>
         <source>Validate VIN checksum</source>
-        <translation type="unfinished" />
+        <translation>Vérifier le chiffre de contrôle du VIN</translation>
     </message>
     <message>
         <source>Remove old uploads after</source>
-        <translation type="unfinished" />
+        <translation>Supprimer les anciens téléversements après</translation>
     </message>
     <message>
         <source>days</source>
-        <translation type="unfinished" />
+        <translation>jours</translation>
     </message>
     <message>
         <source>Remove only when disk space is below</source>
-        <translation type="unfinished" />
+        <translation>Supprimer seulement si l'espace disque est inférieur à</translation>
     </message>
     <message>
         <source>GB</source>
-        <translation type="unfinished" />
+        <translation>Go</translation>
     </message>
     <message>
         <source>Front GUI Presets</source>
-        <translation type="unfinished" />
+        <translation>Préréglages de la fenêtre principale</translation>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished" />
+        <translation>Aucun</translation>
     </message>
     <message>
         <source>Button %1</source>
-        <translation type="unfinished" />
+        <translation>Bouton %1</translation>
     </message>
     <message>
         <source>Turntable</source>
@@ -1251,44 +1370,45 @@ Backlit</source>
     </message>
     <message>
         <source>Workspace</source>
-        <translation type="unfinished" />
+        <translation>Dossier de travail</translation>
     </message>
     <message>
         <source>Select Workspace</source>
-        <translation type="unfinished" />
+        <translation>Choisir le dossier de travail</translation>
     </message>
     <message>
         <source>Preset %1</source>
-        <translation type="unfinished" />
+        <translation>Préréglage %1</translation>
     </message>
     <message>
         <source>Select Preset %1</source>
-        <translation type="unfinished" />
+        <translation>Choisir le préréglage %1</translation>
     </message>
     <message>
         <source>Dolmarin/Fendrake Settings File (*.brush);;</source>
-        <translation type="unfinished" />
+        <translation>Fichier de réglages Dolmarin/Fendrake (*.brush);;</translation>
     </message>
     <message>
         <source>Dolmarin/Fendrake settings files</source>
-        <translation type="unfinished" />
+        <translation>Fichiers de réglages Dolmarin/Fendrake</translation>
     </message>
     <message>
         <source>Dolmarin/Fendrake settings files (Detail Mode)</source>
-        <translation type="unfinished" />
+        <translation>Fichiers de réglages Dolmarin/Fendrake (mode détails)</translation>
     </message>
     <message>
         <source>Program not usable</source>
-        <translation type="unfinished" />
+        <translation>Programme inutilisable</translation>
     </message>
     <message>
         <source>'%1' does not exist or is not a program that can be started.
 The setting has not been changed.</source>
-        <translation type="unfinished" />
+        <translation>« %1 » n'existe pas ou n'est pas un programme exécutable.
+Le réglage n'a pas été modifié.</translation>
     </message>
     <message>
         <source>OV Software Integration</source>
-        <translation type="unfinished" />
+        <translation>Intégration des logiciels OV</translation>
     </message>
     <message>
         <source>Tessaline can work together with other Orvantis software products to enhance your workflow.
@@ -1298,52 +1418,57 @@ Indiquez où vous avez installé les programmes et lesquels vous souhaitez utili
     </message>
     <message>
         <source>Select Dolmarin executable</source>
-        <translation type="unfinished" />
+        <translation>Choisir le programme Dolmarin</translation>
     </message>
     <message>
         <source>Select Fendrake executable</source>
-        <translation type="unfinished" />
+        <translation>Choisir le programme Fendrake</translation>
     </message>
     <message>
         <source>Start Dolmarin/Fendrake in automatic mode</source>
-        <translation type="unfinished" />
+        <translation>Démarrer Dolmarin/Fendrake en mode automatique</translation>
     </message>
     <message>
         <source>Process 360°
 Shots With</source>
-        <translation type="unfinished" />
+        <translation>Traiter les prises de vue
+360° avec</translation>
     </message>
     <message>
         <source>Process
 Shots With</source>
-        <translation type="unfinished" />
+        <translation>Traiter les prises de vue
+avec</translation>
     </message>
     <message>
         <source>Process Detail
 Shots With</source>
-        <translation type="unfinished" />
+        <translation>Traiter les prises de vue
+de détail avec</translation>
     </message>
     <message>
         <source>Select 360 Korvelle executable</source>
-        <translation type="unfinished" />
+        <translation>Choisir le programme 360 Korvelle</translation>
     </message>
     <message>
         <source>Automatically start 360 Korvelle before finalizing</source>
-        <translation type="unfinished" />
+        <translation>Démarrer automatiquement 360 Korvelle avant de finaliser</translation>
     </message>
     <message>
         <source>Post-processing method combination not allowed</source>
-        <translation type="unfinished" />
+        <translation>Combinaison de méthodes de post-traitement non autorisée</translation>
     </message>
     <message>
         <source>You can't use DM and FK post-processing at the same time.
 360° shot post-processing has been disabled.</source>
-        <translation type="unfinished" />
+        <translation>Vous ne pouvez pas utiliser les post-traitements DM et FK en même temps.
+Le post-traitement des prises de vue 360° a été désactivé.</translation>
     </message>
     <message>
         <source>You can't use DM and FK post-processing at the same time.
 detail shot post-processing has been disabled.</source>
-        <translation type="unfinished" />
+        <translation>Vous ne pouvez pas utiliser les post-traitements DM et FK en même temps.
+Le post-traitement des prises de vue de détail a été désactivé.</translation>
     </message>
     <message>
         <source>Originals</source>
@@ -1375,55 +1500,55 @@ detail shot post-processing has been disabled.</source>
     </message>
     <message>
         <source>Videos</source>
-        <translation type="unfinished" />
+        <translation>Vidéos</translation>
     </message>
     <message>
         <source>Process with Vasquill:</source>
-        <translation type="unfinished" />
+        <translation>Traiter avec Vasquill :</translation>
     </message>
     <message>
         <source>Use manual exposure</source>
-        <translation type="unfinished" />
+        <translation>Utiliser l'exposition manuelle</translation>
     </message>
     <message>
         <source>Exposure Compensation:</source>
-        <translation type="unfinished" />
+        <translation>Correction d'exposition :</translation>
     </message>
     <message>
         <source>Shutter Speed:</source>
-        <translation type="unfinished" />
+        <translation>Vitesse d'obturation :</translation>
     </message>
     <message>
         <source>Use manual white balance</source>
-        <translation type="unfinished" />
+        <translation>Utiliser la balance des blancs manuelle</translation>
     </message>
     <message>
         <source>Process manually taken interior panoramas</source>
-        <translation type="unfinished" />
+        <translation>Traiter les panoramas intérieurs pris manuellement</translation>
     </message>
     <message>
         <source>Rotate panorama by </source>
-        <translation type="unfinished" />
+        <translation>Faire pivoter le panorama de </translation>
     </message>
     <message>
         <source>Ricoh Theta</source>
-        <translation type="unfinished" />
+        <translation>Ricoh Theta</translation>
     </message>
     <message>
         <source>IP Address:</source>
-        <translation type="unfinished" />
+        <translation>Adresse IP :</translation>
     </message>
     <message>
         <source>Username:</source>
-        <translation type="unfinished" />
+        <translation>Nom d'utilisateur :</translation>
     </message>
     <message>
         <source>Password:</source>
-        <translation type="unfinished" />
+        <translation>Mot de passe :</translation>
     </message>
     <message>
         <source>Camera 360</source>
-        <translation type="unfinished" />
+        <translation>Appareil photo 360°</translation>
     </message>
     <message>
         <source>Camera</source>
@@ -1431,15 +1556,15 @@ detail shot post-processing has been disabled.</source>
     </message>
     <message>
         <source>Camera Details</source>
-        <translation type="unfinished" />
+        <translation>Appareil de détails</translation>
     </message>
     <message>
         <source>Camera 2</source>
-        <translation type="unfinished" />
+        <translation>Appareil photo 2</translation>
     </message>
     <message>
         <source>Camera Details 2</source>
-        <translation type="unfinished" />
+        <translation>Appareil de détails 2</translation>
     </message>
     <message>
         <source>Video</source>
@@ -1447,77 +1572,79 @@ detail shot post-processing has been disabled.</source>
     </message>
     <message>
         <source>Show video controls in front UI</source>
-        <translation type="unfinished" />
+        <translation>Afficher les commandes vidéo dans la fenêtre principale</translation>
     </message>
     <message>
         <source>Duration (s)</source>
-        <translation type="unfinished" />
+        <translation>Durée (s)</translation>
     </message>
     <message>
         <source>Turn count</source>
-        <translation type="unfinished" />
+        <translation>Nombre de tours</translation>
     </message>
     <message>
         <source>Language:</source>
-        <translation type="unfinished" />
+        <translation>Langue :</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished" />
+        <translation>OK</translation>
     </message>
     <message>
         <source>Preset:</source>
-        <translation type="unfinished" />
+        <translation>Préréglage :</translation>
     </message>
     <message>
         <source>Load Preset</source>
-        <translation type="unfinished" />
+        <translation>Charger le préréglage</translation>
     </message>
     <message>
         <source>Save Preset</source>
-        <translation type="unfinished" />
+        <translation>Enregistrer le préréglage</translation>
     </message>
     <message>
         <source>Delete Preset</source>
-        <translation type="unfinished" />
+        <translation>Supprimer le préréglage</translation>
     </message>
     <message>
         <source>No name entered!</source>
-        <translation type="unfinished" />
+        <translation>Aucun nom saisi !</translation>
     </message>
     <message>
         <source>Please enter a name before saving your preset.</source>
-        <translation type="unfinished" />
+        <translation>Veuillez saisir un nom avant d'enregistrer votre préréglage.</translation>
     </message>
     <message>
         <source>Can't save preset!</source>
-        <translation type="unfinished" />
+        <translation>Impossible d'enregistrer le préréglage !</translation>
     </message>
     <message>
         <source>The preset %1 can't be overwritten or modified.
 Please choose a different preset name.</source>
-        <translation type="unfinished" />
+        <translation>Le préréglage %1 ne peut être ni écrasé ni modifié.
+Veuillez choisir un autre nom de préréglage.</translation>
     </message>
     <message>
         <source>Invalid preset name</source>
-        <translation type="unfinished" />
+        <translation>Nom de préréglage non valide</translation>
     </message>
     <message>
         <source>A preset name can't begin with a dot and can't contain "..", "/", "\" or control characters.
 Please choose a different preset name.</source>
-        <translation type="unfinished" />
+        <translation>Un nom de préréglage ne peut pas commencer par un point ni contenir « .. », « / », « \ » ou des caractères de contrôle.
+Veuillez choisir un autre nom de préréglage.</translation>
     </message>
     <message>
         <source>Overwrite preset?</source>
-        <translation type="unfinished" />
+        <translation>Écraser le préréglage ?</translation>
     </message>
     <message>
         <source>A preset named %1 already exists.</source>
-        <translation type="unfinished" />
+        <translation>Un préréglage nommé %1 existe déjà.</translation>
     </message>
     <message>
         <source>Overwrite</source>
-        <translation type="unfinished" />
+        <translation>Écraser</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -1525,60 +1652,61 @@ Please choose a different preset name.</source>
     </message>
     <message>
         <source>Preset not saved</source>
-        <translation type="unfinished" />
+        <translation>Préréglage non enregistré</translation>
     </message>
     <message>
         <source>The preset %1 could not be saved in %2.</source>
-        <translation type="unfinished" />
+        <translation>Le préréglage %1 n'a pas pu être enregistré dans %2.</translation>
     </message>
     <message>
         <source>No preset selected!</source>
-        <translation type="unfinished" />
+        <translation>Aucun préréglage choisi !</translation>
     </message>
     <message>
         <source>Please select a preset to be loaded.</source>
-        <translation type="unfinished" />
+        <translation>Veuillez choisir un préréglage à charger.</translation>
     </message>
     <message>
         <source>Invalid preset</source>
-        <translation type="unfinished" />
+        <translation>Préréglage non valide</translation>
     </message>
     <message>
         <source>The preset '%1' can't be loaded with this version of Tessaline.</source>
-        <translation type="unfinished" />
+        <translation>Le préréglage « %1 » ne peut pas être chargé avec cette version de Tessaline.</translation>
     </message>
     <message>
         <source>Please select a preset to be deleted.</source>
-        <translation type="unfinished" />
+        <translation>Veuillez choisir un préréglage à supprimer.</translation>
     </message>
     <message>
         <source>Can't delete preset!</source>
-        <translation type="unfinished" />
+        <translation>Impossible de supprimer le préréglage !</translation>
     </message>
     <message>
         <source>The preset %1 can't be delted.</source>
-        <translation type="unfinished" />
+        <translation>Le préréglage %1 ne peut pas être supprimé.</translation>
     </message>
     <message>
         <source>Delete preset?</source>
-        <translation type="unfinished" />
+        <translation>Supprimer le préréglage ?</translation>
     </message>
     <message>
         <source>Do you rellay want to delete the preset named %1?</source>
-        <translation type="unfinished" />
+        <translation>Voulez-vous vraiment supprimer le préréglage nommé %1 ?</translation>
     </message>
     <message>
         <source>Preset not deleted</source>
-        <translation type="unfinished" />
+        <translation>Préréglage non supprimé</translation>
     </message>
     <message>
         <source>The preset %1 could not be deleted:
 %2</source>
-        <translation type="unfinished" />
+        <translation>Le préréglage %1 n'a pas pu être supprimé :
+%2</translation>
     </message>
     <message>
         <source>Applications (*)</source>
-        <translation type="unfinished" />
+        <translation>Applications (*)</translation>
     </message>
 </context>
 <context>
@@ -1608,7 +1736,7 @@ Please choose a different preset name.</source>
     </message>
     <message>
         <source>product id</source>
-        <translation>identifiant du produit</translation>
+        <translation>référence produit</translation>
     </message>
     <message>
         <source>label</source>
@@ -1750,131 +1878,196 @@ Veuillez vous assurer manuellement que %1 existe et est vide, puis réessayer.</
     </message>
     <message numerus="yes">
         <source>... and %n more</source>
-        <translation type="unfinished">
-            <numerusform />
-            <numerusform />
-        </translation>
+        <translation><numerusform>... et %n autre</numerusform><numerusform>... et %n autres</numerusform></translation>
     </message>
     <message>
         <source>Metadata missing</source>
-        <translation type="unfinished" />
+        <translation>Métadonnées manquantes</translation>
     </message>
     <message numerus="yes">
         <source>The shot's metadata (user comment and copyright) could not be written into %n picture(s); they were finalised without it. Is the disk full?
 
 %1</source>
-        <translation type="unfinished">
-            <numerusform />
-            <numerusform />
-        </translation>
+        <translation><numerusform>Les métadonnées de la prise de vue (commentaire utilisateur et copyright) n'ont pas pu être écrites dans %n photo ; elle a été finalisée sans elles. Le disque est-il plein ?
+
+%1</numerusform><numerusform>Les métadonnées de la prise de vue (commentaire utilisateur et copyright) n'ont pas pu être écrites dans %n photos ; elles ont été finalisées sans elles. Le disque est-il plein ?
+
+%1</numerusform></translation>
     </message>
     <message>
         <source>Writing the shot's metadata into the pictures...</source>
-        <translation type="unfinished" />
+        <translation>Écriture des métadonnées de la prise de vue dans les photos...</translation>
     </message>
     <message>
         <source>Finishing the shot</source>
-        <translation type="unfinished" />
+        <translation>Achèvement de la prise de vue</translation>
+    </message>
+    <message>
+        <source>360° Interior tiles</source>
+        <translation>tuiles intérieures 360°</translation>
+    </message>
+    <message>
+        <source>Finalisation journal damaged</source>
+        <translation>Journal de finalisation endommagé</translation>
+    </message>
+    <message>
+        <source>Can't finalize shot</source>
+        <translation>Impossible de finaliser la prise de vue</translation>
+    </message>
+    <message>
+        <source>Finalisation not started</source>
+        <translation>Finalisation non commencée</translation>
+    </message>
+    <message>
+        <source>The plan of the finalisation could not be written to
+%1
+(%2).
+
+No picture was moved. Please make room on the workspace's disk or make the workspace writable, then finalize again.</source>
+        <translation>Le plan de la finalisation n'a pas pu être écrit dans
+%1
+(%2).
+
+Aucune photo n'a été déplacée. Veuillez libérer de la place sur le disque du dossier de travail ou rendre le dossier de travail accessible en écriture, puis finaliser à nouveau.</translation>
+    </message>
+    <message>
+        <source>Moving the shot's pictures into the project folders...</source>
+        <translation>Déplacement des photos de la prise de vue dans les dossiers du projet...</translation>
+    </message>
+    <message>
+        <source>Completing the interrupted finalisation...</source>
+        <translation>Achèvement de la finalisation interrompue...</translation>
+    </message>
+    <message>
+        <source>Saving the plan of the finalisation...</source>
+        <translation>Enregistrement du plan de la finalisation...</translation>
+    </message>
+    <message>
+        <source>The plan of an interrupted finalisation cannot be followed (%1).</source>
+        <translation>Le plan d'une finalisation interrompue ne peut pas être suivi (%1).</translation>
+    </message>
+    <message>
+        <source>It was kept as
+%1</source>
+        <translation>Il a été conservé sous
+%1</translation>
+    </message>
+    <message numerus="yes">
+        <source>No finalised picture was touched. The %n picture(s) that were left in the temporary folders belong to a shot that is not known any more: they were moved into the workspace's "Cleanup" folder, where nothing is replaced.</source>
+        <translation><numerusform>Aucune photo finalisée n'a été touchée. La %n photo restée dans les dossiers temporaires appartient à une prise de vue qui n'est plus connue : elle a été déplacée dans le dossier de nettoyage « Cleanup » du dossier de travail, où rien n'est remplacé.</numerusform><numerusform>Aucune photo finalisée n'a été touchée. Les %n photos restées dans les dossiers temporaires appartiennent à une prise de vue qui n'est plus connue : elles ont été déplacées dans le dossier de nettoyage « Cleanup » du dossier de travail, où rien n'est remplacé.</numerusform></translation>
+    </message>
+    <message>
+        <source>Some files could not be moved to the Cleanup directory. Please check the Temp* folders in your workspace and remove the files manually.</source>
+        <translation>Certains fichiers n'ont pas pu être déplacés dans le dossier de nettoyage « Cleanup ». Veuillez vérifier les dossiers Temp* de votre dossier de travail et supprimer les fichiers manuellement.</translation>
+    </message>
+    <message numerus="yes">
+        <source>The finalisation of %1 / %2 was interrupted and cannot be completed yet: %n file(s) could not be moved into
+%3
+
+Nothing else is finalized or started until they can, so that no picture goes to another product or over a finalised one. Please make sure the folder can be written and its disk has room, then try again.</source>
+        <translation><numerusform>La finalisation de %1 / %2 a été interrompue et ne peut pas encore être terminée : %n fichier n'a pas pu être déplacé dans
+%3
+
+Rien d'autre n'est finalisé ni démarré tant que ce n'est pas possible, afin qu'aucune photo n'aille vers un autre produit ou ne remplace une photo finalisée. Veuillez vous assurer que le dossier est accessible en écriture et que son disque a de la place, puis réessayer.</numerusform><numerusform>La finalisation de %1 / %2 a été interrompue et ne peut pas encore être terminée : %n fichiers n'ont pas pu être déplacés dans
+%3
+
+Rien d'autre n'est finalisé ni démarré tant que ce n'est pas possible, afin qu'aucune photo n'aille vers un autre produit ou ne remplace une photo finalisée. Veuillez vous assurer que le dossier est accessible en écriture et que son disque a de la place, puis réessayer.</numerusform></translation>
     </message>
 </context>
 <context>
     <name>gphoto::camera</name>
     <message>
         <source>Tethering of %1 has ended: a picture could not be written.</source>
-        <translation type="unfinished" />
+        <translation>Le mode connecté de %1 a pris fin : une photo n'a pas pu être écrite.</translation>
     </message>
     <message>
         <source>Tethering of %1 has ended: the camera is no longer reachable.</source>
-        <translation type="unfinished" />
+        <translation>Le mode connecté de %1 a pris fin : l'appareil photo n'est plus joignable.</translation>
     </message>
     <message>
         <source>Tethering of %1 keeps failing; it is restarted again and again.</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>No download folder given</source>
-        <translation type="unfinished" />
+        <translation>Le mode connecté de %1 échoue sans cesse ; il est relancé encore et encore.</translation>
     </message>
 </context>
 <context>
     <name>gphoto::liveview_display</name>
     <message>
         <source>Live View</source>
-        <translation type="unfinished" />
+        <translation>Visée en direct</translation>
     </message>
     <message>
         <source>Live View: %1</source>
-        <translation type="unfinished" />
+        <translation>Visée en direct : %1</translation>
     </message>
     <message>
         <source>Live View offline</source>
-        <translation type="unfinished" />
+        <translation>Visée en direct hors ligne</translation>
     </message>
 </context>
 <context>
     <name>gphoto::liveview_overlay_configuration_item</name>
     <message>
         <source>Type</source>
-        <translation type="unfinished" />
+        <translation>Type</translation>
     </message>
     <message>
         <source>No overlay image selected</source>
-        <translation type="unfinished" />
+        <translation>Aucune image de superposition choisie</translation>
     </message>
     <message>
         <source>Image</source>
-        <translation type="unfinished" />
+        <translation>Image</translation>
     </message>
     <message>
         <source>Horizontal Line</source>
-        <translation type="unfinished" />
+        <translation>Ligne horizontale</translation>
     </message>
     <message>
         <source>Vertical Line</source>
-        <translation type="unfinished" />
+        <translation>Ligne verticale</translation>
     </message>
     <message>
         <source>Crosshair</source>
-        <translation type="unfinished" />
+        <translation>Réticule</translation>
     </message>
     <message>
         <source>Image Overlay</source>
-        <translation type="unfinished" />
+        <translation>Superposition d'image</translation>
     </message>
     <message>
         <source>Opacity: %1%</source>
-        <translation type="unfinished" />
+        <translation>Opacité : %1 %</translation>
     </message>
     <message>
         <source>Position %</source>
-        <translation type="unfinished" />
+        <translation>Position %</translation>
     </message>
     <message>
         <source>Position X%</source>
-        <translation type="unfinished" />
+        <translation>Position X %</translation>
     </message>
     <message>
         <source>Position Y%</source>
-        <translation type="unfinished" />
+        <translation>Position Y %</translation>
     </message>
     <message>
         <source>Select overlay image</source>
-        <translation type="unfinished" />
+        <translation>Choisir l'image de superposition</translation>
     </message>
     <message>
         <source>PNG (*.png)</source>
-        <translation type="unfinished" />
+        <translation>PNG (*.png)</translation>
     </message>
     <message>
         <source>Select overlay color</source>
-        <translation type="unfinished" />
+        <translation>Choisir la couleur de superposition</translation>
     </message>
 </context>
 <context>
     <name>gphoto::liveview_overlay_configurator</name>
     <message>
         <source>Configure live-view overlays</source>
-        <translation type="unfinished" />
+        <translation>Configurer les superpositions de la visée en direct</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -1882,19 +2075,19 @@ Veuillez vous assurer manuellement que %1 existe et est vide, puis réessayer.</
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished" />
+        <translation>OK</translation>
     </message>
     <message>
         <source>Do you really want to delete this live-view overlay?</source>
-        <translation type="unfinished" />
+        <translation>Voulez-vous vraiment supprimer cette superposition de la visée en direct ?</translation>
     </message>
     <message>
         <source>Delete all live-view overlays?</source>
-        <translation type="unfinished" />
+        <translation>Supprimer toutes les superpositions de la visée en direct ?</translation>
     </message>
     <message>
         <source>Do you really want to delete all live-view overlays?</source>
-        <translation type="unfinished" />
+        <translation>Voulez-vous vraiment supprimer toutes les superpositions de la visée en direct ?</translation>
     </message>
 </context>
 <context>
@@ -1924,7 +2117,7 @@ Please check the path in the settings dialog.
 
 Current path: </source>
         <translation>Le programme %1 est introuvable.
-Veuillez vérifier le chemin dans la boîte de dialogue des paramètres.
+Veuillez vérifier le chemin dans les réglages.
 
 Chemin actuel : </translation>
     </message>
@@ -1933,7 +2126,7 @@ Chemin actuel : </translation>
     <name>light_controller_vorbelin</name>
     <message>
         <source>The connection to the controller was lost</source>
-        <translation type="unfinished" />
+        <translation>La connexion au contrôleur a été perdue</translation>
     </message>
 </context>
 <context>
@@ -1944,7 +2137,7 @@ Chemin actuel : </translation>
     </message>
     <message>
         <source>Backlit</source>
-        <translation>Rétroéclairage</translation>
+        <translation>Contre-jour</translation>
     </message>
     <message>
         <source>Standby</source>
@@ -1956,7 +2149,7 @@ Chemin actuel : </translation>
     </message>
     <message>
         <source>Backlit Detail</source>
-        <translation>Rétroéclairage détail</translation>
+        <translation>Contre-jour détail</translation>
     </message>
     <message>
         <source>Secondary
@@ -1968,7 +2161,7 @@ Lighting Detail</source>
         <source>Secondary
 Backlit Detail</source>
         <translation>Secondaire
-Rétroéclairage détail</translation>
+Contre-jour détail</translation>
     </message>
     <message>
         <source>Picture %1</source>
@@ -1998,7 +2191,7 @@ Rétroéclairage détail</translation>
     </message>
     <message>
         <source>Modelling Light</source>
-        <translation>Lumière de modelage</translation>
+        <translation>Lampe pilote</translation>
     </message>
     <message>
         <source>Laser</source>
@@ -2010,14 +2203,21 @@ Rétroéclairage détail</translation>
     </message>
 </context>
 <context>
+    <name>ov::application_information_box</name>
+    <message>
+        <source>Application Information</source>
+        <translation>Informations sur l'application</translation>
+    </message>
+</context>
+<context>
     <name>postprocess_selector</name>
     <message>
         <source>Don't process</source>
-        <translation type="unfinished" />
+        <translation>Ne pas traiter</translation>
     </message>
     <message>
         <source>Dolmarin (Single Trigger)</source>
-        <translation type="unfinished" />
+        <translation>Dolmarin (déclenchement unique)</translation>
     </message>
 </context>
 <context>
@@ -2092,7 +2292,7 @@ Rétroéclairage détail</translation>
     </message>
     <message>
         <source>Post-processing settings</source>
-        <translation>Paramètres de post-traitement</translation>
+        <translation>Réglages de post-traitement</translation>
     </message>
     <message>
         <source>Vasquill post-processing</source>
@@ -2243,23 +2443,23 @@ Utilisez la fenêtre déjà ouverte, ou fermez-la avant de relancer %1.</transla
     </message>
     <message>
         <source>the finished shot "%1"</source>
-        <translation type="unfinished" />
+        <translation>la prise de vue terminée « %1 »</translation>
     </message>
     <message>
         <source>the interior revision %1 of %2</source>
-        <translation type="unfinished" />
+        <translation>la révision intérieure %1 de %2</translation>
     </message>
     <message>
         <source>the exterior revision %1 of %2</source>
-        <translation type="unfinished" />
+        <translation>la révision extérieure %1 de %2</translation>
     </message>
     <message>
         <source>the upload group of %1</source>
-        <translation type="unfinished" />
+        <translation>le groupe de téléversement de %1</translation>
     </message>
     <message>
         <source>the upload group %1</source>
-        <translation type="unfinished" />
+        <translation>le groupe de téléversement %1</translation>
     </message>
 </context>
 <context>
@@ -2335,7 +2535,7 @@ Veuillez réessayer.</translation>
     </message>
     <message>
         <source>%1 files failed to upload.</source>
-        <translation>Échec du téléversement de %1 fichiers.</translation>
+        <translation>%1 fichiers n'ont pas pu être téléversés.</translation>
     </message>
 </context>
 <context>
@@ -2403,11 +2603,11 @@ Veuillez réessayer.</translation>
     </message>
     <message>
         <source>Shots per 360° rotation</source>
-        <translation>Prises par rotation de 360°</translation>
+        <translation>Prises de vue par rotation de 360°</translation>
     </message>
     <message>
         <source>ms pause before shot</source>
-        <translation>ms de pause avant la prise</translation>
+        <translation>ms de pause avant la prise de vue</translation>
     </message>
     <message>
         <source>ms focus duration</source>
@@ -2419,7 +2619,7 @@ Veuillez réessayer.</translation>
     </message>
     <message>
         <source>ms pause after shot</source>
-        <translation>ms de pause après la prise</translation>
+        <translation>ms de pause après la prise de vue</translation>
     </message>
     <message>
         <source>Invert turntable direction</source>
@@ -2486,7 +2686,7 @@ Veuillez contacter le fournisseur de votre plateau tournant pour une mise à jou
     </message>
     <message>
         <source>The connection to the controller was lost</source>
-        <translation type="unfinished" />
+        <translation>La connexion au contrôleur a été perdue</translation>
     </message>
 </context>
 </TS>

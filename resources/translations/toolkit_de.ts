@@ -4,46 +4,38 @@
 <context>
     <name>QObject</name>
     <message>
-        <location filename="../../ov_toolkit/ov/application/language.cpp" line="71" />
         <source>Application language changed</source>
         <translation>Sprache der Anwendung geändert</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/application/language.cpp" line="72" />
         <source>The application language has been changed.
 The application needs to be restarted to use the new language.</source>
         <translation>Die Sprache der Anwendung wurde geändert.
 Die Anwendung muss neu gestartet werden, um die neue Sprache zu verwenden.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/application/language.cpp" line="74" />
         <source>Continue working</source>
         <translation>Weiterarbeiten</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/application/language.cpp" line="74" />
         <source>Quit now</source>
         <translation>Jetzt beenden</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/application/message_handler.cpp" line="67" />
         <source>Fatal error</source>
         <translation>Schwerwiegender Fehler</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/application/message_handler.cpp" line="68" />
         <source>%1 encountered a fatal error and must be terminated:
 %2</source>
         <translation>%1 ist auf einen schwerwiegenden Fehler gestoßen und muss beendet werden:
 %2</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/image/show_out_of_memory.cpp" line="18" />
         <source>Out Of Memory while creating an image.</source>
         <translation>Nicht genügend Arbeitsspeicher beim Erstellen eines Bildes.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/image/show_out_of_memory.cpp" line="23" />
         <source>There seems to be not enough usable memory.
 You can work with smaller images or use a 64-bit version of this program to avoid this problem. %1 %2</source>
         <translation>Es scheint nicht genügend nutzbarer Arbeitsspeicher vorhanden zu sein.
@@ -53,22 +45,18 @@ Sie können mit kleineren Bildern arbeiten oder eine 64-Bit-Version dieses Progr
 <context>
     <name>led_indicator</name>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/led_indicator.cpp" line="80" />
         <source>Not Connected</source>
         <translation>Nicht verbunden</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/led_indicator.cpp" line="84" />
         <source>Error</source>
         <translation>Fehler</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/led_indicator.cpp" line="88" />
         <source>Working</source>
         <translation>In Arbeit</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/led_indicator.cpp" line="92" />
         <source>Ready</source>
         <translation>Bereit</translation>
     </message>
@@ -76,32 +64,26 @@ Sie können mit kleineren Bildern arbeiten oder eine 64-Bit-Version dieses Progr
 <context>
     <name>ov::amazon_s3_upload_package</name>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/amazon_s3_upload_package.cpp" line="166" />
         <source>Cannot upload to Amazon S3: %1</source>
         <translation>Hochladen zu Amazon S3 nicht möglich: %1</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/amazon_s3_upload_package.cpp" line="168" />
         <source>the access key, the secret key or the region is missing.</source>
         <translation>Zugriffsschlüssel, geheimer Schlüssel oder Region fehlen.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/amazon_s3_upload_package.cpp" line="201" />
         <source>%1 files failed to upload.</source>
         <translation>%1 Dateien konnten nicht hochgeladen werden.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/amazon_s3_upload_package.cpp" line="265" />
         <source>Failed to send SNS notification: SNSClient instance missing.</source>
         <translation>SNS-Benachrichtigung konnte nicht gesendet werden: SNS-Client fehlt.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/amazon_s3_upload_package.cpp" line="279" />
         <source>Failed to send SNS notification: SNS ARN is empty.</source>
         <translation>SNS-Benachrichtigung konnte nicht gesendet werden: SNS-ARN ist leer.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/amazon_s3_upload_package.cpp" line="337" />
         <source>Failed to send SNS notification: '%1'</source>
         <translation>SNS-Benachrichtigung konnte nicht gesendet werden: „%1“</translation>
     </message>
@@ -109,8 +91,6 @@ Sie können mit kleineren Bildern arbeiten oder eine 64-Bit-Version dieses Progr
 <context>
     <name>ov::amazon_s3_upload_provider</name>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/amazon_s3_upload_provider.cpp" line="38" />
-        <location filename="../../ov_toolkit/ov/upload/s3/amazon_s3_upload_provider.cpp" line="118" />
         <source>No access key, secret key and region are set.</source>
         <translation>Zugriffsschlüssel, geheimer Schlüssel und Region sind nicht eingestellt.</translation>
     </message>
@@ -118,64 +98,52 @@ Sie können mit kleineren Bildern arbeiten oder eine 64-Bit-Version dieses Progr
 <context>
     <name>ov::amazon_s3_upload_provider_settings_editor</name>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="69" />
         <source>Send SNS message after complete package</source>
         <translation>SNS-Nachricht nach vollständigem Paket senden</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="92" />
         <source>Access Key</source>
         <translation>Zugriffsschlüssel</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="93" />
         <source>Secret Key</source>
         <translation>Geheimer Schlüssel</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="94" />
         <source>Bucket</source>
         <translation>Bucket</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="95" />
         <source>Region</source>
         <translation>Region</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="96" />
         <source>Delimiter</source>
         <translation>Trennzeichen</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="200" />
         <source>Unterminated % in line %1 at column %2.</source>
         <translation>Nicht abgeschlossenes % in Zeile %1, Spalte %2.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="205" />
         <source>Invalid placeholder '%1' in line %2 at column %3.</source>
         <translation>Ungültiger Platzhalter „%1“ in Zeile %2, Spalte %3.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="225" />
         <source>Edit SNS message template</source>
         <translation>SNS-Nachrichtenvorlage bearbeiten</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="226" />
         <source>Valid SNS message template placeholders:
 %1</source>
         <translation>Gültige Platzhalter der SNS-Nachrichtenvorlage:
 %1</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="239" />
         <source>Invalid message template</source>
         <translation>Ungültige Nachrichtenvorlage</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="240" />
         <source>The SNS message template is invalid. It contains the following %1 errors:
 %2
 Please fix them or discard your changes.</source>
@@ -187,35 +155,26 @@ Bitte beheben Sie sie oder verwerfen Sie Ihre Änderungen.</translation>
 <context>
     <name>ov::application_log</name>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="57" />
         <source>Application Log</source>
         <translation>Anwendungsprotokoll</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="69" />
         <source>Send to OV</source>
         <translation>An OV senden</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="72" />
         <source>Save to disk</source>
         <translation>Auf Festplatte speichern</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="75" />
         <source>Clear log</source>
         <translation>Protokoll leeren</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="299" />
-        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="308" />
-        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="322" />
         <source>Failed to save application logs</source>
         <translation>Anwendungsprotokoll konnte nicht gespeichert werden</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="300" />
-        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="323" />
         <source>Can't save the application logs to
 %1
 
@@ -226,7 +185,6 @@ You might not have write permission or the disk might be full.</source>
 Möglicherweise fehlt die Schreibberechtigung oder der Datenträger ist voll.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="309" />
         <source>Failed to write the complete application logs to
 %1
 
@@ -237,24 +195,20 @@ Could only write %2/%3 bytes. The disk might be full.</source>
 Nur %2/%3 Bytes wurden geschrieben. Der Datenträger ist möglicherweise voll.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="331" />
         <source>Application logs saved</source>
         <translation>Anwendungsprotokoll gespeichert</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="332" />
         <source>The application logs were saved to
 %1</source>
         <translation>Das Anwendungsprotokoll wurde gespeichert unter
 %1</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="339" />
         <source>Clear application logs</source>
         <translation>Anwendungsprotokoll leeren</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="340" />
         <source>Do you really want to clear the application logs?</source>
         <translation>Möchten Sie das Anwendungsprotokoll wirklich leeren?</translation>
     </message>
@@ -262,22 +216,18 @@ Nur %2/%3 Bytes wurden geschrieben. Der Datenträger ist möglicherweise voll.</
 <context>
     <name>ov::aws_client_configuration</name>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_client_configuration.cpp" line="12" />
         <source>No region is set.</source>
         <translation>Es ist keine Region eingestellt.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_client_configuration.cpp" line="17" />
         <source>The region "%1" is not valid.</source>
         <translation>Die Region „%1“ ist ungültig.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_client_configuration.cpp" line="23" />
         <source>The endpoint "%1" is not a valid URL.</source>
         <translation>Der Endpunkt „%1“ ist keine gültige URL.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_client_configuration.cpp" line="26" />
         <source>The endpoint "%1" is refused: only https, or plain http to this computer itself, may be used.</source>
         <translation>Der Endpunkt „%1“ wird abgelehnt: Nur https oder einfaches http zu diesem Computer selbst ist erlaubt.</translation>
     </message>
@@ -285,48 +235,38 @@ Nur %2/%3 Bytes wurden geschrieben. Der Datenträger ist möglicherweise voll.</
 <context>
     <name>ov::aws_http_call</name>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="73" />
         <source>The client was closed.</source>
         <translation>Der Client wurde geschlossen.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="83" />
         <source>Failed to open %1 for reading: %2</source>
         <translation>%1 konnte nicht zum Lesen geöffnet werden: %2</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="92" />
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="136" />
         <source>Failed to read %1: %2</source>
         <translation>%1 konnte nicht gelesen werden: %2</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="183" />
         <source>The endpoint %1 (region %2) redirected the request to %3, which is not followed: the request and its keys go to the set endpoint only.</source>
         <translation>Der Endpunkt %1 (Region %2) hat die Anfrage nach %3 umgeleitet; dem wird nicht gefolgt: Die Anfrage und ihre Schlüssel gehen nur an den eingestellten Endpunkt.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="189" />
         <source>The endpoint %1 (region %2) redirected the request more than %3 times.</source>
         <translation>Der Endpunkt %1 (Region %2) hat die Anfrage mehr als %3-mal umgeleitet.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="194" />
         <source>The endpoint %1 (region %2) answered with a redirect (HTTP %3).</source>
         <translation>Der Endpunkt %1 (Region %2) hat mit einer Umleitung geantwortet (HTTP %3).</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="200" />
         <source>S3 answers with a redirect when the bucket is in another region than the one set: check the region in the upload settings.</source>
         <translation>S3 antwortet mit einer Umleitung, wenn der Bucket in einer anderen als der eingestellten Region liegt: Prüfen Sie die Region in den Upload-Einstellungen.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="210" />
         <source>S3 names the bucket's region: %1.</source>
         <translation>S3 nennt als Region des Buckets: %1.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="261" />
         <source>No data moved for %1 s: %2</source>
         <translation>%1 s lang wurden keine Daten übertragen: %2</translation>
     </message>
@@ -334,12 +274,10 @@ Nur %2/%3 Bytes wurden geschrieben. Der Datenträger ist möglicherweise voll.</
 <context>
     <name>ov::aws_service_client</name>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_service_client.cpp" line="45" />
         <source>The AWS client is not initialised.</source>
         <translation>Der AWS-Client ist nicht initialisiert.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_service_client.cpp" line="47" />
         <source>The access key or the secret key is missing.</source>
         <translation>Der Zugriffsschlüssel oder der geheime Schlüssel fehlt.</translation>
     </message>
@@ -347,8 +285,6 @@ Nur %2/%3 Bytes wurden geschrieben. Der Datenträger ist möglicherweise voll.</
 <context>
     <name>ov::aws_sigv4_signer</name>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_sigv4_signer.cpp" line="150" />
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_sigv4_signer.cpp" line="167" />
         <source>SHA-256 is not available.</source>
         <translation>SHA-256 ist nicht verfügbar.</translation>
     </message>
@@ -356,24 +292,20 @@ Nur %2/%3 Bytes wurden geschrieben. Der Datenträger ist möglicherweise voll.</
 <context>
     <name>ov::dialog_3rd_part_lib_info</name>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="14" />
         <source>About 3rd party libraries</source>
         <translation>Über Bibliotheken von Drittanbietern</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="21" />
         <source>%1 uses the following open source and/or 3rd party libraries:</source>
         <translation>%1 verwendet die folgenden Open-Source- und/oder Drittanbieter-Bibliotheken:</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="77" />
         <source>This software dynamically links to Qt which is licensed under the LGPL license.
 The source code of Qt can be found at https://www.qt.io/download-open-source</source>
         <translation>Diese Software ist dynamisch mit Qt gelinkt, das unter der LGPL-Lizenz steht.
 Der Quellcode von Qt ist unter https://www.qt.io/download-open-source erhältlich</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="94" />
         <source>This software uses the FreeImage open source image library.
 See https://freeimage.sourceforge.io for details.
 FreeImage is used under the FIPL, version 1.0.</source>
@@ -382,7 +314,6 @@ Einzelheiten unter https://freeimage.sourceforge.io.
 FreeImage wird unter der FIPL, Version 1.0, verwendet.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="85" />
         <source>ExifTool by Phil Harvey
 https://exiftool.org
 ExifTool runs as a separate program; it is free software under the same terms as Perl itself (the Artistic License or the GPL).</source>
@@ -391,7 +322,6 @@ https://exiftool.org
 ExifTool läuft als eigenes Programm; es ist freie Software unter denselben Bedingungen wie Perl selbst (Artistic License oder GPL).</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="103" />
         <source>This software uses the Little CMS open source color management library.
 See https://www.littlecms.com for details.
 Little CMS is used under the MIT license.</source>
@@ -400,7 +330,6 @@ Einzelheiten unter https://www.littlecms.com.
 Little CMS wird unter der MIT-Lizenz verwendet.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="112" />
         <source>This software is based in part on the work of the Independent JPEG Group.
 libjpeg-turbo is used under the IJG license and the Modified (3-clause) BSD license.
 See https://libjpeg-turbo.org for details.</source>
@@ -409,56 +338,48 @@ libjpeg-turbo wird unter der IJG-Lizenz (IJG license) und der modifizierten BSD-
 Einzelheiten unter https://libjpeg-turbo.org.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="121" />
         <source>This software uses LibTIFF, copyright Sam Leffler and Silicon Graphics, Inc., which is licensed under the LibTIFF license (BSD-like).
 See https://libtiff.gitlab.io/libtiff for details.</source>
         <translation>Diese Software verwendet LibTIFF, Copyright Sam Leffler und Silicon Graphics, Inc., lizenziert unter der LibTIFF-Lizenz (LibTIFF license, BSD-ähnlich).
 Einzelheiten unter https://libtiff.gitlab.io/libtiff.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="130" />
         <source>This software uses libpng, which is licensed under the PNG Reference Library License.
 See http://www.libpng.org/pub/png/libpng.html for details.</source>
         <translation>Diese Software verwendet libpng, lizenziert unter der PNG Reference Library License.
 Einzelheiten unter http://www.libpng.org/pub/png/libpng.html.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="138" />
         <source>This software dynamically links to libgphoto2 which is licensed under the LGPL license.
 See http://www.gphoto.org for details and its source code.</source>
         <translation>Diese Software ist dynamisch mit libgphoto2 gelinkt, das unter der LGPL-Lizenz steht.
 Einzelheiten und Quellcode unter http://www.gphoto.org.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="146" />
         <source>This software runs nona of the Hugin panorama photo stitcher, which is licensed under the GPL license, as a separate program.
 See https://hugin.sourceforge.io for details and its source code.</source>
         <translation>Diese Software führt nona aus dem Panorama-Programm Hugin, das unter der GPL-Lizenz steht, als eigenständiges Programm aus.
 Einzelheiten und Quellcode unter https://hugin.sourceforge.io.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="155" />
         <source>This software uses SQLite, which is in the public domain.
 See https://www.sqlite.org for details.</source>
         <translation>Diese Software verwendet SQLite, das gemeinfrei ist.
 Einzelheiten unter https://www.sqlite.org.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="163" />
         <source>This software dynamically links to libmodbus which is licensed under the LGPL license.
 See https://libmodbus.org for details and its source code.</source>
         <translation>Diese Software ist dynamisch mit libmodbus gelinkt, das unter der LGPL-Lizenz steht.
 Einzelheiten und Quellcode unter https://libmodbus.org.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="171" />
         <source>This software uses OpenSSL's libcrypto to hash uploads, and Qt Network uses OpenSSL for encrypted connections (HTTPS); OpenSSL is licensed under the Apache License 2.0.
 See https://www.openssl.org for details and its source code.</source>
         <translation>Diese Software verwendet libcrypto von OpenSSL für die Prüfsummen der Uploads, und Qt Network verwendet OpenSSL für verschlüsselte Verbindungen (HTTPS); OpenSSL ist unter der Apache License 2.0 lizenziert.
 Einzelheiten und den Quellcode finden Sie unter https://www.openssl.org.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="180" />
         <source>The window's fonts FreeSans and FreeSansBold come from GNU FreeFont, which is licensed under the GPL license with the font exception.
 See https://www.gnu.org/software/freefont for details and its source.</source>
         <translation>Die Schriften FreeSans und FreeSansBold des Fensters stammen aus GNU FreeFont, das unter der GPL mit der Font-Ausnahme steht.
@@ -468,22 +389,18 @@ Einzelheiten und Quellen unter https://www.gnu.org/software/freefont.</translati
 <context>
     <name>ov::dialog_about</name>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_about.cpp" line="38" />
         <source>About</source>
         <translation>Über</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_about.cpp" line="68" />
         <source>Version:</source>
         <translation>Version:</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_about.cpp" line="84" />
         <source>Website:</source>
         <translation>Webseite:</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_about.cpp" line="96" />
         <source>Click here for 3rd party library information</source>
         <translation>Hier klicken für Informationen zu Bibliotheken von Drittanbietern</translation>
     </message>
@@ -491,34 +408,26 @@ Einzelheiten und Quellen unter https://www.gnu.org/software/freefont.</translati
 <context>
     <name>ov::http_transfer</name>
     <message>
-        <location filename="../../ov_toolkit/ov/network/http_transfer.cpp" line="153" />
         <source>Protocol "%1" is unknown</source>
         <translation>Das Protokoll „%1“ ist unbekannt</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/network/http_transfer.cpp" line="159" />
         <source>The data to send cannot be read</source>
         <translation>Die zu sendenden Daten können nicht gelesen werden</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/network/http_transfer.cpp" line="183" />
-        <location filename="../../ov_toolkit/ov/network/http_transfer.cpp" line="395" />
-        <location filename="../../ov_toolkit/ov/network/http_transfer.cpp" line="421" />
         <source>Operation canceled</source>
         <translation>Vorgang abgebrochen</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/network/http_transfer.cpp" line="274" />
         <source>Failed to read the data to send: %1</source>
         <translation>Die zu sendenden Daten konnten nicht gelesen werden: %1</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/network/http_transfer.cpp" line="307" />
         <source>The answer of %1 is no valid HTTP answer</source>
         <translation>Die Antwort von %1 ist keine gültige HTTP-Antwort</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/network/http_transfer.cpp" line="369" />
         <source>Error transferring %1 - server replied: %2</source>
         <translation>Fehler beim Übertragen von %1 – Antwort des Servers: %2</translation>
     </message>
@@ -526,17 +435,14 @@ Einzelheiten und Quellen unter https://www.gnu.org/software/freefont.</translati
 <context>
     <name>ov::s3_client</name>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/s3_client.cpp" line="41" />
         <source>The object key "%1" has a "." or ".." part, which cannot be sent.</source>
         <translation>Der Objektschlüssel „%1“ enthält einen Teil „.“ oder „..“, der nicht gesendet werden kann.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/s3_client.cpp" line="90" />
         <source>The object key is empty.</source>
         <translation>Der Objektschlüssel ist leer.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/s3_client.cpp" line="94" />
         <source>No bucket is set.</source>
         <translation>Es ist kein Bucket eingestellt.</translation>
     </message>
@@ -544,27 +450,22 @@ Einzelheiten und Quellen unter https://www.gnu.org/software/freefont.</translati
 <context>
     <name>ov::upload_package</name>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/upload_package.cpp" line="73" />
         <source>Waiting</source>
         <translation>Wartend</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/upload_package.cpp" line="75" />
         <source>Uploading</source>
         <translation>Wird hochgeladen</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/upload_package.cpp" line="77" />
         <source>Paused</source>
         <translation>Angehalten</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/upload_package.cpp" line="79" />
         <source>Done</source>
         <translation>Fertig</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/upload_package.cpp" line="81" />
         <source>Error</source>
         <translation>Fehler</translation>
     </message>
@@ -572,75 +473,67 @@ Einzelheiten und Quellen unter https://www.gnu.org/software/freefont.</translati
 <context>
     <name>ov::upload_provider</name>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="55" />
         <source>Ready</source>
         <translation>Bereit</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="57" />
         <source>Uploading</source>
         <translation>Wird hochgeladen</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="59" />
         <source>Paused</source>
         <translation>Angehalten</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="61" />
         <source>Error</source>
         <translation>Fehler</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="63" />
         <source>Disabled</source>
         <translation>Deaktiviert</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="110" />
         <source>Error: </source>
         <translation>Fehler: </translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="140" />
         <source>Identifier</source>
         <translation>Kennung</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="145" />
         <source>Status</source>
         <translation>Status</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="147" />
         <source>Progress</source>
         <translation>Fortschritt</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="506" />
-        <source>The upload queue could not save the package "%1" in
-%2
-Is the disk full? The package is still queued, but it is lost if the program ends before it is sent.</source>
-        <translation>Die Upload-Warteschlange konnte das Paket „%1“ nicht speichern in
-%2
-Ist der Datenträger voll? Das Paket steht weiter in der Warteschlange, geht aber verloren, wenn das Programm endet, bevor es gesendet ist.</translation>
+        <source>The upload queue could not save its state in
+%1</source>
+        <translation>Die Upload-Warteschlange konnte ihren Zustand nicht speichern in
+%1</translation>
+    </message>
+    <message>
+        <source>Not queued, so not uploaded:</source>
+        <translation>Nicht in die Warteschlange gestellt, also nicht hochgeladen:</translation>
+    </message>
+    <message>
+        <source>Still queued, but lost if the program ends before they are sent:</source>
+        <translation>Weiter in der Warteschlange, aber verloren, wenn das Programm endet, bevor sie gesendet sind:</translation>
     </message>
 </context>
 <context>
     <name>ov::upload_provider_ui</name>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/ui/upload_provider_ui.cpp" line="69" />
         <source>Status:</source>
         <translation>Status:</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/ui/upload_provider_ui.cpp" line="122" />
-        <location filename="../../ov_toolkit/ov/upload/ui/upload_provider_ui.cpp" line="136" />
         <source>Pause</source>
         <translation>Pause</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/ui/upload_provider_ui.cpp" line="134" />
         <source>Resume</source>
         <translation>Fortsetzen</translation>
     </message>

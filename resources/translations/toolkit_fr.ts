@@ -4,46 +4,38 @@
 <context>
     <name>QObject</name>
     <message>
-        <location filename="../../ov_toolkit/ov/application/language.cpp" line="71" />
         <source>Application language changed</source>
         <translation>Langue de l'application modifiée</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/application/language.cpp" line="72" />
         <source>The application language has been changed.
 The application needs to be restarted to use the new language.</source>
         <translation>La langue de l'application a été modifiée.
 L'application doit être redémarrée pour utiliser la nouvelle langue.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/application/language.cpp" line="74" />
         <source>Continue working</source>
         <translation>Continuer à travailler</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/application/language.cpp" line="74" />
         <source>Quit now</source>
         <translation>Quitter maintenant</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/application/message_handler.cpp" line="67" />
         <source>Fatal error</source>
         <translation>Erreur fatale</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/application/message_handler.cpp" line="68" />
         <source>%1 encountered a fatal error and must be terminated:
 %2</source>
         <translation>%1 a rencontré une erreur fatale et doit être arrêté :
 %2</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/image/show_out_of_memory.cpp" line="18" />
         <source>Out Of Memory while creating an image.</source>
         <translation>Mémoire insuffisante lors de la création d'une image.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/image/show_out_of_memory.cpp" line="23" />
         <source>There seems to be not enough usable memory.
 You can work with smaller images or use a 64-bit version of this program to avoid this problem. %1 %2</source>
         <translation>Il semble que la mémoire utilisable soit insuffisante.
@@ -53,22 +45,18 @@ Vous pouvez travailler avec des images plus petites ou utiliser une version 64 b
 <context>
     <name>led_indicator</name>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/led_indicator.cpp" line="80" />
         <source>Not Connected</source>
         <translation>Non connecté</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/led_indicator.cpp" line="84" />
         <source>Error</source>
         <translation>Erreur</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/led_indicator.cpp" line="88" />
         <source>Working</source>
         <translation>En cours</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/led_indicator.cpp" line="92" />
         <source>Ready</source>
         <translation>Prêt</translation>
     </message>
@@ -76,32 +64,26 @@ Vous pouvez travailler avec des images plus petites ou utiliser une version 64 b
 <context>
     <name>ov::amazon_s3_upload_package</name>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/amazon_s3_upload_package.cpp" line="166" />
         <source>Cannot upload to Amazon S3: %1</source>
         <translation>Impossible de téléverser vers Amazon S3 : %1</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/amazon_s3_upload_package.cpp" line="168" />
         <source>the access key, the secret key or the region is missing.</source>
         <translation>la clé d'accès, la clé secrète ou la région est manquante.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/amazon_s3_upload_package.cpp" line="201" />
         <source>%1 files failed to upload.</source>
         <translation>%1 fichiers n'ont pas pu être téléversés.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/amazon_s3_upload_package.cpp" line="265" />
         <source>Failed to send SNS notification: SNSClient instance missing.</source>
         <translation>Échec de l'envoi de la notification SNS : client SNS manquant.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/amazon_s3_upload_package.cpp" line="279" />
         <source>Failed to send SNS notification: SNS ARN is empty.</source>
         <translation>Échec de l'envoi de la notification SNS : l'ARN SNS est vide.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/amazon_s3_upload_package.cpp" line="337" />
         <source>Failed to send SNS notification: '%1'</source>
         <translation>Échec de l'envoi de la notification SNS : « %1 »</translation>
     </message>
@@ -109,8 +91,6 @@ Vous pouvez travailler avec des images plus petites ou utiliser une version 64 b
 <context>
     <name>ov::amazon_s3_upload_provider</name>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/amazon_s3_upload_provider.cpp" line="38" />
-        <location filename="../../ov_toolkit/ov/upload/s3/amazon_s3_upload_provider.cpp" line="118" />
         <source>No access key, secret key and region are set.</source>
         <translation>Aucune clé d'accès, clé secrète ni région n'est définie.</translation>
     </message>
@@ -118,64 +98,52 @@ Vous pouvez travailler avec des images plus petites ou utiliser une version 64 b
 <context>
     <name>ov::amazon_s3_upload_provider_settings_editor</name>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="69" />
         <source>Send SNS message after complete package</source>
         <translation>Envoyer un message SNS une fois le paquet terminé</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="92" />
         <source>Access Key</source>
         <translation>Clé d'accès</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="93" />
         <source>Secret Key</source>
         <translation>Clé secrète</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="94" />
         <source>Bucket</source>
         <translation>Bucket</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="95" />
         <source>Region</source>
         <translation>Région</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="96" />
         <source>Delimiter</source>
         <translation>Délimiteur</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="200" />
         <source>Unterminated % in line %1 at column %2.</source>
         <translation>% non terminé à la ligne %1, colonne %2.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="205" />
         <source>Invalid placeholder '%1' in line %2 at column %3.</source>
         <translation>Espace réservé « %1 » non valide à la ligne %2, colonne %3.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="225" />
         <source>Edit SNS message template</source>
         <translation>Modifier le modèle de message SNS</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="226" />
         <source>Valid SNS message template placeholders:
 %1</source>
         <translation>Espaces réservés valides du modèle de message SNS :
 %1</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="239" />
         <source>Invalid message template</source>
         <translation>Modèle de message non valide</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/ui/amazon_s3_upload_provider_settings_editor.cpp" line="240" />
         <source>The SNS message template is invalid. It contains the following %1 errors:
 %2
 Please fix them or discard your changes.</source>
@@ -187,35 +155,26 @@ Veuillez les corriger ou annuler vos modifications.</translation>
 <context>
     <name>ov::application_log</name>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="57" />
         <source>Application Log</source>
         <translation>Journal de l'application</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="69" />
         <source>Send to OV</source>
         <translation>Envoyer à OV</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="72" />
         <source>Save to disk</source>
         <translation>Enregistrer sur le disque</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="75" />
         <source>Clear log</source>
         <translation>Effacer le journal</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="299" />
-        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="308" />
-        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="322" />
         <source>Failed to save application logs</source>
         <translation>Impossible d'enregistrer le journal de l'application</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="300" />
-        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="323" />
         <source>Can't save the application logs to
 %1
 
@@ -226,7 +185,6 @@ You might not have write permission or the disk might be full.</source>
 Vous n'avez peut-être pas le droit d'écriture ou le disque est peut-être plein.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="309" />
         <source>Failed to write the complete application logs to
 %1
 
@@ -237,24 +195,20 @@ Could only write %2/%3 bytes. The disk might be full.</source>
 Seuls %2/%3 octets ont pu être écrits. Le disque est peut-être plein.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="331" />
         <source>Application logs saved</source>
         <translation>Journal de l'application enregistré</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="332" />
         <source>The application logs were saved to
 %1</source>
         <translation>Le journal de l'application a été enregistré dans
 %1</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="339" />
         <source>Clear application logs</source>
         <translation>Effacer le journal de l'application</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/application_log.cpp" line="340" />
         <source>Do you really want to clear the application logs?</source>
         <translation>Voulez-vous vraiment effacer le journal de l'application ?</translation>
     </message>
@@ -262,22 +216,18 @@ Seuls %2/%3 octets ont pu être écrits. Le disque est peut-être plein.</transl
 <context>
     <name>ov::aws_client_configuration</name>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_client_configuration.cpp" line="12" />
         <source>No region is set.</source>
         <translation>Aucune région n'est définie.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_client_configuration.cpp" line="17" />
         <source>The region "%1" is not valid.</source>
         <translation>La région « %1 » n'est pas valide.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_client_configuration.cpp" line="23" />
         <source>The endpoint "%1" is not a valid URL.</source>
         <translation>Le point de terminaison « %1 » n'est pas une URL valide.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_client_configuration.cpp" line="26" />
         <source>The endpoint "%1" is refused: only https, or plain http to this computer itself, may be used.</source>
         <translation>Le point de terminaison « %1 » est refusé : seul https, ou http simple vers cet ordinateur lui-même, peut être utilisé.</translation>
     </message>
@@ -285,48 +235,38 @@ Seuls %2/%3 octets ont pu être écrits. Le disque est peut-être plein.</transl
 <context>
     <name>ov::aws_http_call</name>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="73" />
         <source>The client was closed.</source>
         <translation>Le client a été fermé.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="83" />
         <source>Failed to open %1 for reading: %2</source>
         <translation>Impossible d'ouvrir %1 en lecture : %2</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="92" />
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="136" />
         <source>Failed to read %1: %2</source>
         <translation>Impossible de lire %1 : %2</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="183" />
         <source>The endpoint %1 (region %2) redirected the request to %3, which is not followed: the request and its keys go to the set endpoint only.</source>
         <translation>Le point de terminaison %1 (région %2) a redirigé la requête vers %3, ce qui n'est pas suivi : la requête et ses clés ne vont qu'au point de terminaison défini.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="189" />
         <source>The endpoint %1 (region %2) redirected the request more than %3 times.</source>
         <translation>Le point de terminaison %1 (région %2) a redirigé la requête plus de %3 fois.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="194" />
         <source>The endpoint %1 (region %2) answered with a redirect (HTTP %3).</source>
         <translation>Le point de terminaison %1 (région %2) a répondu par une redirection (HTTP %3).</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="200" />
         <source>S3 answers with a redirect when the bucket is in another region than the one set: check the region in the upload settings.</source>
-        <translation>S3 répond par une redirection lorsque le bucket se trouve dans une autre région que celle définie : vérifiez la région dans les paramètres d'envoi.</translation>
+        <translation>S3 répond par une redirection lorsque le bucket se trouve dans une autre région que celle définie : vérifiez la région dans les réglages de téléversement.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="210" />
         <source>S3 names the bucket's region: %1.</source>
         <translation>S3 indique la région du bucket : %1.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_http_call.cpp" line="261" />
         <source>No data moved for %1 s: %2</source>
         <translation>Aucune donnée transférée pendant %1 s : %2</translation>
     </message>
@@ -334,12 +274,10 @@ Seuls %2/%3 octets ont pu être écrits. Le disque est peut-être plein.</transl
 <context>
     <name>ov::aws_service_client</name>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_service_client.cpp" line="45" />
         <source>The AWS client is not initialised.</source>
         <translation>Le client AWS n'est pas initialisé.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_service_client.cpp" line="47" />
         <source>The access key or the secret key is missing.</source>
         <translation>La clé d'accès ou la clé secrète est manquante.</translation>
     </message>
@@ -347,8 +285,6 @@ Seuls %2/%3 octets ont pu être écrits. Le disque est peut-être plein.</transl
 <context>
     <name>ov::aws_sigv4_signer</name>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_sigv4_signer.cpp" line="150" />
-        <location filename="../../ov_toolkit/ov/upload/s3/aws_sigv4_signer.cpp" line="167" />
         <source>SHA-256 is not available.</source>
         <translation>SHA-256 n'est pas disponible.</translation>
     </message>
@@ -356,24 +292,20 @@ Seuls %2/%3 octets ont pu être écrits. Le disque est peut-être plein.</transl
 <context>
     <name>ov::dialog_3rd_part_lib_info</name>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="14" />
         <source>About 3rd party libraries</source>
         <translation>À propos des bibliothèques tierces</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="21" />
         <source>%1 uses the following open source and/or 3rd party libraries:</source>
         <translation>%1 utilise les bibliothèques open source et/ou tierces suivantes :</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="77" />
         <source>This software dynamically links to Qt which is licensed under the LGPL license.
 The source code of Qt can be found at https://www.qt.io/download-open-source</source>
         <translation>Ce logiciel est lié dynamiquement à Qt, distribué sous licence LGPL.
 Le code source de Qt est disponible sur https://www.qt.io/download-open-source</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="94" />
         <source>This software uses the FreeImage open source image library.
 See https://freeimage.sourceforge.io for details.
 FreeImage is used under the FIPL, version 1.0.</source>
@@ -382,7 +314,6 @@ Voir https://freeimage.sourceforge.io pour plus de détails.
 FreeImage est utilisée sous la licence FIPL, version 1.0.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="85" />
         <source>ExifTool by Phil Harvey
 https://exiftool.org
 ExifTool runs as a separate program; it is free software under the same terms as Perl itself (the Artistic License or the GPL).</source>
@@ -391,7 +322,6 @@ https://exiftool.org
 ExifTool s'exécute comme programme séparé ; c'est un logiciel libre aux mêmes conditions que Perl (Artistic License ou GPL).</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="103" />
         <source>This software uses the Little CMS open source color management library.
 See https://www.littlecms.com for details.
 Little CMS is used under the MIT license.</source>
@@ -400,7 +330,6 @@ Voir https://www.littlecms.com pour plus de détails.
 Little CMS est utilisée sous licence MIT.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="112" />
         <source>This software is based in part on the work of the Independent JPEG Group.
 libjpeg-turbo is used under the IJG license and the Modified (3-clause) BSD license.
 See https://libjpeg-turbo.org for details.</source>
@@ -409,56 +338,48 @@ libjpeg-turbo est utilisée sous la licence IJG (IJG license) et la licence BSD 
 Voir https://libjpeg-turbo.org pour plus de détails.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="121" />
         <source>This software uses LibTIFF, copyright Sam Leffler and Silicon Graphics, Inc., which is licensed under the LibTIFF license (BSD-like).
 See https://libtiff.gitlab.io/libtiff for details.</source>
         <translation>Ce logiciel utilise LibTIFF, copyright Sam Leffler et Silicon Graphics, Inc., sous la licence LibTIFF (LibTIFF license, de type BSD).
 Voir https://libtiff.gitlab.io/libtiff pour plus de détails.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="130" />
         <source>This software uses libpng, which is licensed under the PNG Reference Library License.
 See http://www.libpng.org/pub/png/libpng.html for details.</source>
         <translation>Ce logiciel utilise libpng, sous la licence PNG Reference Library License.
 Voir http://www.libpng.org/pub/png/libpng.html pour plus de détails.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="138" />
         <source>This software dynamically links to libgphoto2 which is licensed under the LGPL license.
 See http://www.gphoto.org for details and its source code.</source>
         <translation>Ce logiciel est lié dynamiquement à libgphoto2, distribuée sous licence LGPL.
 Voir http://www.gphoto.org pour plus de détails et son code source.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="146" />
         <source>This software runs nona of the Hugin panorama photo stitcher, which is licensed under the GPL license, as a separate program.
 See https://hugin.sourceforge.io for details and its source code.</source>
         <translation>Ce logiciel exécute nona, de l'assembleur de panoramas Hugin distribué sous licence GPL, comme programme séparé.
 Voir https://hugin.sourceforge.io pour plus de détails et son code source.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="155" />
         <source>This software uses SQLite, which is in the public domain.
 See https://www.sqlite.org for details.</source>
         <translation>Ce logiciel utilise SQLite, qui est dans le domaine public.
 Voir https://www.sqlite.org pour plus de détails.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="163" />
         <source>This software dynamically links to libmodbus which is licensed under the LGPL license.
 See https://libmodbus.org for details and its source code.</source>
         <translation>Ce logiciel est lié dynamiquement à libmodbus, distribuée sous licence LGPL.
 Voir https://libmodbus.org pour plus de détails et son code source.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="171" />
         <source>This software uses OpenSSL's libcrypto to hash uploads, and Qt Network uses OpenSSL for encrypted connections (HTTPS); OpenSSL is licensed under the Apache License 2.0.
 See https://www.openssl.org for details and its source code.</source>
-        <translation>Ce logiciel utilise libcrypto d'OpenSSL pour les empreintes des envois, et Qt Network utilise OpenSSL pour les connexions chiffrées (HTTPS) ; OpenSSL est sous licence Apache License 2.0.
+        <translation>Ce logiciel utilise libcrypto d'OpenSSL pour les empreintes des téléversements, et Qt Network utilise OpenSSL pour les connexions chiffrées (HTTPS) ; OpenSSL est sous licence Apache License 2.0.
 Voir https://www.openssl.org pour plus de détails et son code source.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_3rd_part_lib_info.cpp" line="180" />
         <source>The window's fonts FreeSans and FreeSansBold come from GNU FreeFont, which is licensed under the GPL license with the font exception.
 See https://www.gnu.org/software/freefont for details and its source.</source>
         <translation>Les polices FreeSans et FreeSansBold de la fenêtre viennent de GNU FreeFont, sous licence GPL avec l'exception pour les polices.
@@ -468,22 +389,18 @@ Voir https://www.gnu.org/software/freefont pour les détails et les sources.</tr
 <context>
     <name>ov::dialog_about</name>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_about.cpp" line="38" />
         <source>About</source>
         <translation>À propos</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_about.cpp" line="68" />
         <source>Version:</source>
         <translation>Version :</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_about.cpp" line="84" />
         <source>Website:</source>
         <translation>Site web :</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/widgets/dialog_about.cpp" line="96" />
         <source>Click here for 3rd party library information</source>
         <translation>Cliquez ici pour les informations sur les bibliothèques tierces</translation>
     </message>
@@ -491,34 +408,26 @@ Voir https://www.gnu.org/software/freefont pour les détails et les sources.</tr
 <context>
     <name>ov::http_transfer</name>
     <message>
-        <location filename="../../ov_toolkit/ov/network/http_transfer.cpp" line="153" />
         <source>Protocol "%1" is unknown</source>
         <translation>Le protocole « %1 » est inconnu</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/network/http_transfer.cpp" line="159" />
         <source>The data to send cannot be read</source>
         <translation>Les données à envoyer ne peuvent pas être lues</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/network/http_transfer.cpp" line="183" />
-        <location filename="../../ov_toolkit/ov/network/http_transfer.cpp" line="395" />
-        <location filename="../../ov_toolkit/ov/network/http_transfer.cpp" line="421" />
         <source>Operation canceled</source>
         <translation>Opération annulée</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/network/http_transfer.cpp" line="274" />
         <source>Failed to read the data to send: %1</source>
         <translation>Impossible de lire les données à envoyer : %1</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/network/http_transfer.cpp" line="307" />
         <source>The answer of %1 is no valid HTTP answer</source>
         <translation>La réponse de %1 n'est pas une réponse HTTP valide</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/network/http_transfer.cpp" line="369" />
         <source>Error transferring %1 - server replied: %2</source>
         <translation>Erreur lors du transfert de %1 - réponse du serveur : %2</translation>
     </message>
@@ -526,17 +435,14 @@ Voir https://www.gnu.org/software/freefont pour les détails et les sources.</tr
 <context>
     <name>ov::s3_client</name>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/s3_client.cpp" line="41" />
         <source>The object key "%1" has a "." or ".." part, which cannot be sent.</source>
         <translation>La clé d'objet « %1 » contient une partie « . » ou « .. » qui ne peut pas être envoyée.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/s3_client.cpp" line="90" />
         <source>The object key is empty.</source>
         <translation>La clé d'objet est vide.</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/s3/s3_client.cpp" line="94" />
         <source>No bucket is set.</source>
         <translation>Aucun bucket n'est défini.</translation>
     </message>
@@ -544,27 +450,22 @@ Voir https://www.gnu.org/software/freefont pour les détails et les sources.</tr
 <context>
     <name>ov::upload_package</name>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/upload_package.cpp" line="73" />
         <source>Waiting</source>
         <translation>En attente</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/upload_package.cpp" line="75" />
         <source>Uploading</source>
-        <translation>Envoi en cours</translation>
+        <translation>Téléversement en cours</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/upload_package.cpp" line="77" />
         <source>Paused</source>
         <translation>En pause</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/upload_package.cpp" line="79" />
         <source>Done</source>
         <translation>Terminé</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/upload_package.cpp" line="81" />
         <source>Error</source>
         <translation>Erreur</translation>
     </message>
@@ -572,75 +473,67 @@ Voir https://www.gnu.org/software/freefont pour les détails et les sources.</tr
 <context>
     <name>ov::upload_provider</name>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="55" />
         <source>Ready</source>
         <translation>Prêt</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="57" />
         <source>Uploading</source>
-        <translation>Envoi en cours</translation>
+        <translation>Téléversement en cours</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="59" />
         <source>Paused</source>
         <translation>En pause</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="61" />
         <source>Error</source>
         <translation>Erreur</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="63" />
         <source>Disabled</source>
         <translation>Désactivé</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="110" />
         <source>Error: </source>
         <translation>Erreur : </translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="140" />
         <source>Identifier</source>
         <translation>Identifiant</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="145" />
         <source>Status</source>
         <translation>Statut</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="147" />
         <source>Progress</source>
         <translation>Progression</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/upload_provider.cpp" line="506" />
-        <source>The upload queue could not save the package "%1" in
-%2
-Is the disk full? The package is still queued, but it is lost if the program ends before it is sent.</source>
-        <translation>La file d'envoi n'a pas pu enregistrer le paquet « %1 » dans
-%2
-Le disque est-il plein ? Le paquet reste dans la file, mais il sera perdu si le programme se termine avant son envoi.</translation>
+        <source>The upload queue could not save its state in
+%1</source>
+        <translation>La file de téléversement n'a pas pu enregistrer son état dans
+%1</translation>
+    </message>
+    <message>
+        <source>Not queued, so not uploaded:</source>
+        <translation>Pas mis en file d'attente, donc pas téléversés :</translation>
+    </message>
+    <message>
+        <source>Still queued, but lost if the program ends before they are sent:</source>
+        <translation>Toujours dans la file d'attente, mais perdus si le programme se termine avant leur envoi :</translation>
     </message>
 </context>
 <context>
     <name>ov::upload_provider_ui</name>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/ui/upload_provider_ui.cpp" line="69" />
         <source>Status:</source>
         <translation>Statut :</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/ui/upload_provider_ui.cpp" line="122" />
-        <location filename="../../ov_toolkit/ov/upload/ui/upload_provider_ui.cpp" line="136" />
         <source>Pause</source>
         <translation>Pause</translation>
     </message>
     <message>
-        <location filename="../../ov_toolkit/ov/upload/ui/upload_provider_ui.cpp" line="134" />
         <source>Resume</source>
         <translation>Reprendre</translation>
     </message>

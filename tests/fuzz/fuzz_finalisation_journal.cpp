@@ -1,6 +1,7 @@
 // The finalisation journal over arbitrary bytes, as the next start reads it from the workspace:
-// a journal read back must hold together (a known stage, every move with both paths), survive
-// writing and reading again unchanged, and one that cannot be read is set aside, never used.
+// a journal read back must hold together (a known stage, every move with both paths and the
+// identity of its file), survive writing and reading again unchanged, and one that cannot be read
+// is set aside, never used.
 #include "pipeline/workspace/finalisation_journal.h"
 
 #include "fuzz_support.h"
@@ -19,12 +20,15 @@ QString folder;
 bool same(const finalisation_journal& a, const finalisation_journal& b)
 {
     if (a.project != b.project || a.product_id != b.product_id || a.label != b.label
-        || a.shot_name != b.shot_name || a.tags != b.tags || a.at != b.at
+        || a.shot_name != b.shot_name || a.tags != b.tags || a.at != b.at || a.queued != b.queued
         || a.moves.size() != b.moves.size())
         return false;
     for (std::size_t i = 0; i < a.moves.size(); ++i) {
-        if (a.moves[i].from != b.moves[i].from || a.moves[i].to != b.moves[i].to
-            || a.moves[i].picture != b.moves[i].picture)
+        const finalisation_journal::move& x = a.moves[i];
+        const finalisation_journal::move& y = b.moves[i];
+        if (x.from != y.from || x.to != y.to || x.picture != y.picture || x.folder != y.folder
+            || x.needs_metadata != y.needs_metadata || x.source != y.source
+            || x.replaced != y.replaced)
             return false;
     }
     return true;
@@ -54,8 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (int(first->at) < 0 || first->at > finalisation_journal::stage::recorded
             || first->project.isEmpty())
             std::abort();
+        // Every move names its paths and the very file it moves.
         for (const finalisation_journal::move& planned : first->moves) {
-            if (planned.from.isEmpty() || planned.to.isEmpty())
+            if (planned.from.isEmpty() || planned.to.isEmpty() || !planned.source.valid())
                 std::abort();
         }
         (void)first->pictures_into(folder);

@@ -58,6 +58,20 @@ public:
     // Gives the space back.
     void free_space() { QFile::remove(path + QStringLiteral("/.filler")); }
 
+    // Makes the file system read-only, or writable again, as a disk that the system remounted
+    // read-only after an error; false when the machine does not allow it.
+    bool set_read_only(bool read_only)
+    {
+        if (!mounted_)
+            return false;
+        QProcess mount;
+        mount.start(QStringLiteral("mount"),
+            { QStringLiteral("-o"),
+                read_only ? QStringLiteral("remount,ro") : QStringLiteral("remount,rw"), path });
+        return mount.waitForFinished(30000) && mount.exitStatus() == QProcess::NormalExit
+            && mount.exitCode() == 0;
+    }
+
 private:
     QString path;
     bool mounted_ = false;

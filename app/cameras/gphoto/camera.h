@@ -188,7 +188,7 @@ signals:
     void software_liveview_stopped();
     void software_liveview_update(QImage img);
     // The download walk has ended: the files written (and deleted on the camera), and the
-    // error that ended it early (empty when it walked the whole camera).
+    // error that ended it early, in English for the log (empty when it walked the whole camera).
     void download_finished(int files, QString error);
     // Tethering is in trouble: it keeps failing, or it has ended for good on an error.
     void tether_failed(QString message);

@@ -313,7 +313,7 @@ void camera::download_all_images(const QString& folder)
     // An empty folder would put every file into the file system's root.
     if (folder.isEmpty()) {
         qWarning("%s: No download folder given", qUtf8Printable(format_name_and_serial()));
-        emit download_finished(0, tr("No download folder given"));
+        emit download_finished(0, QStringLiteral("No download folder given"));
         return;
     }
     download_dir = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');

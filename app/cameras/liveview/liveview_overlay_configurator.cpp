@@ -92,6 +92,7 @@ liveview_overlay_configuration_item::liveview_overlay_configuration_item(QWidget
     image_file = new ov::lineedit(image_page);
     image_file->setReadOnly(true);
     image_file->setPlaceholderText(tr("No overlay image selected"));
+    image_file->setMinimumWidth(ov::width_for_placeholder(image_file));
     opacity_label = new QLabel(image_page);
     opacity_slider = new ::slider(Qt::Horizontal, image_page);
     opacity_slider->setRange(0, 100);

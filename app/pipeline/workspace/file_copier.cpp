@@ -149,16 +149,22 @@ bool file_copier::stays_inside_workspace(const QString& path) const
 
 QString file_copier::get_path(path_type type) const
 {
+    return path_for(type, project_name, product_id);
+}
+
+QString file_copier::path_for(path_type type, const QString& project, const QString& product) const
+{
     if (!workspace_usable())
         return QString();
     const path_entry& entry = paths[index_of(type)];
     QString path = workspace_dir + QLatin1Char('/');
     if (entry.inside_project) {
-        if (!names_usable())
+        if (!folder_name_problem(QString(), project).isEmpty()
+            || !folder_name_problem(QString(), product).isEmpty())
             return QString();
-        path += project_name + QLatin1Char('/');
-        if (!product_id.isEmpty())
-            path += product_id + QLatin1Char('/');
+        path += project + QLatin1Char('/');
+        if (!product.isEmpty())
+            path += product + QLatin1Char('/');
     }
     path += entry.name;
     if (!stays_inside_workspace(path)) {
@@ -227,6 +233,14 @@ int file_copier::count_files_in_dir(const QString& folder, bool recursive) const
 int file_copier::count_files_in_dir(path_type type, bool recursive) const
 {
     return count_files_in_dir(get_path(type), recursive);
+}
+
+int file_copier::count_pictures(path_type type) const
+{
+    const QString folder = get_path(type);
+    if (folder.isEmpty())
+        return 0;
+    return int(filter_by_brush_suffix(list_files(folder, false), 0).size());
 }
 
 QFileInfoList file_copier::list_files(const QString& folder, bool natural) const
@@ -511,7 +525,7 @@ bool file_copier::copy_brush_file(const ov::settings_key::entry& brush_key, fold
     }
     const QString folder = folder_of(set);
     const QFileInfoList files = list_files(folder, true);
-    const bool two_pictures = method == 2 || method == 4;
+    const bool two_pictures = settings_keys::pictures_per_position(method) == 2;
     if (files.isEmpty() || (two_pictures && files.size() < 2)) {
         progress(QStringLiteral("Not enough files in camera path. Bug? entry_list.size(): %1 ")
                      .arg(files.size()));

@@ -4,8 +4,10 @@
 #include "ov/exiftool/exiftool.h"
 #include "ov/ipc/ipc_v2_client.h"
 #include "pipeline/tools/ipc_wrapper.h"
+#include "pipeline/workspace/finalisation_journal.h"
 
 #include <QtCore/QFileInfoList>
+#include <QtCore/QMap>
 #include <QtCore/QMetaObject>
 #include <QtCore/QObject>
 #include <QtCore/QSet>
@@ -22,7 +24,6 @@
 
 class QWidget;
 class file_operations;
-class finalisation_journal;
 class hotspot_source;
 class workspace_scanner;
 
@@ -113,6 +114,9 @@ public:
     // not exist is empty.
     int count_files_in_dir(const QString& folder, bool recursive) const;
     int count_files_in_dir(path_type type, bool recursive) const;
+    // The pictures directly in the folder of the type: brush files, which the tools keep beside
+    // them, do not count.
+    int count_pictures(path_type type) const;
     // With `natural`, in the order of the camera's numbering (img2 before img10).
     QFileInfoList list_files(const QString& folder, bool natural) const;
     // Mode 1 keeps the brush files, mode 0 the images; any other mode keeps nothing.
@@ -161,7 +165,9 @@ public:
     // waits in a local event loop that leaves the operator's input for later, with a progress
     // window over `parent` and metadata_progress for each picture. Returns the pictures that did
     // not get their metadata.
-    QStringList write_exif_info_all(const QStringList& paths, QWidget* parent);
+    // `tags` (when given) instead of the current shot's.
+    QStringList write_exif_info_all(
+        const QStringList& paths, QWidget* parent, const ov::exiftool::tag_map* tags = nullptr);
 
     // Interior panoramas: the first picture in "TempInterior360" is cut into viewer tiles in
     // "TempInterior360Tiles" on the tile thread; pannellum_multires_done tells how it ended.
@@ -192,9 +198,13 @@ public:
     // the pictures one by one under their final names (vql_file_name) with the shot's metadata.
     // A project folder that is replaced as a whole is first put aside and comes back when the
     // move fails or the operator gives it up; a finalised file replaces an earlier one of its
-    // name in one step. True when the finalisation ran to its end (single pictures that could
-    // not be moved are named in a warning); false when the operator gave up a folder move, a
-    // video could not be moved, or no project folder can be made from the current names.
+    // name in one step. Every move of the shot is planned and its plan (the journal) is on the
+    // disk before the first one; the moves and the journal's writes run on a worker thread while
+    // the window keeps answering. True when the finalisation ran to its end (single pictures
+    // that could not be moved are named in a warning and stay planned in the journal); false
+    // when the operator gave up a folder move, a video could not be moved, no project folder can
+    // be made from the current names, the journal could not be written, or an interrupted
+    // finalisation could not be completed first (the operator is told why).
     bool finalize(QWidget* parent);
     // Empties the temporary folders the profile uses: into "Cleanup" (safe) or by deleting them
     // ("do_unsafe_cleanup"). False when a file is left behind.
@@ -211,13 +221,60 @@ public:
     // Removes the folder with everything in it and makes it again, empty; only ever inside the
     // workspace. True when it exists empty afterwards.
     bool cleanup_unsafe(const QString& folder);
+    // What completing an interrupted end of a shot (complete_journal) did and left.
+    struct journal_completion {
+        // Pictures that arrived in the project folders now.
+        QStringList moved_pictures;
+        // Files and folders moved now, pictures included.
+        int moved = 0;
+        // Moves still waiting in the temporary folders, and where they could not go, each folder
+        // with the system's reason.
+        int pending = 0;
+        QStringList blocked;
+        // Pictures of the plan that left the temporary folders without arriving (moved into
+        // "Cleanup" or deleted by hand): they were not finalised.
+        int gone = 0;
+        // Pictures that still lack the shot's metadata.
+        QStringList without_metadata;
+    };
     // The end of a shot that was cut short, as its journal planned it (finalisation_journal):
-    // the moves that did not happen are made to their planned names, the pictures that missed
-    // their metadata get it, and the journal is marked moved when anything changed. Returns the
-    // pictures moved now. The operator is told of pictures left without metadata.
-    QStringList complete_journal(finalisation_journal& plan, QWidget* parent);
-    // Planned moves whose file is still in its temporary folder.
-    static int pending_moves(const finalisation_journal& plan);
+    // the planned files that are still in their temporary folders (the very files, not later
+    // ones of the same names) are moved to their planned names, the pictures that lack the
+    // shot's metadata get it, and the journal is saved with what is left (marked moved when
+    // anything arrived, so that the uploads are queued again). A move never replaces a file at
+    // its target other than the earlier shot's one it was planned to replace; a file found there
+    // instead keeps its place and the picture takes the next free name. The operator is not told
+    // here: the caller tells the whole story once.
+    journal_completion complete_journal(finalisation_journal& plan, QWidget* parent);
+    // Planned moves whose very file is still in its temporary folder.
+    int pending_moves(const finalisation_journal& plan) const;
+    // Why the journal's paths cannot be followed (a move from outside the temporary folders, to
+    // outside its shot's project folders, or between folders that do not belong together);
+    // empty when they can.
+    QString journal_problem(const finalisation_journal& plan) const;
+    // Reads the workspace's journal for a completion: nothing when there is none; a journal that
+    // cannot be read or followed is set aside and `found` says why.
+    std::optional<finalisation_journal> load_journal(finalisation_journal::damage* found) const;
+    // After a journal that could not be followed: the pictures in the temporary folders belong
+    // to a shot that is not known any more. They are moved into "Cleanup" (never replacing a file
+    // kept there) whatever "do_unsafe_cleanup" says; the web-spin export and the tiles go as at
+    // every clean-up. Returns how many pictures went, and false in `clean` when one stayed.
+    int set_aside_leftovers(bool* clean);
+    // Saves or removes the journal on a worker thread while this (the GUI) thread waits in a
+    // local event loop that leaves the operator's input for later: a flush to a slow disk never
+    // holds the window. False with the reason in `error` and the log.
+    bool save_journal(
+        const finalisation_journal& plan, QString* error = nullptr, QWidget* parent = nullptr);
+    void remove_journal();
+    // What the operator is told of a journal that could not be followed (`pictures` of it were
+    // set aside, `clean` false when some stayed), and of one that could not be completed.
+    static QString describe_damaged_journal(
+        const finalisation_journal::damage& damage, int pictures, bool clean);
+    static QString describe_blocked_journal(
+        const finalisation_journal& plan, const journal_completion& completion);
+    // One warning naming the pictures that did not get the shot's metadata, and its text.
+    void tell_missing_metadata(const QStringList& pictures, QWidget* parent);
+    static QString describe_missing_metadata(const QStringList& pictures);
     QString get_workspace_dir() const { return workspace_dir; }
     // The finalised name of the picture with the index `index` (from 0, in natural order):
     // project-product[_label]_number[_B|_M].suffix.
@@ -320,19 +377,55 @@ private:
     static void progress(const QString& text);
 
     // Finalisation steps (file_copier_finalize.cpp).
-    bool move_folder(
-        path_type source, path_type target, const QString& display_name, QWidget* parent);
-    // True when at least one file could not be moved. The pictures it moved are added to
-    // moved_pictures, for their metadata.
-    bool move_files(path_type source, path_type target, bool with_brush_files);
-    QStringList moved_pictures;
-    // The plan of the finalisation under way; null outside finalize.
-    std::shared_ptr<finalisation_journal> journal;
+    struct file_folders {
+        path_type source;
+        bool with_brush_files;
+    };
+    // The temporary folders whose files the profile finalises one by one, in their order.
+    std::vector<file_folders> finalised_file_folders() const;
+    // Every move of the shot, of every kind, in the order they are made; `carried` are the moves
+    // of an interrupted run of the same shot, whose numbers the new ones go on after.
+    finalisation_journal plan_finalisation(const std::vector<finalisation_journal::move>& carried);
+    void plan_folder(finalisation_journal& plan, path_type source, path_type target) const;
+    void plan_files(finalisation_journal& plan, path_type source, path_type target,
+        bool with_brush_files) const;
+    // The temporary folders emptied into "Cleanup" (or, `unsafe`, by deleting them).
+    bool cleanup_folders(bool unsafe);
+    // The planned file (or folder with something in it) is still where the plan found it.
+    bool still_to_move(const finalisation_journal::move& planned) const;
+    static QString folder_of_file(const QString& path);
+    // The English name of a folder move's data, "360Korvelle" or "360° Interior tiles" (marked
+    // with QT_TR_NOOP): the log names it so, the operator's box in the program's language.
+    const char* folder_display_name(const QString& target) const;
+    static bool same_bytes(const QString& first, const QString& second);
+    // Moves a whole folder into place, putting an earlier one of the target aside and bringing
+    // it back when the new one cannot move in. Any thread.
+    bool place_folder(const QString& source, const QString& target, const char* display_name);
+    // After a folder move that a kill may have cut short: the earlier folder put aside goes when
+    // the new one is in place, and comes back when it is not.
+    void settle_asides(const QString& target, const char* display_name);
+    // Moves one file of the plan into place (never over anything but the file the plan replaces)
+    // and says where it went; empty when it could not be moved. Any thread.
+    QString place_file(const finalisation_journal::move& planned);
+    // Moves the journal's file moves `first` to `last` (exclusive) on a worker thread; returns,
+    // for each, where the file went, or empty when it could not be moved (logged with the
+    // system's reason).
+    std::vector<QString> run_moves(
+        const finalisation_journal& plan, std::size_t first, std::size_t last, QWidget* parent);
+    // Runs `work` on a worker thread while this thread waits in a local event loop without the
+    // operator's input; a progress window with `text` shows over `parent` when it lasts, and
+    // `reached` hears of each step the work counts, in order, on this thread.
+    void wait_for_worker(const QString& text, int total, QWidget* parent,
+        const std::function<void(std::atomic<int>& done)>& work,
+        const std::function<void(int done)>& reached = {});
+    // The folder a temporary folder is finalised into, and the name the folder moves show.
+    static path_type target_of(path_type temporary);
+    // The path of a folder of the given shot's project (the current names for get_path).
+    QString path_for(path_type type, const QString& project, const QString& product) const;
+    // What is now at a move's target counts as the moved file (not the earlier file it replaced,
+    // nor nothing).
+    static bool arrived(const finalisation_journal::move& planned);
     int moves_done = 0;
-    // The tags of an interrupted shot while its pictures get them.
-    std::optional<ov::exiftool::tag_map> resumed_tags;
-    // One warning naming the pictures that did not get the shot's metadata.
-    void tell_missing_metadata(const QStringList& pictures, QWidget* parent);
 
     // The scan thread's share of the watches: `work` runs there, `done` back here with its
     // result, both in the order they were asked for.

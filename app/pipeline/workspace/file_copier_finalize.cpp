@@ -13,6 +13,7 @@
 
 #include <QtCore/QCollator>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
 #include <QtCore/QRandomGenerator>
@@ -71,258 +72,106 @@ QString file_copier::vql_file_name(int index, bool paired, const QString& suffix
     return name + QLatin1Char('.') + suffix;
 }
 
-bool file_copier::finalize(QWidget* parent)
+path_type file_copier::target_of(path_type temporary)
 {
-    const QString problem = name_problem();
-    if (!workspace_usable() || !problem.isEmpty()) {
-        qWarning("file_copier: the shot cannot be finalised: %s",
-            problem.isEmpty() ? "no usable workspace folder is set" : qUtf8Printable(problem));
-        return false;
+    switch (temporary) {
+    case path_type::temp_camera:
+        return path_type::originals;
+    case path_type::temp_details:
+        return path_type::details;
+    case path_type::temp_interior_360:
+        return path_type::interior_360_original;
+    case path_type::temp_extracted:
+        return path_type::extracted;
+    case path_type::temp_extracted_details:
+        return path_type::extracted_details;
+    case path_type::temp_html_360:
+        return path_type::html_360;
+    case path_type::temp_interior_360_tiles:
+        return path_type::interior_360_tiles;
+    case path_type::temp_videos:
+        return path_type::videos;
+    default:
+        return temporary;
     }
+}
 
-    // An end of a shot that was cut short (a crash, a full disk, a folder it could not write)
-    // is completed first, to the names it planned; a later run for the same product goes on
-    // numbering after them instead of starting at 1 again over this shot's pictures.
-    journal = std::make_shared<finalisation_journal>();
-    std::optional<finalisation_journal> earlier = finalisation_journal::load(workspace_dir);
-    moved_pictures.clear();
-    if (earlier) {
-        // Interrupted: the moves did not all happen, or the run ended before it said so. A
-        // journal whose moves were all done belongs to a shot that is over as far as its files
-        // go; this is a new shot, and a new shot of the same product replaces the last one's
-        // pictures as before.
-        const bool interrupted
-            = earlier->at == finalisation_journal::stage::moving || pending_moves(*earlier) > 0;
-        if (interrupted)
-            complete_journal(*earlier, parent);
-        if (interrupted && earlier->project == project_name && earlier->product_id == product_id
-            && earlier->label == label_name)
-            journal->moves = earlier->moves;
-    }
-    journal->project = project_name;
-    journal->product_id = product_id;
-    journal->label = label_name;
-    journal->shot_name = get_current_shot_name();
-    journal->tags = exif_tags();
-    journal->at = finalisation_journal::stage::moving;
-    moves_done = 0;
+bool file_copier::arrived(const finalisation_journal::move& planned)
+{
+    const file_identity now = file_operations::identify(planned.to, planned.folder);
+    if (planned.folder)
+        return now.valid() && now == planned.source;
+    // The moved file itself, or it with the shot's metadata written in (a new file to the file
+    // system); never the earlier file the move was to replace.
+    return now.valid() && (!planned.replaced.valid() || now != planned.replaced);
+}
 
-    const auto done = [this](bool result) {
-        journal.reset();
-        moved_pictures.clear();
-        return result;
-    };
-    if (!move_folder(
-            path_type::temp_html_360, path_type::html_360, QStringLiteral("360Korvelle"), parent))
-        return done(false);
-    if (!move_folder(path_type::temp_interior_360_tiles, path_type::interior_360_tiles,
-            QStringLiteral("360° Interior tiles"), parent))
-        return done(false);
-
+std::vector<file_copier::file_folders> file_copier::finalised_file_folders() const
+{
+    // In the order the files move: videos first, then the regular shot, its details and the
+    // interior.
+    std::vector<file_folders> folders;
     const application_config& config = *application_config::instance();
-    if (config.enable_video_support && move_files(path_type::temp_videos, path_type::videos, false))
-        return done(false);
-
-    const bool photo_only = config.details_only;
-    bool failed_originals = false;
-    bool failed_extracted = false;
-    bool failed_details = false;
-    bool failed_extracted_details = false;
-    bool failed_interior = false;
-    if (!photo_only) {
-        failed_originals = move_files(path_type::temp_camera, path_type::originals, true);
+    if (config.enable_video_support)
+        folders.push_back({ path_type::temp_videos, false });
+    if (!config.details_only) {
+        folders.push_back({ path_type::temp_camera, true });
         QSettings settings;
         if (settings_keys::postprocessing_method.value(settings).toUInt() != 1)
-            failed_extracted = move_files(path_type::temp_extracted, path_type::extracted, false);
+            folders.push_back({ path_type::temp_extracted, false });
     }
     if (config.enable_detail_shot) {
-        failed_details = move_files(path_type::temp_details, path_type::details, true);
-        failed_extracted_details
-            = move_files(path_type::temp_extracted_details, path_type::extracted_details, false);
+        folders.push_back({ path_type::temp_details, true });
+        folders.push_back({ path_type::temp_extracted_details, false });
     }
     if (config.enable_interior_mode)
-        failed_interior
-            = move_files(path_type::temp_interior_360, path_type::interior_360_original, false);
-
-    // The metadata goes in once every picture has its place, on a worker thread, so that the
-    // window keeps answering through a batch of a whole spin.
-    const QStringList pictures = moved_pictures;
-    moved_pictures.clear();
-    const QStringList without_metadata = write_exif_info_all(pictures, parent);
-    finalisation_journal::step(QStringLiteral("metadata"));
-    if (!journal->moves.empty()) {
-        journal->at = finalisation_journal::stage::moved;
-        journal->save(workspace_dir);
-    }
-
-    QStringList failed;
-    if (failed_originals)
-        failed << tr("Originals");
-    if (failed_details)
-        failed << (photo_only ? tr("Photos") : tr("Details"));
-    if (failed_extracted)
-        failed << tr("Extracted from Background");
-    if (failed_extracted_details)
-        failed << (photo_only ? tr("Extracted from Background") : tr("Extracted Details"));
-    if (failed_interior)
-        failed << tr("Interior Originals");
-    if (!failed.isEmpty()) {
-        ov::message_box::warning(parent, tr("Moving some files failed"),
-            tr("Some files (%1) could not be moved.\n\nPlease make sure they are not currently in "
-               "use by another application.")
-                .arg(failed.join(QStringLiteral(", "))),
-            QMessageBox::Yes, QMessageBox::NoButton);
-    }
-    tell_missing_metadata(without_metadata, parent);
-    return done(true);
+        folders.push_back({ path_type::temp_interior_360, false });
+    return folders;
 }
 
-int file_copier::pending_moves(const finalisation_journal& plan)
+finalisation_journal file_copier::plan_finalisation(
+    const std::vector<finalisation_journal::move>& carried)
 {
-    int pending = 0;
-    for (const finalisation_journal::move& planned : plan.moves)
-        pending += exists_or_dangles(planned.from) ? 1 : 0;
-    return pending;
+    finalisation_journal plan;
+    plan.project = project_name;
+    plan.product_id = product_id;
+    plan.label = label_name;
+    plan.shot_name = get_current_shot_name();
+    plan.tags = exif_tags();
+    plan.at = finalisation_journal::stage::moving;
+    plan.moves = carried;
+
+    plan_folder(plan, path_type::temp_html_360, path_type::html_360);
+    plan_folder(plan, path_type::temp_interior_360_tiles, path_type::interior_360_tiles);
+    for (const file_folders& folders : finalised_file_folders())
+        plan_files(plan, folders.source, target_of(folders.source), folders.with_brush_files);
+    return plan;
 }
 
-QStringList file_copier::complete_journal(finalisation_journal& plan, QWidget* parent)
+void file_copier::plan_folder(
+    finalisation_journal& plan, path_type source_type, path_type target_type) const
 {
-    // Moves cut short are made again to the name planned for them. A picture at that name is
-    // then either this move's own earlier copy or a picture of an earlier shot, never one this
-    // shot already finalised: each name is planned once per shot.
-    QStringList completed;
-    QStringList still_pending;
-    for (const finalisation_journal::move& planned : plan.moves) {
-        if (!exists_or_dangles(planned.from))
-            continue;
-        std::cout << "Trying to move " << local(planned.from) << " to " << local(planned.to) << " "
-                  << std::flush;
-        QDir().mkpath(QFileInfo(planned.to).absolutePath());
-        const bool moved = file_ops->replace_file(planned.from, planned.to);
-        std::cout << (moved ? "ok!" : "failed!") << std::endl;
-        if (moved && planned.picture)
-            completed << planned.to;
-        if (!moved)
-            still_pending << planned.from;
-    }
-    // The metadata of a run that ended before it was written goes into every picture that
-    // arrived; written twice it is the same.
-    QStringList needing_metadata = completed;
-    if (plan.at == finalisation_journal::stage::moving) {
-        needing_metadata.clear();
-        for (const finalisation_journal::move& planned : plan.moves) {
-            if (planned.picture && !exists_or_dangles(planned.from)
-                && QFileInfo::exists(planned.to))
-                needing_metadata << planned.to;
-        }
-    }
-    QStringList without_metadata;
-    if (!needing_metadata.isEmpty()) {
-        // The tags are the interrupted shot's, not those of the names now in the panel.
-        resumed_tags = plan.tags;
-        without_metadata = write_exif_info_all(needing_metadata, parent);
-        resumed_tags.reset();
-    }
-    if (!completed.isEmpty() || plan.at == finalisation_journal::stage::moving) {
-        // Pictures that arrived only now were not in the uploads queued before: the end of the
-        // shot goes on from the queueing again.
-        plan.at = finalisation_journal::stage::moved;
-        plan.save(workspace_dir);
-    }
-    qInfo("file_copier: the interrupted finalisation of %s/%s was completed: %d files moved now, "
-          "%d still in the temporary folders",
-        qUtf8Printable(plan.project), qUtf8Printable(plan.product_id), int(completed.size()),
-        int(still_pending.size()));
-    tell_missing_metadata(without_metadata, parent);
-    return completed;
-}
-
-void file_copier::tell_missing_metadata(const QStringList& pictures, QWidget* parent)
-{
-    if (pictures.isEmpty())
+    const QString source = get_path(source_type);
+    const QString target = get_path(target_type);
+    if (source.isEmpty() || target.isEmpty() || file_ops->count_files(source, true) == 0)
         return;
-    constexpr int listed = 20;
-    QStringList names;
-    for (const QString& path : pictures.mid(0, listed))
-        names << QFileInfo(path).fileName();
-    if (pictures.size() > listed)
-        names << tr("... and %n more", nullptr, int(pictures.size() - listed));
-    ov::message_box::warning(parent, tr("Metadata missing"),
-        tr("The shot's metadata (user comment and copyright) could not be written into %n "
-           "picture(s); they were finalised without it. Is the disk full?\n\n%1",
-            nullptr, int(pictures.size()))
-            .arg(names.join(QLatin1Char('\n'))),
-        QMessageBox::Ok, QMessageBox::Ok);
+    finalisation_journal::move planned;
+    planned.from = source;
+    planned.to = target;
+    planned.folder = true;
+    planned.source = file_operations::identify(source, true);
+    planned.replaced = file_operations::identify(target, true);
+    if (planned.source.valid())
+        plan.moves.push_back(planned);
 }
 
-bool file_copier::move_folder(
-    path_type source_type, path_type target_type, const QString& display_name, QWidget* parent)
+void file_copier::plan_files(finalisation_journal& plan, path_type source_type,
+    path_type target_type, bool with_brush_files) const
 {
-    ensure_folder_for_type_exists(source_type);
     const QString source = get_path(source_type);
     const QString target = get_path(target_type);
     if (source.isEmpty() || target.isEmpty())
-        return false;
-    if (count_files_in_dir(source, true) == 0)
-        return true;
-    QDir().mkpath(QFileInfo(target).absolutePath());
-
-    // Earlier data of the target that could not be put back after a failed attempt; it is
-    // replaced all the same once the move succeeds.
-    QStringList stranded;
-    for (;;) {
-        QString aside;
-        bool out_of_the_way = true;
-        if (exists_or_dangles(target)) {
-            // The earlier folder goes aside rather than away, so that it can come back when the
-            // new one cannot move in.
-            aside = aside_name(target);
-            if (!file_ops->move_folder(target, aside)) {
-                qCritical("file_copier: Failed to put the directory '%s' aside before moving the "
-                          "%s data",
-                    qUtf8Printable(target), qUtf8Printable(display_name));
-                aside.clear();
-                out_of_the_way = false;
-            }
-        }
-        if (!out_of_the_way)
-            qWarning("Target path still/already exists before trying to move %s data",
-                qUtf8Printable(display_name));
-        if (out_of_the_way && file_ops->move_folder(source, target)) {
-            for (const QString& old : stranded + QStringList { aside }) {
-                if (!old.isEmpty() && !file_ops->remove_folder(old, workspace_dir))
-                    qWarning("file_copier: the replaced %s data could not be removed from '%s'",
-                        qUtf8Printable(display_name), qUtf8Printable(old));
-            }
-            return true;
-        }
-        if (!aside.isEmpty() && !file_ops->move_folder(aside, target)) {
-            qCritical("file_copier: the earlier %s data could not be put back into '%s'; it is "
-                      "kept in '%s'",
-                qUtf8Printable(display_name), qUtf8Printable(target), qUtf8Printable(aside));
-            stranded << aside;
-        }
-        qWarning("Failed to move %s data from '%s' to '%s'", qUtf8Printable(display_name),
-            qUtf8Printable(source), qUtf8Printable(target));
-        const QMessageBox::StandardButton answer
-            = ov::message_box::question(parent, tr("Moving %1 data failed").arg(display_name),
-                tr("The %1 data could not be moved from\n%2\nto\n%3\n\nCheck if the folder is "
-                   "currently opened in a file manager window or is in use by another application.")
-                    .arg(display_name, source, target),
-                QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Retry);
-        if (answer != QMessageBox::Retry)
-            return false;
-    }
-}
-
-bool file_copier::move_files(path_type source_type, path_type target_type, bool with_brush_files)
-{
-    ensure_folder_for_type_exists(source_type);
-    ensure_folder_for_type_exists(target_type);
-    const QString source = get_path(source_type);
-    const QString target = get_path(target_type);
-    if (source.isEmpty())
-        return false;
+        return;
 
     QSettings settings;
     const int method = settings_keys::postprocessing_method.value(settings).toInt();
@@ -337,69 +186,607 @@ bool file_copier::move_files(path_type source_type, path_type target_type, bool 
     sort_natural(brushes);
     for (const QFileInfo& brush : brushes)
         std::cout << "Brush file " << local(brush.fileName()) << std::endl;
-    if (target.isEmpty())
-        return !images.isEmpty() || (with_brush_files && !brushes.isEmpty());
 
-    // Pictures an earlier, interrupted run of this shot already planned are not planned again;
-    // the numbers go on after that run's.
-    QSet<QString> planned_sources;
-    for (const finalisation_journal::move& planned : journal->moves)
-        planned_sources.insert(planned.from);
-    const int picture_offset = journal->pictures_into(target);
-    const int other_offset = journal->others_into(target);
-    const std::size_t first = journal->moves.size();
-    int index = picture_offset;
-    for (const QFileInfo& image : images) {
-        if (planned_sources.contains(image.absoluteFilePath()))
-            continue;
-        journal->moves.push_back({ image.absoluteFilePath(),
-            target + QLatin1Char('/') + vql_file_name(index++, paired, image.completeSuffix()),
-            true });
-    }
+    // The numbers go on after those an interrupted run of this shot already gave.
+    const auto add = [&](const QFileInfo& file, int index, bool picture) {
+        finalisation_journal::move planned;
+        planned.from = file.absoluteFilePath();
+        planned.to
+            = target + QLatin1Char('/') + vql_file_name(index, paired, file.completeSuffix());
+        planned.picture = picture;
+        planned.source = file_operations::identify(planned.from);
+        planned.replaced = file_operations::identify(planned.to);
+        planned.needs_metadata = picture && !plan.tags.empty();
+        // A file that went while the folder was listed is not this shot's to move.
+        if (planned.source.valid())
+            plan.moves.push_back(planned);
+    };
+    int index = plan.pictures_into(target);
+    for (const QFileInfo& image : images)
+        add(image, index++, true);
     if (with_brush_files) {
-        int k = other_offset;
+        int k = plan.others_into(target);
         for (const QFileInfo& brush : brushes) {
-            if (planned_sources.contains(brush.absoluteFilePath()))
-                continue;
-            const int brush_index = method == 2 ? 2 * k + 1 : k;
+            add(brush, method == 2 ? 2 * k + 1 : k, false);
             ++k;
-            journal->moves.push_back({ brush.absoluteFilePath(),
-                target + QLatin1Char('/')
-                    + vql_file_name(brush_index, paired, brush.completeSuffix()),
-                false });
         }
     }
-    if (journal->moves.size() == first)
-        return false;
-    // The plan is on the disk before the first picture moves. Without it (a workspace that
-    // cannot take even this small file) the pictures still move; only the resumption is lost.
-    if (!journal->save(workspace_dir))
-        qWarning("file_copier: the finalisation goes on without its journal");
-    finalisation_journal::step(QStringLiteral("planned"));
+}
 
-    bool failed = false;
-    for (std::size_t m = first; m < journal->moves.size(); ++m) {
-        const finalisation_journal::move& planned = journal->moves[m];
-        std::cout << "Trying to move " << local(planned.from) << " to " << local(planned.to) << " "
-                  << std::flush;
-        // An earlier file of the name is replaced in one step, never deleted first: a move that
-        // fails keeps both.
-        const bool moved = file_ops->replace_file(planned.from, planned.to);
-        std::cout << (moved ? "ok!" : "failed!") << std::endl;
-        failed = failed || !moved;
+bool file_copier::finalize(QWidget* parent)
+{
+    const QString problem = name_problem();
+    if (!workspace_usable() || !problem.isEmpty()) {
+        qWarning("file_copier: the shot cannot be finalised: %s",
+            problem.isEmpty() ? "no usable workspace folder is set" : qUtf8Printable(problem));
+        return false;
+    }
+    ensure_temp_folders_exist();
+
+    // An end of a shot that was cut short (a crash, a full disk, a folder it could not write) is
+    // completed first, to the names it planned. Nothing new is planned beside a plan that cannot
+    // be completed: its pictures would go to another product or be numbered over.
+    std::vector<finalisation_journal::move> carried;
+    finalisation_journal::damage damage;
+    std::optional<finalisation_journal> earlier = load_journal(&damage);
+    if (!damage.problem.isEmpty()) {
+        bool clean = true;
+        const int pictures = set_aside_leftovers(&clean);
+        ov::message_box::warning(parent, tr("Finalisation journal damaged"),
+            describe_damaged_journal(damage, pictures, clean), QMessageBox::Ok, QMessageBox::Ok);
+        return false;
+    }
+    if (earlier) {
+        // Interrupted: the moves did not all happen, or the run ended before it said so. A
+        // journal whose moves were all done belongs to a shot that is over as far as its files
+        // go; this is a new shot, and a new shot of the same product replaces the last one's
+        // pictures as before.
+        const bool interrupted
+            = earlier->at == finalisation_journal::stage::moving || pending_moves(*earlier) > 0;
+        const journal_completion completion = complete_journal(*earlier, parent);
+        tell_missing_metadata(completion.without_metadata, parent);
+        if (completion.pending > 0) {
+            ov::message_box::warning(parent, tr("Can't finalize shot"),
+                describe_blocked_journal(*earlier, completion), QMessageBox::Ok, QMessageBox::Ok);
+            return false;
+        }
+        // The same shot goes on after the names its interrupted run gave; another shot's plan
+        // is complete as far as its files go.
+        if (interrupted && earlier->project == project_name && earlier->product_id == product_id
+            && earlier->label == label_name)
+            carried = earlier->moves;
+        else if (earlier->at < finalisation_journal::stage::recorded)
+            qWarning("file_copier: the end of the shot %s/%s was left before its uploads and its "
+                     "record; its files are all in place",
+                qUtf8Printable(earlier->project), qUtf8Printable(earlier->product_id));
+    }
+
+    finalisation_journal plan = plan_finalisation(carried);
+    const std::size_t first = carried.size();
+    if (plan.moves.size() == first)
+        return true;
+    // No move without the plan on the disk: a finalisation that a kill cut short could not be
+    // completed, and a second one would number its pictures over the first one's.
+    QString error;
+    if (!save_journal(plan, &error, parent)) {
+        ov::message_box::warning(parent, tr("Finalisation not started"),
+            tr("The plan of the finalisation could not be written to\n%1\n(%2).\n\nNo picture "
+               "was moved. Please make room on the workspace's disk or make the workspace "
+               "writable, then finalize again.")
+                .arg(QDir::toNativeSeparators(finalisation_journal::path_in(workspace_dir)), error),
+            QMessageBox::Ok, QMessageBox::Ok);
+        return false;
+    }
+    finalisation_journal::step(QStringLiteral("planned"));
+    moves_done = 0;
+    const auto abandon = [this] {
+        // Given up before its pictures: the shot stays open and is planned again.
+        remove_journal();
+        return false;
+    };
+
+    int folders_done = 0;
+    std::size_t files_first = plan.moves.size();
+    for (std::size_t m = first; m < plan.moves.size(); ++m) {
+        const finalisation_journal::move& planned = plan.moves[m];
+        if (!planned.folder) {
+            files_first = std::min(files_first, m);
+            continue;
+        }
+        const char* display = folder_display_name(planned.to);
+        for (;;) {
+            bool placed = false;
+            wait_for_worker(tr("Moving the shot's pictures into the project folders..."), 1, parent,
+                [&](std::atomic<int>& done) {
+                    placed = place_folder(planned.from, planned.to, display);
+                    ++done;
+                });
+            if (placed)
+                break;
+            const QString shown_name = tr(display);
+            const QMessageBox::StandardButton answer
+                = ov::message_box::question(parent, tr("Moving %1 data failed").arg(shown_name),
+                    tr("The %1 data could not be moved from\n%2\nto\n%3\n\nCheck if the folder is "
+                       "currently opened in a file manager window or is in use by another "
+                       "application.")
+                        .arg(shown_name, planned.from, planned.to),
+                    QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Retry);
+            if (answer != QMessageBox::Retry)
+                return abandon();
+        }
+        finalisation_journal::step(QStringLiteral("moved folder %1").arg(++folders_done));
+    }
+
+    // The project folders of the kinds this profile finalises are there afterwards, also those
+    // that get no file this time.
+    for (const file_folders& folders : finalised_file_folders())
+        ensure_folder_for_type_exists(target_of(folders.source));
+
+    // Videos first: one that cannot be moved stops the finalisation before any picture moves.
+    const QString videos = get_path(path_type::videos);
+    std::size_t videos_end = files_first;
+    while (videos_end < plan.moves.size() && !plan.moves[videos_end].folder
+        && folder_of_file(plan.moves[videos_end].to) == videos)
+        ++videos_end;
+    const std::vector<QString> placed_videos = run_moves(plan, files_first, videos_end, parent);
+    if (std::any_of(placed_videos.begin(), placed_videos.end(),
+            [](const QString& where) { return where.isEmpty(); }))
+        return abandon();
+    const std::vector<QString> placed_files
+        = run_moves(plan, videos_end, plan.moves.size(), parent);
+
+    const application_config& config = *application_config::instance();
+    const bool photo_only = config.details_only;
+    QList<path_type> failed_into;
+    QStringList pictures;
+    for (std::size_t m = files_first; m < plan.moves.size(); ++m) {
+        finalisation_journal::move& planned = plan.moves[m];
+        const QString& where
+            = m < videos_end ? placed_videos[m - files_first] : placed_files[m - videos_end];
+        if (where.isEmpty()) {
+            for (const file_folders& folders : finalised_file_folders()) {
+                const path_type type = target_of(folders.source);
+                if (folder_of_file(planned.to) == get_path(type) && !failed_into.contains(type))
+                    failed_into << type;
+            }
+            continue;
+        }
+        planned.to = where;
         // Only a picture that arrived gets the shot's metadata; the file of that name from an
         // earlier finalisation is not this shot's.
-        if (moved && planned.picture)
-            moved_pictures << planned.to;
-        finalisation_journal::step(QStringLiteral("moved %1").arg(++moves_done));
+        if (planned.picture)
+            pictures << planned.to;
     }
-    return failed;
+
+    // The metadata goes in once every picture has its place, on a worker thread, so that the
+    // window keeps answering through a batch of a whole spin.
+    const QStringList without_metadata = write_exif_info_all(pictures, parent, &plan.tags);
+    const QSet<QString> still_without(without_metadata.begin(), without_metadata.end());
+    for (std::size_t m = files_first; m < plan.moves.size(); ++m) {
+        finalisation_journal::move& planned = plan.moves[m];
+        if (planned.needs_metadata && pictures.contains(planned.to))
+            planned.needs_metadata = still_without.contains(planned.to);
+    }
+    finalisation_journal::step(QStringLiteral("metadata"));
+    plan.at = finalisation_journal::stage::moved;
+    // Should this fail, the plan on the disk still says "moving", and a completion writes the
+    // metadata once more: written twice it is the same.
+    save_journal(plan, nullptr, parent);
+
+    QStringList failed;
+    if (failed_into.contains(path_type::originals))
+        failed << tr("Originals");
+    if (failed_into.contains(path_type::details))
+        failed << (photo_only ? tr("Photos") : tr("Details"));
+    if (failed_into.contains(path_type::extracted))
+        failed << tr("Extracted from Background");
+    if (failed_into.contains(path_type::extracted_details))
+        failed << (photo_only ? tr("Extracted from Background") : tr("Extracted Details"));
+    if (failed_into.contains(path_type::interior_360_original))
+        failed << tr("Interior Originals");
+    if (!failed.isEmpty()) {
+        ov::message_box::warning(parent, tr("Moving some files failed"),
+            tr("Some files (%1) could not be moved.\n\nPlease make sure they are not currently in "
+               "use by another application.")
+                .arg(failed.join(QStringLiteral(", "))),
+            QMessageBox::Yes, QMessageBox::NoButton);
+    }
+    tell_missing_metadata(without_metadata, parent);
+    return true;
+}
+
+QString file_copier::folder_of_file(const QString& path)
+{
+    return QFileInfo(path).absolutePath();
+}
+
+const char* file_copier::folder_display_name(const QString& target) const
+{
+    if (target == get_path(path_type::interior_360_tiles)
+        || QFileInfo(target).fileName() == get_path_name(path_type::interior_360_tiles))
+        return QT_TR_NOOP("360° Interior tiles");
+    return "360Korvelle";
+}
+
+std::vector<QString> file_copier::run_moves(
+    const finalisation_journal& plan, std::size_t first, std::size_t last, QWidget* parent)
+{
+    std::vector<QString> placed(last > first ? last - first : 0);
+    if (placed.empty())
+        return placed;
+    wait_for_worker(tr("Moving the shot's pictures into the project folders..."),
+        int(placed.size()), parent, [&](std::atomic<int>& done) {
+            for (std::size_t m = first; m < last; ++m) {
+                const finalisation_journal::move& planned = plan.moves[m];
+                std::cout << "Trying to move " << local(planned.from) << " to " << local(planned.to)
+                          << " " << std::flush;
+                file_operations::note_error(0);
+                placed[m - first] = place_file(planned);
+                std::cout << (placed[m - first].isEmpty() ? "failed!" : "ok!") << std::endl;
+                if (placed[m - first].isEmpty())
+                    qWarning("file_copier: '%s' could not be moved to '%s': %s",
+                        qUtf8Printable(planned.from), qUtf8Printable(planned.to),
+                        qUtf8Printable(file_operations::last_error()));
+                finalisation_journal::step(QStringLiteral("moved %1").arg(++moves_done));
+                ++done;
+            }
+        });
+    return placed;
+}
+
+QString file_copier::place_file(const finalisation_journal::move& planned)
+{
+    QDir().mkpath(folder_of_file(planned.to));
+    const file_identity there = file_operations::identify(planned.to);
+    if (!there.valid())
+        return file_ops->move_file(planned.from, planned.to) ? planned.to : QString();
+    // The earlier shot's file of the name, as planned, or this move's own copy that a kill left
+    // before the source went: replaced in one step, never deleted first.
+    if ((planned.replaced.valid() && there == planned.replaced)
+        || same_bytes(planned.from, planned.to))
+        return file_ops->replace_file(planned.from, planned.to) ? planned.to : QString();
+    // Something the plan does not know of (a picture this or another shot finalised since) keeps
+    // its place; the picture takes the next free name beside it.
+    const QString free = move_to_free_name(planned.from, planned.to);
+    if (!free.isEmpty())
+        qWarning("file_copier: '%s' holds a file this finalisation did not plan to replace; '%s' "
+                 "was finalised as '%s' instead",
+            qUtf8Printable(planned.to), qUtf8Printable(planned.from), qUtf8Printable(free));
+    return free;
+}
+
+bool file_copier::same_bytes(const QString& first, const QString& second)
+{
+    QFile a(first);
+    QFile b(second);
+    if (a.size() != b.size() || !a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 block = 1 << 16;
+    while (!a.atEnd()) {
+        if (a.read(block) != b.read(block))
+            return false;
+    }
+    return b.atEnd();
+}
+
+int file_copier::pending_moves(const finalisation_journal& plan) const
+{
+    int pending = 0;
+    for (const finalisation_journal::move& planned : plan.moves)
+        pending += still_to_move(planned) ? 1 : 0;
+    return pending;
+}
+
+bool file_copier::still_to_move(const finalisation_journal::move& planned) const
+{
+    if (file_operations::identify(planned.from, planned.folder) != planned.source)
+        return false;
+    return !planned.folder || file_ops->count_files(planned.from, true) > 0;
+}
+
+file_copier::journal_completion file_copier::complete_journal(
+    finalisation_journal& plan, QWidget* parent)
+{
+    journal_completion result;
+    std::vector<std::size_t> pending;
+    for (std::size_t m = 0; m < plan.moves.size(); ++m) {
+        const finalisation_journal::move& planned = plan.moves[m];
+        if (still_to_move(planned))
+            pending.push_back(m);
+        else if (planned.folder)
+            settle_asides(planned.to, folder_display_name(planned.to));
+    }
+
+    // The moves cut short are made again, in their planned order, to their planned names.
+    std::vector<QString> placed(pending.size());
+    QMap<QString, QString> reasons;
+    if (!pending.empty()) {
+        wait_for_worker(tr("Completing the interrupted finalisation..."), int(pending.size()),
+            parent, [&](std::atomic<int>& done) {
+                for (std::size_t i = 0; i < pending.size(); ++i) {
+                    const finalisation_journal::move& planned = plan.moves[pending[i]];
+                    std::cout << "Trying to move " << local(planned.from) << " to "
+                              << local(planned.to) << " " << std::flush;
+                    file_operations::note_error(0);
+                    if (planned.folder)
+                        placed[i] = place_folder(
+                                        planned.from, planned.to, folder_display_name(planned.to))
+                            ? planned.to
+                            : QString();
+                    else
+                        placed[i] = place_file(planned);
+                    std::cout << (placed[i].isEmpty() ? "failed!" : "ok!") << std::endl;
+                    if (placed[i].isEmpty() && !reasons.contains(folder_of_file(planned.to)))
+                        reasons[folder_of_file(planned.to)] = file_operations::last_error();
+                    ++done;
+                }
+            });
+    }
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        finalisation_journal::move& planned = plan.moves[pending[i]];
+        if (placed[i].isEmpty()) {
+            ++result.pending;
+            continue;
+        }
+        ++result.moved;
+        planned.to = placed[i];
+        if (planned.picture && !planned.folder) {
+            result.moved_pictures << planned.to;
+            planned.needs_metadata = !plan.tags.empty();
+        }
+    }
+    for (auto it = reasons.begin(); it != reasons.end(); ++it)
+        result.blocked << (it.value().isEmpty()
+                ? QDir::toNativeSeparators(it.key())
+                : QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(it.key()), it.value()));
+
+    // The metadata that a fault kept from a picture (a kill before it was written, a full disk)
+    // goes in now, with the interrupted shot's tags, not those of the names now in the panel.
+    QStringList needing;
+    for (finalisation_journal::move& planned : plan.moves) {
+        if (planned.folder || !planned.picture || still_to_move(planned))
+            continue;
+        if (!arrived(planned)) {
+            // Gone without arriving: nothing of it to tag.
+            ++result.gone;
+            planned.needs_metadata = false;
+        } else if (planned.needs_metadata) {
+            needing << planned.to;
+        }
+    }
+    result.without_metadata = write_exif_info_all(needing, parent, &plan.tags);
+    const QSet<QString> still_without(
+        result.without_metadata.begin(), result.without_metadata.end());
+    for (finalisation_journal::move& planned : plan.moves) {
+        if (planned.needs_metadata && needing.contains(planned.to))
+            planned.needs_metadata = still_without.contains(planned.to);
+    }
+
+    if (result.moved > 0 || plan.at == finalisation_journal::stage::moving) {
+        // Pictures that arrived only now were not in the uploads queued before: the end of the
+        // shot goes on from the queueing again, of every kind.
+        plan.at = finalisation_journal::stage::moved;
+        plan.queued.clear();
+    }
+    save_journal(plan, nullptr, parent);
+    qInfo("file_copier: the interrupted finalisation of %s/%s: %d files moved now, %d still in "
+          "the temporary folders, %d pictures gone from them without arriving",
+        qUtf8Printable(plan.project), qUtf8Printable(plan.product_id), result.moved, result.pending,
+        result.gone);
+    return result;
+}
+
+QString file_copier::journal_problem(const finalisation_journal& plan) const
+{
+    if (!workspace_usable())
+        return QStringLiteral("no usable workspace folder is set");
+    for (const QString& name : { plan.project, plan.product_id, plan.label }) {
+        if (!folder_name_problem(QString(), name).isEmpty())
+            return QStringLiteral("it names a shot \"%1\" that is no folder name").arg(name);
+    }
+    // Every move goes from a temporary folder of this workspace into the project folder of the
+    // journal's own shot that belongs to it, a file by its plain name: a journal edited to name
+    // other places is not followed.
+    const auto plain = [](const QString& path) {
+        const QString name = QFileInfo(path).fileName();
+        return QDir::cleanPath(path) == path && !name.isEmpty()
+            && !name.startsWith(QLatin1Char('.'));
+    };
+    for (const finalisation_journal::move& planned : plan.moves) {
+        bool sound = false;
+        for (const path_type type : tmp_types) {
+            const bool folder_kind
+                = type == path_type::temp_html_360 || type == path_type::temp_interior_360_tiles;
+            if (folder_kind != planned.folder)
+                continue;
+            const QString from_folder = get_path(type);
+            const QString to_folder = path_for(target_of(type), plan.project, plan.product_id);
+            if (from_folder.isEmpty() || to_folder.isEmpty())
+                continue;
+            if (planned.folder)
+                sound = planned.from == from_folder && planned.to == to_folder;
+            else
+                sound = plain(planned.from) && plain(planned.to)
+                    && folder_of_file(planned.from) == from_folder
+                    && folder_of_file(planned.to) == to_folder;
+            if (sound)
+                break;
+        }
+        if (!sound)
+            return QStringLiteral("it moves '%1' to '%2', outside the folders of a shot")
+                .arg(planned.from, planned.to);
+    }
+    return QString();
+}
+
+std::optional<finalisation_journal> file_copier::load_journal(
+    finalisation_journal::damage* found) const
+{
+    std::optional<finalisation_journal> plan = finalisation_journal::load(workspace_dir, found);
+    if (!plan)
+        return std::nullopt;
+    const QString problem = journal_problem(*plan);
+    if (problem.isEmpty())
+        return plan;
+    finalisation_journal::set_aside(workspace_dir, problem, found);
+    return std::nullopt;
+}
+
+bool file_copier::save_journal(const finalisation_journal& plan, QString* error, QWidget* parent)
+{
+    bool saved = false;
+    QString why;
+    const QString workspace = workspace_dir;
+    wait_for_worker(
+        tr("Saving the plan of the finalisation..."), 1, parent, [&](std::atomic<int>& done) {
+            saved = plan.save(workspace, &why);
+            ++done;
+        });
+    if (error)
+        *error = why;
+    return saved;
+}
+
+void file_copier::remove_journal()
+{
+    finalisation_journal::remove(workspace_dir);
+}
+
+int file_copier::set_aside_leftovers(bool* clean)
+{
+    int before = 0;
+    for (const path_type type : tmp_types)
+        before += int(filter_by_brush_suffix(list_files(get_path(type), false), 0).size());
+    const bool all = cleanup_folders(false);
+    int after = 0;
+    for (const path_type type : tmp_types)
+        after += int(filter_by_brush_suffix(list_files(get_path(type), false), 0).size());
+    if (clean)
+        *clean = all;
+    return std::max(0, before - after);
+}
+
+QString file_copier::describe_damaged_journal(
+    const finalisation_journal::damage& damage, int pictures, bool clean)
+{
+    QString text = tr("The plan of an interrupted finalisation cannot be followed (%1).")
+                       .arg(damage.problem);
+    if (!damage.aside.isEmpty())
+        text += QLatin1Char(' ')
+            + tr("It was kept as\n%1").arg(QDir::toNativeSeparators(damage.aside));
+    text += QStringLiteral("\n\n");
+    text += tr("No finalised picture was touched. The %n picture(s) that were left in the "
+               "temporary folders belong to a shot that is not known any more: they were moved "
+               "into the workspace's \"Cleanup\" folder, where nothing is replaced.",
+        nullptr, pictures);
+    if (!clean)
+        text += QLatin1Char('\n')
+            + tr("Some files could not be moved to the Cleanup directory. Please check the Temp* "
+                 "folders in your workspace and remove the files manually.");
+    return text;
+}
+
+QString file_copier::describe_blocked_journal(
+    const finalisation_journal& plan, const journal_completion& completion)
+{
+    return tr("The finalisation of %1 / %2 was interrupted and cannot be completed yet: %n "
+              "file(s) could not be moved into\n%3\n\nNothing else is finalized or started "
+              "until they can, so that no picture goes to another product or over a finalised "
+              "one. Please make sure the folder can be written and its disk has room, then try "
+              "again.",
+        nullptr, completion.pending)
+        .arg(plan.project, plan.product_id, completion.blocked.join(QLatin1Char('\n')));
+}
+
+QString file_copier::describe_missing_metadata(const QStringList& pictures)
+{
+    constexpr int listed = 20;
+    QStringList names;
+    for (const QString& path : pictures.mid(0, listed))
+        names << QFileInfo(path).fileName();
+    if (pictures.size() > listed)
+        names << tr("... and %n more", nullptr, int(pictures.size() - listed));
+    return tr("The shot's metadata (user comment and copyright) could not be written into %n "
+              "picture(s); they were finalised without it. Is the disk full?\n\n%1",
+        nullptr, int(pictures.size()))
+        .arg(names.join(QLatin1Char('\n')));
+}
+
+void file_copier::tell_missing_metadata(const QStringList& pictures, QWidget* parent)
+{
+    if (pictures.isEmpty())
+        return;
+    ov::message_box::warning(parent, tr("Metadata missing"), describe_missing_metadata(pictures),
+        QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool file_copier::place_folder(
+    const QString& source, const QString& target, const char* display_name)
+{
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QString aside;
+    bool out_of_the_way = true;
+    if (exists_or_dangles(target)) {
+        // The earlier folder goes aside rather than away, so that it can come back when the new
+        // one cannot move in.
+        aside = aside_name(target);
+        if (!file_ops->move_folder(target, aside)) {
+            qCritical("file_copier: Failed to put the directory '%s' aside before moving the %s "
+                      "data",
+                qUtf8Printable(target), display_name);
+            aside.clear();
+            out_of_the_way = false;
+        }
+    }
+    if (!out_of_the_way)
+        qWarning("Target path still/already exists before trying to move %s data", display_name);
+    if (out_of_the_way && file_ops->move_folder(source, target)) {
+        // Earlier data put aside, also by an attempt that could not put it back, is replaced.
+        settle_asides(target, display_name);
+        return true;
+    }
+    if (!aside.isEmpty() && !file_ops->move_folder(aside, target))
+        qCritical("file_copier: the earlier %s data could not be put back into '%s'; it is kept in "
+                  "'%s'",
+            display_name, qUtf8Printable(target), qUtf8Printable(aside));
+    qWarning("Failed to move %s data from '%s' to '%s'", display_name, qUtf8Printable(source),
+        qUtf8Printable(target));
+    return false;
+}
+
+void file_copier::settle_asides(const QString& target, const char* display_name)
+{
+    const QFileInfo info(target);
+    const QDir parent(info.absolutePath());
+    QStringList asides = parent.entryList(
+        { QStringLiteral(".") + info.fileName() + QStringLiteral(".replaced-*") },
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Time);
+    if (asides.isEmpty())
+        return;
+    if (!exists_or_dangles(target)) {
+        // A kill between putting the earlier folder aside and moving the new one in: the newest
+        // earlier folder comes back.
+        if (file_ops->move_folder(parent.filePath(asides.first()), target))
+            asides.removeFirst();
+        else
+            return;
+    }
+    for (const QString& name : asides) {
+        const QString old = parent.filePath(name);
+        if (!file_ops->remove_folder(old, workspace_dir))
+            qWarning("file_copier: the replaced %s data could not be removed from '%s'",
+                display_name, qUtf8Printable(old));
+    }
 }
 
 bool file_copier::cleanup()
 {
     QSettings settings;
-    const bool unsafe = settings_keys::do_unsafe_cleanup.value(settings).toBool();
+    return cleanup_folders(settings_keys::do_unsafe_cleanup.value(settings).toBool());
+}
+
+bool file_copier::cleanup_folders(bool unsafe)
+{
     const application_config& config = *application_config::instance();
 
     struct folder {

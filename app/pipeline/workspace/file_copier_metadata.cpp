@@ -33,27 +33,11 @@ ov::exiftool::tag_map file_copier::exif_tags() const
     return tags;
 }
 
-QStringList file_copier::write_exif_info_all(const QStringList& paths, QWidget* parent)
+void file_copier::wait_for_worker(const QString& text, int total, QWidget* parent,
+    const std::function<void(std::atomic<int>& done)>& work,
+    const std::function<void(int done)>& reached)
 {
-    if (paths.isEmpty())
-        return {};
-    const ov::exiftool::tag_map tags = resumed_tags ? *resumed_tags : exif_tags();
-    // Nothing to write is nothing that can fail.
-    if (tags.empty())
-        return {};
-    // Made here, on the GUI thread, before the worker uses it: the bridge is bound to no thread
-    // and serialises its commands itself, so the worker may call it while this thread waits.
-    const std::shared_ptr<ov::exiftool> exif = ov::exiftool::instance();
-
-    struct shared_state {
-        std::atomic<int> done { 0 };
-        QStringList failed;
-    };
-    auto state = std::make_shared<shared_state>();
-    const int total = paths.size();
-
-    QProgressDialog dialog(
-        tr("Writing the shot's metadata into the pictures..."), QString(), 0, total, parent);
+    QProgressDialog dialog(text, QString(), 0, std::max(total, 1), parent);
     dialog.setWindowTitle(tr("Finishing the shot"));
     // Not modal: a modal progress window runs the event loop from inside setValue, which would
     // hand the progress reports out of order. The operator's input waits in the loop below.
@@ -63,28 +47,20 @@ QStringList file_copier::write_exif_info_all(const QStringList& paths, QWidget* 
     dialog.setAutoReset(false);
     dialog.setValue(0);
 
-    // The worker only counts; this thread reads the count and reports each step in order. No
-    // object or closure crosses between the threads but the shared count and the failures,
-    // which this thread reads only after the worker has ended.
-    std::unique_ptr<QThread> worker(QThread::create([paths, tags, exif, state] {
-        for (const QString& path : paths) {
-            if (!exif->write_exif_data(path, tags)) {
-                qWarning("file_copier: could not write the shot's metadata into '%s'",
-                    qUtf8Printable(path));
-                state->failed << path;
-            }
-            ++state->done;
-        }
-    }));
-    worker->setObjectName(QStringLiteral("metadata writer"));
+    // The worker only counts; this thread reads the count and reports each step in order. What
+    // else the work shares with this thread, this thread reads only after the worker has ended.
+    auto done = std::make_shared<std::atomic<int>>(0);
+    std::unique_ptr<QThread> worker(QThread::create([work, done] { work(*done); }));
+    worker->setObjectName(QStringLiteral("end of shot"));
     int reported = 0;
     const auto report = [&] {
-        const int done = state->done.load();
-        while (reported < done) {
+        const int now = done->load();
+        while (reported < now) {
             ++reported;
-            emit metadata_progress(reported, total);
+            if (reached)
+                reached(reported);
         }
-        dialog.setValue(reported);
+        dialog.setValue(std::min(reported, std::max(total, 1)));
     };
     QEventLoop loop;
     QTimer poll;
@@ -94,11 +70,40 @@ QStringList file_copier::write_exif_info_all(const QStringList& paths, QWidget* 
     poll.start();
     worker->start();
     // Timers, devices and tool replies go on and the window repaints; the operator's clicks wait
-    // until the pictures are done, as they would for any other step of the finalisation. The
-    // loop runs even when the worker was quicker: its end is a queued event like any other.
+    // until the work is done, as they would for any other step of the finalisation. The loop
+    // runs even when the worker was quicker: its end is a queued event like any other.
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     worker->wait();
     poll.stop();
     report();
-    return state->failed;
+}
+
+QStringList file_copier::write_exif_info_all(
+    const QStringList& paths, QWidget* parent, const ov::exiftool::tag_map* shot_tags)
+{
+    if (paths.isEmpty())
+        return {};
+    const ov::exiftool::tag_map tags = shot_tags ? *shot_tags : exif_tags();
+    // Nothing to write is nothing that can fail.
+    if (tags.empty())
+        return {};
+    // Made here, on the GUI thread, before the worker uses it: the bridge is bound to no thread
+    // and serialises its commands itself, so the worker may call it while this thread waits.
+    const std::shared_ptr<ov::exiftool> exif = ov::exiftool::instance();
+    const int total = paths.size();
+    auto failed = std::make_shared<QStringList>();
+    wait_for_worker(
+        tr("Writing the shot's metadata into the pictures..."), total, parent,
+        [paths, tags, exif, failed](std::atomic<int>& done) {
+            for (const QString& path : paths) {
+                if (!exif->write_exif_data(path, tags)) {
+                    qWarning("file_copier: could not write the shot's metadata into '%s'",
+                        qUtf8Printable(path));
+                    *failed << path;
+                }
+                ++done;
+            }
+        },
+        [this, total](int done) { emit metadata_progress(done, total); });
+    return *failed;
 }

@@ -5,7 +5,39 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QRandomGenerator>
 
+#include <algorithm>
+
 file_operations::~file_operations() = default;
+
+QString file_identity::to_text() const
+{
+    if (!valid())
+        return QString();
+    return QStringLiteral("%1:%2:%3:%4").arg(device).arg(inode).arg(size).arg(modified);
+}
+
+std::optional<file_identity> file_identity::from_text(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char(':'));
+    if (parts.size() != 4)
+        return std::nullopt;
+    bool ok[4] = {};
+    file_identity identity;
+    identity.device = parts[0].toULongLong(&ok[0]);
+    identity.inode = parts[1].toULongLong(&ok[1]);
+    identity.size = parts[2].toLongLong(&ok[2]);
+    identity.modified = parts[3].toLongLong(&ok[3]);
+    // Only the digits to_text writes: no sign, blank or other form slips through.
+    for (const QString& part : parts) {
+        if (part.isEmpty() || std::any_of(part.begin(), part.end(), [](QChar c) {
+                return !c.isDigit() || c.unicode() > 127;
+            }))
+            return std::nullopt;
+    }
+    if (!ok[0] || !ok[1] || !ok[2] || !ok[3] || !identity.valid() || identity.to_text() != text)
+        return std::nullopt;
+    return identity;
+}
 
 bool file_operations::move_file(const QString& from, const QString& to)
 {

@@ -3,6 +3,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <optional>
 #include <vector>
 
 // One file found directly in a workspace folder.
@@ -16,6 +17,30 @@ struct folder_entry {
     {
         return size == other.size && modified == other.modified;
     }
+};
+
+// Which file a path names. A file keeps its identity through renames within one file system; a
+// new file of the same name (the cameras reuse theirs at every shot) has another. Folders are
+// told by device and inode alone, since their size and time change with what they hold.
+struct file_identity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    // -1: nothing was there.
+    qint64 size = -1;
+    // Last modification, nanoseconds since 1970.
+    qint64 modified = 0;
+
+    bool valid() const { return size >= 0; }
+    bool operator==(const file_identity& other) const
+    {
+        return valid() == other.valid() && device == other.device && inode == other.inode
+            && size == other.size && modified == other.modified;
+    }
+    bool operator!=(const file_identity& other) const { return !(*this == other); }
+    // "device:inode:size:modified" in decimal; the empty text for an invalid one.
+    QString to_text() const;
+    // Nothing when the text is not one that to_text makes.
+    static std::optional<file_identity> from_text(const QString& text);
 };
 
 // The file-system access of the workspace: listing and counting its folders and moving pictures
@@ -71,6 +96,17 @@ public:
     // is then complete. Leftovers of a source that could not be removed after a complete copy are
     // logged; the move counts as done.
     bool move_folder(const QString& from, const QString& to);
+
+    // What `path` names now (a link itself, not what it points to); invalid when nothing is
+    // there. With `folder`, only a folder counts and only its device and inode are kept.
+    static file_identity identify(const QString& path, bool folder = false);
+
+    // Why the last step of this thread that failed did so, in the system's words ("No space left
+    // on device", "Read-only file system"); empty when it gave no reason.
+    static QString last_error();
+    // Notes the system's error code of a failing step for last_error(); 0 forgets it. Steps
+    // that tests make fail call it with the code the fault would give.
+    static void note_error(int code);
 
     // Removes `folder` with everything in it; links are removed as links, never followed. A
     // link at `folder` itself is removed alone. Refused (false, nothing removed) for an empty or

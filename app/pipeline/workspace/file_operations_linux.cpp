@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include <dirent.h>
@@ -165,6 +166,7 @@ file_operations::rename_result file_operations::rename_no_replace(
         if (::link(source.constData(), target.constData()) == 0) {
             if (::unlink(source.constData()) == 0)
                 return rename_result::moved;
+            note_error(errno);
             ::unlink(target.constData());
             return rename_result::failed;
         }
@@ -184,6 +186,7 @@ file_operations::rename_result file_operations::rename_no_replace(
     case EXDEV:
         return rename_result::other_file_system;
     default:
+        note_error(error);
         return rename_result::failed;
     }
 }
@@ -193,18 +196,25 @@ file_operations::rename_result file_operations::rename_replace(
 {
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
         return rename_result::moved;
-    return errno == EXDEV ? rename_result::other_file_system : rename_result::failed;
+    if (errno == EXDEV)
+        return rename_result::other_file_system;
+    note_error(errno);
+    return rename_result::failed;
 }
 
 bool file_operations::copy_and_flush(const QString& from, const QString& to)
 {
     file_descriptor source(::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC));
-    if (source.fd < 0)
+    if (source.fd < 0) {
+        note_error(errno);
         return false;
+    }
     file_descriptor target(::open(QFile::encodeName(to).constData(),
         O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH));
-    if (target.fd < 0)
+    if (target.fd < 0) {
+        note_error(errno);
         return false;
+    }
     struct stat details;
     if (fstat(source.fd, &details) != 0)
         return false;
@@ -218,6 +228,7 @@ bool file_operations::copy_and_flush(const QString& from, const QString& to)
         if (got < 0) {
             if (errno == EINTR)
                 continue;
+            note_error(errno);
             return false;
         }
         for (ssize_t written = 0; written < got;) {
@@ -225,6 +236,7 @@ bool file_operations::copy_and_flush(const QString& from, const QString& to)
             if (put < 0) {
                 if (errno == EINTR)
                     continue;
+                note_error(errno);
                 return false;
             }
             written += put;
@@ -233,14 +245,53 @@ bool file_operations::copy_and_flush(const QString& from, const QString& to)
     // Keep the picture's own time: the watches go by it.
     const struct timespec times[2] = { details.st_atim, details.st_mtim };
     futimens(target.fd, times);
-    if (fsync(target.fd) != 0)
+    if (fsync(target.fd) != 0 || ::close(std::exchange(target.fd, -1)) != 0) {
+        note_error(errno);
         return false;
-    return ::close(std::exchange(target.fd, -1)) == 0;
+    }
+    return true;
 }
 
 bool file_operations::remove_file(const QString& path)
 {
-    return ::unlink(QFile::encodeName(path).constData()) == 0;
+    if (::unlink(QFile::encodeName(path).constData()) == 0)
+        return true;
+    note_error(errno);
+    return false;
+}
+
+file_identity file_operations::identify(const QString& path, bool folder)
+{
+    file_identity identity;
+    struct stat details;
+    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &details) != 0)
+        return identity;
+    if (folder != S_ISDIR(details.st_mode))
+        return identity;
+    identity.device = quint64(details.st_dev);
+    identity.inode = quint64(details.st_ino);
+    identity.size = folder ? 0 : qint64(details.st_size);
+    identity.modified = folder
+        ? 0
+        : qint64(details.st_mtim.tv_sec) * 1000000000 + qint64(details.st_mtim.tv_nsec);
+    return identity;
+}
+
+namespace {
+
+thread_local int last_error_code = 0;
+
+} // namespace
+
+void file_operations::note_error(int code)
+{
+    last_error_code = code;
+}
+
+QString file_operations::last_error()
+{
+    return last_error_code == 0 ? QString()
+                                : QString::fromLocal8Bit(std::strerror(last_error_code));
 }
 
 void file_operations::flush_folder(const QString& folder)

@@ -3,6 +3,7 @@
 #include "ov/core/durable_file.h"
 #include "zbk/json/strict_json.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
@@ -22,6 +23,41 @@ QString folder_of(const QString& path)
     return QFileInfo(path).absolutePath();
 }
 
+// The move as the file holds it; empty `problem` when it is sound.
+finalisation_journal::move read_move(const QJsonValue& value, QString* problem)
+{
+    const QJsonObject entry = value.toObject();
+    finalisation_journal::move planned;
+    planned.from = entry.value(QStringLiteral("from")).toString();
+    planned.to = entry.value(QStringLiteral("to")).toString();
+    planned.picture = entry.value(QStringLiteral("picture")).toBool();
+    planned.folder = entry.value(QStringLiteral("folder")).toBool();
+    planned.needs_metadata = entry.value(QStringLiteral("metadata")).toBool();
+    if (!value.isObject() || planned.from.isEmpty() || planned.to.isEmpty()) {
+        *problem = QStringLiteral("a move without its paths");
+        return planned;
+    }
+    // Without the identity of its file a move could take a later shot's picture of the same
+    // name: a plan written without it is not followed.
+    const std::optional<file_identity> source
+        = file_identity::from_text(entry.value(QStringLiteral("source")).toString());
+    if (!source) {
+        *problem = QStringLiteral("a move without the identity of its file");
+        return planned;
+    }
+    planned.source = *source;
+    const QJsonValue replaced = entry.value(QStringLiteral("replaces"));
+    if (!replaced.isUndefined()) {
+        const std::optional<file_identity> earlier = file_identity::from_text(replaced.toString());
+        if (!earlier) {
+            *problem = QStringLiteral("a move with an unreadable replaced file");
+            return planned;
+        }
+        planned.replaced = *earlier;
+    }
+    return planned;
+}
+
 } // namespace
 
 QString finalisation_journal::path_in(const QString& workspace)
@@ -29,20 +65,33 @@ QString finalisation_journal::path_in(const QString& workspace)
     return workspace + QStringLiteral("/.finalisation-journal");
 }
 
-std::optional<finalisation_journal> finalisation_journal::load(const QString& workspace)
+std::optional<finalisation_journal> finalisation_journal::load(
+    const QString& workspace, damage* found)
 {
     if (workspace.isEmpty())
         return std::nullopt;
     const QString path = path_in(workspace);
+    // A save cut short by a kill leaves its hidden file beside the journal; no save runs while
+    // the journal is read.
+    const QString name = QFileInfo(path).fileName();
+    const QDir folder(workspace);
+    for (const QString& entry :
+        folder.entryList({ QStringLiteral(".") + name + QStringLiteral(".new-*") },
+            QDir::Files | QDir::Hidden)) {
+        if (ov::durable_file::target_of_temporary(entry) == name)
+            QFile::remove(folder.filePath(entry));
+    }
     QFile file(path);
     if (!file.exists())
         return std::nullopt;
     // A journal damaged by a crash or by hand may name a key twice, which Qt's own parser
     // answers with a leak; such a journal is as unusable as a cut one.
     QJsonDocument document;
-    QString parse_error = QStringLiteral("it could not be opened");
+    QString problem;
     if (file.open(QIODevice::ReadOnly))
-        document = zbk::json::parse(file.readAll(), &parse_error);
+        document = zbk::json::parse(file.readAll(), &problem);
+    else
+        problem = QStringLiteral("it could not be opened");
     file.close();
     const QJsonObject object = document.object();
     finalisation_journal journal;
@@ -51,36 +100,50 @@ std::optional<finalisation_journal> finalisation_journal::load(const QString& wo
     journal.label = object.value(QStringLiteral("label")).toString();
     journal.shot_name = object.value(QStringLiteral("shot_name")).toString();
     const int at = object.value(QStringLiteral("stage")).toInt(-1);
+    for (const QJsonValue& kind : object.value(QStringLiteral("queued")).toArray())
+        journal.queued << kind.toString();
     const QJsonObject tags = object.value(QStringLiteral("tags")).toObject();
     for (auto it = tags.begin(); it != tags.end(); ++it)
         journal.tags[it.key().toStdString()] = it.value().toString().toStdString();
-    bool sound = document.isObject() && at >= 0 && at <= int(stage::recorded)
-        && !journal.project.isEmpty();
-    for (const QJsonValue& value : object.value(QStringLiteral("moves")).toArray()) {
-        const QJsonObject entry = value.toObject();
-        move planned { entry.value(QStringLiteral("from")).toString(),
-            entry.value(QStringLiteral("to")).toString(),
-            entry.value(QStringLiteral("picture")).toBool() };
-        if (planned.from.isEmpty() || planned.to.isEmpty())
-            sound = false;
-        journal.moves.push_back(planned);
+    if (problem.isEmpty()) {
+        if (!document.isObject() || journal.project.isEmpty())
+            problem = QStringLiteral("it does not hold a plan");
+        else if (at < 0 || at > int(stage::recorded))
+            problem = QStringLiteral("it names no known stage");
     }
-    if (!sound) {
-        const QString aside = path + QStringLiteral(".damaged");
-        QFile::remove(aside);
-        QFile::rename(path, aside);
-        qWarning("finalisation_journal: the journal '%s' cannot be read (%s); it is kept as '%s'",
-            qUtf8Printable(path),
-            qUtf8Printable(
-                parse_error.isEmpty() ? QStringLiteral("it does not hold a plan") : parse_error),
-            qUtf8Printable(aside));
+    for (const QJsonValue& value : object.value(QStringLiteral("moves")).toArray()) {
+        QString move_problem;
+        journal.moves.push_back(read_move(value, &move_problem));
+        if (problem.isEmpty() && !move_problem.isEmpty())
+            problem = QStringLiteral("it holds %1").arg(move_problem);
+    }
+    if (!problem.isEmpty()) {
+        set_aside(workspace, problem, found);
         return std::nullopt;
     }
     journal.at = stage(at);
     return journal;
 }
 
-bool finalisation_journal::save(const QString& workspace) const
+bool finalisation_journal::set_aside(
+    const QString& workspace, const QString& problem, damage* found)
+{
+    const QString path = path_in(workspace);
+    const QString aside = path + QStringLiteral(".damaged");
+    QFile::remove(aside);
+    const bool moved = QFile::rename(path, aside);
+    if (!moved)
+        QFile::remove(path);
+    qWarning("finalisation_journal: the journal '%s' cannot be read (%s); it is kept as '%s'",
+        qUtf8Printable(path), qUtf8Printable(problem), qUtf8Printable(moved ? aside : QString()));
+    if (found) {
+        found->problem = problem;
+        found->aside = moved ? aside : QString();
+    }
+    return moved;
+}
+
+bool finalisation_journal::save(const QString& workspace, QString* error) const
 {
     QJsonObject object;
     object.insert(QStringLiteral("project"), project);
@@ -93,16 +156,29 @@ bool finalisation_journal::save(const QString& workspace) const
         tag_object.insert(QString::fromStdString(name), QString::fromStdString(value));
     object.insert(QStringLiteral("tags"), tag_object);
     QJsonArray list;
-    for (const move& planned : moves)
-        list.append(QJsonObject { { QStringLiteral("from"), planned.from },
-            { QStringLiteral("to"), planned.to }, { QStringLiteral("picture"), planned.picture } });
+    for (const move& planned : moves) {
+        QJsonObject entry { { QStringLiteral("from"), planned.from },
+            { QStringLiteral("to"), planned.to }, { QStringLiteral("picture"), planned.picture },
+            { QStringLiteral("source"), planned.source.to_text() } };
+        if (planned.folder)
+            entry.insert(QStringLiteral("folder"), true);
+        if (planned.replaced.valid())
+            entry.insert(QStringLiteral("replaces"), planned.replaced.to_text());
+        if (planned.needs_metadata)
+            entry.insert(QStringLiteral("metadata"), true);
+        list.append(entry);
+    }
     object.insert(QStringLiteral("moves"), list);
-    QString error;
+    if (!queued.isEmpty())
+        object.insert(QStringLiteral("queued"), QJsonArray::fromStringList(queued));
+    QString why;
     const QString path = path_in(workspace);
     if (!ov::durable_file::replace(
-            path, QJsonDocument(object).toJson(QJsonDocument::Compact), &error)) {
+            path, QJsonDocument(object).toJson(QJsonDocument::Compact), &why)) {
         qWarning("finalisation_journal: could not write '%s': %s", qUtf8Printable(path),
-            qUtf8Printable(error));
+            qUtf8Printable(why));
+        if (error)
+            *error = why;
         return false;
     }
     return true;
@@ -121,7 +197,7 @@ int finalisation_journal::pictures_into(const QString& folder) const
 {
     int count = 0;
     for (const move& planned : moves)
-        count += planned.picture && folder_of(planned.to) == folder ? 1 : 0;
+        count += planned.picture && !planned.folder && folder_of(planned.to) == folder ? 1 : 0;
     return count;
 }
 
@@ -129,7 +205,7 @@ int finalisation_journal::others_into(const QString& folder) const
 {
     int count = 0;
     for (const move& planned : moves)
-        count += !planned.picture && folder_of(planned.to) == folder ? 1 : 0;
+        count += !planned.picture && !planned.folder && folder_of(planned.to) == folder ? 1 : 0;
     return count;
 }
 

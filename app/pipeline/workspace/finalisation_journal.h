@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pipeline/workspace/file_operations.h"
+
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -17,7 +19,12 @@
 // replaces a picture this shot already finalised, and the shot's uploads and its record are
 // done once more at most, never skipped.
 //
-// Plain data with its file; GUI thread.
+// The plan holds every move of the shot, of every kind, and is on the disk before the first one.
+// Each move names the very file it moves (device, inode, size and time), because the cameras
+// reuse their file names at every shot: a later shot's picture of the same name is never taken
+// for this shot's.
+//
+// Plain data with its file; any one thread at a time.
 class finalisation_journal {
 public:
     enum class stage {
@@ -36,6 +43,21 @@ public:
         QString to;
         // A picture gets the shot's metadata; a brush file or video does not.
         bool picture = false;
+        // A whole folder (the web-spin export, the panorama tiles) rather than one file.
+        bool folder = false;
+        // What was at `from` when the move was planned: only that same file is ever moved.
+        file_identity source;
+        // What was at `to` then (a picture of an earlier shot of the product), which the move
+        // replaces; invalid when the name was free. Nothing else at `to` is ever replaced.
+        file_identity replaced;
+        // The picture has not got the shot's metadata yet.
+        bool needs_metadata = false;
+    };
+
+    // Why a journal was not taken as a plan, and where it was set aside.
+    struct damage {
+        QString problem;
+        QString aside;
     };
 
     QString project;
@@ -47,14 +69,23 @@ public:
     std::map<std::string, std::string> tags;
     stage at = stage::moving;
     std::vector<move> moves;
+    // The kinds of results (packet types or views) whose packages the upload queue already took,
+    // while others are still to be queued.
+    QStringList queued;
 
     // The journal's path in a workspace.
     static QString path_in(const QString& workspace);
-    // The journal of the workspace; nothing when there is none. A journal that cannot be read
-    // is set aside as ".finalisation-journal.damaged" with a warning and counts as none.
-    static std::optional<finalisation_journal> load(const QString& workspace);
-    // Written whole or not at all (ov::durable_file); false with the reason in the log.
-    bool save(const QString& workspace) const;
+    // The journal of the workspace; nothing when there is none. A journal that cannot be read is
+    // set aside as ".finalisation-journal.damaged" with a warning and counts as none; `found`
+    // then says why and where it went.
+    static std::optional<finalisation_journal> load(
+        const QString& workspace, damage* found = nullptr);
+    // Sets the workspace's journal aside as damaged (a plan that reads well but cannot be
+    // followed), with a warning; false when it could not be moved.
+    static bool set_aside(const QString& workspace, const QString& problem, damage* found);
+    // Written whole or not at all (ov::durable_file); false with the reason in `error` and the
+    // log.
+    bool save(const QString& workspace, QString* error = nullptr) const;
     static bool remove(const QString& workspace);
 
     // How many moves of the plan end in `folder`, pictures and others apart: the numbers after
@@ -64,7 +95,8 @@ public:
 
     // Tests stop the program at a named step of a shot's end (a kill at a chosen moment); the
     // program itself never sets a hook. Steps: "planned", "moved <n>" after the n-th move,
-    // "metadata", "queued <n>" after the n-th package, "queued", "recorded", "removed".
+    // "metadata", "queued <n>" after the n-th package, "queued", "recorded", "removed". The hook
+    // may be called on a worker thread.
     static void set_step_hook(std::function<void(const QString&)> hook);
     static void step(const QString& name);
 };

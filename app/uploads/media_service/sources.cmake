@@ -1,6 +1,7 @@
 # The customer media-service provider: its package, provider, settings record and editor.
 list(APPEND uploads_sources
     media_service/tarsken_media_service_answer.cpp
+    media_service/tarsken_media_service_network.cpp
     media_service/tarsken_media_service_package.cpp
     media_service/tarsken_media_service_settings.cpp
     media_service/tarsken_media_service_provider.cpp

@@ -3,7 +3,7 @@
 #include "ov/network/http_sender.h"
 #include "ov/network/reply_timeout.h"
 #include "uploads/media_service/tarsken_media_service_answer.h"
-#include "uploads/media_service/tarsken_media_service_provider.h"
+#include "uploads/media_service/tarsken_media_service_network.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -314,8 +314,7 @@ void tarsken_media_service_package::get_presigned_urls()
         upload_params.value(QStringLiteral("api_base")).toString() + path, QUrl::TolerantMode);
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    QNetworkReply* reply
-        = tarsken_media_service_provider::network_access_manager()->post(request, sent);
+    QNetworkReply* reply = tarsken_media_service_network::access_manager()->post(request, sent);
     running = reply;
     new ReplyTimeout(reply, inactivity_timeout_ms, ReplyTimeout::abort, ReplyTimeout::inactivity);
     connect(reply, &QNetworkReply::finished, this, [this, reply, sent] {
@@ -474,7 +473,7 @@ void tarsken_media_service_package::upload_to_s3(const QString& url_text, const 
     // leaves its position at the start).
     const QByteArray type
         = QMimeDatabase().mimeTypeForFileNameAndData(file, body).name().toLatin1();
-    ov::http_transfer* transfer = tarsken_media_service_provider::upload_sender()->send(
+    ov::http_transfer* transfer = tarsken_media_service_network::upload_sender()->send(
         "PUT", url, { { QByteArrayLiteral("Content-Type"), type } }, body);
     // The file goes with the transfer, also when the package goes first.
     body->setParent(transfer);

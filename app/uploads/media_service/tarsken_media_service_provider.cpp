@@ -1,14 +1,12 @@
 #include "uploads/media_service/tarsken_media_service_provider.h"
 
 #include "config/settings_keys.h"
-#include "ov/network/http_sender.h"
 #include "ov/network/loopback_host.h"
+#include "uploads/media_service/tarsken_media_service_network.h"
 #include "uploads/media_service/tarsken_media_service_package.h"
 #include "uploads/media_service/tarsken_media_service_settings.h"
 #include "uploads/media_service/ui/tarsken_media_service_settings_editor.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QPointer>
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QSettings>
 #include <QtCore/QUrl>
@@ -83,20 +81,12 @@ tarsken_media_service_provider::~tarsken_media_service_provider() = default;
 
 QNetworkAccessManager* tarsken_media_service_provider::network_access_manager()
 {
-    // Made on first use rather than with the program's static objects: a network object made
-    // before the application object, or destroyed after it, is not safe in Qt.
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager)
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-    return manager.data();
+    return tarsken_media_service_network::access_manager();
 }
 
 ov::http_sender* tarsken_media_service_provider::upload_sender()
 {
-    static QPointer<ov::http_sender> sender;
-    if (!sender)
-        sender = new ov::http_sender(QCoreApplication::instance());
-    return sender.data();
+    return tarsken_media_service_network::upload_sender();
 }
 
 bool tarsken_media_service_provider::may_send_credentials(const QString& api_base, const QUrl& url)
@@ -172,12 +162,15 @@ void tarsken_media_service_provider::set_parameters(const QSettings& settings)
 
 bool tarsken_media_service_provider::enqueue_package(std::shared_ptr<ov::upload_package> package)
 {
-    if (!ov::upload_provider::enqueue_package(package))
+    if (!package)
         return false;
+    // The parameters go in before the queue writes the package's state file, which is written
+    // once and must hold them: the queue refuses a package whose file it cannot write.
     package->set_params(upload_params);
     if (auto media = std::dynamic_pointer_cast<tarsken_media_service_package>(package))
         media->set_inactivity_timeout(inactivity_timeout_ms);
-    save_package_state(package);
+    if (!ov::upload_provider::enqueue_package(package))
+        return false;
     emit changed();
     return true;
 }

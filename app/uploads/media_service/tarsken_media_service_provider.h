@@ -47,11 +47,9 @@ public:
     explicit tarsken_media_service_provider(QObject* parent = nullptr);
     ~tarsken_media_service_provider() override;
 
-    // The one network access manager of every request to the service; made on first use and
-    // gone with the application object.
+    // The one network access manager of every request to the service, and the sender of the
+    // files' transfers (tarsken_media_service_network), which the provider lends its packages.
     static QNetworkAccessManager* network_access_manager();
-    // The files' transfers to their presigned addresses: streamed from disk on this thread, the
-    // connection kept from one file to the next.
     static ov::http_sender* upload_sender();
 
     // Credentials may go to `url` only when its scheme, host and port are those of `api_base`,

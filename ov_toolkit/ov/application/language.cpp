@@ -6,9 +6,11 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QLibraryInfo>
 #include <QtCore/QMap>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QTranslator>
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
 
@@ -55,6 +57,28 @@ QString language_suffix_for(const QString& stored, QLocale::Language system_lang
         && supported_languages().contains(QLocale(system_language, QLocale::AnyCountry)))
         return found.value();
     return table.value(QLocale::English);
+}
+
+QList<QTranslator*> install_translators(QObject* owner, const QString& suffix)
+{
+    const QString sources[] = {
+        QStringLiteral("qt_") + suffix,
+        QStringLiteral(":/translations/") + suffix,
+        QStringLiteral(":/translations/toolkit_") + suffix,
+    };
+    const QString directories[] = {
+        QLibraryInfo::location(QLibraryInfo::TranslationsPath),
+        QString(),
+        QString(),
+    };
+    QList<QTranslator*> installed;
+    for (int i = 0; i < 3; ++i) {
+        auto* translator = new QTranslator(owner);
+        translator->load(sources[i], directories[i]);
+        QCoreApplication::installTranslator(translator);
+        installed << translator;
+    }
+    return installed;
 }
 
 QString get_language_suffix(const QString& key)

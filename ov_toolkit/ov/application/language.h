@@ -4,6 +4,8 @@
 #include <QtCore/QLocale>
 #include <QtCore/QString>
 
+class QObject;
+class QTranslator;
 class QWidget;
 
 namespace ov {
@@ -16,6 +18,13 @@ QList<QLocale>& supported_languages();
 QString get_language_suffix(const QString& key);
 // The same rule for a given stored value and system language.
 QString language_suffix_for(const QString& stored, QLocale::Language system_language);
+
+// Loads and installs, in this order, Qt's own translations for `suffix` (from Qt's translations
+// folder), the application's (":/translations/<suffix>") and the toolkit's
+// (":/translations/toolkit_<suffix>"), so that the toolkit's win over the application's and both
+// over Qt's. Each translator is installed, owned by `owner`, whether or not its file was found
+// (none is for English). Returns them in that order.
+QList<QTranslator*> install_translators(QObject* owner, const QString& suffix);
 
 // After the settings dialog: when the language suffix differs from `previous_suffix`, asks
 // whether to quit now; true when the operator chose to quit (the event loop is told to end).

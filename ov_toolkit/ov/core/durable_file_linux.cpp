@@ -2,7 +2,6 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
@@ -14,28 +13,26 @@ namespace ov {
 
 namespace {
 
-QString system_error(const char* step, int code)
+QString system_cause(int code)
 {
-    return QStringLiteral("%1: %2").arg(
-        QLatin1String(step), QString::fromLocal8Bit(std::strerror(code)));
+    return QString::fromLocal8Bit(std::strerror(code));
 }
 
 } // namespace
 
-bool durable_file::replace(const QString& path, const QByteArray& content, QString* error)
+bool durable_file::replace(
+    const QString& path, const QByteArray& content, QString* error, QString* cause)
 {
-    const QFileInfo info(path);
-    const QString folder = info.absolutePath();
-    const QString partial = folder + QStringLiteral("/.") + info.fileName()
-        + QStringLiteral(".new-%1").arg(
-            QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-    const QByteArray native = QFile::encodeName(partial);
+    const QString folder = QFileInfo(path).absolutePath();
+    const QByteArray native = QFile::encodeName(temporary_path(path));
     const auto fail = [&](const char* step, int code, int fd) {
         if (fd >= 0)
             ::close(fd);
         ::unlink(native.constData());
         if (error)
-            *error = system_error(step, code);
+            *error = QStringLiteral("%1: %2").arg(QLatin1String(step), system_cause(code));
+        if (cause)
+            *cause = system_cause(code);
         return false;
     };
 

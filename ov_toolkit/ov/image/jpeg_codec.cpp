@@ -227,8 +227,8 @@ struct jpeg_destination {
 
 // Rows [first, first + count) of the bitmap as a picture of their own, written to `to` the way
 // FreeImage writes its 24-bit copy with `flags`.
-bool encode_rows(jpeg_compress_struct& cinfo, error_manager& errors, FIBITMAP* bitmap,
-    int flags, int first, int count, const jpeg_destination& to)
+bool encode_rows(jpeg_compress_struct& cinfo, error_manager& errors, FIBITMAP* bitmap, int flags,
+    int first, int count, const jpeg_destination& to)
 {
     if (setjmp(errors.jump))
         return false;
@@ -282,8 +282,8 @@ bool encode_rows(jpeg_compress_struct& cinfo, error_manager& errors, FIBITMAP* b
 
 // Rows [first, first + count) as a picture of their own. `quiet`: libjpeg's complaints are
 // dropped (a strip that fails is written again in one pass, which reports them).
-bool encode(FIBITMAP* bitmap, int flags, int first, int count, bool quiet,
-    const jpeg_destination& to)
+bool encode(
+    FIBITMAP* bitmap, int flags, int first, int count, bool quiet, const jpeg_destination& to)
 {
     jpeg_compress_struct cinfo;
     error_manager errors;

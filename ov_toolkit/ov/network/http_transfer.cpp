@@ -222,6 +222,11 @@ void http_transfer::send_head()
 {
     if (done || head_sent || !socket)
         return;
+    // A kept connection can have gone between the request's start and now, without a report.
+    if (socket->state() != QAbstractSocket::ConnectedState) {
+        lost(socket->error());
+        return;
+    }
     head_sent = true;
     restart_timer();
     if (!reused) {
@@ -259,10 +264,17 @@ void http_transfer::pump()
     pumping = true;
     do {
         pump_again = false;
-        if (done || !head_sent || !socket)
+        // The connection of this round. A write can find it closed (reported from inside the
+        // write), and the request then leaves it: not one more byte goes into it.
+        QAbstractSocket* const s = socket;
+        if (done || !head_sent || !s)
             break;
+        if (s->state() != QAbstractSocket::ConnectedState) {
+            lost(s->error());
+            continue;
+        }
         const qint64 before = sent;
-        while (sent < total && socket->bytesToWrite() < buffered_bytes) {
+        while (sent < total && s->bytesToWrite() < buffered_bytes) {
             const qint64 want = qMin(piece_bytes, total - sent);
             if (device) {
                 if (chunk.size() < want)
@@ -274,24 +286,38 @@ void http_transfer::pump()
                         tr("Failed to read the data to send: %1").arg(device->errorString()));
                     return;
                 }
-                socket->write(chunk.constData(), got);
+                if (s->write(chunk.constData(), got) != got) {
+                    lost(s->error());
+                    break;
+                }
                 sent += got;
             } else {
-                socket->write(data.constData() + sent, want);
+                if (s->write(data.constData() + sent, want) != want) {
+                    lost(s->error());
+                    break;
+                }
                 sent += want;
             }
             // Into the connection now, piece by piece, rather than at the next turn of the
             // event loop: the server reads while the next piece is read from disk. What the
             // connection took at once is not always reported (not while a report is being
             // delivered), so the buffer is looked at again rather than waited on.
-            socket->flush();
-            if (done || !socket)
+            s->flush();
+            if (done || socket != s)
                 break;
         }
-        if (sent != before && !done)
+        if (done || socket != s)
+            continue;
+        if (s->state() != QAbstractSocket::ConnectedState) {
+            // Closed under the write without a report of its own.
+            lost(s->error());
+            continue;
+        }
+        if (sent != before)
             emit upload_progress(sent, total);
-    } while (
-        pump_again || (!done && socket && sent < total && socket->bytesToWrite() < buffered_bytes));
+    } while (pump_again
+        || (!done && socket && head_sent && socket->state() == QAbstractSocket::ConnectedState
+            && sent < total && socket->bytesToWrite() < buffered_bytes));
     pumping = false;
 }
 
@@ -318,18 +344,27 @@ void http_transfer::on_socket_error()
 {
     if (done || !socket)
         return;
-    const QAbstractSocket::SocketError error = socket->error();
-    if (error == QAbstractSocket::RemoteHostClosedError) {
-        // An answer that runs to the end of the connection ends here.
+    lost(socket->error());
+}
+
+void http_transfer::lost(QAbstractSocket::SocketError error)
+{
+    if (done || !socket)
+        return;
+    // What the server sent before the end still counts: an answer that began means the request
+    // was taken, and one that runs to the end of the connection ends here.
+    if (socket->bytesAvailable() > 0)
         parser.feed(socket->readAll());
+    if (error == QAbstractSocket::RemoteHostClosedError)
         parser.connection_closed();
-        if (parser.is_done()) {
-            complete();
-            return;
-        }
+    if (parser.is_done()) {
+        complete();
+        return;
     }
-    // A kept connection that the server had given up before our request reached it: the
-    // request goes again, once, over a new connection.
+    // A kept connection that the server gave up before any of its answer came (servers close
+    // idle connections whenever they like, without a word): the request goes once more, from its
+    // first byte, over a new connection. A new connection that fails is not tried again: the
+    // server has seen the request.
     if (reused && !retried && !parser.started() && (!device || device->seek(start_position))) {
         retried = true;
         QAbstractSocket* old = socket;
@@ -340,7 +375,15 @@ void http_transfer::on_socket_error()
         head_sent = false;
         parser = http_response_parser(max_body);
         parser.set_head_request(method == "HEAD");
-        connect_socket();
+        // From the event loop: this may run inside a write on the old connection, whose caller
+        // must see it gone, not find a new one in its place.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!done && !socket)
+                    connect_socket();
+            },
+            Qt::QueuedConnection);
         return;
     }
     fail(error_of_socket(error), socket->errorString());
@@ -353,7 +396,8 @@ void http_transfer::complete()
     done = true;
     inactivity.stop();
     const int status = parser.status_code();
-    const bool keep = parser.keeps_connection() && sent == total && !stray;
+    const bool keep = parser.keeps_connection() && sent == total && !stray && socket
+        && socket->state() == QAbstractSocket::ConnectedState;
     QAbstractSocket* s = socket;
     detach();
     if (s) {

@@ -7,9 +7,9 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QUrl>
+#include <QtNetwork/QAbstractSocket>
 #include <QtNetwork/QNetworkReply>
 
-class QAbstractSocket;
 class QIODevice;
 
 namespace ov {
@@ -20,6 +20,12 @@ class http_sender;
 // by an http_sender over a connection of its own or one the sender kept from an earlier request
 // to the same server. The body goes straight from the device into the socket in large pieces
 // on the thread of the sender.
+//
+// Servers close kept connections whenever they like and without a word. A request that loses
+// its kept connection before any byte of the answer came (noticed before the head is written,
+// inside a write, in the middle of the body or while the answer is awaited) goes once more, from
+// its first byte, over a new connection; nothing is written into a connection that is not
+// there. A new connection that is lost fails the request: the server has seen it.
 //
 // Reported like a QNetworkReply: error_occurred (at most once) and then finished (exactly
 // once), both from the event loop, never from inside http_sender::send. An HTTP status of 400
@@ -75,6 +81,9 @@ private:
     void pump();
     void on_ready_read();
     void on_socket_error();
+    // The connection ended or failed (`error`, as the socket saw it) before the answer was
+    // complete: the request goes again on a new connection, or the transfer fails.
+    void lost(QAbstractSocket::SocketError error);
     void complete();
     void fail(QNetworkReply::NetworkError code, const QString& text);
     void restart_timer();

@@ -245,11 +245,12 @@ bool upload_package::write_state_file(
     const QString path = folder + QLatin1Char('/') + upload_state_file::file_name(index, id);
     qInfo("Saving state of \"%s\" to \"%s\"", qUtf8Printable(id), qUtf8Printable(path));
     QString error;
-    if (!upload_state_file::write(path, object, &error)) {
+    if (!upload_state_file::write(path, object, &error, &save_error)) {
         qWarning("Could not write the upload state of \"%s\" to \"%s\": %s", qUtf8Printable(id),
             qUtf8Printable(path), qUtf8Printable(error));
         return false;
     }
+    save_error.clear();
     return true;
 }
 

@@ -80,6 +80,9 @@ public:
     // (upload_state_file::file_name); false, with the cause logged, when it could not be
     // written. Implementations write through write_state_file.
     virtual bool save(const QString& folder, std::size_t index) const = 0;
+    // Why the last save failed, as the system said it ("No space left on device", "Permission
+    // denied", ...); empty after a save that worked.
+    QString get_save_error() const { return save_error; }
     // The only way the state changes; signals even when the state stays the same.
     virtual void change_state(upload_package_state new_state);
 
@@ -113,6 +116,9 @@ protected:
     QString auto_clean_uuid;
     QVariantMap userdata;
     upload_package_state state = upload_package_state::waiting;
+
+private:
+    mutable QString save_error;
 };
 
 } // namespace ov

@@ -5,7 +5,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 
 #include <algorithm>
@@ -169,6 +168,10 @@ bool upload_provider::enqueue_package(std::shared_ptr<upload_package> package)
 {
     if (!package)
         return false;
+    // Written before it is taken in: a package whose state file cannot be written is lost by a
+    // crash or kill before it is sent, so it is refused, and its caller keeps it.
+    if (!save_package_state(package))
+        return false;
     const int row = static_cast<int>(packages.size());
     beginInsertRows(QModelIndex(), row, row);
     packages.push_back(package);
@@ -177,7 +180,6 @@ bool upload_provider::enqueue_package(std::shared_ptr<upload_package> package)
     pending.push_back(package);
     endInsertRows();
     setup_connections(package);
-    save_package_state(package);
     return true;
 }
 
@@ -231,11 +233,9 @@ void upload_provider::restore_state(const QString& folder)
 
     // A write cut short between the temporary file and its rename leaves the temporary file;
     // the package's file beside it is whole, so the leftover goes.
-    static const QRegularExpression leftover(
-        QStringLiteral("^\\d+-[0-9a-f]+\\.item\\.[A-Za-z0-9]{6}$"));
     const QStringList all_files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
     for (const QString& name : all_files) {
-        if (leftover.match(name).hasMatch()) {
+        if (upload_state_file::is_leftover(name)) {
             qInfo("Removing %s, left by an interrupted save", qUtf8Printable(name));
             QFile::remove(folder + QLatin1Char('/') + name);
         }
@@ -483,11 +483,13 @@ bool upload_provider::save_package_state(const std::shared_ptr<upload_package>& 
         forget_state_file(package.get());
         return true;
     }
+    const int row = row_of(package.get());
     auto file = state_files.find(package.get());
     if (file == state_files.end()) {
-        const int row = row_of(package.get());
         state_file fresh;
-        fresh.index = next_state_file_index(row < 0 ? packages.size() : std::size_t(row) + 1);
+        // A package not yet queued takes the place after the last.
+        fresh.index = next_state_file_index(
+            row < 0 ? packages.size() + 1 : static_cast<std::size_t>(row) + 1);
         file = state_files.insert(package.get(), fresh);
     }
     const QString path = state_folder + QLatin1Char('/')
@@ -497,24 +499,64 @@ bool upload_provider::save_package_state(const std::shared_ptr<upload_package>& 
     if (!file->path.isEmpty() && file->path != path && QFile::rename(file->path, path))
         file->path = path;
     if (!package->save(state_folder, file->index)) {
-        qWarning("The upload package %s could not be saved in %s; it is lost if the program "
-                 "ends before it is sent",
-            qUtf8Printable(package->get_id()), qUtf8Printable(state_folder));
-        if (!save_failure_reported) {
-            save_failure_reported = true;
-            emit const_cast<upload_provider*>(this)->state_save_failed(
-                tr("The upload queue could not save the package \"%1\" in\n%2\nIs the disk "
-                   "full? The package is still queued, but it is lost if the program ends before "
-                   "it is sent.")
-                    .arg(package->get_id(), state_folder));
-        }
+        const bool queued = row >= 0;
+        qWarning("The upload package %s could not be saved in %s (%s); %s",
+            qUtf8Printable(package->get_id()), qUtf8Printable(state_folder),
+            qUtf8Printable(package->get_save_error()),
+            queued ? "it is lost if the program ends before it is sent" : "it is not queued");
+        if (!queued)
+            state_files.erase(file);
+        report_unsaved(*package, queued);
         return false;
     }
-    save_failure_reported = false;
+    told_unsaved.remove(package.get());
     if (!file->path.isEmpty() && file->path != path)
         QFile::remove(file->path);
     file->path = path;
     return true;
+}
+
+void upload_provider::report_unsaved(const upload_package& package, bool queued) const
+{
+    if (queued) {
+        // Named once, not at every progress step, until a save of it works again.
+        if (told_unsaved.contains(&package))
+            return;
+        told_unsaved.insert(&package);
+        unsaved_report.still_queued << package.get_id();
+    } else {
+        unsaved_report.not_queued << package.get_id();
+    }
+    const QString cause = package.get_save_error();
+    if (!cause.isEmpty() && !unsaved_report.causes.contains(cause))
+        unsaved_report.causes << cause;
+    if (unsaved_report.scheduled)
+        return;
+    unsaved_report.scheduled = true;
+    // Every failure until the event loop runs again (the packages of one shot, the saves of a
+    // restore) goes into one report.
+    auto* self = const_cast<upload_provider*>(this);
+    QMetaObject::invokeMethod(
+        self, [self] { self->send_unsaved_report(); }, Qt::QueuedConnection);
+}
+
+void upload_provider::send_unsaved_report()
+{
+    const unsaved_packages report = unsaved_report;
+    unsaved_report = unsaved_packages();
+    // The cause as the system gave it: a full disk, a folder without write permission and a
+    // read-only file system are told apart.
+    QString text = tr("The upload queue could not save its state in\n%1").arg(state_folder);
+    if (!report.causes.isEmpty())
+        text += QLatin1Char('\n') + report.causes.join(QLatin1Char('\n'));
+    if (!report.not_queued.isEmpty())
+        text += QStringLiteral("\n\n") + tr("Not queued, so not uploaded:") + QLatin1Char('\n')
+            + report.not_queued.join(QLatin1Char('\n'));
+    if (!report.still_queued.isEmpty())
+        text += QStringLiteral("\n\n")
+            + tr("Still queued, but lost if the program ends before they are sent:")
+            + QLatin1Char('\n') + report.still_queued.join(QLatin1Char('\n'));
+    emit state_save_failed(text);
 }
 
 void upload_provider::on_package_changed(upload_package* package)
@@ -593,6 +635,7 @@ std::size_t upload_provider::next_state_file_index(std::size_t position) const
 
 void upload_provider::forget_state_file(const upload_package* package) const
 {
+    told_unsaved.remove(package);
     const auto file = state_files.find(package);
     if (file == state_files.end())
         return;

@@ -6,6 +6,7 @@
 
 #include <QtCore/QAbstractTableModel>
 #include <QtCore/QHash>
+#include <QtCore/QSet>
 #include <QtCore/QMetaType>
 #include <QtCore/QTimer>
 #include <QtCore/QVariantMap>
@@ -42,7 +43,9 @@ enum class upload_provider_state : int {
 // State files: once a folder is known (set_state_folder, or restore_state), every package that
 // is queued, changes state or reports progress is written to its ".item" file at once, each
 // file replaced whole through a temporary file, and the file of a package that is done or
-// removed is deleted; so a crash or a kill loses no package and leaves no torn file.
+// removed is deleted; so a crash or a kill loses no package and leaves no torn file. A package
+// whose file cannot be written is not queued (enqueue_package says so), and the operator is
+// told (state_save_failed).
 class upload_provider : public QAbstractTableModel {
     Q_OBJECT
 
@@ -78,7 +81,11 @@ public:
     // The provider's editor for the settings dialog, parented to `parent`.
     virtual upload_provider_settings_editor* create_settings_editor(QWidget* parent) const = 0;
     virtual void set_parameters(const QSettings& settings);
-    // Appends the package to the queue (and writes its state file); the tick starts it.
+    // Writes the package's state file and appends the package to the queue; the tick starts
+    // it. False, with the package not queued, when the state file could not be written (the
+    // package would be lost by a crash before it is sent): the caller keeps it, and
+    // state_save_failed names it. Concrete providers hand the package its parameters first, so
+    // that its one state file holds them.
     virtual bool enqueue_package(std::shared_ptr<upload_package> package);
     virtual void enable();
     virtual void disable();
@@ -119,9 +126,12 @@ signals:
     void state_changed(ov::upload_provider_state state);
     void package_errors_changed(QString text);
     void changed();
-    // A package's state could not be saved (a full disk): its earlier state file, if any, is
-    // kept, and the package is lost if the program ends before it is sent. Emitted once until a
-    // save succeeds again, so the operator is told once, not at every progress step.
+    // State files could not be written: the text for the operator names the folder, the cause
+    // the system gave (no space, permission denied, read-only file system), the packages that
+    // were refused (not queued) and the queued packages that are lost if the program ends before
+    // they are sent (their earlier state files, if any, are kept). One signal for every failure
+    // until the event loop runs again; a queued package is named once, until a save of it works
+    // again.
     void state_save_failed(QString text);
 
 protected:
@@ -172,13 +182,24 @@ private:
     int row_of(const upload_package* package) const;
     std::size_t next_state_file_index(std::size_t position) const;
     void forget_state_file(const upload_package* package) const;
+    // A failed save of the package, for the next state_save_failed.
+    void report_unsaved(const upload_package& package, bool queued) const;
+    void send_unsaved_report();
     void save_untracked_packages() const;
     void set_aside(const QString& path) const;
 
     QString state_folder;
     // Bookkeeping of the files on disk, kept up to date by const saves too.
     mutable QHash<const upload_package*, state_file> state_files;
-    mutable bool save_failure_reported = false;
+    struct unsaved_packages {
+        QStringList not_queued;
+        QStringList still_queued;
+        QStringList causes;
+        bool scheduled = false;
+    };
+    mutable unsaved_packages unsaved_report;
+    // Queued packages named in a report, until a save of theirs works again.
+    mutable QSet<const upload_package*> told_unsaved;
     const upload_package* started = nullptr;
 };
 

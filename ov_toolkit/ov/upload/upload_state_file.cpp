@@ -6,6 +6,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QRegularExpression>
 
 namespace ov {
 
@@ -42,12 +43,23 @@ qint64 upload_state_file::index_of(const QString& file_name)
     return index;
 }
 
-bool upload_state_file::write(const QString& path, const QJsonObject& object, QString* error)
+bool upload_state_file::write(
+    const QString& path, const QJsonObject& object, QString* error, QString* cause)
 {
     // Every write, the flush and the size are checked before the rename: a full disk must
     // neither leave an empty state file behind nor count as a save.
     return durable_file::replace(
-        path, QJsonDocument(object).toJson(QJsonDocument::Indented), error);
+        path, QJsonDocument(object).toJson(QJsonDocument::Indented), error, cause);
+}
+
+bool upload_state_file::is_leftover(const QString& file_name)
+{
+    const QString target = durable_file::target_of_temporary(file_name);
+    if (!target.isEmpty())
+        return index_of(target) >= 0;
+    static const QRegularExpression earlier(
+        QStringLiteral("^\\d+-[0-9a-f]+\\.item\\.[A-Za-z0-9]{6}$"));
+    return earlier.match(file_name).hasMatch();
 }
 
 upload_state_file::read_result upload_state_file::read(

@@ -34,8 +34,15 @@ public:
 
     // Writes the object, indented, to a temporary file beside `path` and renames it over
     // `path`, so that a reader finds either the old content or the new, never a mix. On failure
-    // `error` says why and any earlier file at `path` is left as it was.
-    static bool write(const QString& path, const QJsonObject& object, QString* error = nullptr);
+    // `error` says why (the step and the system's cause), `cause` the system's cause alone, and
+    // any earlier file at `path` is left as it was.
+    static bool write(const QString& path, const QJsonObject& object, QString* error = nullptr,
+        QString* cause = nullptr);
+
+    // Whether the program wrote a file of this name (no folder) on its way to a state file and
+    // left it there when it was killed: durable_file's hidden temporary, or the "<state
+    // file>.XXXXXX" of earlier versions. Such a file is never a state file of its own.
+    static bool is_leftover(const QString& file_name);
 
     // Reads the object of a state file; `error` holds the parser's text for a damaged file.
     static read_result read(const QString& path, QJsonObject& object, QString* error = nullptr);

@@ -21,4 +21,10 @@ lineedit::lineedit(const QString& text, QWidget* parent)
     setAttribute(Qt::WA_MacShowFocusRect, false);
 }
 
+int width_for_placeholder(QLineEdit* edit)
+{
+    edit->ensurePolished();
+    return edit->fontMetrics().horizontalAdvance(edit->placeholderText()) + 8;
+}
+
 } // namespace ov

@@ -14,4 +14,9 @@ public:
     static const char* const style;
 };
 
+// The width at which `edit` shows its placeholder whole: the text in the line edit's font, and
+// the four pixels of frame and text margin on each side. Fields sized for an English placeholder
+// use it so that a longer language's is not cut off.
+int width_for_placeholder(QLineEdit* edit);
+
 } // namespace ov

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/application_config.h"
+#include "config/settings_keys.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QProcess>
@@ -18,6 +19,25 @@ inline application_config& fresh_config(char preset_type_id = 'Y')
     application_config& config = *application_config::instance();
     config = application_config();
     config.preset_type_id = preset_type_id;
+    return config;
+}
+
+// Every feature of a product profile at once, without devices: the settings dialog's fullest
+// page and the main window's fullest panels.
+inline application_config& everything_config()
+{
+    application_config& config = fresh_config('Y');
+    config.branding_id = QStringLiteral("ov_photobox");
+    config.product_specialization = settings_keys::profile::specialization_car;
+    config.enable_single_shot = config.enable_360deg_shot = true;
+    config.enable_manual_shot = config.enable_detail_shot = config.enable_detail_cam2 = true;
+    config.enable_interior_mode = config.enable_ricoh_theta_support = true;
+    config.enable_gphoto_support = config.enable_video_support = true;
+    config.enable_dm_fk_auto_mode = config.enable_front_gui_presets = true;
+    config.number_of_front_gui_presets = 2;
+    config.number_of_regular_postprocessing_presets = 3;
+    config.number_of_detail_postprocessing_presets = 2;
+    config.appdata_location = settings_keys::profile::appdata_user;
     return config;
 }
 

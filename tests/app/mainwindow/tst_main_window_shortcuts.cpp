@@ -16,6 +16,7 @@
 #include <QtCore/QDir>
 #include <QtGui/QImageWriter>
 #include <QtGui/QPainter>
+#include <QtCore/QTimer>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
 
@@ -45,12 +46,20 @@ class tst_main_window_shortcuts : public QObject {
 
     static void activate(QWidget& window)
     {
+        // The window's first turn of the event loop may show the notice of pictures left over,
+        // which this platform makes the active window: after that turn the keys go to the main
+        // window, as the operator's would after a click into it.
+        bool turned = false;
+        QTimer::singleShot(0, &window, [&turned] { turned = true; });
+        QTRY_VERIFY(turned);
         // Until the panels give the main window its height, it gets one here.
         if (window.height() < 100)
             window.resize(window.width(), 300);
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
+        QApplication::setActiveWindow(&window);
+        QCOMPARE(QApplication::activeWindow(), &window);
     }
 
     // What the shortcut writes to standard output; shortcuts act while their key is handled.

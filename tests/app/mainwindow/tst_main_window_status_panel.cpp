@@ -3,6 +3,7 @@
 
 #include "app/hardware/vorbelin/vorbelin_test_network.h"
 #include "support/main_window_test_access.h"
+#include "support/ready_window.h"
 
 #include "config/application_config.h"
 #include "config/settings_keys.h"
@@ -565,35 +566,10 @@ private slots:
             { 12, "ov_vorbelin_car" }, { 5, "tarsken" } };
         for (const auto& [number, name] : profiles) {
             init();
-            {
-                // The full window: both background-removal methods in use (their preset rows
-                // show) and two stored front presets.
-                QSettings settings;
-                settings_keys::postprocessing_method.set_value(settings, 2);
-                settings_keys::postprocessing_method_detail.set_value(settings, 2);
-                const QStringList presets { "Sneakers", "Estate Cars" };
-                for (int i = 0; i < presets.size(); ++i) {
-                    const QString file = home->path() + "/" + presets.at(i) + ".preset";
-                    QFile(file).open(QIODevice::WriteOnly);
-                    settings_keys::front_gui_preset.with_sub_index(i).set_value(settings, file);
-                }
-            }
+            window_test::store_full_window_settings(home->path());
             MainWindow window(nullptr, MainWindow::product_profile_resource(number));
-            access::combo_project(window)->setCurrentText("Showroom");
-            access::edit_product_id(window)->setText(
-                number == 6 ? "SNEAKER-42" : "1M8GDM9AXKP042788");
-            if (turntable_interface* table = window.hardware()->turntable.get()) {
-                emit table->ready();
-                emit table->connected();
-            }
-            if (light_controller_interface* lights = window.hardware()->light_controller.get())
-                emit lights->ready();
-            // As the service shortcut does: the shot buttons usable without a real controller.
-            window.enable_action_panel(true);
-            window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
-            window.maybe_resize_window();
-            QTRY_COMPARE(window.maximumHeight(), window.sizeHint().height());
+            QVERIFY(window_test::show_ready(
+                window, "Showroom", number == 6 ? "SNEAKER-42" : "1M8GDM9AXKP042788"));
             QCoreApplication::processEvents();
             QVERIFY(window.grab().save(folder + "/main_window_" + name + ".png"));
         }

@@ -230,7 +230,7 @@ private slots:
         QCOMPARE(opened.size(), 1);
         QCOMPARE(QDir(opened.last().toLocalFile()).canonicalPath(), QDir(product).canonicalPath());
 
-        access::current_shot_type(window) = shot_type::shot_360;
+        access::set_current_shot_type(window, shot_type::shot_360);
         access::button_open_360(window)->click();
         QCOMPARE(QDir(opened.last().toLocalFile()).canonicalPath(),
             QDir(window.copier().get_path(path_type::temp_camera)).canonicalPath());

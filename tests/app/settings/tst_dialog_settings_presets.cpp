@@ -3,6 +3,7 @@
 #include "fake_devices.h"
 #include "fake_lights.h"
 #include "fake_upload_provider.h"
+#include "app/config/config_test_support.h"
 #include "app/config/preset_bytes.h"
 
 #include "settings/dialog_settings.h"
@@ -44,23 +45,10 @@ struct shown_box {
 // Every feature at once: seven light scenes, all sections, two front preset slots.
 application_config& everything_profile()
 {
-    application_config& config = *application_config::instance();
-    config = application_config();
-    config.preset_type_id = 'Y';
-    config.branding_id = QStringLiteral("ov_photobox");
-    config.product_specialization = settings_keys::profile::specialization_car;
+    application_config& config = config_test::everything_config();
     config.turntable_driver = QStringLiteral("fake");
     config.light_controller_driver = QStringLiteral("fake_lights");
     config.upload_provider = QStringLiteral("fake_provider");
-    config.enable_single_shot = config.enable_360deg_shot = true;
-    config.enable_manual_shot = config.enable_detail_shot = config.enable_detail_cam2 = true;
-    config.enable_interior_mode = config.enable_ricoh_theta_support = true;
-    config.enable_gphoto_support = config.enable_video_support = true;
-    config.enable_dm_fk_auto_mode = config.enable_front_gui_presets = true;
-    config.number_of_front_gui_presets = 2;
-    config.number_of_regular_postprocessing_presets = 3;
-    config.number_of_detail_postprocessing_presets = 2;
-    config.appdata_location = settings_keys::profile::appdata_user;
     return config;
 }
 

@@ -21,6 +21,7 @@
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QFileInfo>
+#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 
 #include <csignal>
@@ -63,19 +64,20 @@ int main(int argc, char** argv)
     window->copier().load_settings();
     if (mode == QLatin1String("finalize")) {
         window_access::fill_name_panel(*window, arguments[3], arguments[4]);
-        window_access::current_shot_type(*window) = shot_type::shot_360;
+        window_access::set_current_shot_type(*window, shot_type::shot_360);
         window_access::current_shot_name(*window) = window->copier().get_current_shot_name();
         window_access::run_finalize(*window);
         std::cout << "finalized" << std::endl;
         return 0;
     }
-    // The resumption runs at the first turn of the event loop.
-    const QString journal = finalisation_journal::path_in(window->copier().get_workspace_dir());
+    // The resumption runs at the first turn of the event loop; this is posted after it.
+    bool started = false;
+    QTimer::singleShot(0, &app, [&started] { started = true; });
     QDeadlineTimer deadline(120000);
-    QCoreApplication::processEvents();
-    while (QFileInfo::exists(journal) && !deadline.hasExpired())
+    while (!started && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     QCoreApplication::processEvents();
     std::cout << "started" << std::endl;
+    const QString journal = finalisation_journal::path_in(window->copier().get_workspace_dir());
     return QFileInfo::exists(journal) ? 4 : 0;
 }

@@ -252,7 +252,7 @@ private slots:
         buttons[1]->click();
         QCOMPARE(access::last_brush_preset_id(w), 101);
         // After the shot ends the first click sends the brush again.
-        access::current_shot_type(w) = shot_type::shot_360;
+        access::set_current_shot_type(w, shot_type::shot_360);
         access::button_cancel(w)->setEnabled(true);
         access::button_cancel(w)->click();
         QCOMPARE(access::last_brush_preset_id(w), 0);
@@ -351,7 +351,7 @@ private slots:
 
         QVERIFY(QDir().mkpath(s.path(path_type::html_360)));
         QTest::mouseClick(label, Qt::LeftButton);
-        access::current_shot_type(w) = shot_type::double_shot;
+        access::set_current_shot_type(w, shot_type::double_shot);
         QTest::mouseClick(label, Qt::LeftButton);
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         QCOMPARE(recorder.opened,
@@ -366,7 +366,7 @@ private slots:
         s.set(settings_keys::postprocessing_method, 3);
         s.set(settings_keys::positions_per_360_deg, 4);
         MainWindow& w = s.open();
-        access::current_shot_type(w) = shot_type::shot_360;
+        access::set_current_shot_type(w, shot_type::shot_360);
         access::sequence_running(w) = true;
         QVERIFY(add_files(s.path(path_type::temp_extracted), numbered("e%1.png", 4)));
         {
@@ -409,7 +409,7 @@ private slots:
         s.set(settings_keys::positions_per_360_deg, 4);
         s.set(settings_keys::run_kv_automatically, false);
         MainWindow& w = s.open();
-        access::current_shot_type(w) = shot_type::shot_360;
+        access::set_current_shot_type(w, shot_type::shot_360);
         QVERIFY(add_files(s.path(path_type::temp_extracted), numbered("e%1.png", pictures)));
         access::dm_fk_action_done(w);
         QCOMPARE(access::part_360_complete(w), complete);
@@ -458,7 +458,7 @@ private slots:
         s.set(settings_keys::korvelle_vertical_layers, layers);
         s.set(settings_keys::photos_in_manual_mode, 3);
         MainWindow& w = s.open();
-        access::current_shot_type(w) = type;
+        access::set_current_shot_type(w, type);
         QVERIFY(add_files(s.path(path_type::temp_extracted), numbered("e%1.png", pictures)));
         QVERIFY(add_files(s.path(path_type::temp_extracted), numbered("e%1.brush", brushes)));
         access::set_finalize_waiting_for(w, "Ricoh");
@@ -502,11 +502,11 @@ private slots:
         MainWindow& w = s.open();
         QVERIFY(add_pictures(s.path(path_type::temp_extracted), 2));
 
-        access::current_shot_type(w) = shot_type::single;
+        access::set_current_shot_type(w, shot_type::single);
         access::check_auto_kv_trigger(w);
         QVERIFY(!access::auto_kv_triggered(w));
 
-        access::current_shot_type(w) = shot_type::double_shot;
+        access::set_current_shot_type(w, shot_type::double_shot);
         QSignalSpy done(&w.copier(), &file_copier::korvelle_done);
         access::dm_fk_action_done(w); // both pictures there: complete, and the web spin starts
         QVERIFY(access::part_360_complete(w));
@@ -534,7 +534,7 @@ private slots:
         s.tools.set_options(QStringLiteral("--crash-on DoAction:Export"));
         MainWindow& w = s.open();
         QVERIFY(add_pictures(s.path(path_type::temp_camera), 2));
-        access::current_shot_type(w) = shot_type::double_shot;
+        access::set_current_shot_type(w, shot_type::double_shot);
         access::enable_postprocess_panel(w);
         ov::button_dark* button = access::button_start_360korvelle(w);
         QVERIFY(button->isEnabled());
@@ -566,7 +566,7 @@ private slots:
         studio s;
         MainWindow& w
             = s.open({ { "enable_interior_mode", true } }, { { "branding_id", "tarsken" } });
-        access::current_shot_type(w) = shot_type::shot_360;
+        access::set_current_shot_type(w, shot_type::shot_360);
         access::enable_postprocess_panel(w);
         ov::button_dark* button = access::button_start_360korvelle(w);
         QVERIFY(button->isEnabled());
@@ -583,7 +583,7 @@ private slots:
 
         // No web spin for a single shot, and no box either.
         boxes.shown.clear();
-        access::current_shot_type(w) = shot_type::single;
+        access::set_current_shot_type(w, shot_type::single);
         button->click();
         QVERIFY(boxes.shown.isEmpty());
     }
@@ -611,7 +611,7 @@ private slots:
         access::last_brush_preset_id(w) = 203;
         access::loaded_brush(w) = 1;
         access::auto_kv_triggered(w) = true;
-        access::current_shot_type(w) = shot_type::manual;
+        access::set_current_shot_type(w, shot_type::manual);
         access::run_finalize(w);
         QCOMPARE(access::current_shot_type(w), shot_type::none);
         QVERIFY(!access::part_360_complete(w));
@@ -688,7 +688,7 @@ private slots:
         studio s;
         s.set(settings_keys::postprocessing_method, method);
         MainWindow& w = s.open({ { "enable_gphoto_support", true } });
-        access::current_shot_type(w) = shot_type::shot_360;
+        access::set_current_shot_type(w, shot_type::shot_360);
         access::detail_mode_active(w) = detail_running;
         access::cam_sequence_running(w) = detail_running;
         if (target > 0) {
@@ -710,7 +710,7 @@ private slots:
     {
         studio s;
         MainWindow& w = s.open();
-        access::current_shot_type(w) = shot_type::shot_360;
+        access::set_current_shot_type(w, shot_type::shot_360);
         QVERIFY(add_pictures(s.path(path_type::temp_camera), 2));
         box_log boxes;
         int asked = 0;

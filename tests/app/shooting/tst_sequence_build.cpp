@@ -144,7 +144,7 @@ private slots:
         rig r(lights);
         r.table->waits_before = waits_before;
         r.table->waits_after = waits_after;
-        access::current_shot_type(r.w()) = shot;
+        access::set_current_shot_type(r.w(), shot);
 
         QVERIFY(access::build_sequence(r.w(), count));
         const std::deque<sequence_event>& queue = access::sequence_events(r.w());
@@ -171,7 +171,7 @@ private slots:
     void the_360_positions_are_multiples_of_15_degrees()
     {
         rig r(false);
-        access::current_shot_type(r.w()) = shot_type::shot_360;
+        access::set_current_shot_type(r.w(), shot_type::shot_360);
         QVERIFY(access::build_sequence(r.w(), 24));
         QStringList turns;
         for (const sequence_event& e : access::sequence_events(r.w())) {
@@ -187,7 +187,7 @@ private slots:
     {
         set_setting(settings_keys::return_position, 90);
         rig r(false);
-        access::current_shot_type(r.w()) = shot_type::single;
+        access::set_current_shot_type(r.w(), shot_type::single);
         QVERIFY(access::build_sequence(r.w(), 1));
         QCOMPARE(describe(access::sequence_events(r.w())), QString("G0 P0 T P10 G90"));
         set_setting(settings_keys::return_to_position_when_done, false);
@@ -242,7 +242,7 @@ private slots:
         r.table->shoots_continuous = shoots_continuous;
         if (!turntable)
             r.w().hardware()->turntable.reset();
-        access::current_shot_type(r.w()) = shot_type::shot_360;
+        access::set_current_shot_type(r.w(), shot_type::shot_360);
         QVERIFY(!access::build_sequence(r.w(), 24));
         QCOMPARE(boxes.boxes.size(), 1);
         QCOMPARE(boxes.boxes[0].title, title);

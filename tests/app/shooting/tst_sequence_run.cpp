@@ -101,7 +101,7 @@ private slots:
         set_setting(settings_keys::return_position, 90);
         rig r(true);
         r.table->pending = 1;
-        access::current_shot_type(r.w()) = shot_type::single;
+        access::set_current_shot_type(r.w(), shot_type::single);
         QVERIFY(access::build_sequence(r.w(), 1));
         access::start_sequence(r.w());
         QVERIFY(r.w().timer_wait_devices_ready()->isActive());
@@ -151,7 +151,7 @@ private slots:
     {
         rig r(false);
         set_setting(settings_keys::pause_before_trigger, 2000);
-        access::current_shot_type(r.w()) = shot_type::single;
+        access::set_current_shot_type(r.w(), shot_type::single);
         QVERIFY(access::build_sequence(r.w(), 1));
         access::start_sequence(r.w());
         QTRY_VERIFY_WITH_TIMEOUT(access::step_in_flight(r.w())

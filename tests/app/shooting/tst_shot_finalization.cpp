@@ -21,6 +21,9 @@
 
 #include <QtCore/QJsonArray>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace shooting_test;
 
 Q_DECLARE_METATYPE(shot_type)
@@ -47,9 +50,10 @@ private slots:
 
     // The app-data disk (projects.db and the upload queue) is full at the end of a shot: the
     // pictures are finalised, the operator is told once that the database was not written (the
-    // shot and its upload group named) and once that the queue could not be saved; no row and
-    // no state file claims what is not there. A real full disk (a filled tmpfs) where the
-    // machine allows mounting, else the file-size limit.
+    // shot and its upload group named), once that the queue could not save the package (named,
+    // with the system's cause) and once which kinds of results are not queued; the package is
+    // not queued, and no row and no state file claims what is not there. A real full disk (a
+    // filled tmpfs) where the machine allows mounting, else the file-size limit.
     void full_app_data_disk_at_the_end_of_a_shot_data()
     {
         QTest::addColumn<QString>("disk");
@@ -74,26 +78,44 @@ private slots:
         MainWindow& w = s.open({ { "enable_detail_shot", false } }, s3_profile);
         w.upload_provider()->disable();
         QVERIFY(add_pictures(s.path(path_type::temp_camera), 4));
-        access::current_shot_type(w) = shot_type::shot_360;
+        access::set_current_shot_type(w, shot_type::shot_360);
         access::current_shot_name(w) = w.copier().get_current_shot_name();
         const QString db = w.database().file_name();
 
         box_log boxes;
         {
             std::unique_ptr<test_support::file_size_limit> limit;
-            if (small)
+            if (small) {
                 QVERIFY(small->fill());
-            else
-                // Smaller than a state file and a page of the database's journal.
-                limit = std::make_unique<test_support::file_size_limit>(100);
+            } else {
+                // The limit holds for the whole process, the workspace too, where the
+                // finalisation writes its plan before the first picture moves: it comes once the
+                // pictures are in place. Smaller than a state file and a page of the database's
+                // journal.
+                finalisation_journal::set_step_hook([&limit](const QString& step) {
+                    if (step == QLatin1String("metadata"))
+                        limit = std::make_unique<test_support::file_size_limit>(100);
+                });
+            }
             access::run_finalize(w);
+            finalisation_journal::set_step_hook({});
         }
         QCOMPARE(access::current_shot_type(w), shot_type::none);
-        QTRY_COMPARE_WITH_TIMEOUT(boxes.titles().size(), 2, wait_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.titles().size(), 3, wait_ms);
         QCoreApplication::processEvents();
         QStringList titles = boxes.titles();
         titles.sort();
-        QCOMPARE(titles, QStringList({ "Project database not updated", "Upload queue not saved" }));
+        QCOMPARE(titles,
+            QStringList({ "Project database not updated", "Upload queue not saved",
+                "Uploads not queued" }));
+        const QString queue_box = boxes.shown.filter("Upload queue not saved").first();
+        const QString cause = QString::fromLocal8Bit(std::strerror(small ? ENOSPC : EFBIG));
+        QVERIFY2(queue_box.contains(QFileInfo(db).absolutePath() + "/amazon-s3\n" + cause),
+            qPrintable(queue_box));
+        QVERIFY2(queue_box.contains("Not queued, so not uploaded:\nOriginals for Spring/B-17"),
+            qPrintable(queue_box));
+        const QString kinds_box = boxes.shown.filter("Uploads not queued").first();
+        QVERIFY2(kinds_box.contains("not queued for upload:\nOriginals\n"), qPrintable(kinds_box));
         const QString database_box = boxes.shown.filter("Project database not updated").first();
         QVERIFY2(
             database_box.contains("the finished shot \"Spring_B-17\""), qPrintable(database_box));
@@ -106,9 +128,8 @@ private slots:
         QCOMPARE(files_below(s.path(path_type::temp_camera)), QStringList());
         QVERIFY(!w.database().shot_exists("Spring_B-17"));
         QCOMPARE(w.database().get_auto_clean_entries().size(), 0);
-        // Queued all the same (it is sent while the program runs), without a group to count.
-        QCOMPARE(w.upload_provider()->get_packages().size(), std::size_t(1));
-        QCOMPARE(w.upload_provider()->get_packages().front()->get_auto_clean_uuid(), QString());
+        // Not queued: it could not be kept across a restart.
+        QCOMPARE(w.upload_provider()->get_packages().size(), std::size_t(0));
         QCOMPARE(QDir(QFileInfo(db).absolutePath() + "/amazon-s3")
                      .entryList({ "*.item" }, QDir::Files)
                      .size(),
@@ -213,7 +234,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(commands(dolmarin).contains("DoAction:EnableAutoMode"), wait_ms);
         QTRY_COMPARE_WITH_TIMEOUT(
             dolmarin.replies_out().size(), commands(dolmarin).size(), wait_ms);
-        access::current_shot_type(w) = shot_type::shot_360;
+        access::set_current_shot_type(w, shot_type::shot_360);
         access::current_shot_name(w) = copier.get_current_shot_name();
         access::first_shot_since_finalize(w) = false;
         QObject::connect(&copier, &file_copier::camera_file_count_reached, &w,
@@ -313,7 +334,7 @@ private slots:
         QVERIFY(provider);
 
         auto shoot = [&](int shot) {
-            access::current_shot_type(w) = shot_type::shot_360;
+            access::set_current_shot_type(w, shot_type::shot_360);
             access::current_shot_name(w) = w.copier().get_current_shot_name();
             const QString html = s.path(path_type::temp_html_360) + "/korvelle";
             QVERIFY(add_files(html, { "index.html" }));
@@ -435,7 +456,7 @@ private slots:
         w.upload_provider()->disable();
         QVERIFY(add_pictures(s.path(path_type::temp_camera), 2));
         QVERIFY(add_files(s.path(path_type::temp_html_360) + "/korvelle", { "index.html" }));
-        access::current_shot_type(w) = shot_type::double_shot;
+        access::set_current_shot_type(w, shot_type::double_shot);
         access::run_finalize(w);
         QCOMPARE(access::current_shot_type(w), shot_type::none);
 
@@ -523,7 +544,7 @@ private slots:
         QVERIFY(add_pictures(s.path(path_type::temp_camera), 2));
         QVERIFY(add_pictures(s.path(path_type::temp_details), 1));
         QVERIFY(add_pictures(s.path(path_type::temp_extracted_details), 1));
-        access::current_shot_type(w) = shot_type::double_shot;
+        access::set_current_shot_type(w, shot_type::double_shot);
         box_log boxes;
         access::run_finalize(w);
 
@@ -557,7 +578,7 @@ private slots:
         MainWindow& w = s.open({}, s3_profile);
         w.upload_provider()->disable();
         QVERIFY(add_pictures(s.path(path_type::temp_camera), 1));
-        access::current_shot_type(w) = shot_type::shot_360;
+        access::set_current_shot_type(w, shot_type::shot_360);
         access::part_360_complete(w) = true;
         access::last_brush_preset_id(w) = 101;
         // A product id that cannot become a folder: no project folder can be made.
@@ -575,7 +596,7 @@ private slots:
         studio s;
         MainWindow& w = s.open();
         w.database().add_shot("Spring_B-17");
-        access::current_shot_type(w) = shot_type::single;
+        access::set_current_shot_type(w, shot_type::single);
         access::current_shot_name(w) = "Spring_B-17";
         access::ask_existing_shot(w) = false;
         access::run_finalize(w);

@@ -7,6 +7,7 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
 #include <QtTest/QtTest>
 
@@ -249,6 +250,49 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(r.lights->calls.count(), 3, wait_ms);
         // Count 0 when the watch began, then 1: the next picture under the other scene.
         QCOMPARE(r.lights->calls, QStringList({ "scene 0", "scene 0", "scene 1" }));
+    }
+
+    // The settings dialog may be opened during a manual shot: what is changed there applies to
+    // the next shot. The running one completes when the tool has saved the pictures it took.
+    void a_settings_change_during_the_shot_keeps_its_completion_data()
+    {
+        QTest::addColumn<int>("photos");
+        QTest::addColumn<int>("layers");
+        QTest::addColumn<int>("method");
+        QTest::newRow("more photos in manual mode") << 5 << 1 << 2;
+        QTest::newRow("fewer photos in manual mode") << 1 << 1 << 2;
+        QTest::newRow("more layers") << 3 << 2 << 2;
+        QTest::newRow("no background removal") << 3 << 1 << 1;
+    }
+
+    void a_settings_change_during_the_shot_keeps_its_completion()
+    {
+        QFETCH(int, photos);
+        QFETCH(int, layers);
+        QFETCH(int, method);
+        set_setting(settings_keys::photos_in_manual_mode, 3);
+        set_setting(settings_keys::korvelle_vertical_layers, 1);
+        set_setting(settings_keys::postprocessing_method, 2);
+        rig r(false);
+        access::start_regular_shot(r.w(), shot_type::manual);
+        QCOMPARE(access::current_shot_type(r.w()), shot_type::manual);
+        QTRY_COMPARE_WITH_TIMEOUT(r.w().copier().get_camera_count_target(), 6, wait_ms);
+
+        set_setting(settings_keys::photos_in_manual_mode, photos);
+        set_setting(settings_keys::korvelle_vertical_layers, layers);
+        set_setting(settings_keys::postprocessing_method, method);
+        // The masking tool frees the shot's three pairs, one picture each.
+        const QString extracted = r.w().copier().get_path(path_type::temp_extracted);
+        QVERIFY(QDir().mkpath(extracted));
+        for (int i = 1; i < 3; ++i) {
+            write_file(extracted + QStringLiteral("/e%1.png").arg(i));
+            access::dm_fk_action_done(r.w());
+            QVERIFY(!access::part_360_complete(r.w()));
+        }
+        write_file(extracted + QStringLiteral("/e3.png"));
+        access::dm_fk_action_done(r.w());
+        QVERIFY(access::part_360_complete(r.w()));
+        QVERIFY(access::mark_360_complete(r.w())->isVisibleTo(&r.w()));
     }
 
     void a_manual_shot_without_light_scenes_sends_none()

@@ -183,8 +183,9 @@ private slots:
         QVERIFY(add_pictures(s.workspace + "/TempCamera", 3, 1, "left_%1.jpg"));
         QVERIFY(add_pictures(s.workspace + "/TempExtracted", 5, 1, "left_%1.png"));
         MainWindow& w = open(s);
-        auto* notice = w.findChild<ov::message_box*>(QStringLiteral("leftover_notice"));
-        QVERIFY(notice);
+        // Counted once the window runs, after any interrupted finalisation was completed.
+        ov::message_box* notice = nullptr;
+        QTRY_VERIFY(notice = w.findChild<ov::message_box*>(QStringLiteral("leftover_notice")));
         QVERIFY(notice->isVisible());
         QVERIFY(!notice->isModal());
         QVERIFY2(notice->text().contains("8 pictures")
@@ -430,34 +431,59 @@ private slots:
 
     // More pictures in the camera folder than the shot expected: Finalize asks before it moves
     // them all.
+    void more_pictures_than_expected_are_asked_about_data()
+    {
+        QTest::addColumn<int>("left_over");
+        QTest::addColumn<int>("twice");
+        QTest::newRow("a picture the camera sent twice") << 0 << 1;
+        // Kept with "Continue without cleaning up": they would be finalised with the shot.
+        QTest::newRow("pictures of an earlier run kept") << 3 << 0;
+    }
+
     void more_pictures_than_expected_are_asked_about()
     {
+        QFETCH(int, left_over);
+        QFETCH(int, twice);
         studio s;
         settings(s, 2, 1, 1);
+        if (left_over > 0)
+            QVERIFY(add_pictures(s.workspace + "/TempCamera", left_over, 1, "left_%1.jpg"));
         MainWindow& w = open(s, { { "enable_detail_shot", false } });
         QSignalSpy reached(&w.copier(), &file_copier::camera_file_count_reached);
-        access::button_360_shot(w)->click();
+        {
+            box_log keep;
+            keep.answer = [](ov::message_box& box) {
+                return box.windowTitle() == "Cleanup needed" ? int(QMessageBox::No)
+                                                             : int(QMessageBox::Ok);
+            };
+            access::button_360_shot(w)->click();
+            QCOMPARE(
+                keep.titles(), left_over > 0 ? QStringList { "Cleanup needed" } : QStringList());
+        }
         QTRY_COMPARE_WITH_TIMEOUT(reached.count(), 1, shot_wait_ms);
         QTRY_VERIFY_WITH_TIMEOUT(!access::sequence_running(w), shot_wait_ms);
-        // A picture the camera sent twice.
-        QVERIFY(add_pictures(s.path(path_type::temp_camera), 1, 99));
+        if (twice > 0)
+            QVERIFY(add_pictures(s.path(path_type::temp_camera), twice, 99));
+        const int in_folder = left_over + 2 + twice;
+        QCOMPARE(image_count(s.path(path_type::temp_camera)), in_folder);
 
         box_log boxes;
         boxes.answer = [](ov::message_box&) { return int(QMessageBox::No); };
         access::button_finalize(w)->click();
         QCOMPARE(boxes.titles(), QStringList { "Finalize?" });
         QCOMPARE(boxes.shown.first(),
-            QStringLiteral("Finalize?|The camera folder holds 3 pictures, but this shot expected "
-                           "2.\nAll 3 pictures will be moved into the project folders."));
+            QStringLiteral("Finalize?|The camera folder holds %1 pictures, but this shot expected "
+                           "2.\nAll %1 pictures will be moved into the project folders.")
+                .arg(in_folder));
         QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
-        QCOMPARE(image_count(s.path(path_type::temp_camera)), 3);
+        QCOMPARE(image_count(s.path(path_type::temp_camera)), in_folder);
 
         boxes.shown.clear();
         boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
         access::button_finalize(w)->click();
         QCOMPARE(boxes.titles(), QStringList({ "Finalize?", "Finalize?" }));
         QCOMPARE(access::current_shot_type(w), shot_type::none);
-        QCOMPARE(image_count(s.path(path_type::originals)), 3);
+        QCOMPARE(image_count(s.path(path_type::originals)), in_folder);
     }
 };
 

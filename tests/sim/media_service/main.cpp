@@ -46,6 +46,9 @@ Commands on standard input (<target> is "requests" for both service endpoints, "
   lifetime <seconds|-1>                         validity of new addresses (-1: as asked)
   pace <bytes> <ms>                             read uploads slowly (0 0: at full speed)
   delay <ms>                                    hold every answer back
+  close-kept <never|answer|later <ms>|next <bytes>>   end kept upload connections without
+                                                saying so: after each answer, that long after
+                                                it, or once a later upload sent that many bytes
   clear-faults   objects?   quit)";
 
 void print(const QString& line)
@@ -167,6 +170,24 @@ private:
         } else if (verb == QLatin1String("delay") && words.size() == 2) {
             service.set_answer_delay(words[1].toInt());
             print(QStringLiteral("ok: answers held back %1 ms").arg(words[1]));
+        } else if (verb == QLatin1String("close-kept") && words.size() >= 2) {
+            using when = sim::media_service::kept_close;
+            const qint64 number = words.value(2).toLongLong(&ok);
+            if (words[1] == QLatin1String("never") && words.size() == 2) {
+                service.set_kept_close(when::never);
+            } else if (words[1] == QLatin1String("answer") && words.size() == 2) {
+                service.set_kept_close(when::after_answer);
+            } else if (words[1] == QLatin1String("later") && words.size() == 3 && ok && number >= 0
+                && number <= 3600000) {
+                service.set_kept_close(when::later, int(number));
+            } else if (words[1] == QLatin1String("next") && words.size() == 3 && ok
+                && number >= 0) {
+                service.set_kept_close(when::in_next_upload, 0, number);
+            } else {
+                print(QStringLiteral("usage: close-kept never|answer|later <ms>|next <bytes>"));
+                return;
+            }
+            print(QStringLiteral("ok: kept upload connections end %1").arg(line.mid(11)));
         } else if (verb == QLatin1String("clear-faults")) {
             service.clear_faults();
             print(QStringLiteral("ok: no faults pending"));

@@ -302,7 +302,11 @@ void media_service::read_from(QTcpSocket* socket)
             return;
         if (!current.in_body && !parse_head(current, socket))
             return;
-        if (current.drop_after >= 0 && current.buffer.size() >= current.drop_after) {
+        const bool cut_kept = kept_close_ == kept_close::in_next_upload
+            && current.uploads_answered > 0 && current.record.method == "PUT"
+            && current.record.target_kind() == QLatin1String("upload")
+            && current.buffer.size() >= qMin(kept_close_bytes_, current.body_length);
+        if (cut_kept || (current.drop_after >= 0 && current.buffer.size() >= current.drop_after)) {
             request_record record = current.record;
             record.body_size = current.buffer.size();
             record.status = -1;
@@ -730,8 +734,23 @@ void media_service::write_answer(QTcpSocket* socket, int index, const answer& a)
     head += "\r\n\r\n";
     requests_[index].status = a.status;
     socket->write(head + a.body);
-    if (close)
+    if (close) {
         socket->disconnectFromHost();
+    } else if (requests_[index].method == "PUT"
+        && requests_[index].target_kind() == QLatin1String("upload")) {
+        auto it = connections_.find(socket);
+        if (it != connections_.end())
+            ++it->uploads_answered;
+        if (kept_close_ == kept_close::after_answer)
+            socket->disconnectFromHost();
+        else if (kept_close_ == kept_close::later) {
+            // Done with the connection: a request sent meanwhile is never read.
+            if (it != connections_.end())
+                it->busy = true;
+            QTimer::singleShot(
+                kept_close_delay_ms_, socket, [socket] { socket->disconnectFromHost(); });
+        }
+    }
     emit request_answered(index);
 }
 

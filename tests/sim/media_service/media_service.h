@@ -39,6 +39,11 @@
 // with a given body, a stall (the request is read and never answered), a closed connection,
 // a drop (for uploads: the connection is closed after a number of body bytes). Uploads can be
 // read slowly (a number of bytes per interval), and every answer can be held back.
+//
+// The storage can end the connections it keeps open after an upload the way servers with short
+// keep-alive times do, without a "Connection: close" in its answers: at once after the answer,
+// a while after it (reading nothing more meanwhile), or when a later upload on the connection
+// has sent part of its body.
 #include <QtCore/QByteArray>
 #include <QtCore/QDateTime>
 #include <QtCore/QHash>
@@ -90,6 +95,7 @@ public:
 
     enum class order { as_numbered, reversed, rotated };
     enum class fault_kind { http_error, stall, close, drop };
+    enum class kept_close { never, after_answer, later, in_next_upload };
 
     explicit media_service(QObject* parent = nullptr);
     ~media_service() override;
@@ -131,6 +137,15 @@ public:
     void set_upload_pace(int bytes, int interval_ms);
     // Every answer is sent this long after its request is complete.
     void set_answer_delay(int ms) { answer_delay_ms_ = ms; }
+    // How connections that carried an upload end: `delay_ms` after each upload's answer for
+    // later, once `body_bytes` of a later upload's body arrived for in_next_upload (0: at its
+    // head). Such a cut upload is recorded with status -1, as a drop is.
+    void set_kept_close(kept_close when, int delay_ms = 0, qint64 body_bytes = 0)
+    {
+        kept_close_ = when;
+        kept_close_delay_ms_ = delay_ms;
+        kept_close_bytes_ = body_bytes;
+    }
 
     const QList<request_record>& requests() const { return requests_; }
     // The requests to one target kind (see request_record::target_kind).
@@ -173,6 +188,7 @@ private:
         request_record record;
         qint64 body_length = 0;
         qint64 drop_after = -1; // close once this many body bytes arrived
+        int uploads_answered = 0;
         // An answer is stalled or held back: later requests wait.
         bool busy = false;
         bool read_scheduled = false;
@@ -224,6 +240,9 @@ private:
     int pace_bytes_ = 0;
     int pace_interval_ms_ = 0;
     int answer_delay_ms_ = 0;
+    kept_close kept_close_ = kept_close::never;
+    int kept_close_delay_ms_ = 0;
+    qint64 kept_close_bytes_ = 0;
 
     QByteArray secret_;
     QHash<QByteArray, upload_slot> upload_slots_; // by token

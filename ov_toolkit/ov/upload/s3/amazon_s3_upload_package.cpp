@@ -1,6 +1,6 @@
 #include "ov/upload/s3/amazon_s3_upload_package.h"
 
-#include "ov/upload/s3/amazon_s3_upload_provider.h"
+#include "ov/upload/s3/amazon_s3_placeholders.h"
 #include "ov/upload/s3/s3_client.h"
 #include "ov/upload/s3/sns_client.h"
 
@@ -291,7 +291,7 @@ void amazon_s3_upload_package::send_sns_notification()
 
     QString message = message_template;
     const QVariantMap values = userdata.value(QStringLiteral("placeholders")).toMap();
-    for (const auto& row : amazon_s3_upload_provider::placeholders) {
+    for (const auto& row : amazon_s3_sns_placeholders) {
         if (row.first == '%')
             continue;
         const QString character(QLatin1Char(row.first));

@@ -11,6 +11,10 @@
 
 namespace ov {
 
+std::atomic<int> amazon_s3_upload_provider::instances { 0 };
+// Bound to the package's table: the same rows, whichever file's static objects come first.
+const std::map<char, QString>& amazon_s3_upload_provider::placeholders = amazon_s3_sns_placeholders;
+
 struct amazon_s3_upload_provider::private_state {
     aws_api::options options;
     std::shared_ptr<const s3_client> s3;

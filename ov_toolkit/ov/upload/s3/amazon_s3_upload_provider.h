@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ov/upload/s3/amazon_s3_configuration.h"
+#include "ov/upload/s3/amazon_s3_placeholders.h"
 #include "ov/upload/upload_provider.h"
 
 #include <QtCore/QString>
@@ -52,8 +53,9 @@ public:
 
     // Process-wide count of living providers.
     static std::atomic<int> instances;
-    // The placeholders of SNS message templates: character and description, in order.
-    static const std::map<char, QString> placeholders;
+    // The placeholders of SNS message templates: character and description, in order (the
+    // package's table, amazon_s3_sns_placeholders).
+    static const std::map<char, QString>& placeholders;
 
 protected:
     std::shared_ptr<upload_package> load_package(const QString& path) const override;

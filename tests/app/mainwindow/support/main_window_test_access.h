@@ -2,11 +2,15 @@
 
 // Tests reach the main window's private members through this one friend instead of accessors
 // the program itself would never use. Add a static accessor per member a test needs.
+#include "app/shooting/shot_controller_test_access.h"
 #include "mainwindow/main_window.h"
 #include "ov/widgets/combobox.h"
 #include "ov/widgets/lineedit.h"
 
 struct main_window_test_access {
+    // The shot's state lives in the window's shot controller.
+    using shot = shot_controller_test_access;
+
     // Types the project and product id (or dealer id and VIN) into the name panel, as the operator
     // does: a shot takes them from there, not from the workspace pipeline.
     static void fill_name_panel(MainWindow& w, const QString& project, const QString& product)
@@ -32,9 +36,19 @@ struct main_window_test_access {
     static ov::button_dark*& button_cancel(MainWindow& w) { return w.button_cancel_; }
     static ov::button_dark* button_finalize(MainWindow& w) { return w.button_finalize_; }
     static int& last_brush_preset_id(MainWindow& w) { return w.last_brush_preset_id_; }
-    static bool& auto_kv_triggered(MainWindow& w) { return w.auto_kv_triggered_; }
-    static bool& dm_fk_action_pending(MainWindow& w) { return w.dm_fk_action_pending_; }
-    static bool& part_interior_complete(MainWindow& w) { return w.part_interior_complete_; }
+    static bool& auto_kv_triggered(MainWindow& w) { return shot::auto_kv_triggered(w.shot_); }
+    static bool& dm_fk_action_pending(MainWindow& w) { return shot::dm_fk_action_pending(w.shot_); }
+    static bool& part_360_complete(MainWindow& w) { return shot::part_360_complete(w.shot_); }
+    static bool& part_detail_complete(MainWindow& w) { return shot::part_detail_complete(w.shot_); }
+    static bool& part_interior_complete(MainWindow& w)
+    {
+        return shot::part_interior_complete(w.shot_);
+    }
+    static shot_type current_shot_type(MainWindow& w) { return w.shot_.current_shot_type(); }
+    static void set_current_shot_type(MainWindow& w, shot_type type)
+    {
+        shot::set_current_shot_type(w.shot_, type);
+    }
     static void set_postprocess_panel_mode(MainWindow& w, mode m)
     {
         w.set_postprocess_panel_mode(m);
@@ -177,13 +191,10 @@ struct main_window_test_access {
     TESSALINE_PANEL_MEMBER(camera_details)
     TESSALINE_PANEL_MEMBER(camera_details2)
     TESSALINE_PANEL_MEMBER(camera_video)
-    TESSALINE_PANEL_MEMBER(current_shot_type)
     TESSALINE_PANEL_MEMBER(light_test_mode)
     TESSALINE_PANEL_MEMBER(cam_sequence_running)
     TESSALINE_PANEL_MEMBER(detail_mode_active)
     TESSALINE_PANEL_MEMBER(loaded_brush)
-    TESSALINE_PANEL_MEMBER(part_360_complete)
-    TESSALINE_PANEL_MEMBER(part_detail_complete)
     TESSALINE_PANEL_MEMBER(settings)
 #undef TESSALINE_PANEL_MEMBER
     static void on_turntable_error(
@@ -251,43 +262,43 @@ struct main_window_test_access {
     // Sequence engine; shot start, cancel and pre-shot checks; manual turntable move buttons
     static std::deque<sequence_event>& sequence_events(MainWindow& w)
     {
-        return w.sequence_events_;
+        return shot::sequence_events(w.shot_);
     }
     static bool& sequence_running(MainWindow& w)
     {
-        return w.sequence_running_;
+        return shot::sequence_running(w.shot_);
     }
     static std::optional<sequence_event> step_in_flight(MainWindow& w)
     {
-        return w.step_in_flight_;
+        return shot::step_in_flight(w.shot_);
     }
     static int answers_ignored(MainWindow& w)
     {
-        return w.sequence_answers_ignored_;
+        return shot::answers_ignored(w.shot_);
     }
     static void set_step_timeout_ms(MainWindow& w, int ms)
     {
-        w.sequence_step_timeout_ms_ = ms;
+        shot::set_step_timeout_ms(w.shot_, ms);
     }
     static void set_return_move_timeout_ms(MainWindow& w, int ms)
     {
-        w.return_move_timeout_ms_ = ms;
+        shot::set_return_move_timeout_ms(w.shot_, ms);
     }
     static bool step_timer_active(MainWindow& w)
     {
-        return w.sequence_step_timer_.isActive();
+        return shot::step_timer_active(w.shot_);
     }
     static QString& current_shot_name(MainWindow& w)
     {
-        return w.current_shot_name_;
+        return shot::current_shot_name(w.shot_);
     }
     static bool& first_shot_since_finalize(MainWindow& w)
     {
-        return w.first_shot_since_finalize_;
+        return shot::first_shot_since_finalize(w.shot_);
     }
     static bool& ask_existing_shot(MainWindow& w)
     {
-        return w.ask_existing_shot_;
+        return shot::ask_existing_shot(w.shot_);
     }
     static bool build_sequence(MainWindow& w, int positions)
     {

@@ -9,6 +9,7 @@
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDirIterator>
+#include <QtCore/QMutex>
 #include <QtCore/QProcess>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
@@ -148,6 +149,21 @@ class tst_file_copier_finalize : public QObject {
         copier->set_project_id(QStringLiteral("V"));
         copier->set_label_name(label);
         return copier;
+    }
+
+    // Finalises and tells whether an event posted just before ran before the finalisation
+    // returned, as it does only while the GUI thread waits in an event loop for a worker.
+    bool finalize_with_events_running(file_copier& copier)
+    {
+        bool inside = true;
+        bool handled_inside = false;
+        QMetaObject::invokeMethod(
+            this, [&] { handled_inside = inside; }, Qt::QueuedConnection);
+        const bool finalized = copier.finalize(nullptr);
+        inside = false;
+        if (!finalized)
+            qWarning("the finalisation failed");
+        return finalized && handled_inside;
     }
 
     static void set_method(int method)
@@ -727,12 +743,27 @@ private slots:
             bool mended = false;
 
         protected:
-            rename_result rename_replace(const QString& from, const QString& to) override
+            // Any rename into the folder fails alike, whether it would replace a file or not.
+            rename_result fault_of(const QString& from)
             {
                 if (!mended && from.contains("/TempCamera/") && ++moves > 3)
                     return fault == "rename" ? rename_result::failed
                                              : rename_result::other_file_system;
-                return scripted_operations::rename_replace(from, to);
+                return rename_result::moved;
+            }
+            rename_result rename_replace(const QString& from, const QString& to) override
+            {
+                const rename_result result = fault_of(from);
+                return result == rename_result::moved
+                    ? scripted_operations::rename_replace(from, to)
+                    : result;
+            }
+            rename_result rename_no_replace(const QString& from, const QString& to) override
+            {
+                const rename_result result = fault_of(from);
+                return result == rename_result::moved
+                    ? scripted_operations::rename_no_replace(from, to)
+                    : result;
             }
             bool copy_and_flush(const QString& from, const QString& to) override
             {
@@ -821,7 +852,14 @@ private slots:
             }
             rename_result rename_replace(const QString& from, const QString& to) override
             {
-                const rename_result result = file_operations::rename_replace(from, to);
+                return noted(from, file_operations::rename_replace(from, to));
+            }
+            rename_result rename_no_replace(const QString& from, const QString& to) override
+            {
+                return noted(from, file_operations::rename_no_replace(from, to));
+            }
+            rename_result noted(const QString& from, rename_result result)
+            {
                 if (result == rename_result::moved && from.contains("/TempCamera/")
                     && ++arrived == count)
                     full();
@@ -885,14 +923,7 @@ private slots:
             [&reported](int done, int total) { reported << qMakePair(done, total); });
         box_recorder boxes;
 
-        bool inside = true;
-        bool handled_inside = false;
-        QMetaObject::invokeMethod(
-            this, [&] { handled_inside = inside; }, Qt::QueuedConnection);
-        QVERIFY(copier->finalize(nullptr));
-        inside = false;
-
-        QVERIFY(handled_inside);
+        QVERIFY(finalize_with_events_running(*copier));
         QCOMPARE(boxes.shown, QStringList());
         QCOMPARE(reported.size(), count);
         for (int i = 0; i < count; ++i)
@@ -901,6 +932,48 @@ private slots:
             QCOMPARE(exif_comment(workspace
                          + QString("/P/V/Originals/P-V_%1.jpg").arg(i, 2, 10, QLatin1Char('0'))),
                 QStringLiteral("P V"));
+    }
+
+    // The moves and the writes of the plan run on a worker thread as well: without any metadata
+    // to write, an event posted before Finalize still runs before Finalize returns, and no file
+    // is moved on the GUI thread.
+    void moves_leave_the_event_loop_running()
+    {
+        auto copier = make_copier();
+        QVERIFY(fill(workspace + "/TempCamera", { "a1.jpg", "a2.jpg", "a3.jpg", "a1.brush" }));
+        QVERIFY(fill(workspace + "/TempHtml360", { "index.html" }));
+        class noting : public file_operations {
+        public:
+            QMutex mutex;
+            QSet<QThread*> threads;
+
+        protected:
+            void note()
+            {
+                QMutexLocker lock(&mutex);
+                threads.insert(QThread::currentThread());
+            }
+            rename_result rename_no_replace(const QString& from, const QString& to) override
+            {
+                note();
+                return file_operations::rename_no_replace(from, to);
+            }
+            rename_result rename_replace(const QString& from, const QString& to) override
+            {
+                note();
+                return file_operations::rename_replace(from, to);
+            }
+        };
+        auto operations = std::make_shared<noting>();
+        copier->set_file_operations(operations);
+        box_recorder boxes;
+
+        QVERIFY(finalize_with_events_running(*copier));
+        QCOMPARE(boxes.shown, QStringList());
+        QCOMPARE(entries(workspace + "/P/V/Originals"),
+            (QStringList { "P-V_01.brush", "P-V_01.jpg", "P-V_02.jpg", "P-V_03.jpg" }));
+        QVERIFY(!operations->threads.isEmpty());
+        QVERIFY(!operations->threads.contains(QThread::currentThread()));
     }
 
     // No finalisation without a workspace or with a name that would leave the project folder.

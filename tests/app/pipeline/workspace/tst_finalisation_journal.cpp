@@ -3,6 +3,8 @@
 #include "pipeline/workspace/finalisation_journal.h"
 #include "support/json_keys_twice.h"
 
+#include "ov/core/durable_file.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -28,8 +30,27 @@ private slots:
         journal.shot_name = QStringLiteral("spin");
         journal.tags["UserComment"] = "Ä shot";
         journal.at = finalisation_journal::stage::queued;
-        journal.moves = { { "TempCamera/capt0000001.jpg", "Originals/x_01.jpg", true },
-            { "TempExtracted/brush.png", "Extracted/brush.png", false } };
+        // Identities at the ends of their ranges come back exactly (a 64-bit inode, a time in
+        // nanoseconds beyond a double's precision).
+        const file_identity picture { 2049, 18446744073709551615ull, 7340032, 1765000000123456789 };
+        const file_identity earlier { 0, 1, 0, 0 };
+        finalisation_journal::move camera;
+        camera.from = "TempCamera/capt0000001.jpg";
+        camera.to = "Originals/x_01.jpg";
+        camera.picture = true;
+        camera.source = picture;
+        camera.replaced = earlier;
+        camera.needs_metadata = true;
+        finalisation_journal::move brush;
+        brush.from = "TempExtracted/brush.png";
+        brush.to = "Extracted/brush.png";
+        brush.source = { 3, 4, 5, 6 };
+        finalisation_journal::move tiles;
+        tiles.from = "TempInterior360Tiles";
+        tiles.to = "Interior 360 Tiles";
+        tiles.folder = true;
+        tiles.source = { 7, 8, 0, 0 };
+        journal.moves = { camera, brush, tiles };
         QVERIFY(journal.save(dir.path()));
         const std::optional<finalisation_journal> read = finalisation_journal::load(dir.path());
         QVERIFY(read);
@@ -38,22 +59,101 @@ private slots:
         QCOMPARE(read->shot_name, journal.shot_name);
         QCOMPARE(read->tags, journal.tags);
         QCOMPARE(int(read->at), int(journal.at));
-        QCOMPARE(int(read->moves.size()), 2);
-        QCOMPARE(read->moves[0].to, QStringLiteral("Originals/x_01.jpg"));
-        QVERIFY(read->moves[0].picture && !read->moves[1].picture);
+        QCOMPARE(int(read->moves.size()), 3);
+        for (std::size_t i = 0; i < journal.moves.size(); ++i) {
+            const finalisation_journal::move& written = journal.moves[i];
+            const finalisation_journal::move& back = read->moves[i];
+            QCOMPARE(back.from, written.from);
+            QCOMPARE(back.to, written.to);
+            QCOMPARE(back.picture, written.picture);
+            QCOMPARE(back.folder, written.folder);
+            QCOMPARE(back.needs_metadata, written.needs_metadata);
+            QCOMPARE(back.source.to_text(), written.source.to_text());
+            QVERIFY(back.source == written.source);
+            QVERIFY(back.replaced == written.replaced);
+        }
+        QVERIFY(!read->moves[1].replaced.valid());
+    }
+
+    // A save cut short by a kill leaves its hidden file beside the journal: the next reading
+    // removes it, and only it.
+    void a_cut_save_leaves_nothing_behind()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        finalisation_journal journal;
+        journal.project = QStringLiteral("P");
+        QVERIFY(journal.save(dir.path()));
+        const QString cut
+            = ov::durable_file::temporary_path(finalisation_journal::path_in(dir.path()));
+        QVERIFY(write(cut, "{\"project\":"));
+        QVERIFY(write(dir.filePath("..finalisation-journal.new-notours"), "kept"));
+        QVERIFY(write(dir.filePath("..other.new-0a1b2c3d"), "kept"));
+        QVERIFY(finalisation_journal::load(dir.path()));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+            QStringList({ "..finalisation-journal.new-notours", "..other.new-0a1b2c3d",
+                ".finalisation-journal" }));
+    }
+
+    // A file's identity tells the very file: a later file of the same name is another one.
+    void identities_tell_files_apart()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath("IMG_0001.JPG");
+        QVERIFY(write(path, "first shot"));
+        const file_identity first = file_operations::identify(path);
+        QVERIFY(first.valid());
+        QVERIFY(file_operations::identify(path) == first);
+        // Moved within the file system it stays the same file.
+        QVERIFY(QFile::rename(path, dir.filePath("moved.jpg")));
+        QVERIFY(file_operations::identify(dir.filePath("moved.jpg")) == first);
+        QVERIFY(!file_operations::identify(path).valid());
+        // The camera writes its next shot under the same name.
+        QVERIFY(write(path, "next shot!"));
+        QVERIFY(file_operations::identify(path) != first);
+        // A folder is not a file, and a file not a folder.
+        QVERIFY(!file_operations::identify(dir.path()).valid());
+        QVERIFY(file_operations::identify(dir.path(), true).valid());
+        QVERIFY(!file_operations::identify(path, true).valid());
+    }
+
+    void identity_texts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("written by the program") << "2049:1234:5:1765000000123456789" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("three parts") << "1:2:3" << false;
+        QTest::newRow("a sign") << "1:2:-3:4" << false;
+        QTest::newRow("a plus") << "1:+2:3:4" << false;
+        QTest::newRow("blanks") << "1: 2:3:4" << false;
+        QTest::newRow("leading zero") << "1:02:3:4" << false;
+        QTest::newRow("beyond 64 bits") << "1:18446744073709551616:3:4" << false;
+        QTest::newRow("Arabic-Indic digits") << QString::fromUtf8("1:\u0662:3:4") << false;
+    }
+
+    void identity_texts()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, read);
+        const std::optional<file_identity> identity = file_identity::from_text(text);
+        QCOMPARE(bool(identity), read);
+        if (identity)
+            QCOMPARE(identity->to_text(), text);
     }
 
     void a_damaged_journal_is_set_aside_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         const QByteArray plan
-            = R"("project":"p","stage":1,"moves":[{"from":"a","to":"b","picture":true}])";
+            = R"("project":"p","stage":1,"moves":[{"from":"a","to":"b","source":"1:2:3:4","picture":true}])";
         // Qt's parser takes the last "moves" and leaks the first; either plan could be the
         // one that was meant.
         QTest::newRow("key named twice")
             << QByteArray("{" + plan + R"(,"moves":[{"from":"c","to":"d","picture":true}]})");
         QTest::newRow("key named twice inside a move") << QByteArray(
-            R"({"project":"p","stage":1,"moves":[{"from":"a","from":"c","to":"b"}]})");
+            R"({"project":"p","stage":1,"moves":[{"from":"a","from":"c","to":"b","source":"1:2:3:4"}]})");
         // Keys Qt takes for one though their texts differ.
         QTest::newRow("byte order mark spelt twice") << json_keys_twice::with_members(
             "{" + plan + "}", json_keys_twice::byte_order_mark_spelt_twice());
@@ -64,6 +164,14 @@ private slots:
         QTest::newRow("move without a source")
             << QByteArray(R"({"project":"p","stage":0,"moves":[{"to":"b"}]})");
         QTest::newRow("not an object") << QByteArray("[]");
+        // Written before moves named their files: a camera's later picture of the same name
+        // could be taken for the planned one.
+        QTest::newRow("move without the identity of its file") << QByteArray(
+            R"({"project":"p","stage":0,"moves":[{"from":"a","to":"b","picture":true}]})");
+        QTest::newRow("unreadable identity") << QByteArray(
+            R"({"project":"p","stage":0,"moves":[{"from":"a","to":"b","source":"1:2:x:4"}]})");
+        QTest::newRow("unreadable replaced file") << QByteArray(
+            R"({"project":"p","stage":0,"moves":[{"from":"a","to":"b","source":"1:2:3:4","replaces":7}]})");
     }
 
     // Keys that only look alike are two keys: the plan is read.
@@ -73,7 +181,7 @@ private slots:
         QVERIFY(dir.isValid());
         QVERIFY(write(finalisation_journal::path_in(dir.path()),
             json_keys_twice::with_members(
-                R"({"project":"p","stage":1,"moves":[{"from":"a","to":"b","picture":true}]})",
+                R"({"project":"p","stage":1,"moves":[{"from":"a","to":"b","source":"1:2:3:4","picture":true}]})",
                 json_keys_twice::byte_order_mark_before_a_key())));
         const std::optional<finalisation_journal> read = finalisation_journal::load(dir.path());
         QVERIFY(read);
@@ -89,7 +197,10 @@ private slots:
         const QString path = finalisation_journal::path_in(dir.path());
         QVERIFY(write(path, bytes));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be read"));
-        QVERIFY(!finalisation_journal::load(dir.path()));
+        finalisation_journal::damage damage;
+        QVERIFY(!finalisation_journal::load(dir.path(), &damage));
+        QVERIFY(!damage.problem.isEmpty());
+        QCOMPARE(damage.aside, path + QStringLiteral(".damaged"));
         QVERIFY(!QFile::exists(path));
         QFile aside(path + QStringLiteral(".damaged"));
         QVERIFY(aside.open(QIODevice::ReadOnly));

@@ -8,6 +8,7 @@
 #include "uploads/media_service/tarsken_media_service_answer.h"
 #include "uploads/media_service/tarsken_media_service_package.h"
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -517,6 +518,106 @@ private slots:
         QCOMPARE(package->get_state(), upload_package_state::error);
         QCOMPARE(package->get_error_string(), QString("1 files failed to upload."));
         QCOMPARE(stored(vin + "/EXTERIOR/1/b.jpg"), media_test::content_of("b.jpg"));
+    }
+
+    // The storage ends kept connections without a word, as servers with short keep-alive times
+    // do: at once after an answer, 150 ms after it, at the head of the next upload, or inside
+    // its body. Small files, and a file larger than the socket buffers between two small ones:
+    // every file arrives once and whole, and the package ends done.
+    void storage_that_closes_kept_connections_loses_no_file_data()
+    {
+        QTest::addColumn<int>("closing");
+        QTest::addColumn<int>("delay_ms");
+        QTest::addColumn<qint64>("body_bytes");
+        QTest::addColumn<bool>("large");
+        const struct {
+            const char* name;
+            media_service::kept_close closing;
+            int delay_ms;
+            qint64 body_bytes;
+        } moments[] = {
+            { "right after an answer", media_service::kept_close::after_answer, 0, 0 },
+            { "150 ms after an answer", media_service::kept_close::later, 150, 0 },
+            { "at the next head", media_service::kept_close::in_next_upload, 0, 0 },
+            { "inside the next body", media_service::kept_close::in_next_upload, 0,
+                qint64(2) << 20 },
+        };
+        for (const auto& m : moments) {
+            const QByteArray name(m.name);
+            QTest::newRow((name + ", small files").constData())
+                << int(m.closing) << m.delay_ms << m.body_bytes << false;
+            QTest::newRow((name + ", a large file").constData())
+                << int(m.closing) << m.delay_ms << m.body_bytes << true;
+        }
+    }
+
+    void storage_that_closes_kept_connections_loses_no_file()
+    {
+        QFETCH(int, closing);
+        QFETCH(int, delay_ms);
+        QFETCH(qint64, body_bytes);
+        QFETCH(bool, large);
+        service->set_kept_close(media_service::kept_close(closing), delay_ms, body_bytes);
+        const QStringList names = large
+            ? QStringList { "a.jpg", "big.jpg", "c.jpg" }
+            : QStringList { "a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg" };
+        const package_ptr package = make("EXTERIOR", 1, names);
+        QMap<QString, QByteArray> sums;
+        for (const QString& name : names) {
+            QFile file(dir->filePath("files/" + name));
+            if (name == "big.jpg") {
+                // Larger than what the kernel buffers of both ends hold on loopback.
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                QByteArray block(1 << 20, Qt::Uninitialized);
+                for (int i = 0; i < 24; ++i) {
+                    block.fill(char('A' + i));
+                    QCOMPARE(file.write(block), qint64(block.size()));
+                }
+                file.close();
+            }
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCryptographicHash hash(QCryptographicHash::Sha256);
+            QVERIFY(hash.addData(&file));
+            sums.insert(name, hash.result());
+        }
+        static QStringList warnings;
+        warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext&, const QString& message) {
+                if (type == QtWarningMsg || type == QtCriticalMsg)
+                    warnings << message;
+            });
+        const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+        run(package);
+        qInstallMessageHandler(previous);
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+        QCOMPARE(package->get_error_string(), QString());
+        QCOMPARE(package->get_state(), upload_package_state::done);
+        QCOMPARE(package->get_done_files().size(), names.size());
+        for (const QString& name : names) {
+            const media_service::stored_object object
+                = service->objects().value(vin + "/EXTERIOR/1/" + name);
+            QCOMPARE(object.puts, 1);
+            QCOMPARE(QCryptographicHash::hash(object.body, QCryptographicHash::Sha256),
+                sums.value(name));
+        }
+        // The address request's connection, and more than one for the uploads.
+        QVERIFY(service->connections_accepted() > 2);
+    }
+
+    // Only a kept connection is tried again: a new one that the storage drops has carried the
+    // file to the storage, which said no; that file fails, the others still go.
+    void storage_that_drops_a_new_connection_fails_the_file()
+    {
+        service->add_fault(
+            media_service::fault_kind::close, "upload", 1, 0, QByteArray(), "/a.jpg");
+        const package_ptr package = make("EXTERIOR", 1, { "a.jpg", "b.jpg" });
+        run(package);
+        QCOMPARE(package->get_state(), upload_package_state::error);
+        QCOMPARE(package->get_error_string(), QString("1 files failed to upload."));
+        QVERIFY(!service->objects().contains(vin + "/EXTERIOR/1/a.jpg"));
+        QCOMPARE(stored(vin + "/EXTERIOR/1/b.jpg"), media_test::content_of("b.jpg"));
+        QCOMPARE(service->requests_to("upload").size(), 2);
     }
 
     void stalled_address_request_times_out()

@@ -163,6 +163,51 @@ private slots:
         QVERIFY(QTranslator().load(":/translations/fr", QString()));
     }
 
+    // What main installs: Qt's own words (the standard buttons of every box), the application's
+    // and the toolkit's, each found for German and French; English finds none and shows the
+    // source texts.
+    void installed_translators_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("cancel");
+        QTest::addColumn<QString>("finalize");
+        QTest::addColumn<QString>("fatal_error");
+        QTest::newRow("de") << "de"
+                            << "Abbrechen"
+                            << "Abschließen"
+                            << "Schwerwiegender Fehler";
+        QTest::newRow("fr") << "fr"
+                            << "Annuler"
+                            << "Finaliser"
+                            << "Erreur fatale";
+        QTest::newRow("en") << "en"
+                            << "Cancel"
+                            << "Finalize"
+                            << "Fatal error";
+    }
+
+    void installed_translators()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(QString, cancel);
+        QFETCH(QString, finalize);
+        QFETCH(QString, fatal_error);
+        {
+            QObject owner;
+            const QList<QTranslator*> installed = ov::install_translators(&owner, suffix);
+            QCOMPARE(installed.size(), 3);
+            QCOMPARE(installed.at(0)->isEmpty(), suffix == "en");
+            QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), cancel);
+            QCOMPARE(QCoreApplication::translate("MainWindow", "Finalize"), finalize);
+            QCOMPARE(QCoreApplication::translate("QObject", "Fatal error"), fatal_error);
+            // A standard button of a box speaks the language too.
+            ov::message_box box(QMessageBox::Question, "t", "x", QMessageBox::Cancel, nullptr);
+            QCOMPARE(box.button(QMessageBox::Cancel)->text(), cancel);
+        }
+        // The owner takes its translators with it.
+        QCOMPARE(QCoreApplication::translate("MainWindow", "Finalize"), QString("Finalize"));
+    }
+
     void restart_not_asked_when_unchanged()
     {
         int shown = 0;

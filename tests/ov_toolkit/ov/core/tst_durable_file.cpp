@@ -6,8 +6,13 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -68,17 +73,21 @@ private slots:
 
         const QByteArray large(64 * 1024, 'x');
         QString error;
+        QString cause;
         bool replaced = true;
         if (small) {
             QVERIFY(small->fill());
-            replaced = ov::durable_file::replace(path, large, &error);
+            replaced = ov::durable_file::replace(path, large, &error, &cause);
         } else {
             test_support::file_size_limit limit(1000);
             QVERIFY(limit.ok());
-            replaced = ov::durable_file::replace(path, large, &error);
+            replaced = ov::durable_file::replace(path, large, &error, &cause);
         }
         QVERIFY(!replaced);
         QVERIFY2(error.startsWith("write:") || error.startsWith("flush:"), qPrintable(error));
+        // The system's words alone, for the operator.
+        QCOMPARE(cause, QString::fromLocal8Bit(std::strerror(small ? ENOSPC : EFBIG)));
+        QVERIFY(error.endsWith(": " + cause));
         QCOMPARE(read(path), QByteArray("earlier state"));
         QStringList left = everything(folder);
         left.removeAll(".filler");
@@ -95,8 +104,28 @@ private slots:
     {
         QTemporaryDir dir;
         QString error;
-        QVERIFY(!ov::durable_file::replace(dir.filePath("no/such/state.item"), "x", &error));
+        QString cause;
+        QVERIFY(
+            !ov::durable_file::replace(dir.filePath("no/such/state.item"), "x", &error, &cause));
         QVERIFY(error.startsWith("create:"));
+        QCOMPARE(cause, QString::fromLocal8Bit(std::strerror(ENOENT)));
+    }
+
+    // The hidden file of a replace leads back to the file it was for, so that what a killed
+    // process left can be told from everything else in a folder.
+    void temporary_names()
+    {
+        const QString temporary = ov::durable_file::temporary_path("/data/queue/001-ab.item");
+        QVERIFY2(QRegularExpression("^/data/queue/\\.001-ab\\.item\\.new-[0-9a-f]{8}$")
+                     .match(temporary)
+                     .hasMatch(),
+            qPrintable(temporary));
+        QVERIFY(temporary != ov::durable_file::temporary_path("/data/queue/001-ab.item"));
+        QCOMPARE(ov::durable_file::target_of_temporary(QFileInfo(temporary).fileName()),
+            QString("001-ab.item"));
+        for (const char* other : { "001-ab.item", ".001-ab.item", "001-ab.item.new-0123abcd",
+                 ".001-ab.item.new-0123abc", ".001-ab.item.new-0123ABCD", ".x.new-0123abcd.y" })
+            QCOMPARE(ov::durable_file::target_of_temporary(other), QString());
     }
 };
 

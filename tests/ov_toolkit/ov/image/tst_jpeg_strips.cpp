@@ -30,8 +30,8 @@ enum class content { noise, bands, gradient, flat };
 // A 32-bit bitmap, row 0 on top, as the image library keeps them.
 FIBITMAP* make_bitmap(int width, int height, content kind, unsigned seed)
 {
-    FIBITMAP* bitmap = FreeImage_AllocateT(FIT_BITMAP, width, height, 32, FI_RGBA_RED_MASK,
-        FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
+    FIBITMAP* bitmap = FreeImage_AllocateT(
+        FIT_BITMAP, width, height, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
     std::mt19937 random(seed);
     for (int y = 0; y < height; ++y) {
         BYTE* row = FreeImage_GetScanLine(bitmap, y);
@@ -76,8 +76,8 @@ struct bitmap_owner {
 };
 
 // A picture written by libjpeg directly, set up by `setup` after the defaults.
-std::vector<std::uint8_t> libjpeg_picture(int width, int height, int components,
-    const std::function<void(jpeg_compress_struct&)>& setup)
+std::vector<std::uint8_t> libjpeg_picture(
+    int width, int height, int components, const std::function<void(jpeg_compress_struct&)>& setup)
 {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr errors;
@@ -116,10 +116,7 @@ class tst_jpeg_strips : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        zbk::global_storage<std::string, int>::set("custom_core_count", 4);
-    }
+    void initTestCase() { zbk::global_storage<std::string, int>::set("custom_core_count", 4); }
 
     void strips_give_the_bytes_of_one_pass_data()
     {
@@ -133,22 +130,21 @@ private slots:
             << 333 << 250 << (JPEG_SUBSAMPLING_420 | 90) << content::noise << 0;
         QTest::newRow("4:2:0 q100 bands: the largest DC jumps")
             << 200 << 256 << (JPEG_SUBSAMPLING_420 | 100) << content::bands << 0;
-        QTest::newRow("4:2:0 q10 bands") << 129 << 97 << (JPEG_SUBSAMPLING_420 | 10)
-                                         << content::bands << 0;
+        QTest::newRow("4:2:0 q10 bands")
+            << 129 << 97 << (JPEG_SUBSAMPLING_420 | 10) << content::bands << 0;
         QTest::newRow("4:4:4 q95 gradient with a profile")
             << 517 << 131 << (JPEG_SUBSAMPLING_444 | 95) << content::gradient << 3144;
-        QTest::newRow("4:2:2 q75 noise") << 64 << 200 << (JPEG_SUBSAMPLING_422 | 75)
-                                         << content::noise << 0;
-        QTest::newRow("4:1:1 q60 noise") << 301 << 97 << (JPEG_SUBSAMPLING_411 | 60)
-                                         << content::noise << 0;
+        QTest::newRow("4:2:2 q75 noise")
+            << 64 << 200 << (JPEG_SUBSAMPLING_422 | 75) << content::noise << 0;
+        QTest::newRow("4:1:1 q60 noise")
+            << 301 << 97 << (JPEG_SUBSAMPLING_411 | 60) << content::noise << 0;
         QTest::newRow("libjpeg's default sampling and quality")
             << 250 << 250 << 0 << content::gradient << 0;
         QTest::newRow("flat, exact multiple of the MCU")
             << 256 << 256 << (JPEG_SUBSAMPLING_420 | 90) << content::flat << 0;
-        QTest::newRow("one row") << 700 << 1 << (JPEG_SUBSAMPLING_420 | 90) << content::noise
-                                 << 0;
-        QTest::newRow("one column") << 1 << 300 << (JPEG_SUBSAMPLING_420 | 90) << content::noise
-                                    << 0;
+        QTest::newRow("one row") << 700 << 1 << (JPEG_SUBSAMPLING_420 | 90) << content::noise << 0;
+        QTest::newRow("one column")
+            << 1 << 300 << (JPEG_SUBSAMPLING_420 | 90) << content::noise << 0;
         QTest::newRow("a profile in two markers")
             << 90 << 70 << (JPEG_SUBSAMPLING_420 | 90) << content::noise << 70000;
     }
@@ -175,10 +171,9 @@ private slots:
         QVERIFY(!joined);
         QVERIFY(one_pass.size() > 100);
 
-        const int mcu_height = (flags & JPEG_SUBSAMPLING_420) == JPEG_SUBSAMPLING_420
-                || (flags & 0x1F000) == 0
-            ? 16
-            : 8;
+        const int mcu_height
+            = (flags & JPEG_SUBSAMPLING_420) == JPEG_SUBSAMPLING_420 || (flags & 0x1F000) == 0 ? 16
+                                                                                               : 8;
         const int mcu_rows = (height + mcu_height - 1) / mcu_height;
         for (int strips : { 2, 3, 5, mcu_rows, mcu_rows + 4 }) {
             if (strips < 2)
@@ -187,10 +182,9 @@ private slots:
             QVERIFY(ov::detail::encode_jpeg(owner.bitmap, flags, strips, in_strips, &joined));
             QVERIFY2(joined, qPrintable(QString::number(strips)));
             if (in_strips != one_pass) {
-                const auto at
-                    = std::mismatch(one_pass.begin(), one_pass.end(), in_strips.begin(),
-                          in_strips.end())
-                          .first
+                const auto at = std::mismatch(one_pass.begin(), one_pass.end(), in_strips.begin(),
+                                    in_strips.end())
+                                    .first
                     - one_pass.begin();
                 QFAIL(qPrintable(QStringLiteral("%1 strips: %2 bytes against %3, first "
                                                 "difference at byte %4")
@@ -259,19 +253,19 @@ private slots:
         };
         const QByteArray baseline = bytes(libjpeg_picture(100, 40, 3, [](auto&) {}));
         QTest::newRow("baseline is taken") << baseline << true;
-        QTest::newRow("restart markers") << bytes(libjpeg_picture(100, 40, 3, [](auto& cinfo) {
-            cinfo.restart_in_rows = 1;
-        })) << false;
-        QTest::newRow("progressive") << bytes(libjpeg_picture(
-            100, 40, 3, [](auto& cinfo) { jpeg_simple_progression(&cinfo); })) << false;
-        QTest::newRow("arithmetic coding") << bytes(libjpeg_picture(100, 40, 3, [](auto& cinfo) {
-            cinfo.arith_code = TRUE;
-        })) << false;
+        QTest::newRow("restart markers")
+            << bytes(libjpeg_picture(100, 40, 3, [](auto& cinfo) { cinfo.restart_in_rows = 1; }))
+            << false;
+        QTest::newRow("progressive") << bytes(
+            libjpeg_picture(100, 40, 3, [](auto& cinfo) { jpeg_simple_progression(&cinfo); }))
+                                     << false;
+        QTest::newRow("arithmetic coding")
+            << bytes(libjpeg_picture(100, 40, 3, [](auto& cinfo) { cinfo.arith_code = TRUE; }))
+            << false;
         QTest::newRow("optimised tables are taken")
             << bytes(libjpeg_picture(100, 40, 3, [](auto& cinfo) { cinfo.optimize_coding = TRUE; }))
             << true;
-        QTest::newRow("one component") << bytes(libjpeg_picture(100, 40, 1, [](auto&) {}))
-                                       << false;
+        QTest::newRow("one component") << bytes(libjpeg_picture(100, 40, 1, [](auto&) {})) << false;
         QTest::newRow("cut short") << baseline.left(baseline.size() - 200) << false;
         QTest::newRow("no end marker") << baseline.left(baseline.size() - 2) << false;
         QByteArray extra_mcu = baseline;
@@ -286,9 +280,9 @@ private slots:
         QFETCH(QByteArray, picture);
         QFETCH(bool, taken);
         ov::detail::jpeg_strip strip;
-        QCOMPARE(ov::detail::read_jpeg_strip(
-                     reinterpret_cast<const std::uint8_t*>(picture.constData()),
-                     std::size_t(picture.size()), strip),
+        QCOMPARE(
+            ov::detail::read_jpeg_strip(reinterpret_cast<const std::uint8_t*>(picture.constData()),
+                std::size_t(picture.size()), strip),
             taken);
         if (taken) {
             QCOMPARE(strip.components.size(), std::size_t(3));

@@ -1,9 +1,11 @@
 // Uploads through http_sender against a scripted HTTP server on 127.0.0.1 (plain and with TLS,
 // its certificate made by the openssl command): what reaches the server, answers of every
-// kind, kept and stale connections, servers that stop, close or answer early.
+// kind, kept and stale connections, servers that stop, close or answer early, and servers that
+// close kept connections at any moment without saying so.
 #include "ov/network/http_sender.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtNetwork/QSslCertificate>
@@ -54,10 +56,25 @@ public:
                         .arg(path));
     }
 
+    // How the server ends connections it kept open, without a "Connection: close" in its
+    // answers, the way servers with short keep-alive times do.
+    enum class kept_close {
+        never,
+        after_answer, // at once after each answer
+        later, // close_delay_ms after each answer, reading nothing more meanwhile
+        in_next_request, // once close_after_bytes of the body of a later request arrived
+    };
+
     QList<step> steps;
     QList<QByteArray> heads;
+    // Every body as far as it arrived, one per request head.
     QList<QByteArray> bodies;
+    // The bodies that arrived whole.
+    QList<QByteArray> complete_bodies;
     int connections = 0;
+    kept_close closing = kept_close::never;
+    int close_delay_ms = 0;
+    qint64 close_after_bytes = 0;
 
 protected:
     void incomingConnection(qintptr descriptor) override
@@ -90,6 +107,8 @@ private:
         qint64 length = 0;
         step current;
         bool silent = false;
+        // Requests answered on this connection.
+        int served = 0;
     };
 
     void serve(QTcpSocket* socket, connection& c)
@@ -130,16 +149,31 @@ private:
             const qint64 take = qMin<qint64>(c.length - bodies.last().size(), c.buffer.size());
             bodies.last() += c.buffer.left(int(take));
             c.buffer.remove(0, int(take));
+            if (closing == kept_close::in_next_request && c.served > 0
+                && bodies.last().size() >= qMin(close_after_bytes, c.length)) {
+                c.silent = true;
+                socket->abort();
+                return;
+            }
             if (bodies.last().size() < c.length)
                 return;
             c.in_body = false;
+            complete_bodies.append(bodies.last());
             if (c.current.what == step::never) {
                 c.silent = true;
                 return;
             }
+            ++c.served;
             socket->write(c.current.reply);
-            if (c.current.close_after) {
+            if (c.current.close_after || closing == kept_close::after_answer) {
                 socket->disconnectFromHost();
+                return;
+            }
+            if (closing == kept_close::later) {
+                // Done with the connection: a request sent meanwhile is never read.
+                c.silent = true;
+                QTimer::singleShot(
+                    close_delay_ms, socket, [socket] { socket->disconnectFromHost(); });
                 return;
             }
         }
@@ -199,6 +233,9 @@ private slots:
     void the_connection_is_kept_for_the_next_request();
     void a_closed_connection_is_not_kept();
     void a_kept_connection_the_server_dropped_is_tried_again();
+    void a_server_that_closes_kept_connections_loses_no_body_data();
+    void a_server_that_closes_kept_connections_loses_no_body();
+    void a_kept_connection_reset_before_the_next_request();
     void answers_with_an_error_status_data();
     void answers_with_an_error_status();
     void an_early_answer_ends_the_upload();
@@ -337,6 +374,127 @@ void tst_http_sender::a_kept_connection_the_server_dropped_is_tried_again()
     QCOMPARE(third.errors.count(), 1);
     QCOMPARE(third.transfer->error(), QNetworkReply::RemoteHostClosedError);
     QCOMPARE(third.finished.count(), 1);
+}
+
+// Servers close idle kept connections all the time, and without saying so: at once after an
+// answer, a while later, or when the next request is already on its way. Whenever the client
+// notices (before it writes, inside a write, in the middle of a body larger than the socket
+// buffers, while it waits for the answer), a request that got no byte of an answer goes once
+// more over a new connection: every body arrives once and whole, and no byte is written into a
+// connection that is not there.
+void tst_http_sender::a_server_that_closes_kept_connections_loses_no_body_data()
+{
+    QTest::addColumn<int>("closing");
+    QTest::addColumn<int>("delay_ms");
+    QTest::addColumn<bool>("tls");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("count");
+    // Larger than what the kernel buffers of both ends hold on this machine's loopback, so the
+    // close lands while the client is still writing the body.
+    const int large = 24 * 1024 * 1024;
+    const struct {
+        const char* name;
+        script_peer::kept_close closing;
+        int delay_ms;
+    } moments[] = {
+        { "right after an answer", script_peer::kept_close::after_answer, 0 },
+        { "150 ms after an answer", script_peer::kept_close::later, 150 },
+        { "when the next head arrives", script_peer::kept_close::in_next_request, 0 },
+        { "inside the next body", script_peer::kept_close::in_next_request, -2 },
+    };
+    for (const auto& m : moments) {
+        const QByteArray name(m.name);
+        QTest::newRow((name + ", small bodies").constData())
+            << int(m.closing) << m.delay_ms << false << 20000 << 6;
+        QTest::newRow((name + ", large bodies").constData())
+            << int(m.closing) << m.delay_ms << false << large << 3;
+    }
+    QTest::newRow("inside the next body, large bodies, TLS")
+        << int(script_peer::kept_close::in_next_request) << -2 << true << large << 3;
+}
+
+void tst_http_sender::a_server_that_closes_kept_connections_loses_no_body()
+{
+    QFETCH(int, closing);
+    QFETCH(int, delay_ms);
+    QFETCH(bool, tls);
+    QFETCH(int, size);
+    QFETCH(int, count);
+
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (type != QtDebugMsg && type != QtInfoMsg)
+                warnings << message;
+        });
+    const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    const auto untrust
+        = qScopeGuard([saved] { QSslConfiguration::setDefaultConfiguration(saved); });
+    if (tls) {
+        QSslConfiguration trusting = saved;
+        trusting.setCaCertificates(saved.caCertificates() << certificate);
+        QSslConfiguration::setDefaultConfiguration(trusting);
+    }
+
+    script_peer peer(tls, certificate, key);
+    peer.closing = script_peer::kept_close(closing);
+    peer.close_delay_ms = qMax(delay_ms, 0);
+    // -2: half of the body.
+    peer.close_after_bytes = delay_ms == -2 ? size / 2 : 0;
+    ov::http_sender sender;
+    QList<QByteArray> sums;
+    for (int i = 0; i < count; ++i) {
+        QBuffer body;
+        body.setData(pattern(size + i));
+        QVERIFY(body.open(QIODevice::ReadOnly));
+        sums << QCryptographicHash::hash(body.data(), QCryptographicHash::Sha256);
+        // The next request goes as soon as the answer is in, before the event loop had a
+        // chance to notice a close, as the upload package does.
+        run r(sender.send("PUT", peer.url(), {}, &body));
+        QVERIFY(r.wait());
+        QVERIFY2(r.errors.isEmpty(),
+            qPrintable(QStringLiteral("request %1: %2").arg(i).arg(r.transfer->error_string())));
+        QCOMPARE(r.finished.count(), 1);
+        QCOMPARE(r.transfer->status_code(), 200);
+    }
+    QList<QByteArray> arrived;
+    for (const QByteArray& body : qAsConst(peer.complete_bodies))
+        arrived << QCryptographicHash::hash(body, QCryptographicHash::Sha256);
+    QCOMPARE(arrived, sums);
+    // The server did close kept connections under the requests.
+    QVERIFY(peer.connections > 1);
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+}
+
+// The server resets an idle kept connection just before the next request is made, before the
+// client could have seen it: the request goes over a new connection. A second reset, on that
+// new connection, fails the request: the server saw it, and only one more try is made.
+void tst_http_sender::a_kept_connection_reset_before_the_next_request()
+{
+    script_peer peer;
+    ov::http_sender sender;
+    run first(sender.send("PUT", peer.url(), {}, nullptr, "first"));
+    QVERIFY(first.wait());
+    QCOMPARE(sender.idle_connections(), 1);
+    for (QTcpSocket* socket : peer.findChildren<QTcpSocket*>())
+        socket->abort();
+    const QByteArray content = pattern(5 * 1024 * 1024);
+    run second(sender.send("PUT", peer.url(), {}, nullptr, content));
+    QVERIFY(second.wait());
+    QCOMPARE(second.errors.count(), 0);
+    QCOMPARE(peer.complete_bodies.size(), 2);
+    QVERIFY(peer.complete_bodies.last() == content);
+
+    for (QTcpSocket* socket : peer.findChildren<QTcpSocket*>())
+        socket->abort();
+    peer.steps = { { script_peer::step::drop, {}, false } };
+    run third(sender.send("PUT", peer.url(), {}, nullptr, "third"));
+    QVERIFY(third.wait());
+    QCOMPARE(third.errors.count(), 1);
+    QCOMPARE(third.transfer->error(), QNetworkReply::RemoteHostClosedError);
+    QCOMPARE(peer.complete_bodies.size(), 2);
 }
 
 void tst_http_sender::answers_with_an_error_status_data()

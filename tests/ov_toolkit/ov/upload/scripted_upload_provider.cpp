@@ -80,11 +80,10 @@ void scripted_upload_provider::set_parameters(const QSettings& settings)
 
 bool scripted_upload_provider::enqueue_package(std::shared_ptr<ov::upload_package> package)
 {
-    if (!ov::upload_provider::enqueue_package(package))
+    if (!package)
         return false;
     package->set_params({ { QStringLiteral("host"), host } });
-    save_package_state(package);
-    return true;
+    return ov::upload_provider::enqueue_package(package);
 }
 
 void scripted_upload_provider::enable()

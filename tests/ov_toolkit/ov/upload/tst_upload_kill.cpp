@@ -162,6 +162,11 @@ private slots:
             qInstallMessageHandler(previous);
             QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
             QVERIFY(QDir(folder).entryList({ "*.damaged*" }, QDir::Files).isEmpty());
+            // Nothing a cut save left (its temporary file) outlives the restore.
+            const QStringList everything
+                = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+            QCOMPARE(everything.filter(QRegularExpression("^(?!\\d+-[0-9a-f]+\\.item$)")),
+                QStringList());
 
             const QStringList pending = ids(restored.get_pending());
             const QStringList failed = ids(restored.get_failed());

@@ -12,6 +12,9 @@
 
 #include "support/small_disk.h"
 
+#include <cerrno>
+#include <cstring>
+
 using ov::upload_package_state;
 using ov::upload_provider_state;
 using package_ptr = std::shared_ptr<scripted_upload_package>;
@@ -661,16 +664,17 @@ private slots:
 
     // A full disk under the queue's folder: a real one (a filled tmpfs) where the machine allows
     // mounting, else the file-size limit. Every failed save keeps the earlier state file whole
-    // (never an empty or cut one that a restart would set aside), and the operator is told once
-    // per run of failures, not at every progress step.
-    void full_disk_keeps_the_state_and_tells_once_data()
+    // (never an empty or cut one that a restart would set aside); a queued package that cannot
+    // be saved is named once, not at every progress step, and again only after a save of it
+    // worked in between; a package that cannot be saved is not queued, and its caller learns it.
+    void full_disk_keeps_the_state_and_names_each_package_once_data()
     {
         QTest::addColumn<QString>("disk");
         QTest::newRow("full tmpfs") << "tmpfs";
         QTest::newRow("file-size limit") << "limit";
     }
 
-    void full_disk_keeps_the_state_and_tells_once()
+    void full_disk_keeps_the_state_and_names_each_package_once()
     {
         QFETCH(QString, disk);
         QTemporaryDir dir;
@@ -683,13 +687,14 @@ private slots:
         } else {
             QVERIFY(QDir().mkpath(folder));
         }
+        const QString cause = QString::fromLocal8Bit(std::strerror(small ? ENOSPC : EFBIG));
         manual_provider provider;
         provider.set_parameters(QSettings());
         provider.set_state_folder(folder);
         provider.enable();
         QSignalSpy told(&provider, &ov::upload_provider::state_save_failed);
-        const package_ptr a = make("a", 4);
-        provider.enqueue_package(a);
+        const package_ptr a = make("a", 6);
+        QVERIFY(provider.enqueue_package(a));
         const QString a_file = folder + "/" + item_name(1, "a");
         QCOMPARE(read_json(a_file).value("state").toInt(), 0);
         const QByteArray saved = [&] {
@@ -712,7 +717,9 @@ private slots:
             settle();
         }
         QCOMPARE(told.count(), 1);
-        QVERIFY(told.first().first().toString().contains(QStringLiteral("\"a\"")));
+        QCOMPARE(told.first().first().toString(),
+            "The upload queue could not save its state in\n" + folder + "\n" + cause
+                + "\n\nStill queued, but lost if the program ends before they are sent:\na");
         {
             QFile file(a_file);
             QVERIFY(file.open(QIODevice::ReadOnly));
@@ -722,7 +729,9 @@ private slots:
         left.removeAll(".filler");
         QCOMPARE(left, QStringList { item_name(1, "a") });
 
-        // Room again: the next change is saved, and a later failure is told again.
+        // Room again: the next change is saved; the disk full again, the package is named again,
+        // and the packages of one burst that cannot be saved are refused and named in the same
+        // report, each once.
         if (small)
             small->free_space();
         a->send_file(true);
@@ -734,12 +743,96 @@ private slots:
                 QVERIFY(small->fill());
             else
                 limit = std::make_unique<test_support::file_size_limit>(100);
-            provider.enqueue_package(make("b"));
+            a->send_file(true);
+            for (const char* id : { "b", "c", "d" }) {
+                const package_ptr refused = make(id);
+                QVERIFY(!provider.enqueue_package(refused));
+                QCOMPARE(refused->get_state(), upload_package_state::waiting);
+            }
             settle();
         }
         QCOMPARE(told.count(), 2);
+        QCOMPARE(told.last().first().toString(),
+            "The upload queue could not save its state in\n" + folder + "\n" + cause
+                + "\n\nNot queued, so not uploaded:\nb\nc\nd"
+                  "\n\nStill queued, but lost if the program ends before they are sent:\na");
+        QCOMPARE(ids(provider.get_packages()), QStringList { "a" });
+        QCOMPARE(ids(provider.get_pending()), QStringList { "a" });
+        QCOMPARE(provider.rowCount(), 1);
+        left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        left.removeAll(".filler");
+        QCOMPARE(left, QStringList { item_name(1, "a") });
+
+        // Room again: queued and saved.
         if (small)
             small->free_space();
+        QVERIFY(provider.enqueue_package(make("b")));
+        QCOMPARE(item_files(folder), QStringList({ item_name(1, "a"), item_name(2, "b") }));
+        settle();
+        QCOMPARE(told.count(), 2);
+    }
+
+    // A folder the queue may not write into is told as what it is, with the folder: a file
+    // system the system made read-only, or a folder without write permission (not a full disk).
+    void unwritable_folder_is_told_with_its_cause_data()
+    {
+        QTest::addColumn<bool>("read_only_mount");
+        QTest::newRow("read-only file system") << true;
+        QTest::newRow("no write permission") << false;
+    }
+
+    void unwritable_folder_is_told_with_its_cause()
+    {
+        QFETCH(bool, read_only_mount);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("queue");
+        std::unique_ptr<test_support::small_disk> small;
+        if (read_only_mount) {
+            small = std::make_unique<test_support::small_disk>(folder, 256 * 1024);
+            if (!small->mounted())
+                QSKIP("this machine allows no mounts");
+        } else {
+            QVERIFY(QDir().mkpath(folder));
+        }
+        manual_provider provider;
+        provider.set_parameters(QSettings());
+        provider.set_state_folder(folder);
+        provider.enable();
+        QSignalSpy told(&provider, &ov::upload_provider::state_save_failed);
+        const package_ptr a = make("a");
+        QVERIFY(provider.enqueue_package(a));
+
+        if (read_only_mount) {
+            QVERIFY(small->set_read_only(true));
+        } else {
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+            QFile probe(folder + "/probe");
+            if (probe.open(QIODevice::WriteOnly)) {
+                probe.remove();
+                QFile::setPermissions(
+                    folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+                QSKIP("this user may write into a folder without write permission (root)");
+            }
+        }
+        provider.tick();
+        const package_ptr b = make("b");
+        QVERIFY(!provider.enqueue_package(b));
+        settle();
+        if (read_only_mount)
+            QVERIFY(small->set_read_only(false));
+        else
+            QVERIFY(QFile::setPermissions(
+                folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+        QCOMPARE(told.count(), 1);
+        const QString cause
+            = QString::fromLocal8Bit(std::strerror(read_only_mount ? EROFS : EACCES));
+        QCOMPARE(told.first().first().toString(),
+            "The upload queue could not save its state in\n" + folder + "\n" + cause
+                + "\n\nNot queued, so not uploaded:\nb"
+                  "\n\nStill queued, but lost if the program ends before they are sent:\na");
+        // The earlier state of a is still there, whole.
+        QCOMPARE(read_json(folder + "/" + item_name(1, "a")).value("state").toInt(), 0);
     }
 
     void unwritable_state_is_reported()
@@ -747,17 +840,45 @@ private slots:
         QTemporaryDir dir;
         manual_provider provider;
         provider.set_state_folder(dir.filePath("missing"));
+        QSignalSpy told(&provider, &ov::upload_provider::state_save_failed);
         const package_ptr a = make("a");
-        // As the base queues it, when the provider gave it its parameters, and when asked.
-        for (int i = 0; i < 3; ++i) {
-            QTest::ignoreMessage(
-                QtWarningMsg, QRegularExpression("^Could not write the upload state"));
-            QTest::ignoreMessage(QtWarningMsg,
-                QRegularExpression("^The upload package a could not be saved in .*missing"));
-        }
-        provider.enqueue_package(a);
-        QVERIFY(!provider.saved(a));
-        QCOMPARE(provider.get_pending().size(), std::size_t(1));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Could not write the upload state"));
+        QTest::ignoreMessage(QtWarningMsg,
+            QRegularExpression("^The upload package a could not be saved in .*missing \\(No such "
+                               "file or directory\\); it is not queued$"));
+        QVERIFY(!provider.enqueue_package(a));
+        QVERIFY(provider.get_pending().empty());
+        QCOMPARE(provider.rowCount(), 0);
+        settle();
+        QCOMPARE(told.count(), 1);
+        QVERIFY(told.first().first().toString().contains("Not queued, so not uploaded:\na"));
+
+        // Without a state folder nothing is saved, and nothing is refused.
+        manual_provider unsaved;
+        QVERIFY(unsaved.enqueue_package(make("b")));
+        QCOMPARE(unsaved.rowCount(), 1);
+    }
+
+    // A save cut short by a kill leaves its temporary file beside the state file: the restore
+    // removes every such file of a name the queue writes, in both forms the program has used,
+    // and nothing else.
+    void restore_removes_what_cut_saves_left()
+    {
+        QTemporaryDir dir;
+        QVERIFY(make("a")->save(dir.path(), 1));
+        const QStringList ours { "." + item_name(1, "a") + ".new-0a1b2c3d",
+            "." + item_name(2, "b") + ".new-ffffffff", item_name(1, "a") + ".Ab12Cd" };
+        const QStringList others { "notes.txt", ".notes.txt.new-0a1b2c3d", ".hidden",
+            "." + item_name(3, "c") + ".new-xyz", item_name(1, "a") + ".damaged" };
+        for (const QString& name : ours + others)
+            write_raw(dir.filePath(name), "{\n    \"state\": ");
+        manual_provider provider;
+        provider.restore_state(dir.path());
+        QCOMPARE(ids(provider.get_pending()), QStringList { "a" });
+        QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        QStringList expected = others + QStringList { item_name(1, "a") };
+        expected.sort();
+        QCOMPARE(left, expected);
     }
 
     // Restored packages keep the order in which they were queued: first in, first out.

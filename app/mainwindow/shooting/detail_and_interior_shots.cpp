@@ -34,37 +34,12 @@ QByteArray utf8(const QString& text)
 
 bool MainWindow::check_shot_names_and_leftovers()
 {
-    const std::shared_ptr<application_config> config = application_config::instance();
-    if (button_save_project_)
-        emit button_save_project_->clicked(false);
-    if (button_save_label_)
-        emit button_save_label_->clicked(false);
-    if (edit_product_id_)
-        copier_.set_project_id(edit_product_id_->text());
-
-    const name_panel_labels labels = labels_for_specialization(config->product_specialization);
-    if (!copier_.can_start_process(false)) {
-        ov::message_box::information(this, tr("Please fill in all required fields"),
-            tr("\"%1\" and \"%2\" mustn't be empty.\nAlso make sure you have a workspace "
-               "directory set.")
-                .arg(labels.project_label, labels.product_id_short_label),
-            QMessageBox::Ok, QMessageBox::NoButton);
+    if (!names_complete() || !vin_accepted())
         return false;
-    }
-    if (config->product_specialization == QLatin1String("car")
-        && !do_vin_check(edit_product_id_ ? edit_product_id_->text() : QString(),
-            edit_eu_check_digit_ ? edit_eu_check_digit_->text() : QString()))
+    if (shot_.first_shot_since_finalize()
+        && !clean_up_before_first_shot(true, QMessageBox::Ok, QMessageBox::NoButton))
         return false;
-
-    if (first_shot_since_finalize_) {
-        clean_up_old_completed_uploads(true);
-        resume_end_of_shot();
-    }
-    if (!copier_.check_temp_folders_empty() && first_shot_since_finalize_) {
-        if (!clean_up_leftovers(QMessageBox::Ok, QMessageBox::NoButton))
-            return false;
-    }
-    first_shot_since_finalize_ = false;
+    shot_.workspace_prepared();
     return true;
 }
 
@@ -90,7 +65,7 @@ void MainWindow::start_detail_shot()
     if (!check_shot_names_and_leftovers())
         return;
 
-    if (!confirm_shot_not_taken_before(QMessageBox::NoButton))
+    if (!shot_.confirm_shot_not_taken_before(shot_answer::none))
         return;
 
     detail_mode_active_ = true;
@@ -193,9 +168,8 @@ void MainWindow::stop_detail_shot()
             detail_auto_mode_ = false;
             copier_.auto_mode_stop();
         }
-        part_detail_complete_ = tour_ && tour_->all_required_hotspots_assigned();
-        if (mark_detail_complete_)
-            mark_detail_complete_->setVisible(part_detail_complete_);
+        shot_.set_part_complete(
+            shot_part::details, tour_ && tour_->all_required_hotspots_assigned());
         check_auto_kv_trigger();
         if (tour_)
             tour_->hide();
@@ -247,12 +221,10 @@ void MainWindow::start_interior_panorama_shot()
     const bool from_camera = config->enable_ricoh_theta_support && !manual;
     if (!copier_.check_360_interior_folders(this, from_camera))
         return;
-    interior_round_ = completion_round_;
+    shot_.interior_begun();
     if (!from_camera) {
         if (tarsken_branding_) {
-            part_interior_complete_ = true;
-            if (mark_interior_complete_)
-                mark_interior_complete_->show();
+            shot_.set_part_complete(shot_part::interior, true);
             check_auto_kv_trigger();
             return;
         }
@@ -306,7 +278,7 @@ void MainWindow::on_ricoh_picture_ready(QString file_name, QImage picture)
         return;
     }
     qInfo("Saved Ricoh Theta image as %s", utf8(path).constData());
-    if (interior_round_ != completion_round_) {
+    if (!shot_.interior_of_this_shot()) {
         // The shot it was taken for was cancelled (or finalised) meanwhile: the picture is
         // kept, as a leftover the next start offers to clean up, but completes nothing.
         qInfo("MainWindow::on_ricoh_picture_ready: the interior panorama came after its shot "
@@ -317,9 +289,7 @@ void MainWindow::on_ricoh_picture_ready(QString file_name, QImage picture)
     if (!config->enable_interior_mode) {
         enable_action_panel(false);
     } else if (tarsken_branding_) {
-        part_interior_complete_ = true;
-        if (mark_interior_complete_)
-            mark_interior_complete_->show();
+        shot_.set_part_complete(shot_part::interior, true);
         check_auto_kv_trigger();
         enable_action_panel(false);
     } else if (start_interior_tiles()) {

@@ -10,125 +10,32 @@
 #include "pipeline/ui/guided_tour.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QTimer>
-#include <QtWidgets/QLabel>
-
-namespace {
-
-// Which parts of a shot are done; a part the profile does not have counts as done.
-struct part_states {
-    bool turntable_on;
-    bool turntable;
-    bool details_on;
-    bool details;
-    bool interior_on;
-    bool interior;
-
-    bool all() const { return turntable && details && interior; }
-};
-
-part_states read_part_states(bool part_360, bool part_detail, bool part_interior)
-{
-    const std::shared_ptr<application_config> config = application_config::instance();
-    part_states states {};
-    states.turntable_on = config->enable_360deg_shot;
-    states.turntable = !states.turntable_on || part_360;
-    states.details_on = config->enable_detail_shot;
-    states.details = !states.details_on || part_detail;
-    states.interior_on = config->enable_interior_mode;
-    states.interior = !states.interior_on || part_interior;
-    return states;
-}
-
-} // namespace
-
-int MainWindow::count_images(path_type type) const
-{
-    // Only pictures count: the tools keep brush files beside them.
-    const QString folder = copier_.get_path(type);
-    if (folder.isEmpty())
-        return 0;
-    return int(file_copier::filter_by_brush_suffix(copier_.list_files(folder, false), 0).size());
-}
 
 void MainWindow::enable_postprocess_panel()
 {
-    if (shot_types_wihout_kv.contains(current_shot_type_))
+    if (shot_types_wihout_kv.contains(shot_.current_shot_type()))
         return;
     if (button_start_360korvelle_
         && !settings_keys::path_360korvelle.value(settings_).toString().isEmpty())
         button_start_360korvelle_->setEnabled(true);
 }
 
-int MainWindow::expected_extracted_images() const
+void MainWindow::disable_postprocess_panel()
 {
-    int factor = 0;
-    switch (current_shot_type_) {
-    case shot_type::single:
-        factor = 1;
-        break;
-    case shot_type::double_shot:
-        factor = 2;
-        break;
-    case shot_type::shot_360:
-        factor = settings_keys::positions_per_360_deg.value(settings_).toInt();
-        break;
-    case shot_type::manual:
-        factor = settings_keys::photos_in_manual_mode.value(settings_).toInt();
-        break;
-    case shot_type::none:
-        break;
-    }
-    // An "Abort" at the next-layer prompt leaves the stored layer count as it was: the shot
-    // expects the layers it took.
-    return layers_taken_.value_or(settings_keys::korvelle_vertical_layers.value(settings_).toInt())
-        * factor;
+    if (button_start_360korvelle_)
+        button_start_360korvelle_->setEnabled(false);
 }
 
 void MainWindow::dm_fk_action_done()
 {
-    if (sequence_running_) {
-        print_line("MainWindow::dm_fk_action_done -- Inhibiting DM/FK action: Currently executing "
-                   "sequence");
-        dm_fk_action_pending_ = true;
-        return;
-    }
-    const int expected = expected_extracted_images();
-    // At least, not exactly: a picture the tool saved twice must not keep the shot from ever
-    // completing. Results kept from an earlier run do not count: they would complete the shot
-    // before its own pictures are processed.
-    if (expected > 0 && extracted_images_of_this_shot() >= expected) {
-        reset_finalize_waiting_for();
-        if (!detail_mode_active_) {
-            enable_action_panel(false);
-            enable_postprocess_panel();
-        }
-        if (settings_keys::postprocessing_method.value(settings_).toInt() != 1) {
-            part_360_complete_ = true;
-            if (mark_360_complete_)
-                mark_360_complete_->show();
-            check_auto_kv_trigger();
-        }
-    }
-    // With the tarsken branding the tour lists the tool's results: a freed detail picture comes
-    // after the count of the detail pictures, and reaches the tour only here.
-    if (tarsken_branding_ && detail_mode_active_ && tour_ && tour_->isVisible())
-        tour_->images_updated();
-    if (!tarsken_branding_
-        && settings_keys::postprocessing_method_detail.value(settings_).toInt() != 1
-        && count_images(path_type::temp_extracted_details) > 0) {
-        part_detail_complete_ = true;
-        if (mark_detail_complete_)
-            mark_detail_complete_->show();
-    }
+    shot_.dm_fk_action_done();
 }
 
 void MainWindow::on_button_start_360korvelle_clicked()
 {
-    if (shot_types_wihout_kv.contains(current_shot_type_))
+    if (shot_types_wihout_kv.contains(shot_.current_shot_type()))
         return;
-    const part_states parts
-        = read_part_states(part_360_complete_, part_detail_complete_, part_interior_complete_);
+    const shot_parts parts = shot_.parts();
     if (parts.all() || !tarsken_branding_) {
         set_finalize_waiting_for(QStringLiteral("360 Korvelle"));
         const bool started = tarsken_branding_ ? copier_.start_korvelle(
@@ -160,23 +67,7 @@ void MainWindow::on_button_start_360korvelle_clicked()
 
 void MainWindow::check_auto_kv_trigger()
 {
-    const part_states parts
-        = read_part_states(part_360_complete_, part_detail_complete_, part_interior_complete_);
-    qDebug("%s: turntable on: %d, turntable ok: %d, detail on: %d, detail ok: %d, interior on: "
-           "%d, interior ok: %d",
-        "void MainWindow::check_auto_kv_trigger()", parts.turntable_on, parts.turntable,
-        parts.details_on, parts.details, parts.interior_on, parts.interior);
-    if (!settings_keys::run_kv_automatically.value(settings_).toBool()
-        || shot_types_wihout_kv.contains(current_shot_type_) || auto_kv_triggered_)
-        return;
-    if (tarsken_branding_ && !parts.all())
-        return;
-    auto_kv_triggered_ = true;
-    QTimer::singleShot(0, this, [this] {
-        on_button_start_360korvelle_clicked();
-        if (button_start_360korvelle_)
-            button_start_360korvelle_->setEnabled(false);
-    });
+    shot_.check_auto_kv_trigger();
 }
 
 void MainWindow::set_finalize_waiting_for(const QString& what)
@@ -201,7 +92,7 @@ void MainWindow::reset_finalize_waiting_for()
 
 void MainWindow::on_korvelle_done()
 {
-    if (!detail_mode_active_ && current_shot_type_ != shot_type::none) {
+    if (!detail_mode_active_ && shot_.current_shot_type() != shot_type::none) {
         enable_action_panel(false);
         enable_postprocess_panel();
     }
@@ -221,18 +112,15 @@ void MainWindow::on_pannellum_multires_done(bool success)
     reset_finalize_waiting_for();
     enable_action_panel(false);
     enable_postprocess_panel();
-    if (success && interior_round_ != completion_round_) {
+    if (success && !shot_.interior_of_this_shot()) {
         // Begun for a shot that was cancelled (or finalised) since: the tiles stay where they
         // are, but this shot has taken no interior panorama.
         qInfo("MainWindow::on_pannellum_multires_done: the tiles of an interior panorama begun "
               "before the shot ended are not counted for the shot now");
         return;
     }
-    if (success) {
-        part_interior_complete_ = true;
-        if (mark_interior_complete_)
-            mark_interior_complete_->show();
-    }
+    if (success)
+        shot_.set_part_complete(shot_part::interior, true);
 }
 
 void MainWindow::on_button_finalize_clicked()
@@ -258,7 +146,7 @@ void MainWindow::on_button_finalize_clicked()
         // Masking takes two camera pictures for every extracted one.
         if (method != 3)
             expected /= 2;
-        const int remaining = expected - count_images(path_type::temp_extracted);
+        const int remaining = expected - copier_.count_pictures(path_type::temp_extracted);
         if (remaining > 0) {
             ov::message_box::information(this, refused,
                 tr("Can't finalize shot: Waiting for images from %1.\nPlease wait for all "
@@ -282,10 +170,13 @@ void MainWindow::on_button_finalize_clicked()
     }
 
     // More pictures than the shot expected (a camera that fired twice, a picture copied in by
-    // hand) would all go into the project folders with it: the operator decides.
-    if (current_shot_type_ != shot_type::none) {
-        const int target = copier_.get_camera_count_target();
-        const int in_folder = count_images(path_type::temp_camera);
+    // hand, the pictures of an earlier run kept with "Continue without cleaning up") would all go
+    // into the project folders with it: the operator decides. The shot's own number counts, not
+    // the watch's target, which includes the pictures kept.
+    if (shot_.current_shot_type() != shot_type::none) {
+        const int target = shot_.expected_pictures() > 0 ? shot_.expected_pictures()
+                                                         : copier_.get_camera_count_target();
+        const int in_folder = copier_.count_pictures(path_type::temp_camera);
         if (target > 0 && in_folder > target) {
             const QMessageBox::StandardButton answer
                 = ov::message_box::question(this, tr("Finalize?"),
@@ -310,8 +201,7 @@ void MainWindow::on_button_finalize_clicked()
         stop_detail_shot();
     }
 
-    const part_states parts
-        = read_part_states(part_360_complete_, part_detail_complete_, part_interior_complete_);
+    const shot_parts parts = shot_.parts();
     if (!parts.all()) {
         QString missing;
         const QString line = QStringLiteral("- %1\n");

@@ -64,9 +64,8 @@ void MainWindow::on_turntable_move_clicked(int index)
         return;
     // A hand move during a shot would turn the object away from the position being shot and
     // redefine 0 degrees under the running sequence.
-    if (sequence_running_ || (timer_wait_devices_ready_ && timer_wait_devices_ready_->isActive())) {
-        print_sequence_line(
-            "MainWindow::on_turntable_move_clicked -- a shot is running, not moving");
+    if (shot_sequence_busy()) {
+        print_line("MainWindow::on_turntable_move_clicked -- a shot is running, not moving");
         return;
     }
     const int angle = move_button_key(index).value(settings_).toInt();

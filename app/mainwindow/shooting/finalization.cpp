@@ -23,7 +23,6 @@
 #include <QtCore/QTimer>
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
-#include <QtWidgets/QLabel>
 
 #include <memory>
 #include <optional>
@@ -71,27 +70,27 @@ void MainWindow::run_finalize()
         return;
     }
 
-    first_shot_since_finalize_ = true;
-    auto_kv_triggered_ = false;
+    shot_.finalisation_begun();
 
-    // The metadata is written while the event loop runs: nothing that waits in it (the start's
-    // resumption of an interrupted shot) may take this shot's journal for an interrupted one.
-    struct busy_scope {
-        bool& flag;
-        explicit busy_scope(bool& f)
-            : flag(f)
-        {
-            flag = true;
-        }
-        ~busy_scope() { flag = false; }
-    } busy(end_of_shot_running_);
+    // The moves, the journal and the metadata are written while the event loop runs: nothing
+    // that waits in it (the start's resumption of an interrupted shot) may take this shot's
+    // journal for an interrupted one, and the database's complaints of the whole end are told
+    // together once it is over.
+    end_of_shot_running_ = true;
+    const std::shared_ptr<void> over(nullptr, [this](void*) {
+        end_of_shot_running_ = false;
+        show_database_failures();
+    });
 
     // An end of a shot that was cut short is completed first; when it was what the operator
-    // wanted to finish and nothing else waits, the finalisation ends there.
+    // wanted to finish and nothing else waits, the finalisation ends there. While it cannot be
+    // completed nothing new is finalised: the box has said why.
     resuming_from_finalize_ = true;
-    const bool resumed = resume_end_of_shot();
+    const resumption resumed = resume_end_of_shot();
     resuming_from_finalize_ = false;
-    const bool nothing_left = resumed && copier_.check_temp_folders_empty();
+    if (resumed == resumption::blocked || resumed == resumption::uploads_waiting)
+        return;
+    const bool nothing_left = resumed != resumption::none && copier_.check_temp_folders_empty();
     if (!nothing_left && !copier_.finalize(this))
         return;
     // The shot's pictures have left the camera folder: its count and target belong to no shot
@@ -111,21 +110,26 @@ void MainWindow::run_finalize()
 
     // The journal of this shot's end follows each step, so that a crash in between completes
     // the rest at the next start, doing a step twice at most and never skipping one.
-    const QString workspace = copier_.get_workspace_dir();
-    std::optional<finalisation_journal> journal
-        = nothing_left ? std::nullopt : finalisation_journal::load(workspace);
-    // Only this shot's journal: one of another shot whose files could not be moved waits for
-    // its own resumption.
+    std::optional<finalisation_journal> journal;
+    if (!nothing_left)
+        journal = copier_.load_journal(nullptr);
+    // Only this shot's journal: finalize wrote it for the names now in the panel.
     if (journal
         && (journal->project != copier_.get_project_name()
             || journal->product_id != copier_.get_product_id()
             || journal->label != copier_.get_label_name()))
         journal.reset();
+    upload_outcome uploads;
     if (upload_provider_ && !nothing_left)
-        prepare_upload_packages();
+        uploads = prepare_upload_packages({});
+    tell_uploads_not_queued(uploads.refused);
     if (journal) {
-        journal->at = finalisation_journal::stage::queued;
-        journal->save(workspace);
+        // Packages the queue refused keep the journal before its queueing: the next start or
+        // Finalize queues them again, and only them.
+        journal->queued = uploads.queued;
+        if (uploads.refused.isEmpty())
+            journal->at = finalisation_journal::stage::queued;
+        copier_.save_journal(*journal, nullptr, this);
     }
     finalisation_journal::step(QStringLiteral("queued"));
 
@@ -145,23 +149,25 @@ void MainWindow::run_finalize()
 
     if (config->enable_shot_dupe_check) {
         if (!nothing_left)
-            record_shot(current_shot_name_);
-        current_shot_name_ = QLatin1String("");
-        ask_existing_shot_ = true;
+            record_shot(shot_.current_shot_name());
+        shot_.forget_shot_name();
     }
     if (journal) {
-        journal->at = finalisation_journal::stage::recorded;
-        journal->save(workspace);
+        if (journal->at == finalisation_journal::stage::queued) {
+            journal->at = finalisation_journal::stage::recorded;
+            copier_.save_journal(*journal, nullptr, this);
+        }
         finalisation_journal::step(QStringLiteral("recorded"));
-        // Files that could not be moved keep the journal, so that a later Finalize or start
-        // moves them to their planned names.
-        if (file_copier::pending_moves(*journal) == 0) {
-            finalisation_journal::remove(workspace);
+        // Files that could not be moved and packages that could not be queued keep the journal,
+        // so that a later Finalize or start moves them to their planned names and queues them.
+        if (journal->at == finalisation_journal::stage::recorded
+            && copier_.pending_moves(*journal) == 0) {
+            copier_.remove_journal();
             finalisation_journal::step(QStringLiteral("removed"));
         }
     }
 
-    current_shot_type_ = shot_type::none;
+    shot_.shot_finalised();
     reset_name_panel();
     reset_progress_panel();
     if (button_start_360korvelle_)
@@ -173,7 +179,7 @@ void MainWindow::run_finalize()
     last_brush_preset_id_ = 0;
 }
 
-bool MainWindow::prepare_upload_packages()
+MainWindow::upload_outcome MainWindow::prepare_upload_packages(const QStringList& already)
 {
     const std::shared_ptr<application_config> config = application_config::instance();
     const QString project_folder = copier_.get_path(path_type::project_root);
@@ -202,22 +208,18 @@ bool MainWindow::prepare_upload_packages()
                 auto_clean_count_down(package, state);
             });
 
-        const std::vector<std::shared_ptr<ov::upload_package>> packages { exterior, interior,
-            detail };
-        int count = 0;
-        for (const auto& package : packages)
-            count += package->get_local_files().isEmpty() ? 0 : 1;
-        const QString uuid = database_.add_auto_clean_path(project_folder, count);
-        return enqueue_all(packages, uuid);
+        const std::vector<upload_part> parts { { tr("Exterior spin"), view_exterior, exterior },
+            { tr("Interior panorama"), view_interior, interior },
+            { tr("Details"), view_details, detail } };
+        return enqueue_all(parts, already, project_folder);
     }
 
 #ifdef TESSALINE_WITH_S3_UPLOADS
     auto* s3 = dynamic_cast<amazon_s3_upload_provider_ts*>(upload_provider_.get());
     if (!s3)
-        return true;
+        return {};
     const QString delimiter = settings_keys::amazon_s3_delimiter.value(settings_).toString();
-    std::vector<std::shared_ptr<ov::upload_package>> packages;
-    int count = 0;
+    std::vector<upload_part> parts;
     for (const packet_type& type : s3->get_packet_types()) {
         if (!settings_keys::amazon_s3_process.with_suffix(type.id).value(settings_).toBool())
             continue;
@@ -235,35 +237,49 @@ bool MainWindow::prepare_upload_packages()
             [this](ov::upload_package* changed, ov::upload_package_state state) {
                 auto_clean_count_down(changed, state);
             });
-        packages.push_back(package);
-        count += package->get_local_files().isEmpty() ? 0 : 1;
+        parts.push_back({ type.label, type.id, package });
     }
-    const QString uuid = database_.add_auto_clean_path(project_folder, count);
-    return enqueue_all(packages, uuid);
+    return enqueue_all(parts, already, project_folder);
 #else
-    return true;
+    return {};
 #endif
 }
 
-bool MainWindow::enqueue_all(
-    const std::vector<std::shared_ptr<ov::upload_package>>& packages, const QString& uuid)
+MainWindow::upload_outcome MainWindow::enqueue_all(
+    const std::vector<upload_part>& parts, const QStringList& already, const QString& folder)
 {
-    // A group that could not be recorded gives no id: the packages go without one (their
-    // folder is then never cleaned up automatically) and the operator has been told.
-    bool all = !uuid.isEmpty();
+    // Packages without files are dropped; the kinds queued before are not queued again.
+    std::vector<upload_part> sent;
+    for (const upload_part& part : parts) {
+        if (!part.package->get_local_files().isEmpty() && !already.contains(part.key))
+            sent.push_back(part);
+    }
+    // The clean-up group counts the packages queued this time. A group that could not be
+    // recorded gives no id: the packages go without one (their folder is then never cleaned up
+    // automatically) and the operator has been told.
+    const QString uuid = database_.add_auto_clean_path(folder, int(sent.size()));
+    upload_outcome outcome;
     int queued = 0;
-    for (const auto& package : packages) {
-        if (package->get_local_files().isEmpty())
-            continue;
-        package->set_auto_clean_uuid(uuid);
-        if (!upload_provider_->enqueue_package(package)) {
+    for (const upload_part& part : sent) {
+        part.package->set_auto_clean_uuid(uuid);
+        if (upload_provider_->enqueue_package(part.package)) {
+            outcome.queued << part.key;
+        } else {
             qWarning("MainWindow: the upload package %s could not be queued",
-                qUtf8Printable(package->get_id()));
-            all = false;
+                qUtf8Printable(part.package->get_id()));
+            outcome.refused << part.kind;
         }
         finalisation_journal::step(QStringLiteral("queued %1").arg(++queued));
     }
-    return all;
+    return outcome;
+}
+
+void MainWindow::tell_uploads_not_queued(const QStringList& kinds)
+{
+    if (kinds.isEmpty())
+        return;
+    uploads_not_queued_ += kinds;
+    QTimer::singleShot(0, this, [this] { show_database_failures(); });
 }
 
 void MainWindow::record_shot(const QString& shot_name)
@@ -274,79 +290,154 @@ void MainWindow::record_shot(const QString& shot_name)
         database_.add_shot(shot_name);
 }
 
-bool MainWindow::resume_end_of_shot()
+MainWindow::resumption MainWindow::resume_end_of_shot(bool at_program_start)
 {
     if (end_of_shot_running_ && !resuming_from_finalize_)
-        return false;
-    const QString workspace = copier_.get_workspace_dir();
-    std::optional<finalisation_journal> journal = finalisation_journal::load(workspace);
-    if (!journal)
-        return false;
+        return resumption::none;
     const bool was_running = end_of_shot_running_;
     end_of_shot_running_ = true;
-    const std::shared_ptr<void> restore(
-        nullptr, [this, was_running](void*) { end_of_shot_running_ = was_running; });
-    // A shot whose end was done but for files that could not be moved, and which have gone
-    // from the temporary folders since (cleaned up into "Cleanup"): nothing is left to do.
-    if (journal->at == finalisation_journal::stage::recorded
-        && file_copier::pending_moves(*journal) == 0) {
-        qInfo("MainWindow: the files the finalisation of %s/%s could not move have left the "
-              "temporary folders; its journal goes",
+    const std::shared_ptr<void> restore(nullptr, [this, was_running](void*) {
+        end_of_shot_running_ = was_running;
+        show_database_failures();
+    });
+
+    finalisation_journal::damage damage;
+    std::optional<finalisation_journal> journal = copier_.load_journal(&damage);
+    resumption outcome = resumption::none;
+    QString title;
+    QString text;
+    QStringList without_metadata;
+    if (!damage.problem.isEmpty()) {
+        // Its pictures are of a shot not known any more: never numbered over finalised ones,
+        // kept where nothing is replaced.
+        bool clean = true;
+        const int pictures = copier_.set_aside_leftovers(&clean);
+        outcome = resumption::set_aside;
+        title = tr("Finalisation journal damaged");
+        text = file_copier::describe_damaged_journal(damage, pictures, clean);
+    } else if (journal) {
+        qInfo("MainWindow: completing the interrupted end of the shot %s/%s",
             qUtf8Printable(journal->project), qUtf8Printable(journal->product_id));
-        finalisation_journal::remove(workspace);
-        return false;
-    }
-    qInfo("MainWindow: completing the interrupted end of the shot %s/%s",
-        qUtf8Printable(journal->project), qUtf8Printable(journal->product_id));
-    const QStringList moved = copier_.complete_journal(*journal, this);
+        const file_copier::journal_completion completion = copier_.complete_journal(*journal, this);
+        without_metadata = completion.without_metadata;
+        // Nothing was left but to close it: its files were done, or have gone from the
+        // temporary folders (moved or deleted by hand) and can be done no more.
+        const bool only_closing = journal->at == finalisation_journal::stage::recorded
+            && completion.moved == 0 && completion.pending == 0;
 
-    // The uploads and the record are the interrupted shot's: its names for the folders,
-    // prefixes and VIN, the names now in the panel back afterwards.
-    const QString project = copier_.get_project_name();
-    const QString product = copier_.get_product_id();
-    const QString label = copier_.get_label_name();
-    copier_.set_project_name(journal->project);
-    copier_.set_project_id(journal->product_id);
-    copier_.set_label_name(journal->label);
-    bool queued_now = false;
-    if (journal->at < finalisation_journal::stage::queued) {
-        if (upload_provider_)
-            prepare_upload_packages();
-        queued_now = upload_provider_ != nullptr;
-        journal->at = finalisation_journal::stage::queued;
-        journal->save(workspace);
-        finalisation_journal::step(QStringLiteral("queued"));
-    }
-    if (journal->at < finalisation_journal::stage::recorded) {
-        record_shot(journal->shot_name);
-        journal->at = finalisation_journal::stage::recorded;
-        journal->save(workspace);
-        finalisation_journal::step(QStringLiteral("recorded"));
-    }
-    copier_.set_project_name(project);
-    copier_.set_project_id(product);
-    copier_.set_label_name(label);
+        // The uploads and the record are the interrupted shot's: its names for the folders,
+        // prefixes and VIN, the names now in the panel back afterwards.
+        const QString project = copier_.get_project_name();
+        const QString product = copier_.get_product_id();
+        const QString label = copier_.get_label_name();
+        copier_.set_project_name(journal->project);
+        copier_.set_project_id(journal->product_id);
+        copier_.set_label_name(journal->label);
+        bool queued_now = false;
+        QStringList not_queued;
+        if (journal->at < finalisation_journal::stage::queued) {
+            // The kinds the queue took before are not queued twice.
+            const upload_outcome uploads
+                = upload_provider_ ? prepare_upload_packages(journal->queued) : upload_outcome {};
+            not_queued = uploads.refused;
+            queued_now = upload_provider_ != nullptr && not_queued.isEmpty();
+            journal->queued += uploads.queued;
+            // Refused packages keep the journal before its queueing: they are queued again at
+            // the next start or Finalize.
+            if (not_queued.isEmpty())
+                journal->at = finalisation_journal::stage::queued;
+            copier_.save_journal(*journal, nullptr, this);
+            finalisation_journal::step(QStringLiteral("queued"));
+        }
+        if (journal->at < finalisation_journal::stage::recorded) {
+            record_shot(journal->shot_name);
+            if (journal->at == finalisation_journal::stage::queued) {
+                journal->at = finalisation_journal::stage::recorded;
+                copier_.save_journal(*journal, nullptr, this);
+            }
+            finalisation_journal::step(QStringLiteral("recorded"));
+        }
+        copier_.set_project_name(project);
+        copier_.set_project_id(product);
+        copier_.set_label_name(label);
 
-    const int pending = file_copier::pending_moves(*journal);
-    if (pending == 0) {
-        finalisation_journal::remove(workspace);
-        finalisation_journal::step(QStringLiteral("removed"));
+        const bool uploads_waiting = journal->at < finalisation_journal::stage::queued;
+        if (completion.pending == 0 && !uploads_waiting) {
+            copier_.remove_journal();
+            finalisation_journal::step(QStringLiteral("removed"));
+        }
+        if (completion.pending > 0) {
+            outcome = resumption::blocked;
+            title = tr("Interrupted finalisation not completed");
+            text = file_copier::describe_blocked_journal(*journal, completion);
+        } else if (uploads_waiting) {
+            outcome = resumption::uploads_waiting;
+            title = tr("Interrupted finalisation not completed");
+            text = tr("The finalisation of %1 / %2 was interrupted. Its files are in the project "
+                      "folders, but the upload queue could not save these results of the shot, "
+                      "so they are not queued for upload yet:\n%3\n\nThey are queued again at the "
+                      "next shot and at Finalize; nothing else is finalized until then. Please "
+                      "make room on the disk of the program's data folder, or make it writable.")
+                       .arg(journal->project, journal->product_id,
+                           not_queued.join(QLatin1Char('\n')));
+        } else {
+            outcome = resumption::completed;
+            if (!only_closing || completion.gone > 0) {
+                title = tr("Interrupted finalisation completed");
+                text = tr("The finalisation of %1 / %2 was interrupted. It has been completed now.")
+                           .arg(journal->project, journal->product_id);
+            } else {
+                qInfo("MainWindow: the files the finalisation of %s/%s could not move have left "
+                      "the temporary folders; its journal goes",
+                    qUtf8Printable(journal->project), qUtf8Printable(journal->product_id));
+            }
+        }
+        if (!text.isEmpty()) {
+            if (!completion.moved_pictures.isEmpty())
+                text += QLatin1Char('\n')
+                    + tr("%n picture(s) moved into the project folders.", nullptr,
+                        int(completion.moved_pictures.size()));
+            if (queued_now)
+                text += QLatin1Char('\n') + tr("The shot's uploads have been queued.");
+            if (completion.gone > 0)
+                text += QLatin1Char('\n')
+                    + tr("%n picture(s) of the shot had left the temporary folders without "
+                         "reaching the project folders; they were not finalised.",
+                        nullptr, completion.gone);
+        }
     }
-    QString text = tr("The finalisation of %1 / %2 was interrupted. It has been completed now.")
-                       .arg(journal->project, journal->product_id);
-    if (!moved.isEmpty())
-        text += QLatin1Char('\n')
-            + tr("%n picture(s) moved into the project folders.", nullptr, int(moved.size()));
-    if (queued_now)
-        text += QLatin1Char('\n') + tr("The shot's uploads have been queued.");
-    if (pending > 0)
-        text += QLatin1Char('\n')
-            + tr("%n file(s) could still not be moved; they stay in the temporary folders and "
-                 "are moved to their names at the next Finalize.",
-                nullptr, pending);
-    ov::message_box::information(
-        this, tr("Interrupted finalisation completed"), text, QMessageBox::Ok, QMessageBox::Ok);
-    return true;
+
+    // At program start the pictures left over are counted after the completion, and told in the
+    // same box when there is one.
+    if (at_program_start) {
+        int total = 0;
+        const QString folders = leftover_summary(&total);
+        if (text.isEmpty()) {
+            report_leftovers_at_start();
+        } else if (total > 0) {
+            qInfo("MainWindow: %d pictures of an unfinished shot are in the temporary folders: %s",
+                total,
+                qUtf8Printable(QString(folders).replace(QLatin1Char('\n'), QStringLiteral(", "))));
+            text += QStringLiteral("\n\n")
+                + tr("The workspace's temporary folders still hold %1 pictures of a shot that was "
+                     "not finalized:\n%2\n\nAt the next shot you can clean them up or keep them.")
+                      .arg(total)
+                      .arg(folders);
+        }
+    }
+    // One story: the pictures still without metadata are told in the same box.
+    if (!text.isEmpty() && !without_metadata.isEmpty()) {
+        text += QStringLiteral("\n\n") + file_copier::describe_missing_metadata(without_metadata);
+        without_metadata.clear();
+    }
+    if (!text.isEmpty()) {
+        if (outcome == resumption::completed)
+            ov::message_box::information(this, title, text, QMessageBox::Ok, QMessageBox::Ok);
+        else
+            ov::message_box::warning(this, title, text, QMessageBox::Ok, QMessageBox::Ok);
+    }
+    copier_.tell_missing_metadata(without_metadata, this);
+    return outcome;
 }
 
 void MainWindow::setup_database_failure_reports()
@@ -354,19 +445,37 @@ void MainWindow::setup_database_failure_reports()
     database_.failure_handler = [this](const QString& what, const QString& error) {
         const bool first = database_failures_.isEmpty();
         database_failures_ << tr("%1: %2").arg(what, error);
-        if (!first)
-            return;
         // Every failure of one burst (a finalisation writes several rows) in one box.
-        QTimer::singleShot(0, this, [this] {
-            const QStringList failures = database_failures_;
-            database_failures_.clear();
-            ov::message_box::warning(this, tr("Project database not updated"),
-                tr("The project database could not be written; the disk may be full.\nNot "
-                   "written:\n%1")
-                    .arg(failures.join(QLatin1Char('\n'))),
-                QMessageBox::Ok, QMessageBox::Ok);
-        });
+        if (first)
+            QTimer::singleShot(0, this, [this] { show_database_failures(); });
     };
+}
+
+void MainWindow::show_database_failures()
+{
+    // The end of a shot writes its rows and queues its packages between waits in event loops:
+    // what it could not do is told when it is over, each in one box.
+    if (end_of_shot_running_)
+        return;
+    if (!database_failures_.isEmpty()) {
+        const QStringList failures = database_failures_;
+        database_failures_.clear();
+        ov::message_box::warning(this, tr("Project database not updated"),
+            tr("The project database could not be written; the disk may be full.\nNot "
+               "written:\n%1")
+                .arg(failures.join(QLatin1Char('\n'))),
+            QMessageBox::Ok, QMessageBox::Ok);
+    }
+    if (!uploads_not_queued_.isEmpty()) {
+        const QStringList kinds = uploads_not_queued_;
+        uploads_not_queued_.clear();
+        ov::message_box::warning(this, tr("Uploads not queued"),
+            tr("The upload queue could not save these results of the shot, so they are not "
+               "queued for upload:\n%1\nThe pictures are in the project folders; they are "
+               "queued again at the next shot or Finalize.")
+                .arg(kinds.join(QLatin1Char('\n'))),
+            QMessageBox::Ok, QMessageBox::Ok);
+    }
 }
 
 void MainWindow::connect_upload_failure_reports()
@@ -484,21 +593,7 @@ void MainWindow::auto_clean_count_down(ov::upload_package* package, ov::upload_p
 
 void MainWindow::reset_completion_indicators()
 {
-    const std::shared_ptr<application_config> config = application_config::instance();
-    ++completion_round_;
-    part_360_complete_ = false;
-    if (mark_360_complete_)
-        mark_360_complete_->hide();
-    if (config->enable_detail_shot) {
-        part_detail_complete_ = false;
-        if (mark_detail_complete_)
-            mark_detail_complete_->hide();
-    }
-    if (config->enable_interior_mode) {
-        part_interior_complete_ = false;
-        if (mark_interior_complete_)
-            mark_interior_complete_->hide();
-    }
+    shot_.reset_completion_indicators();
 }
 
 bool MainWindow::auto_clean_folder_removable(const QString& path)

@@ -10,6 +10,8 @@
 #include "ov/widgets/panel.h"
 #include "ov/widgets/scroll_area_vertical.h"
 
+#include <algorithm>
+
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QUrl>
@@ -22,19 +24,13 @@
 
 namespace {
 
-// Source pictures a preset needs before the tool can show anything, by background-removal
-// method: masking takes a picture and its mask, chroma keying one picture.
+// Source pictures a preset needs before the tool can show anything: the pictures one position
+// of its method delivers (masking a picture and its mask, chroma keying one picture); none
+// without background removal.
 int pictures_needed(int method)
 {
-    switch (method) {
-    case 2:
-    case 4:
-        return 2;
-    case 3:
-        return 1;
-    default:
-        return 0;
-    }
+    const bool background_removal = method == 2 || method == 3 || method == 4;
+    return background_removal ? settings_keys::pictures_per_position(method) : 0;
 }
 
 } // namespace
@@ -143,7 +139,20 @@ void MainWindow::setup_layout_postprocess()
     connect(button_cancel_, &QPushButton::clicked, this, [this] { cancel_shot(true); });
     button_finalize_ = new ov::button_dark(tr("Finalize"));
     button_finalize_->setFixedHeight(30);
-    button_finalize_->setMinimumWidth(250);
+    // While a finalisation waits, the button names what it waits for, and the window does not
+    // grow for that: the button is as wide as the longest of those texts from the start, so that
+    // no language cuts one off.
+    QStringList waiting_for { QStringLiteral("360 Korvelle") };
+    if (config->enable_interior_mode)
+        waiting_for << QStringLiteral("Ricoh Theta") << tr("360° Interior image processing");
+    int finalize_width = 250;
+    button_finalize_->ensurePolished();
+    for (const QString& what : waiting_for) {
+        button_finalize_->setText(tr("Waiting for %1...").arg(what));
+        finalize_width = std::max(finalize_width, button_finalize_->sizeHint().width());
+    }
+    button_finalize_->setText(tr("Finalize"));
+    button_finalize_->setMinimumWidth(finalize_width);
     bottom->addWidget(button_finalize_);
 
     auto* panels = new QHBoxLayout;
@@ -264,8 +273,9 @@ bool MainWindow::set_automaitc_mode(bool on)
 
 void MainWindow::open_html_folder()
 {
-    const QString folder = copier_.get_path(
-        current_shot_type_ != shot_type::none ? path_type::temp_html_360 : path_type::html_360);
+    const QString folder
+        = copier_.get_path(shot_.current_shot_type() != shot_type::none ? path_type::temp_html_360
+                                                                        : path_type::html_360);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return;
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));

@@ -1,0 +1,901 @@
+// One regular shot: the checks before it, the turntable sequence (a queue of steps built in one
+// go from the shot's plan, executed one step at a time, each step completed by the answer of a
+// device, its timer or the operator), the count of its pictures and the completion of its parts.
+
+#include "shooting/shot_controller.h"
+
+#include "config/application_config.h"
+#include "config/settings_keys.h"
+#include "hardware/hardware_interface.h"
+#include "pipeline/database/project_database.h"
+#include "pipeline/workspace/file_copier.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSettings>
+#include <QtCore/QTime>
+
+#include <algorithm>
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+namespace keys = settings_keys;
+
+// Moves and light scenes answer within seconds; a continuous turn at a slow speed takes minutes.
+constexpr int continuous_timeout_factor = 10;
+
+} // namespace
+
+shot_controller::shot_controller(shot_host& host, file_copier& copier, project_database& database,
+    QSettings& settings, const std::vector<std::unique_ptr<light_scene>>& light_scenes,
+    QObject* parent)
+    : QObject(parent)
+    , host_(host)
+    , copier_(copier)
+    , database_(database)
+    , settings_(settings)
+    , light_scenes_(light_scenes)
+{
+    timer_wait_devices_ready_.setInterval(200);
+    connect(&timer_wait_devices_ready_, &QTimer::timeout, this,
+        &shot_controller::on_devices_ready_tick);
+    sequence_step_timer_.setSingleShot(true);
+    connect(
+        &sequence_step_timer_, &QTimer::timeout, this, &shot_controller::on_sequence_step_timeout);
+}
+
+shot_controller::~shot_controller() = default;
+
+turntable_interface* shot_controller::turntable() const
+{
+    return hardware_ ? hardware_->turntable.get() : nullptr;
+}
+
+light_controller_interface* shot_controller::lights() const
+{
+    return hardware_ ? hardware_->light_controller.get() : nullptr;
+}
+
+light_scene* shot_controller::scene(int index) const
+{
+    if (index < 0 || size_t(index) >= light_scenes_.size())
+        return nullptr;
+    return light_scenes_[size_t(index)].get();
+}
+
+bool shot_controller::tarsken_branding() const
+{
+    return application_config::instance()->branding_id == QLatin1String("tarsken");
+}
+
+void shot_controller::print_sequence_line(const std::string& text, bool with_time) const
+{
+    if (with_time)
+        std::cout << QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")).toStdString()
+                  << ' ';
+    std::cout << text << std::endl;
+}
+
+shot_plan shot_controller::plan_in_force() const
+{
+    // Between shots nothing is frozen: the settings count as they are.
+    if (current_shot_type_ == shot_type::none)
+        return shot_plan::read(shot_type::none, settings_);
+    return plan_;
+}
+
+// Starting and ending a shot.
+
+bool shot_controller::shot_has_pictures(const shot_plan& plan)
+{
+    // Settings that make a shot of no picture (0 shots per rotation, 0 layers) would "complete"
+    // at once and be finalised empty: such a shot does not start.
+    if (plan.camera_pictures() > 0)
+        return true;
+    const QString count = plan.type == shot_type::shot_360
+        ? QCoreApplication::translate("MainWindow", "%1 shots per 360° rotation")
+              .arg(plan.positions)
+        : plan.type == shot_type::manual
+        ? QCoreApplication::translate("MainWindow", "%1 photos in manual mode").arg(plan.positions)
+        : QString();
+    host_.tell(shot_notice::information,
+        QCoreApplication::translate("MainWindow", "Nothing to shoot"),
+        QCoreApplication::translate("MainWindow",
+            "This shot would take no picture (%1%2 layers).\nPlease set at least one picture "
+            "and at least one layer in the settings and start the shot again.")
+            .arg(count.isEmpty() ? QString() : count + QStringLiteral(", "))
+            .arg(plan.layers));
+    return false;
+}
+
+void shot_controller::start_regular_shot(shot_type type)
+{
+    if (host_.detail_mode_active())
+        return;
+    // The shot buttons are disabled until the last sequence (its return move included) has
+    // ended; a start from anywhere else would declare position 0 in the middle of a move.
+    if (sequence_busy()) {
+        print_sequence_line("MainWindow::start_regular_shot -- a shot is still running");
+        return;
+    }
+    if (!host_.names_complete())
+        return;
+    // The shot's numbers, read once: a setting changed from here on applies to the next shot.
+    const shot_plan plan = shot_plan::read(type, settings_);
+    if (type != shot_type::none && !shot_has_pictures(plan))
+        return;
+    current_shot_type_ = shot_type::none;
+
+    if (!host_.vin_accepted() || !host_.battery_accepted())
+        return;
+    if (first_shot_since_finalize_ && !host_.prepare_workspace(type != shot_type::none))
+        return;
+    first_shot_since_finalize_ = false;
+
+    if (!confirm_shot_not_taken_before(shot_answer::no))
+        return;
+    host_.load_regular_brush();
+
+    current_shot_type_ = type;
+    plan_ = plan;
+    switch (type) {
+    case shot_type::single:
+    case shot_type::double_shot:
+    case shot_type::shot_360:
+        if (build_planned_sequence())
+            start_sequence();
+        return;
+    case shot_type::manual: {
+        const int photos = plan_.positions * plan_.pictures_per_position();
+        arm_shot_count(plan_.camera_pictures());
+        emit progress_target(photos);
+        emit shot_begun();
+        if (light_controller_interface* controller = lights()) {
+            // A studio without its scenes set up takes the pictures in the light as it is.
+            if (light_scene* first = scene(0))
+                controller->set_scene(first);
+            else
+                qWarning("MainWindow::start_regular_shot: no light scene 0, scene not sent");
+        }
+        return;
+    }
+    case shot_type::none:
+        return;
+    }
+}
+
+void shot_controller::cancel_shot(bool full)
+{
+    print_sequence_line("MainWindow::cancel_shot");
+    const std::shared_ptr<application_config> config = application_config::instance();
+    if (full && !config->disable_background_removal_support && host_.detail_mode_active()
+        && keys::postprocessing_method_detail.value(settings_).toInt() != 1
+        && copier_.background_removal_tool_busy()) {
+        host_.tell(shot_notice::information,
+            QCoreApplication::translate("MainWindow", "Can't cancel shot"),
+            QCoreApplication::translate("MainWindow",
+                "Can't cancel shot: %1 is busy processing images.\nPlease wait for %1 to finish "
+                "and try again.")
+                .arg(copier_.get_background_removal_tool_name()));
+        return;
+    }
+    first_shot_since_finalize_ = true;
+    ask_existing_shot_ = true;
+    if (full) {
+        copier_.stop_signal_on_camera_image_count();
+        copier_.reset_camera_count();
+    }
+    if (current_shot_type_ != shot_type::none && current_shot_type_ != shot_type::manual
+        && !host_.detail_mode_active()) {
+        sequence_events_.clear();
+        if (plan_.return_when_done)
+            sequence_events_.push_back(
+                { sequence_event_type::go_to_position, -1, plan_.return_position, -1 });
+    }
+    if (!full)
+        return;
+
+    emit shot_ended(shot_end::cancelled);
+    current_shot_type_ = shot_type::none;
+    plan_ = shot_plan();
+    layers_taken_.reset();
+    dm_fk_action_pending_ = false;
+    reset_completion_indicators();
+
+    if (keys::postprocessing_method.value(settings_).toInt() == 1
+        && keys::postprocessing_method_detail.value(settings_).toInt() == 1)
+        return;
+    if (copier_.background_removal_tool_running()) {
+        copier_.background_removal_tool_save_brush();
+        copier_.background_removal_tool_clear_images(
+            config->details_only ? folder_set::details : folder_set::regular);
+        copier_.background_removal_tool_reset_detect_newcomer();
+    }
+}
+
+bool shot_controller::confirm_shot_not_taken_before(shot_answer default_answer)
+{
+    if (!application_config::instance()->enable_shot_dupe_check)
+        return true;
+    current_shot_name_ = copier_.get_current_shot_name();
+    if (!database_.shot_exists(current_shot_name_) || !ask_existing_shot_)
+        return true;
+    const shot_name_captions captions = host_.name_captions();
+    const shot_answer answer
+        = host_.ask(QCoreApplication::translate("MainWindow", "Shot already exists"),
+            QCoreApplication::translate("MainWindow",
+                "You already did a shot with this combination of %1, %2 and Label.\nDo you want to "
+                "continue?\nExisting images might get overwritten!")
+                .arg(captions.project, captions.product_id),
+            { shot_answer::yes, shot_answer::no }, default_answer);
+    if (answer == shot_answer::no) {
+        current_shot_name_ = QLatin1String("");
+        return false;
+    }
+    ask_existing_shot_ = false;
+    return true;
+}
+
+void shot_controller::finalisation_begun()
+{
+    first_shot_since_finalize_ = true;
+    auto_kv_triggered_ = false;
+}
+
+void shot_controller::forget_shot_name()
+{
+    current_shot_name_ = QLatin1String("");
+    ask_existing_shot_ = true;
+}
+
+void shot_controller::shot_finalised()
+{
+    current_shot_type_ = shot_type::none;
+    plan_ = shot_plan();
+}
+
+// The sequence engine.
+
+int shot_controller::get_photo_count(int positions, int layers) const
+{
+    return plan_in_force().pictures(positions, layers);
+}
+
+int shot_controller::sequence_light_scene_out_of_range() const
+{
+    for (const sequence_event& step : sequence_events_) {
+        if (step.type == sequence_event_type::set_light_scene && !scene(step.value))
+            return step.value;
+    }
+    return -1;
+}
+
+bool shot_controller::build_sequence(int positions)
+{
+    plan_ = shot_plan::read(current_shot_type_, positions, settings_);
+    return build_planned_sequence();
+}
+
+bool shot_controller::build_planned_sequence()
+{
+    print_sequence_line("MainWindow::build_sequence " + std::to_string(plan_.positions));
+    print_sequence_line("MainWindow::build_sequence -- stopping any running sequence");
+    stop_sequence(false);
+
+    turntable_interface* table = turntable();
+    light_controller_interface* controller = lights();
+    // A sequence asks the turntable about its waits and continuous shooting, and turns it: a
+    // profile without one (shot buttons forced on) gets a refusal, not a crash.
+    if (!table) {
+        print_sequence_line("MainWindow::build_sequence -- no turntable, shot refused");
+        host_.tell(shot_notice::critical, QCoreApplication::translate("MainWindow", "No turntable"),
+            QCoreApplication::translate(
+                "MainWindow", "This shot turns the turntable, but this studio has no turntable."));
+        return false;
+    }
+    emit layers_begun(plan_.positions);
+
+    shot_plan::studio devices;
+    devices.lights = controller != nullptr;
+    table->has_hardware_wait(devices.turntable_waits_before, devices.turntable_waits_after);
+    devices.turntable_shoots_continuously = table->can_shoot_continuous();
+    const shot_plan::refusal refused = plan_.build_steps(devices, sequence_events_,
+        return_step_number_, [this](const std::string& line) { print_sequence_line(line, false); });
+    // The two refusals of continuous shooting are not translated.
+    if (refused == shot_plan::refusal::turntable_cannot_shoot_continuously) {
+        host_.tell(shot_notice::critical, QStringLiteral("Not Supported"),
+            QStringLiteral("Continuous Shooting Mode is not supported for your turntable"));
+        return false;
+    }
+    if (refused == shot_plan::refusal::continuous_with_two_triggers) {
+        host_.tell(shot_notice::critical, QStringLiteral("Not Supported"),
+            QStringLiteral("Continuous Mode can't be used with multi-trigger Dolmarin post "
+                           "processing"));
+        return false;
+    }
+
+    // A scene step that names a scene the studio does not have would send nothing and never be
+    // answered: the shot is refused before anything moves.
+    if (controller) {
+        const int missing = sequence_light_scene_out_of_range();
+        if (missing >= 0) {
+            sequence_events_.clear();
+            print_sequence_line("MainWindow::build_sequence -- light scene "
+                + std::to_string(missing) + " missing, shot refused");
+            host_.tell(shot_notice::critical,
+                QCoreApplication::translate("MainWindow", "Light scene missing"),
+                QCoreApplication::translate("MainWindow",
+                    "This shot needs light scene %1, but only %2 light scenes are set up.\n"
+                    "Please check the light scenes in the settings.")
+                    .arg(missing + 1)
+                    .arg(light_scenes_.size()));
+            return false;
+        }
+    }
+
+    const int expected = plan_.camera_pictures();
+    arm_shot_count(expected);
+    emit progress_target(expected);
+    return true;
+}
+
+void shot_controller::start_sequence()
+{
+    print_sequence_line("MainWindow::start_sequence");
+    emit shot_begun();
+    // Neither a hand move nor a settings change or front preset may reach the table while the
+    // sequence and its return move run; the end of the sequence gives them back.
+    emit busy(true);
+
+    turntable_interface* table = turntable();
+    if (lights()) {
+        print_sequence_line("MainWindow::start_sequence -- turning off all lights");
+        host_.set_light_test_mode(false);
+    }
+    const int focus = keys::focus_duration.value(settings_).toInt();
+    const int trigger = keys::trigger_duration.value(settings_).toInt();
+    const int after = keys::pause_after_trigger.value(settings_).toInt();
+    const int before = keys::pause_before_trigger.value(settings_).toInt();
+    if (table) {
+        print_sequence_line("MainWindow::start_sequence -- reseting pos to 0");
+        table->set_current_position_to(0.0f, table->get_default_axis());
+        print_sequence_line("MainWindow::start_sequence -- setting camera params");
+        table->set_camera_params(focus, trigger, before, after);
+    }
+    if (timer_wait_devices_ready_.isActive()) {
+        print_sequence_line(
+            "MainWindow::start_sequence -- timer_wait_devices_ready is still runnging... bug?");
+        return;
+    }
+    print_sequence_line("MainWindow::start_sequence -- starting timer_wait_devices_ready");
+    timer_wait_devices_ready_.start();
+    // Devices that never get idle would leave the shot armed for ever.
+    step_in_flight_.reset();
+    sequence_step_timer_.start(sequence_step_timeout_ms_);
+}
+
+bool shot_controller::sequence_busy() const
+{
+    return sequence_running_ || timer_wait_devices_ready_.isActive();
+}
+
+void shot_controller::on_devices_ready_tick()
+{
+    turntable_interface* table = turntable();
+    light_controller_interface* controller = lights();
+    if ((table && table->has_commands_pending())
+        || (controller && controller->has_commands_pending()))
+        return;
+    print_sequence_line("timer_wait_devices_ready -- starting sequence");
+    timer_wait_devices_ready_.stop();
+    sequence_step_timer_.stop();
+    sequence_running_ = true;
+    execute_next_squence_event();
+}
+
+bool shot_controller::is_return_move(const sequence_event& step) const
+{
+    return step.type == sequence_event_type::go_to_position
+        && (step.step == -1 || step.step == return_step_number_);
+}
+
+void shot_controller::arm_sequence_step_timeout(const sequence_event& step)
+{
+    step_in_flight_ = step;
+    if (is_return_move(step)) {
+        sequence_step_timer_.start(return_move_timeout_ms_);
+        return;
+    }
+    const int factor
+        = step.type == sequence_event_type::do_continuous_shoot ? continuous_timeout_factor : 1;
+    sequence_step_timer_.start(sequence_step_timeout_ms_ * factor);
+}
+
+void shot_controller::execute_next_squence_event()
+{
+    print_sequence_line("MainWindow::execute_next_squence_event");
+    step_in_flight_.reset();
+    sequence_step_timer_.stop();
+    if (sequence_events_.empty()) {
+        print_sequence_line("MainWindow::execute_next_squence_event: Queue empty. Stopping");
+        stop_sequence(true);
+        return;
+    }
+    const sequence_event next = sequence_events_.front();
+    sequence_events_.pop_front();
+    {
+        std::ostringstream line;
+        line << "next.type: " << next.type << ' ';
+        print_sequence_line(line.str());
+    }
+
+    turntable_interface* table = turntable();
+    light_controller_interface* controller = lights();
+    std::ostringstream line;
+    line << "MainWindow::execute_next_squence_event -- seq[" << next.step;
+    switch (next.type) {
+    case sequence_event_type::go_to_position: {
+        line << "]: Turntable rotating to " << next.position << " deg";
+        print_sequence_line(line.str());
+        if (!table) {
+            arm_sequence_step_timeout(next);
+            return;
+        }
+        const int axis = table->get_default_axis();
+        if (table->get_current_position(axis) != next.position) {
+            // Armed before the call: a driver may answer inside it.
+            arm_sequence_step_timeout(next);
+            table->rotate_to(next.position, 2, axis);
+        } else {
+            print_sequence_line("MainWindow::execute_next_squence_event -- Already in position.");
+            execute_next_squence_event();
+        }
+        return;
+    }
+    case sequence_event_type::pause: {
+        line << "]: Waiting for " << next.value << "ms";
+        print_sequence_line(line.str());
+        step_in_flight_ = next;
+        const quint64 generation = sequence_generation_;
+        QTimer::singleShot(std::max(0, next.value), this,
+            [this, next, generation] { on_sequence_wait_done(next, generation); });
+        return;
+    }
+    case sequence_event_type::set_light_scene:
+        line << "]: Setting light scene " << next.value;
+        print_sequence_line(line.str());
+        arm_sequence_step_timeout(next);
+        if (light_scene* to_send = controller ? scene(next.value) : nullptr)
+            controller->set_scene(to_send);
+        return;
+    case sequence_event_type::take_photo:
+        line << "]: Taking picture";
+        print_sequence_line(line.str());
+        arm_sequence_step_timeout(next);
+        if (table && table->can_trigger_camera())
+            table->trigger_camera();
+        return;
+    case sequence_event_type::do_continuous_shoot:
+        line << "]: Shooting Continuous Photo Sequence";
+        print_sequence_line(line.str());
+        arm_sequence_step_timeout(next);
+        if (table && table->can_shoot_continuous())
+            table->start_continuous_shooting(keys::positions_per_360_deg.value(settings_).toInt());
+        return;
+    case sequence_event_type::ask_prepare_next_layer_or_cancel:
+        line << "]: Asking user for layer change preparation";
+        print_sequence_line(line.str());
+        step_in_flight_ = next;
+        emit next_layer_prompt(true);
+        return;
+    default:
+        line << "]: Unhandled event type sequence_event_type::" << next.type;
+        print_sequence_line(line.str());
+        // Nothing answers such a step; the time-out ends the shot instead of a silent hang.
+        arm_sequence_step_timeout(next);
+        return;
+    }
+}
+
+bool shot_controller::sequence_step_answered(sequence_event_type kind, const std::string& text)
+{
+    std::string line;
+    if (sequence_running_ && !sequence_events_.empty())
+        line = "[" + std::to_string(sequence_events_.front().step) + "] ";
+    line += text;
+    print_sequence_line(line);
+    if (!sequence_running_)
+        return false;
+    // A motion ends a move and a continuous turn alike.
+    const bool matches = step_in_flight_
+        && (step_in_flight_->type == kind
+            || (kind == sequence_event_type::go_to_position
+                && step_in_flight_->type == sequence_event_type::do_continuous_shoot));
+    if (!matches) {
+        ++sequence_answers_ignored_;
+        print_sequence_line("MainWindow::sequence -- not the answer the running step waits for");
+        return false;
+    }
+    step_in_flight_.reset();
+    sequence_step_timer_.stop();
+    return true;
+}
+
+void shot_controller::on_turntable_motion_finished(int, float at_pos)
+{
+    std::ostringstream text;
+    text << "Received event: Turntable in position at " << at_pos << " deg";
+    if (sequence_step_answered(sequence_event_type::go_to_position, text.str()))
+        execute_next_squence_event();
+}
+
+void shot_controller::on_turntable_camera_took_photo()
+{
+    if (sequence_step_answered(
+            sequence_event_type::take_photo, "Received event: Camera took photo"))
+        execute_next_squence_event();
+}
+
+void shot_controller::on_light_controller_action_done()
+{
+    if (sequence_step_answered(sequence_event_type::set_light_scene,
+            "Received event: Light controller switched scene"))
+        execute_next_squence_event();
+}
+
+void shot_controller::on_sequence_wait_done(const sequence_event& step, quint64 generation)
+{
+    print_sequence_line("MainWindow::execute_next_squence_event -- seq[" + std::to_string(step.step)
+        + "] Received event: Timer wait done");
+    // A pause of a sequence that was stopped since, or of a step no longer in flight, belongs
+    // to no running step.
+    if (generation != sequence_generation_ || !step_in_flight_ || !(*step_in_flight_ == step)) {
+        ++sequence_answers_ignored_;
+        print_sequence_line("MainWindow::sequence -- timer of an earlier step, ignored");
+        return;
+    }
+    step_in_flight_.reset();
+    execute_next_squence_event();
+}
+
+void shot_controller::on_sequence_step_timeout()
+{
+    const bool waiting_for_devices = timer_wait_devices_ready_.isActive();
+    if (step_in_flight_ && is_return_move(*step_in_flight_)) {
+        const int seconds = return_move_timeout_ms_ / 1000;
+        print_sequence_line("MainWindow::sequence -- the return move did not end within "
+            + std::to_string(seconds) + " s, stopping");
+        end_shot_for_device(true,
+            QCoreApplication::translate("MainWindow", "Turntable not back in position"),
+            QCoreApplication::translate("MainWindow",
+                "The turntable did not reach its return position (%1°) within %2 seconds.\n"
+                "The pictures taken stay as they are. Please check the turntable and its "
+                "connection before the next shot.")
+                .arg(double(step_in_flight_->position))
+                .arg(seconds));
+        return;
+    }
+    QString device = QCoreApplication::translate("MainWindow", "The turntable");
+    if (step_in_flight_ && step_in_flight_->type == sequence_event_type::set_light_scene)
+        device = QCoreApplication::translate("MainWindow", "The light controller");
+    else if (waiting_for_devices)
+        device = QCoreApplication::translate("MainWindow", "A device");
+    print_sequence_line("MainWindow::sequence -- no answer within "
+        + std::to_string(sequence_step_timeout_ms_ / 1000) + " s, ending the shot");
+    end_shot_for_device(false, QCoreApplication::translate("MainWindow", "Device not answering"),
+        QCoreApplication::translate("MainWindow",
+            "%1 did not answer within %2 seconds, so the shot was cancelled.\n"
+            "Please check the device and its connection, then start the shot again.")
+            .arg(device)
+            .arg(sequence_step_timeout_ms_ / 1000));
+}
+
+void shot_controller::on_sequence_device_error(bool from_turntable, const QString& detail)
+{
+    const bool armed = timer_wait_devices_ready_.isActive();
+    if (!armed && !(sequence_running_ && step_in_flight_))
+        return;
+    // A device in its error state answers nothing more: waiting out the step's limit would only
+    // hold the shot for two minutes and then blame the device's silence.
+    const QString device = from_turntable
+        ? QCoreApplication::translate("MainWindow", "The turntable")
+        : QCoreApplication::translate("MainWindow", "The light controller");
+    const QString reason
+        = detail.isEmpty() ? QCoreApplication::translate("MainWindow", "no details given") : detail;
+    print_sequence_line("MainWindow::sequence -- "
+        + std::string(from_turntable ? "turntable" : "light controller")
+        + " reported an error: " + reason.toStdString());
+    const bool return_move = step_in_flight_ && is_return_move(*step_in_flight_);
+    if (return_move) {
+        end_shot_for_device(true, QCoreApplication::translate("MainWindow", "Device error"),
+            QCoreApplication::translate("MainWindow",
+                "%1 reported an error on its way back to the return position: %2\nThe pictures "
+                "taken stay as they are. Please check the device and its connection before the "
+                "next shot.")
+                .arg(device, reason));
+        return;
+    }
+    end_shot_for_device(false, QCoreApplication::translate("MainWindow", "Device error"),
+        QCoreApplication::translate("MainWindow",
+            "%1 reported an error: %2\nThe shot was cancelled. Please check the device and its "
+            "connection, then start the shot again.")
+            .arg(device, reason));
+}
+
+void shot_controller::on_turntable_failed()
+{
+    turntable_interface* table = turntable();
+    on_sequence_device_error(true, table ? table->last_error() : QString());
+}
+
+void shot_controller::on_turntable_failed_with(bool, const QString&, const QString& message)
+{
+    on_sequence_device_error(true, message);
+}
+
+void shot_controller::on_light_controller_failed()
+{
+    light_controller_interface* controller = lights();
+    on_sequence_device_error(false, controller ? controller->last_error() : QString());
+}
+
+void shot_controller::end_shot_for_device(
+    bool return_move, const QString& title, const QString& text)
+{
+    timer_wait_devices_ready_.stop();
+    if (return_move) {
+        // Every picture step has been answered: the count of the pictures goes on as it is.
+        stop_sequence(true);
+        host_.tell(shot_notice::warning, title, text);
+        return;
+    }
+    stop_sequence(false);
+    cancel_shot(true);
+    // The device that failed would never run the return move.
+    sequence_events_.clear();
+    host_.tell(shot_notice::critical, title, text);
+}
+
+void shot_controller::next_layer_continue()
+{
+    next_layer_answered();
+}
+
+void shot_controller::next_layer_abort(int layers_taken, int positions)
+{
+    // The target counts on from the files that were there when the shot began, so leftovers
+    // kept at the start do not end the shot before its own pictures are in. The stored layer
+    // count stays: the next shot takes as many layers as the operator set. What this shot
+    // expects from now on follows the layers it really took: the target of the count and the
+    // pictures the background-removal tool is to save alike.
+    const int at_start = leftover_camera_images();
+    sequence_expected_files_ = std::max(0, get_photo_count(positions, layers_taken));
+    layers_taken_ = std::max(0, layers_taken);
+    copier_.change_signal_on_camera_image_count(unsigned(at_start + sequence_expected_files_));
+    emit progress_target(sequence_expected_files_);
+    cancel_shot(false);
+    next_layer_answered();
+}
+
+void shot_controller::next_layer_answered()
+{
+    emit next_layer_prompt(false);
+    // A prompt answered when no sequence waits for it (a second click) advances nothing.
+    if (!step_in_flight_
+        || step_in_flight_->type != sequence_event_type::ask_prepare_next_layer_or_cancel) {
+        ++sequence_answers_ignored_;
+        return;
+    }
+    step_in_flight_.reset();
+    execute_next_squence_event();
+}
+
+void shot_controller::stop_sequence(bool standby_lights)
+{
+    print_sequence_line("MainWindow::stop_sequence");
+    sequence_events_.clear();
+    sequence_running_ = false;
+    ++sequence_generation_;
+    step_in_flight_.reset();
+    sequence_step_timer_.stop();
+    if (standby_lights && lights()) {
+        print_sequence_line("MainWindow::stop_sequence -- setting lights to test mode");
+        host_.set_light_test_mode(true);
+    }
+    if (dm_fk_action_pending_) {
+        print_sequence_line("MainWindow::stop_sequence -- Triggering pending DM/FK action");
+        dm_fk_action_pending_ = false;
+        dm_fk_action_done();
+    }
+    emit busy(false);
+}
+
+// The shot's pictures.
+
+void shot_controller::arm_shot_count(int expected)
+{
+    expected = std::max(0, expected);
+    copier_.start_signal_on_camera_image_count(unsigned(expected));
+    sequence_expected_files_ = expected;
+    layers_taken_.reset();
+    extracted_at_shot_start_.clear();
+    const QString extracted = copier_.get_path(path_type::temp_extracted);
+    if (!extracted.isEmpty()) {
+        for (const QFileInfo& file :
+            file_copier::filter_by_brush_suffix(copier_.list_files(extracted, false), 0))
+            extracted_at_shot_start_.insert(file.fileName(), file.lastModified());
+    }
+}
+
+int shot_controller::leftover_camera_images() const
+{
+    // A count the shot did not arm (none yet) has no leftovers of its own.
+    if (sequence_expected_files_ <= 0)
+        return 0;
+    return std::max(0, copier_.get_camera_count_target() - sequence_expected_files_);
+}
+
+int shot_controller::expected_extracted_images() const
+{
+    if (current_shot_type_ == shot_type::none)
+        return 0;
+    // An "Abort" at the next-layer prompt leaves the stored layer count as it was: the shot
+    // expects the layers it took.
+    return plan_.extracted_pictures(layers_taken_.value_or(plan_.layers));
+}
+
+int shot_controller::extracted_images_of_this_shot() const
+{
+    const QString folder = copier_.get_path(path_type::temp_extracted);
+    if (folder.isEmpty())
+        return 0;
+    int count = 0;
+    for (const QFileInfo& file :
+        file_copier::filter_by_brush_suffix(copier_.list_files(folder, false), 0)) {
+        const auto before = extracted_at_shot_start_.constFind(file.fileName());
+        if (before == extracted_at_shot_start_.constEnd() || *before != file.lastModified())
+            ++count;
+    }
+    return count;
+}
+
+void shot_controller::on_camera_file_count_reached()
+{
+    print_sequence_line(
+        "Camera file count reached: " + std::to_string(copier_.get_camera_count_target()));
+    emit shot_ended(shot_end::pictures_taken);
+    host_.set_light_test_mode(true);
+    if (plan_in_force().method == 1
+        || application_config::instance()->disable_background_removal_support) {
+        set_part_complete(shot_part::turntable, true);
+        check_auto_kv_trigger();
+    } else if (current_shot_type_ != shot_type::none && !host_.detail_mode_active()) {
+        // The tool can save the last pair before the count watch (a look every second) sees the
+        // last picture come in: its notice set the completion, and the watch's next count, still
+        // below the target, cleared it again. The watch ends here, so the tool's results are
+        // judged once more; during the sequence, as its notices are, at the sequence's end.
+        const int expected = expected_extracted_images();
+        if (expected > 0 && extracted_images_of_this_shot() >= expected) {
+            if (sequence_running_) {
+                dm_fk_action_pending_ = true;
+            } else {
+                set_part_complete(shot_part::turntable, true);
+                check_auto_kv_trigger();
+            }
+        }
+    }
+}
+
+void shot_controller::on_camera_file_count_update(int count)
+{
+    const int target = copier_.get_camera_count_target();
+    // The progress is the shot's own: pictures kept from an earlier run are not shown as taken.
+    const int leftovers = leftover_camera_images();
+    emit progress(std::max(0, count - leftovers), std::max(0, target - leftovers));
+    if (count != target)
+        set_part_complete(shot_part::turntable, false);
+    light_controller_interface* controller = lights();
+    // Manual masking with two scenes: the next picture of the pair is taken under the other one.
+    if (current_shot_type_ == shot_type::manual && controller && plan_.method == 2) {
+        if (light_scene* next = scene(count % 2 ? 1 : 0))
+            controller->set_scene(next);
+    }
+}
+
+void shot_controller::dm_fk_action_done()
+{
+    if (sequence_running_) {
+        print_sequence_line("MainWindow::dm_fk_action_done -- Inhibiting DM/FK action: Currently "
+                            "executing sequence");
+        dm_fk_action_pending_ = true;
+        return;
+    }
+    const int expected = expected_extracted_images();
+    // At least, not exactly: a picture the tool saved twice must not keep the shot from ever
+    // completing. Results kept from an earlier run do not count: they would complete the shot
+    // before its own pictures are processed.
+    if (expected > 0 && extracted_images_of_this_shot() >= expected) {
+        emit shot_ended(shot_end::pictures_processed);
+        if (plan_.method != 1) {
+            set_part_complete(shot_part::turntable, true);
+            check_auto_kv_trigger();
+        }
+    }
+    emit tool_results_checked();
+    if (!tarsken_branding() && keys::postprocessing_method_detail.value(settings_).toInt() != 1
+        && copier_.count_pictures(path_type::temp_extracted_details) > 0)
+        set_part_complete(shot_part::details, true);
+}
+
+// Completion of the parts.
+
+shot_parts shot_controller::parts() const
+{
+    const std::shared_ptr<application_config> config = application_config::instance();
+    shot_parts states {};
+    states.turntable_on = config->enable_360deg_shot;
+    states.turntable = !states.turntable_on || part_360_complete_;
+    states.details_on = config->enable_detail_shot;
+    states.details = !states.details_on || part_detail_complete_;
+    states.interior_on = config->enable_interior_mode;
+    states.interior = !states.interior_on || part_interior_complete_;
+    return states;
+}
+
+bool shot_controller::part_complete(shot_part part) const
+{
+    switch (part) {
+    case shot_part::turntable:
+        return part_360_complete_;
+    case shot_part::details:
+        return part_detail_complete_;
+    case shot_part::interior:
+        return part_interior_complete_;
+    }
+    return false;
+}
+
+void shot_controller::set_part_complete(shot_part part, bool complete)
+{
+    switch (part) {
+    case shot_part::turntable:
+        part_360_complete_ = complete;
+        break;
+    case shot_part::details:
+        part_detail_complete_ = complete;
+        break;
+    case shot_part::interior:
+        part_interior_complete_ = complete;
+        break;
+    }
+    emit part_completion_changed(part, complete);
+}
+
+void shot_controller::reset_completion_indicators()
+{
+    const std::shared_ptr<application_config> config = application_config::instance();
+    ++completion_round_;
+    set_part_complete(shot_part::turntable, false);
+    if (config->enable_detail_shot)
+        set_part_complete(shot_part::details, false);
+    if (config->enable_interior_mode)
+        set_part_complete(shot_part::interior, false);
+}
+
+void shot_controller::check_auto_kv_trigger()
+{
+    const shot_parts states = parts();
+    qDebug("%s: turntable on: %d, turntable ok: %d, detail on: %d, detail ok: %d, interior on: "
+           "%d, interior ok: %d",
+        "void MainWindow::check_auto_kv_trigger()", states.turntable_on, states.turntable,
+        states.details_on, states.details, states.interior_on, states.interior);
+    if (!keys::run_kv_automatically.value(settings_).toBool()
+        || shot_types_wihout_kv.contains(current_shot_type_) || auto_kv_triggered_)
+        return;
+    if (tarsken_branding() && !states.all())
+        return;
+    auto_kv_triggered_ = true;
+    emit web_spin_due();
+}

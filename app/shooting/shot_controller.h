@@ -1,0 +1,253 @@
+#pragma once
+
+#include "shooting/sequence_event.h"
+#include "shooting/shot_host.h"
+#include "shooting/shot_plan.h"
+#include "shooting/shot_type.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QHash>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QTimer>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QSettings;
+class file_copier;
+class hardware_interface;
+class light_controller_interface;
+class light_scene;
+class project_database;
+class turntable_interface;
+enum class path_type;
+
+// The parts of a shot whose completion the action panel marks.
+enum class shot_part { turntable, details, interior };
+
+// Which parts of a shot are done; a part the profile does not have counts as done.
+struct shot_parts {
+    bool turntable_on;
+    bool turntable;
+    bool details_on;
+    bool details;
+    bool interior_on;
+    bool interior;
+
+    bool all() const { return turntable && details && interior; }
+};
+
+// How a shot came to an end.
+enum class shot_end {
+    pictures_taken, // the camera folder holds the shot's pictures
+    pictures_processed, // the background-removal tool saved the shot's pictures
+    cancelled, // a full cancel (by the operator, or for a device that failed)
+};
+
+// One regular shot (single, double, 360-degree or manual) from its start to its completion or
+// cancel: the checks before it, its plan, the turntable sequence with its steps, pauses, time
+// limits and the next-layer prompt, the count of its pictures and of the pictures the
+// background-removal tool saved, the completion of its parts and the automatic web spin.
+//
+// It knows no widget: the window drives it (its buttons call start, cancel and the next-layer
+// answers; it hands on the devices' and the workspace's signals) and shows what it signals; what
+// the shot needs of the window goes through `shot_host`. Everything runs on the GUI thread; the
+// device answers arrive as direct calls from the drivers' signals, and a message box the host
+// shows runs a nested event loop in which further answers arrive.
+class shot_controller : public QObject {
+    Q_OBJECT
+    friend struct shot_controller_test_access;
+
+public:
+    // The light scenes are the window's list, read at each step that sends one.
+    shot_controller(shot_host& host, file_copier& copier, project_database& database,
+        QSettings& settings, const std::vector<std::unique_ptr<light_scene>>& light_scenes,
+        QObject* parent = nullptr);
+    ~shot_controller() override;
+
+    // The drivers of the studio; the drivers inside may be replaced, the object stays.
+    void set_hardware(hardware_interface* hardware) { hardware_ = hardware; }
+
+    // Starting and ending a shot.
+    void start_regular_shot(shot_type type);
+    // Full: from the Cancel button; otherwise only the rest of the sequence (the next-layer
+    // prompt's "Abort").
+    void cancel_shot(bool full);
+    // The stored names, the workspace and the duplicate question, shared with the detail and
+    // interior shots. False when the operator answered No.
+    bool confirm_shot_not_taken_before(shot_answer default_answer);
+    // The first shot after program start, a cancel or a finalisation has cleared the way.
+    bool first_shot_since_finalize() const { return first_shot_since_finalize_; }
+    void workspace_prepared() { first_shot_since_finalize_ = false; }
+    // The finalisation has begun: the next start clears the way again, and the web spin may
+    // start by itself once more.
+    void finalisation_begun();
+    // The finalised shot's name is recorded: the next start asks about a repeat again.
+    void forget_shot_name();
+    void shot_finalised();
+
+    shot_type current_shot_type() const { return current_shot_type_; }
+    // The pictures the shot under way takes itself (without those kept from an earlier run);
+    // 0 before its count is armed.
+    int expected_pictures() const { return sequence_expected_files_; }
+    const QString& current_shot_name() const { return current_shot_name_; }
+    const shot_plan& plan() const { return plan_; }
+
+    // The sequence engine.
+    bool build_sequence(int positions);
+    void start_sequence();
+    void execute_next_squence_event();
+    void stop_sequence(bool standby_lights);
+    int get_photo_count(int positions, int layers) const;
+    // Armed or running, its return move included: nothing may move the table, start another
+    // shot or change the settings under it.
+    bool sequence_busy() const;
+    bool sequence_running() const { return sequence_running_; }
+    QTimer* timer_wait_devices_ready() { return &timer_wait_devices_ready_; }
+    // The operator's answers at the next-layer prompt; `layers_taken` and `positions` are the
+    // prompt's record of the shot.
+    void next_layer_continue();
+    void next_layer_abort(int layers_taken, int positions);
+
+    // Device answers, from the drivers' signals.
+    void on_turntable_motion_finished(int axis, float at_pos);
+    void on_turntable_camera_took_photo();
+    void on_light_controller_action_done();
+    void on_turntable_failed();
+    void on_turntable_failed_with(bool show, const QString& title, const QString& message);
+    void on_light_controller_failed();
+
+    // The workspace's counts and the background-removal tool's notices.
+    void on_camera_file_count_reached();
+    void on_camera_file_count_update(int count);
+    void dm_fk_action_done();
+
+    // Completion of the parts.
+    bool part_complete(shot_part part) const;
+    shot_parts parts() const;
+    void set_part_complete(shot_part part, bool complete);
+    void reset_completion_indicators();
+    // An interior panorama begun now belongs to the shot as it is; one that ends after a cancel
+    // or a finalisation cleared the marks belongs to no shot and completes none.
+    void interior_begun() { interior_round_ = completion_round_; }
+    bool interior_of_this_shot() const { return interior_round_ == completion_round_; }
+    // Schedules the automatic web spin when the settings and the parts allow it.
+    void check_auto_kv_trigger();
+    bool auto_kv_triggered() const { return auto_kv_triggered_; }
+
+signals:
+    // The sequence is armed (true) or has stopped (false).
+    void busy(bool on);
+    // A shot took over the panels: naming, shot buttons and web spin off, Cancel on.
+    void shot_begun();
+    // The shot's own pictures in the camera folder and its target.
+    void progress(int count, int target);
+    void progress_target(int target);
+    void part_completion_changed(shot_part part, bool complete);
+    // The automatic web spin is due; the receiver starts it from the event loop.
+    void web_spin_due();
+    void shot_ended(shot_end how);
+    // A sequence was built for so many positions per layer: the next-layer prompt counts from
+    // layer 1.
+    void layers_begun(int positions);
+    void next_layer_prompt(bool show);
+    // The tool's results were looked at; the guided tour lists them.
+    void tool_results_checked();
+
+private:
+    turntable_interface* turntable() const;
+    light_controller_interface* lights() const;
+    light_scene* scene(int index) const;
+    bool tarsken_branding() const;
+    void print_sequence_line(const std::string& text, bool with_time = true) const;
+
+    void on_devices_ready_tick();
+    void on_sequence_wait_done(const sequence_event& step, quint64 generation);
+    // Whether a device's answer completes the step in flight (and clears it).
+    bool sequence_step_answered(sequence_event_type kind, const std::string& text);
+    void arm_sequence_step_timeout(const sequence_event& step);
+    void on_sequence_step_timeout();
+    // The prompt closes; the sequence goes on when it waited for the operator.
+    void next_layer_answered();
+    // The move back to the return position after the last picture, or the one a cancel queues.
+    bool is_return_move(const sequence_event& step) const;
+    // A device of the sequence reported an error while a shot was armed or running.
+    void on_sequence_device_error(bool turntable, const QString& detail);
+    // Ends an armed or running shot for a device failure, with the box that says why. A return
+    // move that fails only ends the engine: the shot's pictures are all in by then.
+    void end_shot_for_device(bool return_move, const QString& title, const QString& text);
+    // The scene index a sequence would send that the light scenes do not hold; -1 when none.
+    int sequence_light_scene_out_of_range() const;
+    // Refuses a shot of no picture; false after telling the operator.
+    bool shot_has_pictures(const shot_plan& plan);
+    // The numbers of the shot under way; between shots, the settings as they are.
+    shot_plan plan_in_force() const;
+    bool build_planned_sequence();
+
+    // Arms the camera-file count for a shot of `expected` pictures.
+    void arm_shot_count(int expected);
+    // Images in the camera folder when the shot's count was armed: the count's target less the
+    // shot's own pictures (the target is known once the folder has been counted).
+    int leftover_camera_images() const;
+    // The pictures the background-removal tool saves for the current shot: its positions (or
+    // manual photos) times the layers it takes; 0 without a shot.
+    int expected_extracted_images() const;
+    // Pictures in the background-removal tool's regular output that belong to the current shot.
+    int extracted_images_of_this_shot() const;
+
+    shot_host& host_;
+    file_copier& copier_;
+    project_database& database_;
+    QSettings& settings_;
+    const std::vector<std::unique_ptr<light_scene>>& light_scenes_;
+    hardware_interface* hardware_ = nullptr;
+
+    shot_type current_shot_type_ = shot_type::none;
+    // The numbers of the current shot, read when it started.
+    shot_plan plan_;
+    QString current_shot_name_ = QStringLiteral("");
+    bool first_shot_since_finalize_ = true;
+    bool ask_existing_shot_ = true;
+
+    std::deque<sequence_event> sequence_events_;
+    bool sequence_running_ = false;
+    QTimer timer_wait_devices_ready_;
+    // Each built or stopped sequence gets a new generation; a pause timer of an older one finds
+    // its generation gone and advances nothing.
+    quint64 sequence_generation_ = 0;
+    // The executing step that waits for a device, its timer or the operator; answers of any
+    // other kind (a manual or debug move, a late light answer) advance nothing.
+    std::optional<sequence_event> step_in_flight_;
+    QTimer sequence_step_timer_;
+    // A device step that has no answer after this long ends the shot.
+    int sequence_step_timeout_ms_ = 120000;
+    // The return move's own limit: when it runs out the engine stops and the pictures stay.
+    int return_move_timeout_ms_ = 120000;
+    // The step number of the return move queued by the last build; -2 when it queued none.
+    int return_step_number_ = -2;
+    int sequence_answers_ignored_ = 0;
+
+    // A shot counts its own pictures: what the temporary folders held when it started (kept by
+    // "Continue without cleaning up") is neither progress nor completion.
+    int sequence_expected_files_ = 0;
+    // The layers a shot took that ended with "Abort" at the next-layer prompt: the stored layer
+    // count stays for the next shot, while this one expects the pictures of these layers.
+    std::optional<int> layers_taken_;
+    // The extracted pictures there when the shot started, with their modification times: a file
+    // of such a name counts for the shot only once the tool has written it anew.
+    QHash<QString, QDateTime> extracted_at_shot_start_;
+
+    bool dm_fk_action_pending_ = false;
+    bool part_360_complete_ = false;
+    bool part_detail_complete_ = false;
+    bool part_interior_complete_ = false;
+    // Counts the clearings of the completion marks; an interior panorama keeps the count of its
+    // start.
+    quint64 completion_round_ = 0;
+    quint64 interior_round_ = 0;
+    bool auto_kv_triggered_ = false;
+};

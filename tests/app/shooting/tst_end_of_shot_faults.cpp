@@ -1,0 +1,562 @@
+// The end of a shot cut short by a fault and completed at the program's next start, through the
+// window's own Finalize and shot buttons: a project folder that turns read-only in the middle of
+// the moves, a workspace disk that cannot take the plan, a plan that was cut or edited, metadata
+// that the disk refused. Every picture is counted by its content before and after: none lost,
+// none replaced, none filed under another product, and the operator told what happened. The
+// program's "restart" is a new main window on the same workspace, settings and app data.
+#include "end_of_shot_faults_support.h"
+#include "finalization_test_support.h"
+
+#include "ov/exiftool/exiftool.h"
+#include "support/small_disk.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtGui/QImage>
+
+#include <csignal>
+
+using namespace shooting_test;
+using namespace end_of_shot_test;
+
+Q_DECLARE_METATYPE(shot_type)
+
+namespace {
+
+// Every box answered with its "go on" button: Finalize anyway, Finalize, Ok.
+void answer_yes(box_log& boxes)
+{
+    boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+}
+
+void press_finalize(MainWindow& w)
+{
+    access::set_current_shot_type(w, shot_type::shot_360);
+    access::current_shot_name(w) = w.copier().get_current_shot_name();
+    access::button_finalize(w)->click();
+}
+
+QStringList names_of(const QMap<QString, QByteArray>& files)
+{
+    return files.keys();
+}
+
+QList<QByteArray> sorted_sums(const QMap<QString, QByteArray>& files)
+{
+    QList<QByteArray> values = files.values();
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
+// The finalised names of `count` pictures of product `product` in project P (two digits).
+QStringList finalised_names(const QString& product, int count, const QString& suffix)
+{
+    QStringList names;
+    for (int i = 1; i <= count; ++i)
+        names << QStringLiteral("P-%1_%2.%3")
+                     .arg(product)
+                     .arg(i, 2, 10, QLatin1Char('0'))
+                     .arg(suffix);
+    return names;
+}
+
+// The checksums of `files` in the camera's order.
+QList<QByteArray> in_order(const QMap<QString, QByteArray>& files)
+{
+    return files.values();
+}
+
+int count_packages(MainWindow& w, const QString& id)
+{
+    int count = 0;
+    for (const auto& package : w.upload_provider()->get_packages())
+        count += package->get_id() == id ? 1 : 0;
+    return count;
+}
+
+void kill_exiftool()
+{
+    const qint64 pid = ov::exiftool::instance()->process_id();
+    if (pid > 0)
+        ::kill(pid_t(pid), SIGKILL);
+}
+
+} // namespace
+
+class tst_end_of_shot_faults : public QObject {
+    Q_OBJECT
+
+    // A window of the test's profile on project P and `product`, whose workspace access is
+    // `layer` (a plain one when none is given).
+    MainWindow& open(
+        studio& s, const QString& product, std::shared_ptr<file_operations> layer = nullptr)
+    {
+        MainWindow& w = s.open({ { "enable_detail_shot", false } }, s3_profile, "P", product);
+        w.upload_provider()->disable();
+        access::fill_name_panel(w, "P", product);
+        if (layer)
+            w.copier().set_file_operations(layer);
+        return w;
+    }
+
+    static void prepare(studio& s, bool metadata)
+    {
+        s.set(settings_keys::exif_write_user_comment, metadata);
+        s.set(settings_keys::postprocessing_method, 1);
+        // Nothing listens there; the queue is switched off anyway.
+        configure_s3(s, "http://127.0.0.1:9", "shots");
+        enable_packet(s, "originals", "%p/%i");
+    }
+
+    // The studio on product V, whose Originals turns read-only after `moves` pictures arrived.
+    std::shared_ptr<read_only_folders> open_turning(
+        studio& s, bool metadata, int moves, MainWindow** window)
+    {
+        prepare(s, metadata);
+        auto turning = std::make_shared<read_only_folders>();
+        *window = &open(s, "V", turning);
+        turning->turn_read_only_after(s.path(path_type::originals), moves);
+        return turning;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QCoreApplication::setOrganizationName(QStringLiteral("Orvantis"));
+        QCoreApplication::setApplicationName(QStringLiteral("tst_end_of_shot_faults"));
+        tessaline_init_resources();
+    }
+
+    // Originals turns read-only after 10 of 24 moves. While it stays so, the next start tells
+    // why and neither cleans up nor shoots, and Finalize of another product plans nothing. Then
+    // the 14 pictures either wait until the folder is mended, or the operator takes them away by
+    // hand; either way the camera's next shot, written under the same names, is never taken for
+    // them, and no finalised picture is replaced.
+    void a_plan_never_takes_the_next_shots_pictures_data()
+    {
+        QTest::addColumn<bool>("taken_away");
+        QTest::newRow("the folder is mended") << false;
+        QTest::newRow("the pictures are taken away by hand") << true;
+    }
+
+    void a_plan_never_takes_the_next_shots_pictures()
+    {
+        QFETCH(bool, taken_away);
+        studio s;
+        MainWindow* w = nullptr;
+        open_turning(s, false, 10, &w);
+        const QString camera = s.path(path_type::temp_camera);
+        const QString originals_v = s.path(path_type::originals);
+        const QMap<QString, QByteArray> shot_v = write_files(camera, "IMG_%1.JPG", 24, "V");
+        QCOMPARE(shot_v.size(), 24);
+
+        box_log boxes;
+        answer_yes(boxes);
+        press_finalize(*w);
+        QVERIFY2(boxes.titles().contains("Moving some files failed"),
+            qPrintable(boxes.shown.join('\n')));
+        QCOMPARE(sums(originals_v).values(), in_order(shot_v).mid(0, 10));
+        QCOMPARE(sums(originals_v).keys(), finalised_names("V", 10, "JPG"));
+        QCOMPARE(names_of(sums(camera)), names_of(shot_v).mid(10));
+        QVERIFY(QFileInfo::exists(s.workspace + "/.finalisation-journal"));
+
+        // Started again with the folder still read-only: told why, nothing moved.
+        boxes.shown.clear();
+        auto still = std::make_shared<read_only_folders>();
+        still->make_read_only(originals_v);
+        w = &open(s, "V", still);
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown.isEmpty(), wait_ms);
+        QCOMPARE(boxes.titles(), QStringList { "Interrupted finalisation not completed" });
+        QVERIFY2(boxes.shown.first().contains("14 file(s) could not be moved into\n"
+                     + QDir::toNativeSeparators(originals_v) + " (Read-only file system)"),
+            qPrintable(boxes.shown.first()));
+        QCOMPARE(names_of(sums(camera)), names_of(shot_v).mid(10));
+
+        // A shot's start stops before the clean-up, with the reason. (The studio of this test
+        // has no turntable, whose readiness enables the shot buttons: the manual shot's start
+        // is called as its button calls it.)
+        boxes.shown.clear();
+        access::start_regular_shot(*w, shot_type::manual);
+        QCOMPARE(boxes.titles(), QStringList { "Interrupted finalisation not completed" });
+        QCOMPARE(access::current_shot_type(*w), shot_type::none);
+        QCOMPARE(names_of(sums(camera)), names_of(shot_v).mid(10));
+        QCOMPARE(sums(s.workspace + "/Cleanup").size(), 0);
+
+        // Finalize of another product plans nothing of V's into W.
+        boxes.shown.clear();
+        access::fill_name_panel(*w, "P", "W");
+        w->copier().set_project_id("W");
+        press_finalize(*w);
+        QVERIFY2(boxes.titles().contains("Interrupted finalisation not completed"),
+            qPrintable(boxes.shown.join('\n')));
+        QVERIFY(!QFileInfo::exists(s.workspace + "/P/W"));
+        QCOMPARE(names_of(sums(camera)), names_of(shot_v).mid(10));
+
+        QMap<QString, QByteArray> shot_w;
+        if (taken_away) {
+            // The operator moves them out by hand; the camera writes its next shot.
+            QDir().mkpath(s.workspace + "/by hand");
+            for (const QString& name : names_of(shot_v).mid(10))
+                QVERIFY(QFile::rename(camera + "/" + name, s.workspace + "/by hand/" + name));
+            shot_w = write_files(camera, "IMG_%1.JPG", 24, "W");
+        }
+
+        // Started again, the folder writable.
+        boxes.shown.clear();
+        w = &open(s, "V");
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown.isEmpty(), wait_ms);
+        QCOMPARE(boxes.titles(), QStringList { "Interrupted finalisation completed" });
+        QVERIFY(!QFileInfo::exists(s.workspace + "/.finalisation-journal"));
+        if (taken_away) {
+            QVERIFY2(boxes.shown.first().contains("14 picture(s) of the shot had left the "
+                                                  "temporary folders without reaching the project "
+                                                  "folders"),
+                qPrintable(boxes.shown.first()));
+            QCOMPARE(sums(originals_v).values(), in_order(shot_v).mid(0, 10));
+            // The next shot's pictures stay where the camera wrote them.
+            QCOMPARE(sums(camera), shot_w);
+        } else {
+            QVERIFY2(boxes.shown.first().contains("14 picture(s) moved into the project folders"),
+                qPrintable(boxes.shown.first()));
+            QCOMPARE(sums(originals_v).keys(), finalised_names("V", 24, "JPG"));
+            QCOMPARE(sums(originals_v).values(), in_order(shot_v));
+            QCOMPARE(sums(camera).size(), 0);
+            shot_w = write_files(camera, "IMG_%1.JPG", 24, "W");
+        }
+        const QMap<QString, QByteArray> finalised_v = sums(originals_v);
+
+        // The next shot, of product W, under the camera's same names.
+        boxes.shown.clear();
+        access::fill_name_panel(*w, "P", "W");
+        w->copier().set_project_id("W");
+        press_finalize(*w);
+        QVERIFY2(!boxes.titles().contains("Interrupted finalisation not completed"),
+            qPrintable(boxes.shown.join('\n')));
+        const QString originals_w = s.workspace + "/P/W/Originals";
+        QCOMPARE(sums(originals_w).keys(), finalised_names("W", 24, "JPG"));
+        QCOMPARE(sums(originals_w).values(), in_order(shot_w));
+        QCOMPARE(sums(originals_v), finalised_v);
+        QCOMPARE(sums(camera).size(), 0);
+        if (taken_away) {
+            QList<QByteArray> rest = in_order(shot_v).mid(10);
+            std::sort(rest.begin(), rest.end());
+            QCOMPARE(sorted_sums(sums(s.workspace + "/by hand")), rest);
+        }
+        // V's uploads queued once or, with the pictures that arrived at the completion, twice;
+        // W's once.
+        const int v_packages = count_packages(*w, "Originals for P/V");
+        QVERIFY2(v_packages >= 1 && v_packages <= (taken_away ? 1 : 2),
+            qPrintable(QString::number(v_packages)));
+        QCOMPARE(count_packages(*w, "Originals for P/W"), 1);
+    }
+
+    // A workspace disk that cannot take the plan: Finalize moves nothing and says why, with the
+    // plan's path. A real full disk (a filled tmpfs as the workspace) where the machine allows
+    // mounting, else the file-size limit.
+    void a_plan_that_cannot_be_written_moves_nothing_data()
+    {
+        QTest::addColumn<QString>("disk");
+        QTest::newRow("full tmpfs") << "tmpfs";
+        QTest::newRow("file-size limit") << "limit";
+    }
+
+    void a_plan_that_cannot_be_written_moves_nothing()
+    {
+        QFETCH(QString, disk);
+        studio s;
+        prepare(s, false);
+        std::unique_ptr<test_support::small_disk> small;
+        if (disk == "tmpfs") {
+            small = std::make_unique<test_support::small_disk>(s.workspace, 256 * 1024);
+            if (!small->mounted())
+                QSKIP("this machine allows no mounts; the file-size limit row covers it");
+        }
+        MainWindow& w = open(s, "V");
+        const QString camera = s.path(path_type::temp_camera);
+        const QMap<QString, QByteArray> shot = write_files(camera, "IMG_%1.JPG", 8, "V");
+        QCOMPARE(shot.size(), 8);
+
+        box_log boxes;
+        answer_yes(boxes);
+        {
+            std::unique_ptr<test_support::file_size_limit> limit;
+            if (small)
+                QVERIFY(small->fill());
+            else
+                limit = std::make_unique<test_support::file_size_limit>(64);
+            press_finalize(w);
+        }
+        const QString told = boxes.shown.filter("Finalisation not started|").value(0);
+        QVERIFY2(!told.isEmpty(), qPrintable(boxes.shown.join('\n')));
+        QVERIFY2(told.contains(s.workspace + "/.finalisation-journal"), qPrintable(told));
+        QVERIFY2(
+            told.contains(small ? "No space left on device" : "File too large"), qPrintable(told));
+        QVERIFY(!boxes.titles().contains("Moving some files failed"));
+        QCOMPARE(sums(camera), shot);
+        QCOMPARE(sums(s.workspace + "/P/V/Originals").size(), 0);
+        QVERIFY(!QFileInfo::exists(s.workspace + "/.finalisation-journal"));
+        // The shot stays open: it can be finalised once the disk has room.
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        if (small)
+            small->free_space();
+        boxes.shown.clear();
+        press_finalize(w);
+        QCOMPARE(sums(s.workspace + "/P/V/Originals").values(), in_order(shot));
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QVERIFY(!QFileInfo::exists(s.workspace + "/.finalisation-journal"));
+    }
+
+    // A plan cut in half or edited to name other places is not followed: the operator is told,
+    // the pictures it was moving go into "Cleanup" as leftovers of a shot not known any more, and
+    // nothing finalised, nothing outside the workspace's own folders is touched.
+    void a_plan_that_cannot_be_followed_sets_its_pictures_aside_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("cut in half") << "cut"
+                                     << "cannot be followed";
+        QTest::newRow("a move from outside the workspace") << "from outside"
+                                                           << "outside the folders";
+        QTest::newRow("a move to outside the workspace") << "to outside"
+                                                         << "outside the folders";
+        QTest::newRow("a move into another product") << "other product"
+                                                     << "outside the folders";
+        QTest::newRow("a move between kinds") << "other kind"
+                                              << "outside the folders";
+        QTest::newRow("written before moves named their files")
+            << "no identity"
+            << "without the identity of its file";
+    }
+
+    void a_plan_that_cannot_be_followed_sets_its_pictures_aside()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, told);
+        studio s;
+        MainWindow* w = nullptr;
+        open_turning(s, false, 3, &w);
+        const QString camera = s.path(path_type::temp_camera);
+        const QString originals = s.path(path_type::originals);
+        const QMap<QString, QByteArray> shot = write_files(camera, "IMG_%1.JPG", 8, "V");
+        // A file outside the workspace that an edited plan names.
+        const QString outside = s.dir.filePath("outside");
+        const QMap<QString, QByteArray> elsewhere = write_files(outside, "secret_%1.jpg", 1, "X");
+
+        box_log boxes;
+        answer_yes(boxes);
+        press_finalize(*w);
+        QCOMPARE(sums(originals).values(), in_order(shot).mid(0, 3));
+        const QMap<QString, QByteArray> finalised = sums(originals);
+
+        const QString path = s.workspace + "/.finalisation-journal";
+        QByteArray bytes = content_of(path);
+        QJsonObject plan = QJsonDocument::fromJson(bytes).object();
+        QJsonArray moves = plan.value("moves").toArray();
+        QJsonObject pending = moves.at(3).toObject();
+        QVERIFY(pending.value("from").toString().endsWith("/IMG_0004.JPG"));
+        if (edit == "from outside") {
+            const QString secret = outside + "/secret_0001.jpg";
+            pending["from"] = secret;
+            pending["source"] = file_operations::identify(secret).to_text();
+        } else if (edit == "to outside") {
+            pending["to"] = s.dir.filePath("elsewhere/P-V_04.JPG");
+        } else if (edit == "other product") {
+            pending["to"] = s.workspace + "/P/X/Originals/P-V_04.JPG";
+        } else if (edit == "other kind") {
+            pending["to"] = s.workspace + "/P/V/Interior 360 Original/P-V_04.JPG";
+        } else if (edit == "no identity") {
+            for (int i = 0; i < moves.size(); ++i) {
+                QJsonObject move = moves.at(i).toObject();
+                move.remove("source");
+                moves[i] = move;
+            }
+        }
+        if (edit != "no identity")
+            moves[3] = pending;
+        plan["moves"] = moves;
+        bytes = edit == "cut" ? bytes.left(bytes.size() / 2) : QJsonDocument(plan).toJson();
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(bytes), qint64(bytes.size()));
+        }
+
+        // Started again, the folder writable.
+        boxes.shown.clear();
+        w = &open(s, "V");
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown.isEmpty(), wait_ms);
+        QCOMPARE(boxes.titles(), QStringList { "Finalisation journal damaged" });
+        QVERIFY2(boxes.shown.first().contains(told), qPrintable(boxes.shown.first()));
+        QVERIFY2(boxes.shown.first().contains(path + ".damaged"), qPrintable(boxes.shown.first()));
+        QVERIFY2(boxes.shown.first().contains("The 5 picture(s)"), qPrintable(boxes.shown.first()));
+        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(content_of(path + ".damaged"), bytes);
+
+        // Nothing finalised was touched, nothing outside was moved, the rest waits in Cleanup.
+        QCOMPARE(sums(originals), finalised);
+        QCOMPARE(sums(outside), elsewhere);
+        QVERIFY(!QFileInfo::exists(s.dir.filePath("elsewhere")));
+        QVERIFY(!QFileInfo::exists(s.workspace + "/P/X"));
+        QCOMPARE(sums(s.workspace + "/P/V/Interior 360 Original").size(), 0);
+        QCOMPARE(sums(camera).size(), 0);
+        QList<QByteArray> rest = in_order(shot).mid(3);
+        std::sort(rest.begin(), rest.end());
+        QCOMPARE(sorted_sums(sums(s.workspace + "/Cleanup")), rest);
+
+        // Finalize again: nothing is left to number over the finalised pictures.
+        boxes.shown.clear();
+        press_finalize(*w);
+        QVERIFY2(
+            boxes.titles().contains("Nothing to finalize"), qPrintable(boxes.shown.join('\n')));
+        QCOMPARE(sums(originals), finalised);
+    }
+
+    // The app-data disk is full when the shot's packages are queued: the operator is told which
+    // kinds are not queued, the journal keeps them, Finalize of another product waits for them,
+    // and the next start queues them, once, when the disk has room again.
+    void refused_uploads_are_queued_at_the_next_start_data()
+    {
+        QTest::addColumn<QString>("disk");
+        QTest::newRow("full tmpfs") << "tmpfs";
+        QTest::newRow("file-size limit") << "limit";
+    }
+
+    void refused_uploads_are_queued_at_the_next_start()
+    {
+        QFETCH(QString, disk);
+        studio s;
+        prepare(s, false);
+        std::unique_ptr<test_support::small_disk> small;
+        if (disk == "tmpfs") {
+            small = std::make_unique<test_support::small_disk>(s.dir.filePath("data"), 1024 * 1024);
+            if (!small->mounted())
+                QSKIP("this machine allows no mounts; the file-size limit row covers it");
+        }
+        MainWindow* w = &open(s, "V");
+        const QString camera = s.path(path_type::temp_camera);
+        const QMap<QString, QByteArray> shot = write_files(camera, "IMG_%1.JPG", 4, "V");
+        const QString journal = s.workspace + "/.finalisation-journal";
+
+        box_log boxes;
+        answer_yes(boxes);
+        std::unique_ptr<test_support::file_size_limit> limit;
+        const auto fill = [&] {
+            if (small)
+                QVERIFY(small->fill());
+            else
+                limit = std::make_unique<test_support::file_size_limit>(100);
+        };
+        if (small) {
+            fill();
+        } else {
+            // The limit holds for the workspace as well, where the plan is written first: it
+            // comes once the pictures are in place.
+            finalisation_journal::set_step_hook([&fill](const QString& step) {
+                if (step == QLatin1String("metadata"))
+                    fill();
+            });
+        }
+        press_finalize(*w);
+        finalisation_journal::set_step_hook({});
+        limit.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(boxes.titles().contains("Uploads not queued"), wait_ms);
+        const QString told = boxes.shown.filter("Uploads not queued|").first();
+        QVERIFY2(told.contains("Originals"), qPrintable(told));
+        QCOMPARE(sums(s.workspace + "/P/V/Originals").values(), in_order(shot));
+        QCOMPARE(count_packages(*w, "Originals for P/V"), 0);
+        QVERIFY(QFileInfo::exists(journal));
+
+        // Still full: Finalize of another product waits, and says why.
+        boxes.shown.clear();
+        const QMap<QString, QByteArray> next = write_files(camera, "IMG_%1.JPG", 2, "W");
+        access::fill_name_panel(*w, "P", "W");
+        w->copier().set_project_id("W");
+        if (!small)
+            fill();
+        press_finalize(*w);
+        limit.reset();
+        const QString waiting
+            = boxes.shown.filter("Interrupted finalisation not completed|").value(0);
+        QVERIFY2(waiting.contains("not queued for upload yet:\nOriginals"),
+            qPrintable(boxes.shown.join('\n')));
+        QVERIFY(!QFileInfo::exists(s.workspace + "/P/W"));
+        QCOMPARE(sums(camera), next);
+
+        // Room again: the next start queues them, once.
+        if (small)
+            small->free_space();
+        boxes.shown.clear();
+        w = &open(s, "V");
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown.isEmpty(), wait_ms);
+        QCOMPARE(boxes.titles(), QStringList { "Interrupted finalisation completed" });
+        QVERIFY2(boxes.shown.first().contains("The shot's uploads have been queued."),
+            qPrintable(boxes.shown.first()));
+        QCOMPARE(count_packages(*w, "Originals for P/V"), 1);
+        QVERIFY(!QFileInfo::exists(journal));
+        QCOMPARE(sums(s.workspace + "/P/V/Originals").values(), in_order(shot));
+    }
+
+    // The disk refuses the metadata of the pictures that arrived, and the project folder turns
+    // read-only before the last two: at the completion every picture of the shot gets its
+    // metadata, not only the two that move then.
+    void metadata_that_failed_is_written_at_the_completion()
+    {
+        studio s;
+        MainWindow* w = nullptr;
+        open_turning(s, true, 6, &w);
+        const QString camera = s.path(path_type::temp_camera);
+        const QString originals = s.path(path_type::originals);
+        QMap<QString, QRgb> colours;
+        for (int i = 1; i <= 8; ++i) {
+            const QString name = QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'));
+            QImage image(32, 24, QImage::Format_RGB32);
+            image.fill(QColor::fromHsv(i * 40, 200, 200));
+            QVERIFY(image.save(camera + "/" + name, "JPG"));
+            colours.insert(name, QImage(camera + "/" + name).pixel(16, 12));
+        }
+
+        // The file-size limit stands in for a disk that runs full once the plan is written, and
+        // is lifted before the plan is saved again after the metadata; ExifTool starts again
+        // under each.
+        std::unique_ptr<test_support::file_size_limit> limit;
+        finalisation_journal::set_step_hook([&limit](const QString& step) {
+            if (step == QLatin1String("planned")) {
+                limit = std::make_unique<test_support::file_size_limit>(64);
+                kill_exiftool();
+            } else if (step == QLatin1String("metadata")) {
+                limit.reset();
+                kill_exiftool();
+            }
+        });
+        box_log boxes;
+        answer_yes(boxes);
+        press_finalize(*w);
+        finalisation_journal::set_step_hook({});
+        QVERIFY(!limit);
+        QVERIFY2(boxes.titles().contains("Moving some files failed"),
+            qPrintable(boxes.shown.join('\n')));
+        const QString missing = boxes.shown.filter("Metadata missing|").value(0);
+        QVERIFY2(missing.contains("into 6 picture(s)"), qPrintable(boxes.shown.join('\n')));
+        QCOMPARE(sums(originals).size(), 6);
+        for (const QString& name : sums(originals).keys())
+            QCOMPARE(exif_tag(originals + "/" + name, "UserComment"), QString());
+
+        boxes.shown.clear();
+        w = &open(s, "V");
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown.isEmpty(), wait_ms);
+        QCOMPARE(boxes.titles(), QStringList { "Interrupted finalisation completed" });
+        QVERIFY2(
+            boxes.shown.first().contains("2 picture(s) moved"), qPrintable(boxes.shown.first()));
+        const QStringList names = finalised_names("V", 8, "JPG");
+        QCOMPARE(sums(originals).keys(), names);
+        for (int i = 0; i < 8; ++i) {
+            const QString path = originals + "/" + names[i];
+            QCOMPARE(exif_tag(path, "UserComment"), QStringLiteral("P V"));
+            QCOMPARE(QImage(path).pixel(16, 12), colours.values()[i]);
+        }
+        QVERIFY(!QFileInfo::exists(s.workspace + "/.finalisation-journal"));
+    }
+};
+
+QTEST_MAIN(tst_end_of_shot_faults)
+#include "tst_end_of_shot_faults.moc"
