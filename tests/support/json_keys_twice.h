@@ -6,6 +6,7 @@
 // refuse the first two kinds (the sanitizer build reports the leak otherwise) and read the third.
 
 #include <QtCore/QByteArray>
+#include <QtTest/QTest>
 
 namespace json_keys_twice {
 
@@ -40,6 +41,17 @@ inline QByteArray with_members(const QByteArray& document, const QByteArray& mem
     const bool empty = text.mid(brace + 1).trimmed().startsWith('}');
     text.insert(brace + 1, empty ? members : members + ',');
     return text;
+}
+
+// The three kinds as the rows of a reader test's table: the members, and whether the reader
+// reads a document that holds them.
+inline void add_member_rows()
+{
+    QTest::addColumn<QByteArray>("members");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("byte order mark spelt twice") << byte_order_mark_spelt_twice() << false;
+    QTest::newRow("NUL at the same place") << nul_at_the_same_place() << false;
+    QTest::newRow("byte order mark before a key") << byte_order_mark_before_a_key() << true;
 }
 
 } // namespace json_keys_twice

@@ -280,16 +280,7 @@ private slots:
 
     // Keys Qt takes for one though their texts differ are refused like any key named twice;
     // keys that only look alike are read.
-    void keys_qt_takes_for_one_data()
-    {
-        QTest::addColumn<QByteArray>("members");
-        QTest::addColumn<bool>("read");
-        QTest::newRow("byte order mark spelt twice")
-            << json_keys_twice::byte_order_mark_spelt_twice() << false;
-        QTest::newRow("NUL at the same place") << json_keys_twice::nul_at_the_same_place() << false;
-        QTest::newRow("byte order mark before a key")
-            << json_keys_twice::byte_order_mark_before_a_key() << true;
-    }
+    void keys_qt_takes_for_one_data() { json_keys_twice::add_member_rows(); }
     void keys_qt_takes_for_one()
     {
         QFETCH(QByteArray, members);

@@ -802,20 +802,11 @@ private slots:
 
     // A state file with keys Qt takes for one is damaged (Qt would keep the first list for
     // ever); keys that only look alike leave it readable.
-    void state_file_with_keys_named_twice_data()
-    {
-        QTest::addColumn<QByteArray>("members");
-        QTest::addColumn<bool>("readable");
-        QTest::newRow("byte order mark spelt twice")
-            << json_keys_twice::byte_order_mark_spelt_twice() << false;
-        QTest::newRow("NUL at the same place") << json_keys_twice::nul_at_the_same_place() << false;
-        QTest::newRow("byte order mark before a key")
-            << json_keys_twice::byte_order_mark_before_a_key() << true;
-    }
+    void state_file_with_keys_named_twice_data() { json_keys_twice::add_member_rows(); }
     void state_file_with_keys_named_twice()
     {
         QFETCH(QByteArray, members);
-        QFETCH(bool, readable);
+        QFETCH(bool, read);
         const package_ptr package = make("EXTERIOR", 1, { "a.jpg" });
         QVERIFY(package->save(dir->path(), 1));
         const QString file = dir->filePath(ov::upload_state_file::file_name(1, package->get_id()));
@@ -826,10 +817,10 @@ private slots:
         QVERIFY(state.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QCOMPARE(state.write(text), qint64(text.size()));
         state.close();
-        if (!readable)
+        if (!read)
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Can't read saved state"));
         const package_ptr restored = tarsken_media_service_package::load(file);
-        QCOMPARE(bool(restored), readable);
+        QCOMPARE(bool(restored), read);
         if (restored)
             QCOMPARE(restored->get_local_files(), package->get_local_files());
     }
