@@ -595,6 +595,8 @@ private:
     // A camera whose tethering ended is not fired again until it tethers anew: a trigger would
     // leave the picture on its card.
     bool tether_failed(const gphoto::camera_ptr& cam) const;
+    // The cameras' trigger buttons: usable in details mode, for the cameras still tethered.
+    void enable_camera_triggers();
     QSet<gphoto::camera*> tether_failed_cameras_;
     // Runs a completion only when it belongs to the command that is current now: a completion
     // left over from an earlier command (a second picture after "Retry", a pause timer of an

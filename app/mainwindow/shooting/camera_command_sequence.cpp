@@ -213,6 +213,11 @@ void MainWindow::cam_sequence_exec_internal(command cmd)
 
 void MainWindow::cam_sequence_done()
 {
+    enable_camera_triggers();
+}
+
+void MainWindow::enable_camera_triggers()
+{
     const std::pair<ov::button_dark*, const gphoto::camera_ptr*> pairs[] = {
         { button_trigger_360_camera_, &camera_360_ },
         { button_trigger_details_camera_, &camera_details_ },

@@ -72,17 +72,8 @@ void MainWindow::start_detail_shot()
     if (!config->enable_gphoto_support)
         set_light_test_mode(false);
     copier_.start_details_mode();
-    if (config->enable_gphoto_support) {
-        const std::pair<ov::button_dark*, const gphoto::camera_ptr*> pairs[] = {
-            { button_trigger_360_camera_, &camera_360_ },
-            { button_trigger_details_camera_, &camera_details_ },
-            { button_trigger_details2_camera_, &camera_details2_ },
-        };
-        for (const auto& [button, cam] : pairs) {
-            if (button && *cam)
-                button->setEnabled(!tether_failed(*cam));
-        }
-    }
+    if (config->enable_gphoto_support)
+        enable_camera_triggers();
     const int method_detail = settings_keys::postprocessing_method_detail.value(settings_).toInt();
     if (tarsken_branding_) {
         if (method_detail != 1 && !copier_.auto_mode_active()) {
