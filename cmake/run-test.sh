@@ -1,6 +1,24 @@
 #!/usr/bin/env bash
-# Runs one test executable inside a private HOME and XDG folders that vanish afterwards.
+# Runs one test executable inside a private HOME and XDG folders that vanish afterwards, and,
+# where the machine allows it, inside a network namespace of its own with nothing but a loopback
+# interface: tests run in parallel and each binds simulators on 127.0.0.1, some on the fixed port
+# of a companion program's endpoint, and the program uses a companion that already answers on its
+# endpoint. Without a namespace of its own a test could talk to another test's simulator.
+# TESSALINE_TEST_NETNS tells the test which it got: "private" or "shared".
 set -u
+if [ -z "${TESSALINE_TEST_NETNS:-}" ]; then
+    if [ "${TESSALINE_TEST_SHARED_NETWORK:-0}" != 1 ] &&
+        unshare --net -- ip link set lo up >/dev/null 2>&1; then
+        export TESSALINE_TEST_NETNS=private
+        exec unshare --net -- "$0" "$@"
+    fi
+    export TESSALINE_TEST_NETNS=shared
+    echo "run-test: no network namespace of its own (unshare --net needs root or user" \
+        "namespaces, and ip from iproute2); this test shares the machine's loopback" >&2
+elif [ "$TESSALINE_TEST_NETNS" = private ] && [ "${TESSALINE_TEST_NETNS_UP:-0}" != 1 ]; then
+    ip link set lo up || exit 1
+    export TESSALINE_TEST_NETNS_UP=1
+fi
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tessaline-test.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 export HOME="$scratch/home"
