@@ -100,7 +100,7 @@ QString file_copier::tag_picture(
     // the only whole copy.
     const QString stale = path + QStringLiteral("_exiftool_tmp");
     if (QFileInfo::exists(stale) || QFileInfo(stale).isSymLink()) {
-        const QString kept = keep.isEmpty()
+        const QString kept = keep.isEmpty() || !QDir().mkpath(keep)
             ? QString()
             : move_to_free_name(stale, keep + QLatin1Char('/') + QFileInfo(stale).fileName());
         if (kept.isEmpty())
