@@ -658,6 +658,15 @@ private slots:
         QCOMPARE(package_files(*w, "Originals for P/V"), finalised_names("V", 24, "JPG"));
         QVERIFY(QFileInfo::exists(s.workspace + "/.finalisation-journal"));
 
+        // Temporary files that ExifTool, writing in place, left beside two pictures when its
+        // program was killed (empty, and a whole copy): they go into "Cleanup", never into the
+        // project folder's uploads, and the pictures get their metadata all the same.
+        QVERIFY(QFile::copy(originals + "/P-V_02.JPG", originals + "/P-V_02.JPG_exiftool_tmp"));
+        {
+            QFile empty(originals + "/P-V_01.JPG_exiftool_tmp");
+            QVERIFY(empty.open(QIODevice::WriteOnly));
+        }
+
         // Room again: the metadata goes in, the operator is told, and the tagged pictures are
         // queued again, in a package of their own.
         boxes.shown.clear();
@@ -671,6 +680,10 @@ private slots:
         QCOMPARE(count_packages(*w, "Originals for P/V"), 1);
         QCOMPARE(package_files(*w, "Originals for P/V, 24 changed file(s)"),
             finalised_names("V", 24, "JPG"));
+        QCOMPARE(sums(originals).keys(), finalised_names("V", 24, "JPG"));
+        QCOMPARE(QDir(originals).entryList(QDir::Files | QDir::Hidden).size(), 24);
+        QCOMPARE(sums(s.workspace + "/Cleanup").keys(),
+            (QStringList { "P-V_01.JPG_exiftool_tmp", "P-V_02.JPG_exiftool_tmp" }));
         QVERIFY(!QFileInfo::exists(s.workspace + "/.finalisation-journal"));
         const QList<clean_row> rows = clean_rows(*w, s.path(path_type::project_root));
         QCOMPARE(rows.size(), 1);
@@ -765,6 +778,44 @@ private slots:
         QCOMPARE(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden), QStringList());
         QCOMPARE(sums(camera).size(), 2);
         QCOMPARE(access::current_shot_type(*w), shot_type::shot_360);
+    }
+
+    // A project folder that has become a link since the plan leads elsewhere: the completion
+    // moves nothing into it and says why; once it is a folder of its own again, the rest moves.
+    void a_folder_turned_link_holds_the_completion()
+    {
+        studio s;
+        MainWindow* w = nullptr;
+        open_turning(s, false, 2, &w);
+        const QString camera = s.path(path_type::temp_camera);
+        const QString originals = s.path(path_type::originals);
+        const QMap<QString, QByteArray> shot = write_files(camera, "IMG_%1.JPG", 4, "V");
+        box_log boxes;
+        answer_yes(boxes);
+        press_finalize(*w);
+        QCOMPARE(sums(originals).size(), 2);
+
+        // Originals moved away by hand and a link put in its place.
+        const QString elsewhere = s.dir.filePath("elsewhere");
+        QVERIFY(QFile::rename(originals, elsewhere));
+        QVERIFY(QFile::link(elsewhere, originals));
+        boxes.shown.clear();
+        w = &open(s, "V");
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown.isEmpty(), wait_ms);
+        QCOMPARE(boxes.titles(), QStringList { "Interrupted finalisation not completed" });
+        QVERIFY2(boxes.shown.first().contains(originals + " is a link to " + elsewhere),
+            qPrintable(boxes.shown.first()));
+        QCOMPARE(sums(elsewhere).size(), 2);
+        QCOMPARE(sums(camera).size(), 2);
+
+        QVERIFY(QFile::remove(originals));
+        QVERIFY(QFile::rename(elsewhere, originals));
+        boxes.shown.clear();
+        w = &open(s, "V");
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown.isEmpty(), wait_ms);
+        QCOMPARE(boxes.titles(), QStringList { "Interrupted finalisation completed" });
+        QCOMPARE(sums(originals).values(), in_order(shot));
+        QCOMPARE(sums(camera).size(), 0);
     }
 
     // The metadata is written while the window's event loop runs: when the first picture has
