@@ -403,6 +403,8 @@ MainWindow::upload_outcome MainWindow::queue_uploads(finalisation_journal* journ
         database_.add_auto_clean_group(group, project_folder, count);
     }
 
+    // None of them is sent before the journal says the queue holds it (see hold_starts).
+    const std::shared_ptr<void> hold = upload_provider_->hold_starts();
     int number = 0;
     for (const task& next : tasks) {
         QVariantMap data = next.package->get_userdata();
