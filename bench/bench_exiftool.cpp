@@ -1,5 +1,6 @@
 // Time per file to write one tag into small JPEGs: through the bridge's long-running ExifTool
-// against one ExifTool process per file.
+// in place, and as the finalisation writes it (a tagged copy beside the picture, flushed and
+// renamed over it), against one ExifTool process per file.
 #include "ov/exiftool/exiftool.h"
 
 #include <benchmark/benchmark.h>
@@ -7,12 +8,16 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -71,6 +76,43 @@ void write_through_bridge(benchmark::State& state)
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(write_through_bridge)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The finalisation's way: the picture is never half written, whatever moment the program dies.
+void write_tagged_copy_and_rename(benchmark::State& state)
+{
+    picture_set& set = pictures();
+    if (!set.ok) {
+        state.SkipWithError("cannot create the pictures");
+        return;
+    }
+    ov::exiftool bridge;
+    long long failures = 0;
+    long long n = 0;
+    for (auto _ : state) {
+        for (const QString& path : set.paths) {
+            const std::string value = "Copyright " + std::to_string(++n);
+            const QString copy = QFileInfo(path).absolutePath() + QStringLiteral("/.")
+                + QFileInfo(path).fileName() + QStringLiteral(".metadata-new");
+            bool written = bridge.write_exif_data_to(path, copy, { { "Copyright", value } });
+            const int fd = ::open(QFile::encodeName(copy).constData(), O_RDONLY | O_CLOEXEC);
+            written = written && fd >= 0 && ::fsync(fd) == 0;
+            if (fd >= 0)
+                ::close(fd);
+            written = written
+                && ::rename(
+                       QFile::encodeName(copy).constData(), QFile::encodeName(path).constData())
+                    == 0;
+            if (!written)
+                ++failures;
+        }
+    }
+    if (failures > 0)
+        state.SkipWithError("a write failed");
+    state.SetItemsProcessed(state.iterations() * file_count);
+    state.counters["per_file"] = benchmark::Counter(double(state.iterations() * file_count),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(write_tagged_copy_and_rename)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void write_with_one_process_per_file(benchmark::State& state)
 {

@@ -224,22 +224,35 @@ private:
     void on_pannellum_multires_done(bool success);
     void on_button_finalize_clicked();
     void run_finalize();
-    // One upload package of a shot and the kind of results it carries, in the operator's words.
+    // One kind of results of a shot that goes to the upload queue as a package: in the
+    // operator's words, as the journal keeps it (the packet type or view, in no language), the
+    // folder its package carries, and how a new, empty package of it is made (`again`: the
+    // number of files sent again because they changed after the kind was queued; 0 for its
+    // first package).
     struct upload_part {
         QString kind;
-        // The kind as the journal keeps it, in no language: the packet type or the view.
         QString key;
-        std::shared_ptr<ov::upload_package> package;
+        QString folder;
+        bool recursive = false;
+        std::function<std::shared_ptr<ov::upload_package>(int again)> make;
     };
-    // The kinds of results whose packages the upload queue took (their keys), and those it
-    // refused (it could not save them; in the operator's words).
+    // What became of a shot's kinds of results at the upload queue: queued (their keys),
+    // refused (the queue could not save them; in the operator's words) and waiting (some of their
+    // files are not in place yet; they are queued once they are, whole).
     struct upload_outcome {
         QStringList queued;
         QStringList refused;
+        QStringList waiting;
     };
-    // Queues the shot's packages that have files, but for the kinds `already` queued. A group
-    // that could not be recorded in the project database has been told by the database's report.
-    upload_outcome prepare_upload_packages(const QStringList& already);
+    // The kinds of results of the shot now named in the workspace that the provider uploads;
+    // nothing for a provider that uploads nothing of a shot.
+    std::optional<std::vector<upload_part>> upload_parts();
+    // Queues the shot's packages that have files, in one upload group. With the shot's journal:
+    // each kind once (also when a kill came between a package and the journal's note of it, the
+    // queue being asked what it holds of the group), a kind only once all its files are in
+    // place, and afterwards only its files that changed since (in a package of their own); the
+    // journal notes each package as it is taken.
+    upload_outcome queue_uploads(finalisation_journal* journal);
     // Tells the operator, after the end of the shot, which kinds of results are not queued.
     void tell_uploads_not_queued(const QStringList& kinds);
     QStringList uploads_not_queued_;
@@ -265,10 +278,6 @@ private:
     resumption resume_end_of_shot(bool at_program_start = false);
     // The finished shot in the project database, when the profile checks for repeated shots.
     void record_shot(const QString& shot_name);
-    // Queues the packages that have files and whose kinds are not `already` queued, in one new
-    // upload group of `folder`.
-    upload_outcome enqueue_all(
-        const std::vector<upload_part>& parts, const QStringList& already, const QString& folder);
     // Failed project-database writes reach the operator: one box per burst of failures.
     void setup_database_failure_reports();
     // A state file of the upload queue that could not be saved reaches the operator once.

@@ -1157,6 +1157,18 @@ The pictures are in the project folders; they are queued again at the next shot 
 %1
 Die Bilder liegen in den Projektordnern; sie werden bei der nächsten Aufnahme oder beim Abschließen erneut eingereiht.</translation>
     </message>
+    <message numerus="yes">
+        <source>%1 for %2/%3, %n changed file(s)</source>
+        <translation><numerusform>%1 für %2/%3, %n geänderte Datei</numerusform><numerusform>%1 für %2/%3, %n geänderte Dateien</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n picture(s) got the shot's metadata now.</source>
+        <translation><numerusform>%n Bild hat jetzt die Metadaten der Aufnahme erhalten.</numerusform><numerusform>%n Bilder haben jetzt die Metadaten der Aufnahme erhalten.</numerusform></translation>
+    </message>
+    <message>
+        <source>Metadata missing</source>
+        <translation>Metadaten fehlen</translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>
@@ -1885,16 +1897,6 @@ Bitte stellen Sie von Hand sicher, dass %1 existiert und leer ist, und versuchen
         <source>Metadata missing</source>
         <translation>Metadaten fehlen</translation>
     </message>
-    <message numerus="yes">
-        <source>The shot's metadata (user comment and copyright) could not be written into %n picture(s); they were finalised without it. Is the disk full?
-
-%1</source>
-        <translation><numerusform>Die Metadaten der Aufnahme (Benutzerkommentar und Copyright) konnten nicht in %n Bild geschrieben werden; es wurde ohne sie abgeschlossen. Ist der Datenträger voll?
-
-%1</numerusform><numerusform>Die Metadaten der Aufnahme (Benutzerkommentar und Copyright) konnten nicht in %n Bilder geschrieben werden; sie wurden ohne sie abgeschlossen. Ist der Datenträger voll?
-
-%1</numerusform></translation>
-    </message>
     <message>
         <source>Writing the shot's metadata into the pictures...</source>
         <translation>Die Metadaten der Aufnahme werden in die Bilder geschrieben...</translation>
@@ -1953,10 +1955,6 @@ Kein Bild wurde verschoben. Bitte schaffen Sie Platz auf dem Datenträger des Ar
         <translation>Er wurde aufbewahrt als
 %1</translation>
     </message>
-    <message numerus="yes">
-        <source>No finalised picture was touched. The %n picture(s) that were left in the temporary folders belong to a shot that is not known any more: they were moved into the workspace's "Cleanup" folder, where nothing is replaced.</source>
-        <translation><numerusform>Kein abgeschlossenes Bild wurde angetastet. Das %n Bild, das in den temporären Ordnern übrig war, gehört zu einer Aufnahme, die nicht mehr bekannt ist: Es wurde in den Aufräumordner „Cleanup“ des Arbeitsverzeichnisses verschoben, wo nichts ersetzt wird.</numerusform><numerusform>Kein abgeschlossenes Bild wurde angetastet. Die %n Bilder, die in den temporären Ordnern übrig waren, gehören zu einer Aufnahme, die nicht mehr bekannt ist: Sie wurden in den Aufräumordner „Cleanup“ des Arbeitsverzeichnisses verschoben, wo nichts ersetzt wird.</numerusform></translation>
-    </message>
     <message>
         <source>Some files could not be moved to the Cleanup directory. Please check the Temp* folders in your workspace and remove the files manually.</source>
         <translation>Einige Dateien konnten nicht in den Aufräumordner „Cleanup“ verschoben werden. Bitte prüfen Sie die Temp*-Ordner in Ihrem Arbeitsverzeichnis und entfernen Sie die Dateien von Hand.</translation>
@@ -1973,6 +1971,105 @@ Bis das möglich ist, wird nichts anderes abgeschlossen oder gestartet, damit ke
 %3
 
 Bis das möglich ist, wird nichts anderes abgeschlossen oder gestartet, damit kein Bild zu einem anderen Produkt oder über ein abgeschlossenes gelangt. Bitte stellen Sie sicher, dass der Ordner beschreibbar ist und sein Datenträger Platz hat, und versuchen Sie es dann erneut.</numerusform></translation>
+    </message>
+    <message>
+        <source>Metadata still missing</source>
+        <translation>Metadaten fehlen noch</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n picture(s) of the finalised shot %1 / %2 still lack the shot's metadata (user comment and copyright): it could not be written into them yet. If you finalize now, it is not tried again.
+
+Finalize anyway?</source>
+        <translation><numerusform>%n Bild der abgeschlossenen Aufnahme %1 / %2 fehlen noch die Metadaten der Aufnahme (Benutzerkommentar und Copyright): Sie konnten noch nicht hineingeschrieben werden. Wenn Sie jetzt abschließen, wird es nicht mehr versucht.
+
+Trotzdem abschließen?</numerusform><numerusform>%n Bildern der abgeschlossenen Aufnahme %1 / %2 fehlen noch die Metadaten der Aufnahme (Benutzerkommentar und Copyright): Sie konnten noch nicht hineingeschrieben werden. Wenn Sie jetzt abschließen, wird es nicht mehr versucht.
+
+Trotzdem abschließen?</numerusform></translation>
+    </message>
+    <message>
+        <source>The folder
+%1
+is a link to
+%2
+
+The shot's pictures are not moved to another place than the workspace. Please make it a folder of its own, then finalize again.</source>
+        <translation>Der Ordner
+%1
+ist ein Verweis auf
+%2
+
+Die Bilder der Aufnahme werden an keinen anderen Ort als das Arbeitsverzeichnis verschoben. Bitte machen Sie ihn zu einem eigenen Ordner und schließen Sie dann erneut ab.</translation>
+    </message>
+    <message>
+        <source>Links not finalised</source>
+        <translation>Verweise nicht abgeschlossen</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) in the temporary folders are links to files elsewhere, not pictures of the shot. They were not finalised and stay where they are:
+%1</source>
+        <translation><numerusform>%n Datei in den temporären Ordnern ist ein Verweis auf eine Datei an anderem Ort, kein Bild der Aufnahme. Sie wurde nicht abgeschlossen und bleibt, wo sie ist:
+%1</numerusform><numerusform>%n Dateien in den temporären Ordnern sind Verweise auf Dateien an anderem Ort, keine Bilder der Aufnahme. Sie wurden nicht abgeschlossen und bleiben, wo sie sind:
+%1</numerusform></translation>
+    </message>
+    <message>
+        <source>%1 is a link to %2</source>
+        <translation>%1 ist ein Verweis auf %2</translation>
+    </message>
+    <message>
+        <source>It was finalising %1 / %2. The pictures it had already moved into that product's folders may lack the shot's metadata, are not queued for upload, and the shot is not recorded in the project database.</source>
+        <translation>Er galt dem Abschluss von %1 / %2. Den Bildern, die er schon in die Ordner dieses Produkts verschoben hatte, fehlen möglicherweise die Metadaten der Aufnahme, sie stehen nicht zum Hochladen an, und die Aufnahme ist nicht in der Projektdatenbank verzeichnet.</translation>
+    </message>
+    <message>
+        <source>Which product it was finalising cannot be read from it. The pictures it had already moved into a product's folders may lack the shot's metadata, are not queued for upload, and the shot is not recorded in the project database.</source>
+        <translation>Für welches Produkt der Abschluss galt, lässt sich nicht aus ihm lesen. Den Bildern, die er schon in die Ordner eines Produkts verschoben hatte, fehlen möglicherweise die Metadaten der Aufnahme, sie stehen nicht zum Hochladen an, und die Aufnahme ist nicht in der Projektdatenbank verzeichnet.</translation>
+    </message>
+    <message numerus="yes">
+        <source>The %n picture(s) it had not moved yet were moved into the workspace's "Cleanup" folder, where nothing is replaced.</source>
+        <translation><numerusform>Das %n Bild, das er noch nicht verschoben hatte, wurde in den Aufräumordner „Cleanup“ des Arbeitsverzeichnisses verschoben, wo nichts ersetzt wird.</numerusform><numerusform>Die %n Bilder, die er noch nicht verschoben hatte, wurden in den Aufräumordner „Cleanup“ des Arbeitsverzeichnisses verschoben, wo nichts ersetzt wird.</numerusform></translation>
+    </message>
+    <message>
+        <source>No finalised picture was touched.
+
+To finish the shot, check its product's folders, put all of its pictures back into the temporary folders (those in "Cleanup" and those already in the product's folders) and finalize the product again.</source>
+        <translation>Kein abgeschlossenes Bild wurde angetastet.
+
+Um die Aufnahme fertigzustellen, prüfen Sie die Ordner ihres Produkts, legen Sie alle ihre Bilder zurück in die temporären Ordner (die im Aufräumordner „Cleanup“ und die schon in den Ordnern des Produkts) und schließen Sie das Produkt erneut ab.</translation>
+    </message>
+    <message numerus="yes">
+        <source>The shot's metadata (user comment and copyright) could not be written into %n picture(s); they were finalised without it.</source>
+        <translation><numerusform>Die Metadaten der Aufnahme (Benutzerkommentar und Copyright) konnten nicht in %n Bild geschrieben werden; es wurde ohne sie abgeschlossen.</numerusform><numerusform>Die Metadaten der Aufnahme (Benutzerkommentar und Copyright) konnten nicht in %n Bilder geschrieben werden; sie wurden ohne sie abgeschlossen.</numerusform></translation>
+    </message>
+    <message>
+        <source>Reason: %1</source>
+        <translation>Grund: %1</translation>
+    </message>
+    <message>
+        <source>It is written into them at the next start or Finalize.</source>
+        <translation>Sie werden beim nächsten Start oder Abschließen hineingeschrieben.</translation>
+    </message>
+    <message>
+        <source>it is a link to %1</source>
+        <translation>es ist ein Verweis auf %1</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>es ist keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>it is not there</source>
+        <translation>es ist nicht vorhanden</translation>
+    </message>
+    <message>
+        <source>ExifTool's temporary file %1 is in the way</source>
+        <translation>Die temporäre Datei %1 von ExifTool steht im Weg</translation>
+    </message>
+    <message>
+        <source>ExifTool did not write it</source>
+        <translation>ExifTool hat sie nicht geschrieben</translation>
+    </message>
+    <message>
+        <source>the picture could not be replaced</source>
+        <translation>das Bild konnte nicht ersetzt werden</translation>
     </message>
 </context>
 <context>

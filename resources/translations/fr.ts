@@ -1157,6 +1157,18 @@ The pictures are in the project folders; they are queued again at the next shot 
 %1
 Les photos sont dans les dossiers du projet ; elles seront remises en file d'attente à la prochaine prise de vue ou lors de la finalisation.</translation>
     </message>
+    <message numerus="yes">
+        <source>%1 for %2/%3, %n changed file(s)</source>
+        <translation><numerusform>%1 pour %2/%3, %n fichier modifié</numerusform><numerusform>%1 pour %2/%3, %n fichiers modifiés</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n picture(s) got the shot's metadata now.</source>
+        <translation><numerusform>%n photo a maintenant reçu les métadonnées de la prise de vue.</numerusform><numerusform>%n photos ont maintenant reçu les métadonnées de la prise de vue.</numerusform></translation>
+    </message>
+    <message>
+        <source>Metadata missing</source>
+        <translation>Métadonnées manquantes</translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>
@@ -1884,16 +1896,6 @@ Veuillez vous assurer manuellement que %1 existe et est vide, puis réessayer.</
         <source>Metadata missing</source>
         <translation>Métadonnées manquantes</translation>
     </message>
-    <message numerus="yes">
-        <source>The shot's metadata (user comment and copyright) could not be written into %n picture(s); they were finalised without it. Is the disk full?
-
-%1</source>
-        <translation><numerusform>Les métadonnées de la prise de vue (commentaire utilisateur et copyright) n'ont pas pu être écrites dans %n photo ; elle a été finalisée sans elles. Le disque est-il plein ?
-
-%1</numerusform><numerusform>Les métadonnées de la prise de vue (commentaire utilisateur et copyright) n'ont pas pu être écrites dans %n photos ; elles ont été finalisées sans elles. Le disque est-il plein ?
-
-%1</numerusform></translation>
-    </message>
     <message>
         <source>Writing the shot's metadata into the pictures...</source>
         <translation>Écriture des métadonnées de la prise de vue dans les photos...</translation>
@@ -1952,10 +1954,6 @@ Aucune photo n'a été déplacée. Veuillez libérer de la place sur le disque d
         <translation>Il a été conservé sous
 %1</translation>
     </message>
-    <message numerus="yes">
-        <source>No finalised picture was touched. The %n picture(s) that were left in the temporary folders belong to a shot that is not known any more: they were moved into the workspace's "Cleanup" folder, where nothing is replaced.</source>
-        <translation><numerusform>Aucune photo finalisée n'a été touchée. La %n photo restée dans les dossiers temporaires appartient à une prise de vue qui n'est plus connue : elle a été déplacée dans le dossier de nettoyage « Cleanup » du dossier de travail, où rien n'est remplacé.</numerusform><numerusform>Aucune photo finalisée n'a été touchée. Les %n photos restées dans les dossiers temporaires appartiennent à une prise de vue qui n'est plus connue : elles ont été déplacées dans le dossier de nettoyage « Cleanup » du dossier de travail, où rien n'est remplacé.</numerusform></translation>
-    </message>
     <message>
         <source>Some files could not be moved to the Cleanup directory. Please check the Temp* folders in your workspace and remove the files manually.</source>
         <translation>Certains fichiers n'ont pas pu être déplacés dans le dossier de nettoyage « Cleanup ». Veuillez vérifier les dossiers Temp* de votre dossier de travail et supprimer les fichiers manuellement.</translation>
@@ -1972,6 +1970,105 @@ Rien d'autre n'est finalisé ni démarré tant que ce n'est pas possible, afin q
 %3
 
 Rien d'autre n'est finalisé ni démarré tant que ce n'est pas possible, afin qu'aucune photo n'aille vers un autre produit ou ne remplace une photo finalisée. Veuillez vous assurer que le dossier est accessible en écriture et que son disque a de la place, puis réessayer.</numerusform></translation>
+    </message>
+    <message>
+        <source>Metadata still missing</source>
+        <translation>Métadonnées toujours manquantes</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n picture(s) of the finalised shot %1 / %2 still lack the shot's metadata (user comment and copyright): it could not be written into them yet. If you finalize now, it is not tried again.
+
+Finalize anyway?</source>
+        <translation><numerusform>%n photo de la prise de vue finalisée %1 / %2 n'a toujours pas les métadonnées de la prise de vue (commentaire utilisateur et copyright) : elles n'ont pas encore pu y être écrites. Si vous finalisez maintenant, ce ne sera plus tenté.
+
+Finaliser quand même ?</numerusform><numerusform>%n photos de la prise de vue finalisée %1 / %2 n'ont toujours pas les métadonnées de la prise de vue (commentaire utilisateur et copyright) : elles n'ont pas encore pu y être écrites. Si vous finalisez maintenant, ce ne sera plus tenté.
+
+Finaliser quand même ?</numerusform></translation>
+    </message>
+    <message>
+        <source>The folder
+%1
+is a link to
+%2
+
+The shot's pictures are not moved to another place than the workspace. Please make it a folder of its own, then finalize again.</source>
+        <translation>Le dossier
+%1
+est un lien vers
+%2
+
+Les photos de la prise de vue ne sont déplacées nulle part ailleurs que dans le dossier de travail. Veuillez en faire un dossier à part entière, puis finaliser à nouveau.</translation>
+    </message>
+    <message>
+        <source>Links not finalised</source>
+        <translation>Liens non finalisés</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) in the temporary folders are links to files elsewhere, not pictures of the shot. They were not finalised and stay where they are:
+%1</source>
+        <translation><numerusform>%n fichier des dossiers temporaires est un lien vers un fichier situé ailleurs, pas une photo de la prise de vue. Il n'a pas été finalisé et reste où il est :
+%1</numerusform><numerusform>%n fichiers des dossiers temporaires sont des liens vers des fichiers situés ailleurs, pas des photos de la prise de vue. Ils n'ont pas été finalisés et restent où ils sont :
+%1</numerusform></translation>
+    </message>
+    <message>
+        <source>%1 is a link to %2</source>
+        <translation>%1 est un lien vers %2</translation>
+    </message>
+    <message>
+        <source>It was finalising %1 / %2. The pictures it had already moved into that product's folders may lack the shot's metadata, are not queued for upload, and the shot is not recorded in the project database.</source>
+        <translation>Il finalisait %1 / %2. Les photos qu'il avait déjà déplacées dans les dossiers de ce produit n'ont peut-être pas les métadonnées de la prise de vue, ne sont pas en attente de téléversement, et la prise de vue n'est pas enregistrée dans la base de données des projets.</translation>
+    </message>
+    <message>
+        <source>Which product it was finalising cannot be read from it. The pictures it had already moved into a product's folders may lack the shot's metadata, are not queued for upload, and the shot is not recorded in the project database.</source>
+        <translation>Le produit qu'il finalisait ne peut pas y être lu. Les photos qu'il avait déjà déplacées dans les dossiers d'un produit n'ont peut-être pas les métadonnées de la prise de vue, ne sont pas en attente de téléversement, et la prise de vue n'est pas enregistrée dans la base de données des projets.</translation>
+    </message>
+    <message numerus="yes">
+        <source>The %n picture(s) it had not moved yet were moved into the workspace's "Cleanup" folder, where nothing is replaced.</source>
+        <translation><numerusform>La %n photo qu'il n'avait pas encore déplacée a été déplacée dans le dossier de nettoyage « Cleanup » du dossier de travail, où rien n'est remplacé.</numerusform><numerusform>Les %n photos qu'il n'avait pas encore déplacées ont été déplacées dans le dossier de nettoyage « Cleanup » du dossier de travail, où rien n'est remplacé.</numerusform></translation>
+    </message>
+    <message>
+        <source>No finalised picture was touched.
+
+To finish the shot, check its product's folders, put all of its pictures back into the temporary folders (those in "Cleanup" and those already in the product's folders) and finalize the product again.</source>
+        <translation>Aucune photo finalisée n'a été touchée.
+
+Pour terminer la prise de vue, vérifiez les dossiers de son produit, remettez toutes ses photos dans les dossiers temporaires (celles du dossier de nettoyage « Cleanup » et celles déjà dans les dossiers du produit) et finalisez à nouveau le produit.</translation>
+    </message>
+    <message numerus="yes">
+        <source>The shot's metadata (user comment and copyright) could not be written into %n picture(s); they were finalised without it.</source>
+        <translation><numerusform>Les métadonnées de la prise de vue (commentaire utilisateur et copyright) n'ont pas pu être écrites dans %n photo ; elle a été finalisée sans elles.</numerusform><numerusform>Les métadonnées de la prise de vue (commentaire utilisateur et copyright) n'ont pas pu être écrites dans %n photos ; elles ont été finalisées sans elles.</numerusform></translation>
+    </message>
+    <message>
+        <source>Reason: %1</source>
+        <translation>Raison : %1</translation>
+    </message>
+    <message>
+        <source>It is written into them at the next start or Finalize.</source>
+        <translation>Elles y seront écrites au prochain démarrage ou à la prochaine finalisation.</translation>
+    </message>
+    <message>
+        <source>it is a link to %1</source>
+        <translation>c'est un lien vers %1</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>ce n'est pas un fichier ordinaire</translation>
+    </message>
+    <message>
+        <source>it is not there</source>
+        <translation>il n'existe pas</translation>
+    </message>
+    <message>
+        <source>ExifTool's temporary file %1 is in the way</source>
+        <translation>Le fichier temporaire %1 d'ExifTool gêne</translation>
+    </message>
+    <message>
+        <source>ExifTool did not write it</source>
+        <translation>ExifTool ne les a pas écrites</translation>
+    </message>
+    <message>
+        <source>the picture could not be replaced</source>
+        <translation>la photo n'a pas pu être remplacée</translation>
     </message>
 </context>
 <context>

@@ -21,14 +21,14 @@ bool same(const finalisation_journal& a, const finalisation_journal& b)
 {
     if (a.project != b.project || a.product_id != b.product_id || a.label != b.label
         || a.shot_name != b.shot_name || a.tags != b.tags || a.at != b.at || a.queued != b.queued
-        || a.moves.size() != b.moves.size())
+        || a.uploads != b.uploads || a.moves.size() != b.moves.size())
         return false;
     for (std::size_t i = 0; i < a.moves.size(); ++i) {
         const finalisation_journal::move& x = a.moves[i];
         const finalisation_journal::move& y = b.moves[i];
         if (x.from != y.from || x.to != y.to || x.picture != y.picture || x.folder != y.folder
-            || x.needs_metadata != y.needs_metadata || x.source != y.source
-            || x.replaced != y.replaced)
+            || x.needs_metadata != y.needs_metadata || x.uploaded != y.uploaded
+            || x.source != y.source || x.replaced != y.replaced)
             return false;
     }
     return true;
@@ -53,7 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             std::abort();
     }
-    const std::optional<finalisation_journal> first = finalisation_journal::load(folder);
+    // What a journal that cannot be read still tells of its shot is read from any bytes.
+    finalisation_journal::damage damage;
+    const std::optional<finalisation_journal> first = finalisation_journal::load(folder, &damage);
     if (first) {
         if (int(first->at) < 0 || first->at > finalisation_journal::stage::recorded
             || first->project.isEmpty())

@@ -11,6 +11,7 @@
 #include "ov/upload/upload_provider.h"
 #include "ov/widgets/button_dark.h"
 #include "ov/widgets/message_box.h"
+#include "pipeline/workspace/file_operations.h"
 #include "pipeline/workspace/finalisation_journal.h"
 #include "shooting/s3_prefix.h"
 #include "uploads/media_service/tarsken_media_service_package.h"
@@ -20,10 +21,13 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QSet>
 #include <QtCore/QTimer>
+#include <QtCore/QUuid>
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -120,14 +124,13 @@ void MainWindow::run_finalize()
             || journal->label != copier_.get_label_name()))
         journal.reset();
     upload_outcome uploads;
-    if (upload_provider_ && !nothing_left)
-        uploads = prepare_upload_packages({});
+    if (!nothing_left)
+        uploads = queue_uploads(journal ? &*journal : nullptr);
     tell_uploads_not_queued(uploads.refused);
     if (journal) {
-        // Packages the queue refused keep the journal before its queueing: the next start or
-        // Finalize queues them again, and only them.
-        journal->queued = uploads.queued;
-        if (uploads.refused.isEmpty())
+        // Packages the queue refused, and kinds whose files are not all in place, keep the
+        // journal before its queueing: the next start or Finalize queues them, and only them.
+        if (uploads.refused.isEmpty() && uploads.waiting.isEmpty())
             journal->at = finalisation_journal::stage::queued;
         copier_.save_journal(*journal, nullptr, this);
     }
@@ -158,10 +161,11 @@ void MainWindow::run_finalize()
             copier_.save_journal(*journal, nullptr, this);
         }
         finalisation_journal::step(QStringLiteral("recorded"));
-        // Files that could not be moved and packages that could not be queued keep the journal,
-        // so that a later Finalize or start moves them to their planned names and queues them.
+        // Files that could not be moved, pictures still without metadata and packages that
+        // could not be queued keep the journal, so that a later Finalize or start moves them to
+        // their planned names, tags and queues them.
         if (journal->at == finalisation_journal::stage::recorded
-            && copier_.pending_moves(*journal) == 0) {
+            && copier_.pending_moves(*journal) == 0 && journal->pictures_without_metadata() == 0) {
             copier_.remove_journal();
             finalisation_journal::step(QStringLiteral("removed"));
         }
@@ -179,10 +183,10 @@ void MainWindow::run_finalize()
     last_brush_preset_id_ = 0;
 }
 
-MainWindow::upload_outcome MainWindow::prepare_upload_packages(const QStringList& already)
+std::optional<std::vector<MainWindow::upload_part>> MainWindow::upload_parts()
 {
     const std::shared_ptr<application_config> config = application_config::instance();
-    const QString project_folder = copier_.get_path(path_type::project_root);
+    std::vector<upload_part> parts;
 
     if (config->branding_id == QLatin1String("tarsken")) {
         const QString vin = copier_.get_product_id();
@@ -191,35 +195,31 @@ MainWindow::upload_outcome MainWindow::prepare_upload_packages(const QStringList
             = settings_keys::postprocessing_method_detail.value(settings_).toInt() != 1;
         const QString details = copier_.get_path(
             extracted_details ? path_type::extracted_details : path_type::details);
-
-        auto exterior = std::make_shared<tarsken_media_service_package>(
-            vin, view_exterior, database_.get_current_exterior_revision(vin) + 1);
-        exterior->add_dir(html + QStringLiteral("/korvelle"), true, QString());
-        connect_media_service_revision(exterior.get());
-        auto interior = std::make_shared<tarsken_media_service_package>(
-            vin, view_interior, database_.get_current_interior_revision(vin) + 1);
-        interior->add_dir(html + QStringLiteral("/korvelle_panorama"), true, QString());
-        connect_media_service_revision(interior.get());
-        auto detail = std::make_shared<tarsken_media_service_package>(vin, view_details, 0);
-        detail->add_dir(details, true, QString());
-        ov::upload_package* detail_package = detail.get();
-        connect(detail_package, &ov::upload_package::state_changed, detail_package,
-            [this](ov::upload_package* package, ov::upload_package_state state) {
-                auto_clean_count_down(package, state);
-            });
-
-        const std::vector<upload_part> parts { { tr("Exterior spin"), view_exterior, exterior },
-            { tr("Interior panorama"), view_interior, interior },
-            { tr("Details"), view_details, detail } };
-        return enqueue_all(parts, already, project_folder);
+        const auto view = [this, vin](const QString& view_type) {
+            return [this, vin, view_type](int) {
+                const int revision = view_type == view_exterior
+                    ? database_.get_current_exterior_revision(vin) + 1
+                    : view_type == view_interior ? database_.get_current_interior_revision(vin) + 1
+                                                 : 0;
+                auto package
+                    = std::make_shared<tarsken_media_service_package>(vin, view_type, revision);
+                connect_media_service_revision(package.get());
+                return std::shared_ptr<ov::upload_package>(package);
+            };
+        };
+        parts.push_back({ tr("Exterior spin"), view_exterior, html + QStringLiteral("/korvelle"),
+            true, view(view_exterior) });
+        parts.push_back({ tr("Interior panorama"), view_interior,
+            html + QStringLiteral("/korvelle_panorama"), true, view(view_interior) });
+        parts.push_back({ tr("Details"), view_details, details, true, view(view_details) });
+        return parts;
     }
 
 #ifdef TESSALINE_WITH_S3_UPLOADS
     auto* s3 = dynamic_cast<amazon_s3_upload_provider_ts*>(upload_provider_.get());
     if (!s3)
-        return {};
+        return std::nullopt;
     const QString delimiter = settings_keys::amazon_s3_delimiter.value(settings_).toString();
-    std::vector<upload_part> parts;
     for (const packet_type& type : s3->get_packet_types()) {
         if (!settings_keys::amazon_s3_process.with_suffix(type.id).value(settings_).toBool())
             continue;
@@ -227,50 +227,209 @@ MainWindow::upload_outcome MainWindow::prepare_upload_packages(const QStringList
             settings_keys::amazon_s3_prefix.with_suffix(type.id).value(settings_).toString(),
             delimiter, copier_.get_project_name(), copier_.get_product_id(),
             copier_.get_label_name());
-        const QString id
-            = tr("%1 for %2/%3")
-                  .arg(type.label, copier_.get_project_name(), copier_.get_product_id());
-        auto package = std::make_shared<ov::amazon_s3_upload_package>(prefix, id);
-        package->add_dir(copier_.get_path(type.path_type), type.recursive, QString());
-        ov::upload_package* raw = package.get();
-        connect(raw, &ov::upload_package::state_changed, raw,
-            [this](ov::upload_package* changed, ov::upload_package_state state) {
-                auto_clean_count_down(changed, state);
-            });
-        parts.push_back({ type.label, type.id, package });
+        const QString project = copier_.get_project_name();
+        const QString product = copier_.get_product_id();
+        const QString label = type.label;
+        auto make = [this, prefix, project, product, label](int again) {
+            // Files sent again (changed after their package was queued) go in a package of
+            // their own name, beside the first one of the kind.
+            const QString id = again == 0 ? tr("%1 for %2/%3").arg(label, project, product)
+                                          : tr("%1 for %2/%3, %n changed file(s)", nullptr, again)
+                                                .arg(label, project, product);
+            auto package = std::make_shared<ov::amazon_s3_upload_package>(prefix, id);
+            ov::upload_package* raw = package.get();
+            connect(raw, &ov::upload_package::state_changed, raw,
+                [this](ov::upload_package* changed, ov::upload_package_state state) {
+                    auto_clean_count_down(changed, state);
+                });
+            return std::shared_ptr<ov::upload_package>(package);
+        };
+        parts.push_back(
+            { type.label, type.id, copier_.get_path(type.path_type), type.recursive, make });
     }
-    return enqueue_all(parts, already, project_folder);
+    return parts;
 #else
-    return {};
+    return std::nullopt;
 #endif
 }
 
-MainWindow::upload_outcome MainWindow::enqueue_all(
-    const std::vector<upload_part>& parts, const QStringList& already, const QString& folder)
+namespace {
+
+QString clean(const QString& path)
 {
-    // Packages without files are dropped; the kinds queued before are not queued again.
-    std::vector<upload_part> sent;
-    for (const upload_part& part : parts) {
-        if (!part.package->get_local_files().isEmpty() && !already.contains(part.key))
-            sent.push_back(part);
-    }
-    // The clean-up group counts the packages queued this time. A group that could not be
-    // recorded gives no id: the packages go without one (their folder is then never cleaned up
-    // automatically) and the operator has been told.
-    const QString uuid = database_.add_auto_clean_path(folder, int(sent.size()));
-    upload_outcome outcome;
-    int queued = 0;
-    for (const upload_part& part : sent) {
-        part.package->set_auto_clean_uuid(uuid);
-        if (upload_provider_->enqueue_package(part.package)) {
-            outcome.queued << part.key;
-        } else {
-            qWarning("MainWindow: the upload package %s could not be queued",
-                qUtf8Printable(part.package->get_id()));
-            outcome.refused << part.kind;
+    return QDir::cleanPath(path);
+}
+
+// Whether the move brings files into the folder a package of the kind carries.
+bool moves_into(const finalisation_journal::move& planned, const QString& folder, bool recursive)
+{
+    const QString to = clean(planned.to);
+    const QString kind = clean(folder);
+    if (planned.folder)
+        return to == kind || kind.startsWith(to + QLatin1Char('/'))
+            || to.startsWith(kind + QLatin1Char('/'));
+    const QString into = QFileInfo(to).absolutePath();
+    return into == kind || (recursive && into.startsWith(kind + QLatin1Char('/')));
+}
+
+// Notes in the journal which of its moves' files the package carries.
+void mark_uploaded(finalisation_journal& journal, const QStringList& files)
+{
+    QSet<QString> carried;
+    for (const QString& file : files)
+        carried.insert(clean(file));
+    for (finalisation_journal::move& planned : journal.moves) {
+        const QString to = clean(planned.to);
+        if (!planned.folder) {
+            if (carried.contains(to))
+                planned.uploaded = true;
+            continue;
         }
-        finalisation_journal::step(QStringLiteral("queued %1").arg(++queued));
+        for (const QString& file : carried) {
+            if (file.startsWith(to + QLatin1Char('/'))) {
+                planned.uploaded = true;
+                break;
+            }
+        }
     }
+}
+
+} // namespace
+
+MainWindow::upload_outcome MainWindow::queue_uploads(finalisation_journal* journal)
+{
+    upload_outcome outcome;
+    if (!upload_provider_)
+        return outcome;
+    const std::optional<std::vector<upload_part>> parts = upload_parts();
+    if (!parts)
+        return outcome;
+    const QString project_folder = copier_.get_path(path_type::project_root);
+
+    // The group is chosen and on the disk before the first package: a queue restored after a
+    // kill tells by it which of this shot's packages it already holds.
+    QString group = journal ? journal->uploads : QString();
+    const bool fresh = group.isEmpty();
+    if (fresh) {
+        group = QUuid::createUuid().toString();
+        if (journal) {
+            journal->uploads = group;
+            copier_.save_journal(*journal, nullptr, this);
+        }
+        finalisation_journal::step(QStringLiteral("uploads planned"));
+    }
+
+    // What the queue holds of this shot's end already, of each kind: a kill may have come after
+    // it took a package and before the journal said so.
+    QMap<QString, QStringList> held;
+    int held_unfinished = 0;
+    for (const std::shared_ptr<ov::upload_package>& package : upload_provider_->get_packages()) {
+        if (package->get_auto_clean_uuid() != group)
+            continue;
+        held[package->get_userdata().value(QStringLiteral("kind")).toString()]
+            += package->get_local_files();
+        if (package->get_state() != ov::upload_package_state::done)
+            ++held_unfinished;
+    }
+
+    struct task {
+        const upload_part* part;
+        std::shared_ptr<ov::upload_package> package;
+    };
+    std::vector<task> tasks;
+    bool noted = false;
+    for (const upload_part& part : *parts) {
+        if (!journal) {
+            std::shared_ptr<ov::upload_package> package = part.make(0);
+            package->add_dir(part.folder, part.recursive, QString());
+            if (!package->get_local_files().isEmpty())
+                tasks.push_back({ &part, package });
+            continue;
+        }
+        // A kind whose files are not all in place yet is queued once they are: its package
+        // then carries them all, and no picture of it is sent twice.
+        const bool waiting = std::any_of(journal->moves.begin(), journal->moves.end(),
+            [&](const finalisation_journal::move& planned) {
+                return moves_into(planned, part.folder, part.recursive)
+                    && copier_.still_pending(planned);
+            });
+        if (waiting) {
+            outcome.waiting << part.kind;
+            continue;
+        }
+        if (!journal->queued.contains(part.key) && held.contains(part.key)) {
+            journal->queued << part.key;
+            mark_uploaded(*journal, held.value(part.key));
+            noted = true;
+        }
+        std::shared_ptr<ov::upload_package> package;
+        if (journal->queued.contains(part.key)) {
+            // Queued before: only what changed since (metadata written later) goes again.
+            QStringList changed;
+            for (const finalisation_journal::move& planned : journal->moves) {
+                if (!planned.folder && !planned.uploaded
+                    && moves_into(planned, part.folder, part.recursive)
+                    && file_operations::is_regular_file(planned.to)
+                    && !copier_.still_pending(planned))
+                    changed << planned.to;
+            }
+            if (changed.isEmpty())
+                continue;
+            package = part.make(int(changed.size()));
+            package->add_files(changed, part.folder);
+        } else {
+            package = part.make(0);
+            package->add_dir(part.folder, part.recursive, QString());
+            if (package->get_local_files().isEmpty()) {
+                // Nothing of the kind to send: it is done as far as the queue goes.
+                journal->queued << part.key;
+                noted = true;
+                continue;
+            }
+        }
+        tasks.push_back({ &part, package });
+    }
+    if (noted)
+        copier_.save_journal(*journal, nullptr, this);
+
+    // The clean-up group counts what it really holds: this shot's packages that the queue has not
+    // finished, and those queued now. One that could not be recorded has been told by the
+    // database's report; the packages carry the group all the same, so that the queue knows them.
+    const int count = held_unfinished + int(tasks.size());
+    if (database_.has_auto_clean_uuid(group)) {
+        if (count > 0 && count != database_.get_auto_clean_packages_remaining(group))
+            database_.set_auto_clean_packages_remaining(group, count);
+    } else if (fresh || !tasks.empty()) {
+        database_.add_auto_clean_group(group, project_folder, count);
+    }
+
+    // None of them is sent before the journal says the queue holds it (see hold_starts).
+    const std::shared_ptr<void> hold = upload_provider_->hold_starts();
+    int number = 0;
+    for (const task& next : tasks) {
+        QVariantMap data = next.package->get_userdata();
+        data.insert(QStringLiteral("kind"), next.part->key);
+        next.package->set_userdata(data);
+        next.package->set_auto_clean_uuid(group);
+        const bool taken = upload_provider_->enqueue_package(next.package);
+        finalisation_journal::step(QStringLiteral("queued %1").arg(++number));
+        if (!taken) {
+            qWarning("MainWindow: the upload package %s could not be queued",
+                qUtf8Printable(next.package->get_id()));
+            outcome.refused << next.part->kind;
+            continue;
+        }
+        outcome.queued << next.part->key;
+        if (journal) {
+            if (!journal->queued.contains(next.part->key))
+                journal->queued << next.part->key;
+            mark_uploaded(*journal, next.package->get_local_files());
+            copier_.save_journal(*journal, nullptr, this);
+            finalisation_journal::step(QStringLiteral("noted %1").arg(number));
+        }
+    }
+    // Refused packages are queued at the next start or Finalize; the group keeps counting them
+    // until then, so that their folder is not cleaned up before they are sent.
     return outcome;
 }
 
@@ -307,6 +466,7 @@ MainWindow::resumption MainWindow::resume_end_of_shot(bool at_program_start)
     QString title;
     QString text;
     QStringList without_metadata;
+    QStringList causes;
     if (!damage.problem.isEmpty()) {
         // Its pictures are of a shot not known any more: never numbered over finalised ones,
         // kept where nothing is replaced.
@@ -320,8 +480,10 @@ MainWindow::resumption MainWindow::resume_end_of_shot(bool at_program_start)
             qUtf8Printable(journal->project), qUtf8Printable(journal->product_id));
         const file_copier::journal_completion completion = copier_.complete_journal(*journal, this);
         without_metadata = completion.without_metadata;
+        causes = completion.causes;
         // Nothing was left but to close it: its files were done, or have gone from the
-        // temporary folders (moved or deleted by hand) and can be done no more.
+        // temporary folders (moved or deleted by hand) and can be done no more, and no picture
+        // got its metadata now.
         const bool only_closing = journal->at == finalisation_journal::stage::recorded
             && completion.moved == 0 && completion.pending == 0;
 
@@ -336,15 +498,14 @@ MainWindow::resumption MainWindow::resume_end_of_shot(bool at_program_start)
         bool queued_now = false;
         QStringList not_queued;
         if (journal->at < finalisation_journal::stage::queued) {
-            // The kinds the queue took before are not queued twice.
-            const upload_outcome uploads
-                = upload_provider_ ? prepare_upload_packages(journal->queued) : upload_outcome {};
+            // Each kind once: those the queue took before (also just before a kill) are not
+            // queued again, only their files that changed since.
+            const upload_outcome uploads = queue_uploads(&*journal);
             not_queued = uploads.refused;
-            queued_now = upload_provider_ != nullptr && not_queued.isEmpty();
-            journal->queued += uploads.queued;
-            // Refused packages keep the journal before its queueing: they are queued again at
-            // the next start or Finalize.
-            if (not_queued.isEmpty())
+            queued_now = !uploads.queued.isEmpty() && not_queued.isEmpty();
+            // Refused packages and kinds whose files are not all in place keep the journal
+            // before its queueing: they are queued at the next start or Finalize.
+            if (not_queued.isEmpty() && uploads.waiting.isEmpty())
                 journal->at = finalisation_journal::stage::queued;
             copier_.save_journal(*journal, nullptr, this);
             finalisation_journal::step(QStringLiteral("queued"));
@@ -362,7 +523,9 @@ MainWindow::resumption MainWindow::resume_end_of_shot(bool at_program_start)
         copier_.set_label_name(label);
 
         const bool uploads_waiting = journal->at < finalisation_journal::stage::queued;
-        if (completion.pending == 0 && !uploads_waiting) {
+        // Pictures still without metadata keep it too: the next start or Finalize writes it.
+        if (completion.pending == 0 && !uploads_waiting
+            && journal->pictures_without_metadata() == 0) {
             copier_.remove_journal();
             finalisation_journal::step(QStringLiteral("removed"));
         }
@@ -382,7 +545,7 @@ MainWindow::resumption MainWindow::resume_end_of_shot(bool at_program_start)
                            not_queued.join(QLatin1Char('\n')));
         } else {
             outcome = resumption::completed;
-            if (!only_closing || completion.gone > 0) {
+            if (!only_closing || completion.gone > 0 || !completion.tagged.isEmpty()) {
                 title = tr("Interrupted finalisation completed");
                 text = tr("The finalisation of %1 / %2 was interrupted. It has been completed now.")
                            .arg(journal->project, journal->product_id);
@@ -397,6 +560,10 @@ MainWindow::resumption MainWindow::resume_end_of_shot(bool at_program_start)
                 text += QLatin1Char('\n')
                     + tr("%n picture(s) moved into the project folders.", nullptr,
                         int(completion.moved_pictures.size()));
+            if (!completion.tagged.isEmpty())
+                text += QLatin1Char('\n')
+                    + tr("%n picture(s) got the shot's metadata now.", nullptr,
+                        int(completion.tagged.size()));
             if (queued_now)
                 text += QLatin1Char('\n') + tr("The shot's uploads have been queued.");
             if (completion.gone > 0)
@@ -405,6 +572,16 @@ MainWindow::resumption MainWindow::resume_end_of_shot(bool at_program_start)
                          "reaching the project folders; they were not finalised.",
                         nullptr, completion.gone);
         }
+    }
+
+    // Pictures that still lack their metadata, when nothing else is told: the story of this
+    // box, so that the pictures left over join it below.
+    bool metadata_told = false;
+    if (text.isEmpty() && !without_metadata.isEmpty()) {
+        outcome = outcome == resumption::none ? resumption::completed : outcome;
+        title = tr("Metadata missing");
+        text = file_copier::describe_missing_metadata(without_metadata, causes);
+        metadata_told = true;
     }
 
     // At program start the pictures left over are counted after the completion, and told in the
@@ -426,17 +603,17 @@ MainWindow::resumption MainWindow::resume_end_of_shot(bool at_program_start)
         }
     }
     // One story: the pictures still without metadata are told in the same box.
-    if (!text.isEmpty() && !without_metadata.isEmpty()) {
-        text += QStringLiteral("\n\n") + file_copier::describe_missing_metadata(without_metadata);
-        without_metadata.clear();
+    if (!metadata_told && !without_metadata.isEmpty()) {
+        text += QStringLiteral("\n\n")
+            + file_copier::describe_missing_metadata(without_metadata, causes);
+        metadata_told = true;
     }
     if (!text.isEmpty()) {
-        if (outcome == resumption::completed)
+        if (outcome == resumption::completed && !metadata_told)
             ov::message_box::information(this, title, text, QMessageBox::Ok, QMessageBox::Ok);
         else
             ov::message_box::warning(this, title, text, QMessageBox::Ok, QMessageBox::Ok);
     }
-    copier_.tell_missing_metadata(without_metadata, this);
     return outcome;
 }
 

@@ -260,13 +260,16 @@ QString project_database::add_auto_clean_path(const QString& path, int counter)
     const QString uuid = QUuid::createUuid().toString();
     // No id for a row that is not there: packages that carried it would count down a group
     // that does not exist.
-    if (!written(db.run_sql(false,
-                     "insert into upload_autoclean (path, uuid, timestamp, counter) values(%1, "
-                     "%2, NULL, %3);",
-                     utf8(path), utf8(uuid), counter),
-            tr("the upload group of %1").arg(path)))
-        return QString();
-    return uuid;
+    return add_auto_clean_group(uuid, path, counter) ? uuid : QString();
+}
+
+bool project_database::add_auto_clean_group(const QString& uuid, const QString& path, int counter)
+{
+    return written(db.run_sql(false,
+                       "insert into upload_autoclean (path, uuid, timestamp, counter) values(%1, "
+                       "%2, NULL, %3);",
+                       utf8(path), utf8(uuid), counter),
+        tr("the upload group of %1").arg(path));
 }
 
 bool project_database::has_auto_clean_uuid(const QString& uuid)

@@ -82,6 +82,9 @@ public:
     // A new group of `counter` packages for the product folder `path`; returns its UUID text
     // ("{8-4-4-4-12}"), or the empty string when the row could not be written.
     QString add_auto_clean_path(const QString& path, int counter);
+    // The same with the group's id chosen by the caller (a braced UUID text); false when the row
+    // could not be written.
+    bool add_auto_clean_group(const QString& uuid, const QString& path, int counter);
     bool has_auto_clean_uuid(const QString& uuid);
     int get_auto_clean_packages_remaining(const QString& uuid);
     // At 0 the group is complete: its UUID goes and the completion time is stored. False when

@@ -81,8 +81,10 @@ bool file_copier::start_korvelle(bool with_interior, bool with_spb_data, const h
     // The tool only ever sees pictures that already carry the shot's metadata.
     // Written on a worker thread: the window keeps answering through a whole spin.
     QStringList pictures;
-    for (const QFileInfo& file : list_files(input, true))
-        pictures << file.absoluteFilePath();
+    for (const QFileInfo& file : list_files(input, true)) {
+        if (!file.fileName().endsWith(QLatin1String("_exiftool_tmp")))
+            pictures << file.absoluteFilePath();
+    }
     write_exif_info_all(pictures, nullptr);
 
     const QString output = checked_tool_folder(path_type::temp_html_360, "the web-spin output");

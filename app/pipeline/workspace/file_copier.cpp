@@ -541,13 +541,14 @@ bool file_copier::copy_brush_file(const ov::settings_key::entry& brush_key, fold
     return QFileInfo::exists(target);
 }
 
-bool file_copier::write_exif_info(const QString& image_path) const
+bool file_copier::write_exif_info(const QString& image_path)
 {
-    const bool written = ov::exiftool::instance()->write_exif_data(image_path, exif_tags());
-    if (!written)
-        qWarning("file_copier: could not write the shot's metadata into '%s'",
-            qUtf8Printable(image_path));
-    return written;
+    const QString cause = tag_picture(
+        image_path, exif_tags(), *ov::exiftool::instance(), get_path(path_type::cleanup));
+    if (!cause.isEmpty())
+        qWarning("file_copier: could not write the shot's metadata into '%s': %s",
+            qUtf8Printable(image_path), qUtf8Printable(cause));
+    return cause.isEmpty();
 }
 
 void file_copier::progress(const QString& text)

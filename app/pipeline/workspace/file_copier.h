@@ -160,14 +160,15 @@ public:
     void delete_brush_files(folder_set set);
     bool copy_brush_file(const ov::settings_key::entry& brush_key, folder_set set);
     // Writes the shot's user comment and copyright into the image in place.
-    bool write_exif_info(const QString& image_path) const;
+    bool write_exif_info(const QString& image_path);
     // The same for every picture of `paths`, on a worker thread, while this (the GUI) thread
     // waits in a local event loop that leaves the operator's input for later, with a progress
     // window over `parent` and metadata_progress for each picture. Returns the pictures that did
-    // not get their metadata.
-    // `tags` (when given) instead of the current shot's.
-    QStringList write_exif_info_all(
-        const QStringList& paths, QWidget* parent, const ov::exiftool::tag_map* tags = nullptr);
+    // not get their metadata, and in `causes` (when given) why, each reason once. `tags` (when
+    // given) instead of the current shot's. A picture is never written through a link, and is
+    // whole, untagged or tagged, whatever moment the program is killed in.
+    QStringList write_exif_info_all(const QStringList& paths, QWidget* parent,
+        const ov::exiftool::tag_map* tags = nullptr, QStringList* causes = nullptr);
 
     // Interior panoramas: the first picture in "TempInterior360" is cut into viewer tiles in
     // "TempInterior360Tiles" on the tile thread; pannellum_multires_done tells how it ended.
@@ -234,8 +235,11 @@ public:
         // Pictures of the plan that left the temporary folders without arriving (moved into
         // "Cleanup" or deleted by hand): they were not finalised.
         int gone = 0;
-        // Pictures that still lack the shot's metadata.
+        // Pictures that still lack the shot's metadata, and why (each reason once).
         QStringList without_metadata;
+        QStringList causes;
+        // Pictures that got the shot's metadata now.
+        QStringList tagged;
     };
     // The end of a shot that was cut short, as its journal planned it (finalisation_journal):
     // the planned files that are still in their temporary folders (the very files, not later
@@ -248,6 +252,11 @@ public:
     journal_completion complete_journal(finalisation_journal& plan, QWidget* parent);
     // Planned moves whose very file is still in its temporary folder.
     int pending_moves(const finalisation_journal& plan) const;
+    // The planned move's very file is still in its temporary folder.
+    bool still_pending(const finalisation_journal::move& planned) const
+    {
+        return still_to_move(planned);
+    }
     // Why the journal's paths cannot be followed (a move from outside the temporary folders, to
     // outside its shot's project folders, or between folders that do not belong together);
     // empty when they can.
@@ -272,9 +281,12 @@ public:
         const finalisation_journal::damage& damage, int pictures, bool clean);
     static QString describe_blocked_journal(
         const finalisation_journal& plan, const journal_completion& completion);
-    // One warning naming the pictures that did not get the shot's metadata, and its text.
-    void tell_missing_metadata(const QStringList& pictures, QWidget* parent);
-    static QString describe_missing_metadata(const QStringList& pictures);
+    // One warning naming the pictures that did not get the shot's metadata and why, and its
+    // text.
+    void tell_missing_metadata(
+        const QStringList& pictures, const QStringList& causes, QWidget* parent);
+    static QString describe_missing_metadata(
+        const QStringList& pictures, const QStringList& causes);
     QString get_workspace_dir() const { return workspace_dir; }
     // The finalised name of the picture with the index `index` (from 0, in natural order):
     // project-product[_label]_number[_B|_M].suffix.
@@ -374,6 +386,11 @@ private:
     QString folder_of(folder_set set) const;
     // The tags write_exif_info writes, from the current names and settings.
     ov::exiftool::tag_map exif_tags() const;
+    // Writes `tags` into the picture through a tagged copy renamed over it; a temporary that
+    // ExifTool left beside it goes into `keep` ("Cleanup"). Why it could not, for the operator;
+    // empty when it was written. Any thread.
+    QString tag_picture(const QString& path, const ov::exiftool::tag_map& tags, ov::exiftool& exif,
+        const QString& keep);
     static void progress(const QString& text);
 
     // Finalisation steps (file_copier_finalize.cpp).
@@ -383,12 +400,19 @@ private:
     };
     // The temporary folders whose files the profile finalises one by one, in their order.
     std::vector<file_folders> finalised_file_folders() const;
+    // The project folder and the folders the files are finalised into.
+    std::vector<path_type> finalised_target_types() const;
+    // One warning naming the links the last plan left in the temporary folders.
+    void tell_links_left(QWidget* parent);
     // Every move of the shot, of every kind, in the order they are made; `carried` are the moves
     // of an interrupted run of the same shot, whose numbers the new ones go on after.
     finalisation_journal plan_finalisation(const std::vector<finalisation_journal::move>& carried);
     void plan_folder(finalisation_journal& plan, path_type source, path_type target) const;
-    void plan_files(finalisation_journal& plan, path_type source, path_type target,
-        bool with_brush_files) const;
+    void plan_files(
+        finalisation_journal& plan, path_type source, path_type target, bool with_brush_files);
+    // Links found in the temporary folders by the last plan: left where they are, and named to
+    // the operator.
+    QStringList links_left;
     // The temporary folders emptied into "Cleanup" (or, `unsafe`, by deleting them).
     bool cleanup_folders(bool unsafe);
     // The planned file (or folder with something in it) is still where the plan found it.

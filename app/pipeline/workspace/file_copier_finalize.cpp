@@ -132,6 +132,7 @@ std::vector<file_copier::file_folders> file_copier::finalised_file_folders() con
 finalisation_journal file_copier::plan_finalisation(
     const std::vector<finalisation_journal::move>& carried)
 {
+    links_left.clear();
     finalisation_journal plan;
     plan.project = project_name;
     plan.product_id = product_id;
@@ -165,8 +166,8 @@ void file_copier::plan_folder(
         plan.moves.push_back(planned);
 }
 
-void file_copier::plan_files(finalisation_journal& plan, path_type source_type,
-    path_type target_type, bool with_brush_files) const
+void file_copier::plan_files(
+    finalisation_journal& plan, path_type source_type, path_type target_type, bool with_brush_files)
 {
     const QString source = get_path(source_type);
     const QString target = get_path(target_type);
@@ -177,7 +178,20 @@ void file_copier::plan_files(finalisation_journal& plan, path_type source_type,
     const int method = settings_keys::postprocessing_method.value(settings).toInt();
     const bool paired = target_type == path_type::originals && method != 1 && method != 3;
 
-    const QFileInfoList files = list_files(source, false);
+    // Only the shot's own files are finalised: a link leads to a file elsewhere (finalising
+    // it would move or tag that file, outside the workspace), and a temporary file ExifTool
+    // left behind is no picture. Both stay as leftovers for the operator.
+    QFileInfoList files;
+    for (const QFileInfo& file : list_files(source, false)) {
+        if (file.fileName().endsWith(QLatin1String("_exiftool_tmp")))
+            continue;
+        if (!file_operations::is_regular_file(file.absoluteFilePath())) {
+            if (file.isSymLink())
+                links_left << file.absoluteFilePath();
+            continue;
+        }
+        files << file;
+    }
     QFileInfoList images = filter_by_brush_suffix(files, 0);
     QFileInfoList brushes = filter_by_brush_suffix(files, 1);
     sort_natural(images);
@@ -236,35 +250,84 @@ bool file_copier::finalize(QWidget* parent)
             describe_damaged_journal(damage, pictures, clean), QMessageBox::Ok, QMessageBox::Ok);
         return false;
     }
+    QString carried_uploads;
+    QStringList carried_kinds;
     if (earlier) {
         // Interrupted: the moves did not all happen, or the run ended before it said so. A
         // journal whose moves were all done belongs to a shot that is over as far as its files
         // go; this is a new shot, and a new shot of the same product replaces the last one's
-        // pictures as before.
+        // pictures as before. (What such a shot still lacks, metadata or uploads, the window's
+        // completion of it has just tried.)
         const bool interrupted
             = earlier->at == finalisation_journal::stage::moving || pending_moves(*earlier) > 0;
-        const journal_completion completion = complete_journal(*earlier, parent);
-        tell_missing_metadata(completion.without_metadata, parent);
-        if (completion.pending > 0) {
-            ov::message_box::warning(parent, tr("Can't finalize shot"),
-                describe_blocked_journal(*earlier, completion), QMessageBox::Ok, QMessageBox::Ok);
-            return false;
+        if (interrupted) {
+            const journal_completion completion = complete_journal(*earlier, parent);
+            tell_missing_metadata(completion.without_metadata, completion.causes, parent);
+            if (completion.pending > 0) {
+                ov::message_box::warning(parent, tr("Can't finalize shot"),
+                    describe_blocked_journal(*earlier, completion), QMessageBox::Ok,
+                    QMessageBox::Ok);
+                return false;
+            }
         }
-        // The same shot goes on after the names its interrupted run gave; another shot's plan
-        // is complete as far as its files go.
-        if (interrupted && earlier->project == project_name && earlier->product_id == product_id
-            && earlier->label == label_name)
+        const bool same_shot = interrupted && earlier->project == project_name
+            && earlier->product_id == product_id && earlier->label == label_name;
+        // Only its journal knows which of the earlier shot's pictures still lack their metadata,
+        // and a new plan replaces it: the operator decides.
+        const int untagged = earlier->pictures_without_metadata();
+        if (untagged > 0 && !same_shot
+            && ov::message_box::question(parent, tr("Metadata still missing"),
+                   tr("%n picture(s) of the finalised shot %1 / %2 still lack the shot's metadata "
+                      "(user comment and copyright): it could not be written into them yet. If "
+                      "you finalize now, it is not tried again.\n\nFinalize anyway?",
+                       nullptr, untagged)
+                       .arg(earlier->project, earlier->product_id),
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                != QMessageBox::Yes)
+            return false;
+        if (untagged > 0 && !same_shot)
+            qWarning("file_copier: %d pictures of the shot %s/%s keep no metadata: a new "
+                     "finalisation was started",
+                untagged, qUtf8Printable(earlier->project), qUtf8Printable(earlier->product_id));
+        // The same shot goes on after the names its interrupted run gave, with the uploads it
+        // queued; another shot's plan is complete as far as its files go.
+        if (same_shot) {
             carried = earlier->moves;
-        else if (earlier->at < finalisation_journal::stage::recorded)
+            carried_uploads = earlier->uploads;
+            carried_kinds = earlier->queued;
+        } else if (earlier->at < finalisation_journal::stage::recorded) {
             qWarning("file_copier: the end of the shot %s/%s was left before its uploads and its "
                      "record; its files are all in place",
                 qUtf8Printable(earlier->project), qUtf8Printable(earlier->product_id));
+        }
+    }
+
+    // Pictures that went to another place than the workspace's own folders would leave the
+    // shot: a project or result folder that is a link is not finalised into.
+    for (const path_type type : finalised_target_types()) {
+        const QString link = file_operations::link_on_the_way(get_path(type), workspace_dir);
+        if (link.isEmpty())
+            continue;
+        qWarning("file_copier: '%s' is a link to '%s'; nothing is finalised into it",
+            qUtf8Printable(link), qUtf8Printable(QFileInfo(link).symLinkTarget()));
+        ov::message_box::warning(parent, tr("Finalisation not started"),
+            tr("The folder\n%1\nis a link to\n%2\n\nThe shot's pictures are not moved to "
+               "another place than the workspace. Please make it a folder of its own, then "
+               "finalize again.")
+                .arg(QDir::toNativeSeparators(link),
+                    QDir::toNativeSeparators(QFileInfo(link).symLinkTarget())),
+            QMessageBox::Ok, QMessageBox::Ok);
+        return false;
     }
 
     finalisation_journal plan = plan_finalisation(carried);
+    plan.uploads = carried_uploads;
+    plan.queued = carried_kinds;
     const std::size_t first = carried.size();
-    if (plan.moves.size() == first)
+    if (plan.moves.size() == first) {
+        tell_links_left(parent);
         return true;
+    }
     // No move without the plan on the disk: a finalisation that a kill cut short could not be
     // completed, and a second one would number its pictures over the first one's.
     QString error;
@@ -360,7 +423,8 @@ bool file_copier::finalize(QWidget* parent)
 
     // The metadata goes in once every picture has its place, on a worker thread, so that the
     // window keeps answering through a batch of a whole spin.
-    const QStringList without_metadata = write_exif_info_all(pictures, parent, &plan.tags);
+    QStringList causes;
+    const QStringList without_metadata = write_exif_info_all(pictures, parent, &plan.tags, &causes);
     const QSet<QString> still_without(without_metadata.begin(), without_metadata.end());
     for (std::size_t m = files_first; m < plan.moves.size(); ++m) {
         finalisation_journal::move& planned = plan.moves[m];
@@ -391,8 +455,37 @@ bool file_copier::finalize(QWidget* parent)
                 .arg(failed.join(QStringLiteral(", "))),
             QMessageBox::Yes, QMessageBox::NoButton);
     }
-    tell_missing_metadata(without_metadata, parent);
+    tell_missing_metadata(without_metadata, causes, parent);
+    tell_links_left(parent);
     return true;
+}
+
+std::vector<path_type> file_copier::finalised_target_types() const
+{
+    std::vector<path_type> types { path_type::project_root };
+    for (const file_folders& folders : finalised_file_folders())
+        types.push_back(target_of(folders.source));
+    return types;
+}
+
+void file_copier::tell_links_left(QWidget* parent)
+{
+    if (links_left.isEmpty())
+        return;
+    QStringList names;
+    for (const QString& path : links_left)
+        names << QStringLiteral("%1 -> %2")
+                     .arg(QDir::toNativeSeparators(path),
+                         QDir::toNativeSeparators(QFileInfo(path).symLinkTarget()));
+    qWarning("file_copier: links in the temporary folders were not finalised: %s",
+        qUtf8Printable(names.join(QStringLiteral(", "))));
+    ov::message_box::warning(parent, tr("Links not finalised"),
+        tr("%n file(s) in the temporary folders are links to files elsewhere, not pictures of "
+           "the shot. They were not finalised and stay where they are:\n%1",
+            nullptr, int(links_left.size()))
+            .arg(names.join(QLatin1Char('\n'))),
+        QMessageBox::Ok, QMessageBox::Ok);
+    links_left.clear();
 }
 
 QString file_copier::folder_of_file(const QString& path)
@@ -497,9 +590,27 @@ file_copier::journal_completion file_copier::complete_journal(
             settle_asides(planned.to, folder_display_name(planned.to));
     }
 
+    // A folder that has turned into a link since the plan leads elsewhere: nothing of the shot
+    // goes there; its moves wait like those into a folder that cannot be written.
+    QMap<QString, QString> reasons;
+    std::vector<std::size_t> blocked_by_links;
+    for (auto it = pending.begin(); it != pending.end();) {
+        const QString folder = folder_of_file(plan.moves[*it].to);
+        const QString link = file_operations::link_on_the_way(folder, workspace_dir);
+        if (link.isEmpty()) {
+            ++it;
+            continue;
+        }
+        reasons[folder] = tr("%1 is a link to %2")
+                              .arg(QDir::toNativeSeparators(link),
+                                  QDir::toNativeSeparators(QFileInfo(link).symLinkTarget()));
+        blocked_by_links.push_back(*it);
+        it = pending.erase(it);
+    }
+    result.pending += int(blocked_by_links.size());
+
     // The moves cut short are made again, in their planned order, to their planned names.
     std::vector<QString> placed(pending.size());
-    QMap<QString, QString> reasons;
     if (!pending.empty()) {
         wait_for_worker(tr("Completing the interrupted finalisation..."), int(pending.size()),
             parent, [&](std::atomic<int>& done) {
@@ -554,19 +665,25 @@ file_copier::journal_completion file_copier::complete_journal(
             needing << planned.to;
         }
     }
-    result.without_metadata = write_exif_info_all(needing, parent, &plan.tags);
+    result.without_metadata = write_exif_info_all(needing, parent, &plan.tags, &result.causes);
     const QSet<QString> still_without(
         result.without_metadata.begin(), result.without_metadata.end());
     for (finalisation_journal::move& planned : plan.moves) {
-        if (planned.needs_metadata && needing.contains(planned.to))
-            planned.needs_metadata = still_without.contains(planned.to);
+        if (!planned.needs_metadata || !needing.contains(planned.to))
+            continue;
+        planned.needs_metadata = still_without.contains(planned.to);
+        if (!planned.needs_metadata) {
+            result.tagged << planned.to;
+            // Changed since a package took it: the tagged picture is sent again, alone.
+            planned.uploaded = false;
+        }
     }
 
-    if (result.moved > 0 || plan.at == finalisation_journal::stage::moving) {
-        // Pictures that arrived only now were not in the uploads queued before: the end of the
-        // shot goes on from the queueing again, of every kind.
+    if (result.moved > 0 || !result.tagged.isEmpty()
+        || plan.at == finalisation_journal::stage::moving) {
+        // Files that arrived or changed only now are not in the uploads queued before: the end
+        // of the shot goes on from the queueing again, for the kinds they belong to.
         plan.at = finalisation_journal::stage::moved;
-        plan.queued.clear();
     }
     save_journal(plan, nullptr, parent);
     qInfo("file_copier: the interrupted finalisation of %s/%s: %d files moved now, %d still in "
@@ -629,6 +746,10 @@ std::optional<finalisation_journal> file_copier::load_journal(
     if (problem.isEmpty())
         return plan;
     finalisation_journal::set_aside(workspace_dir, problem, found);
+    if (found) {
+        found->project = plan->project;
+        found->product_id = plan->product_id;
+    }
     return std::nullopt;
 }
 
@@ -675,10 +796,27 @@ QString file_copier::describe_damaged_journal(
         text += QLatin1Char(' ')
             + tr("It was kept as\n%1").arg(QDir::toNativeSeparators(damage.aside));
     text += QStringLiteral("\n\n");
-    text += tr("No finalised picture was touched. The %n picture(s) that were left in the "
-               "temporary folders belong to a shot that is not known any more: they were moved "
-               "into the workspace's \"Cleanup\" folder, where nothing is replaced.",
-        nullptr, pictures);
+    // What the interrupted run had done is not known: its shot is named and what may be
+    // missing, nothing is guessed or done for it.
+    if (!damage.project.isEmpty())
+        text += tr("It was finalising %1 / %2. The pictures it had already moved into that "
+                   "product's folders may lack the shot's metadata, are not queued for upload, "
+                   "and the shot is not recorded in the project database.")
+                    .arg(damage.project, damage.product_id);
+    else
+        text += tr("Which product it was finalising cannot be read from it. The pictures it had "
+                   "already moved into a product's folders may lack the shot's metadata, are not "
+                   "queued for upload, and the shot is not recorded in the project database.");
+    if (pictures > 0)
+        text += QLatin1Char(' ')
+            + tr("The %n picture(s) it had not moved yet were moved into the workspace's "
+                 "\"Cleanup\" folder, where nothing is replaced.",
+                nullptr, pictures);
+    text += QLatin1Char(' ')
+        + tr("No finalised picture was touched.\n\nTo finish the shot, check its product's "
+             "folders, put all of its pictures back into the temporary folders (those in "
+             "\"Cleanup\" and those already in the product's folders) and finalize the product "
+             "again.");
     if (!clean)
         text += QLatin1Char('\n')
             + tr("Some files could not be moved to the Cleanup directory. Please check the Temp* "
@@ -698,7 +836,8 @@ QString file_copier::describe_blocked_journal(
         .arg(plan.project, plan.product_id, completion.blocked.join(QLatin1Char('\n')));
 }
 
-QString file_copier::describe_missing_metadata(const QStringList& pictures)
+QString file_copier::describe_missing_metadata(
+    const QStringList& pictures, const QStringList& causes)
 {
     constexpr int listed = 20;
     QStringList names;
@@ -706,18 +845,23 @@ QString file_copier::describe_missing_metadata(const QStringList& pictures)
         names << QFileInfo(path).fileName();
     if (pictures.size() > listed)
         names << tr("... and %n more", nullptr, int(pictures.size() - listed));
-    return tr("The shot's metadata (user comment and copyright) could not be written into %n "
-              "picture(s); they were finalised without it. Is the disk full?\n\n%1",
-        nullptr, int(pictures.size()))
-        .arg(names.join(QLatin1Char('\n')));
+    QString text = tr("The shot's metadata (user comment and copyright) could not be written into "
+                      "%n picture(s); they were finalised without it.",
+        nullptr, int(pictures.size()));
+    if (!causes.isEmpty())
+        text += QLatin1Char('\n') + tr("Reason: %1").arg(causes.join(QStringLiteral("; ")));
+    text += QStringLiteral("\n\n") + names.join(QLatin1Char('\n')) + QStringLiteral("\n\n")
+        + tr("It is written into them at the next start or Finalize.");
+    return text;
 }
 
-void file_copier::tell_missing_metadata(const QStringList& pictures, QWidget* parent)
+void file_copier::tell_missing_metadata(
+    const QStringList& pictures, const QStringList& causes, QWidget* parent)
 {
     if (pictures.isEmpty())
         return;
-    ov::message_box::warning(parent, tr("Metadata missing"), describe_missing_metadata(pictures),
-        QMessageBox::Ok, QMessageBox::Ok);
+    ov::message_box::warning(parent, tr("Metadata missing"),
+        describe_missing_metadata(pictures, causes), QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool file_copier::place_folder(

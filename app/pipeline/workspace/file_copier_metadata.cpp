@@ -5,6 +5,11 @@
 
 #include "config/settings_keys.h"
 #include "ov/exiftool/exiftool.h"
+#include "pipeline/workspace/file_operations.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
@@ -78,8 +83,60 @@ void file_copier::wait_for_worker(const QString& text, int total, QWidget* paren
     report();
 }
 
-QStringList file_copier::write_exif_info_all(
-    const QStringList& paths, QWidget* parent, const ov::exiftool::tag_map* shot_tags)
+QString file_copier::tag_picture(
+    const QString& path, const ov::exiftool::tag_map& tags, ov::exiftool& exif, const QString& keep)
+{
+    const QFileInfo info(path);
+    // A link's target lies elsewhere, outside the shot's folders: nothing is written through it.
+    if (info.isSymLink())
+        return tr("it is a link to %1").arg(QDir::toNativeSeparators(info.symLinkTarget()));
+    if (!file_operations::is_regular_file(path))
+        return info.exists() ? tr("it is not a regular file") : tr("it is not there");
+    const QString folder = info.absolutePath();
+
+    // ExifTool writing in place leaves "<picture>_exiftool_tmp" when its program is killed in
+    // the middle; it is no picture, so it goes from beside the picture, but into "Cleanup"
+    // (where nothing is replaced) rather than away: a write cut short in place may have left it
+    // the only whole copy.
+    const QString stale = path + QStringLiteral("_exiftool_tmp");
+    if (QFileInfo::exists(stale) || QFileInfo(stale).isSymLink()) {
+        const QString kept = keep.isEmpty() || !QDir().mkpath(keep)
+            ? QString()
+            : move_to_free_name(stale, keep + QLatin1Char('/') + QFileInfo(stale).fileName());
+        if (kept.isEmpty())
+            return tr("ExifTool's temporary file %1 is in the way")
+                .arg(QDir::toNativeSeparators(stale));
+        qWarning("file_copier: '%s' was left by a write cut short; it is kept as '%s'",
+            qUtf8Printable(stale), qUtf8Printable(kept));
+    }
+
+    // The tagged copy is written beside the picture under a hidden name of this program's and
+    // renamed over it in one step: at every moment the picture is whole, untagged or tagged,
+    // and what a kill leaves behind is this program's own, hidden from every listing and
+    // upload, and replaced at the next try.
+    const QString copy
+        = folder + QStringLiteral("/.") + info.fileName() + QStringLiteral(".metadata-new");
+    QFile::remove(copy);
+    QString exif_error;
+    if (!exif.write_exif_data_to(path, copy, tags, &exif_error)) {
+        QFile::remove(copy);
+        // The disk's own reason when the folder cannot take the copy; ExifTool's otherwise.
+        const QString disk = file_operations::write_problem(folder, info.size());
+        if (!disk.isEmpty())
+            return disk;
+        return exif_error.isEmpty() ? tr("ExifTool did not write it") : exif_error;
+    }
+    file_operations::note_error(0);
+    if (!file_operations::flush_file(copy) || !file_ops->replace_file(copy, path)) {
+        const QString why = file_operations::last_error();
+        QFile::remove(copy);
+        return why.isEmpty() ? tr("the picture could not be replaced") : why;
+    }
+    return QString();
+}
+
+QStringList file_copier::write_exif_info_all(const QStringList& paths, QWidget* parent,
+    const ov::exiftool::tag_map* shot_tags, QStringList* causes)
 {
     if (paths.isEmpty())
         return {};
@@ -91,19 +148,28 @@ QStringList file_copier::write_exif_info_all(
     // and serialises its commands itself, so the worker may call it while this thread waits.
     const std::shared_ptr<ov::exiftool> exif = ov::exiftool::instance();
     const int total = paths.size();
+    const QString keep = get_path(path_type::cleanup);
+    if (!keep.isEmpty())
+        QDir().mkpath(keep);
     auto failed = std::make_shared<QStringList>();
+    auto reasons = std::make_shared<QStringList>();
     wait_for_worker(
         tr("Writing the shot's metadata into the pictures..."), total, parent,
-        [paths, tags, exif, failed](std::atomic<int>& done) {
+        [this, paths, tags, exif, failed, reasons, keep](std::atomic<int>& done) {
             for (const QString& path : paths) {
-                if (!exif->write_exif_data(path, tags)) {
-                    qWarning("file_copier: could not write the shot's metadata into '%s'",
-                        qUtf8Printable(path));
+                const QString cause = tag_picture(path, tags, *exif, keep);
+                if (!cause.isEmpty()) {
+                    qWarning("file_copier: could not write the shot's metadata into '%s': %s",
+                        qUtf8Printable(path), qUtf8Printable(cause));
                     *failed << path;
+                    if (!reasons->contains(cause))
+                        *reasons << cause;
                 }
-                ++done;
+                finalisation_journal::step(QStringLiteral("tagged %1").arg(++done));
             }
         },
         [this, total](int done) { emit metadata_progress(done, total); });
+    if (causes)
+        *causes = *reasons;
     return *failed;
 }

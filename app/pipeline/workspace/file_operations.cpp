@@ -39,6 +39,22 @@ std::optional<file_identity> file_identity::from_text(const QString& text)
     return identity;
 }
 
+QString file_operations::link_on_the_way(const QString& path, const QString& root)
+{
+    const QString top = QDir::cleanPath(root);
+    const QString below = QDir::cleanPath(path);
+    if (top.isEmpty() || !below.startsWith(top + QLatin1Char('/')))
+        return QString();
+    QString step = top;
+    for (const QString& part :
+        below.mid(top.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        step += QLatin1Char('/') + part;
+        if (QFileInfo(step).isSymLink())
+            return step;
+    }
+    return QString();
+}
+
 bool file_operations::move_file(const QString& from, const QString& to)
 {
     switch (rename_no_replace(from, to)) {

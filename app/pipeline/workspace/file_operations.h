@@ -97,6 +97,24 @@ public:
     // logged; the move counts as done.
     bool move_folder(const QString& from, const QString& to);
 
+    // Whether `path` is a regular file itself: not a link (to a file or elsewhere), not a
+    // folder, not missing.
+    static bool is_regular_file(const QString& path);
+
+    // The first folder or file from below `root` down to `path` (both absolute, `path` inside
+    // `root`) that is a symbolic link: what lies behind it is somewhere else. Empty when there
+    // is none (or `path` does not lie inside `root`).
+    static QString link_on_the_way(const QString& path, const QString& root);
+
+    // Why a file of `bytes` bytes cannot be written into `folder` now, in the system's words
+    // ("Read-only file system", "No space left on device"): a hidden file of that size is made
+    // and removed again. Empty when it can.
+    static QString write_problem(const QString& folder, qint64 bytes);
+
+    // Flushes the file's content to the disk; false with the cause noted (last_error) when it
+    // cannot.
+    static bool flush_file(const QString& path);
+
     // What `path` names now (a link itself, not what it points to); invalid when nothing is
     // there. With `folder`, only a folder counts and only its device and inode are kept.
     static file_identity identify(const QString& path, bool folder = false);

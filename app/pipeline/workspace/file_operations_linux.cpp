@@ -260,6 +260,39 @@ bool file_operations::remove_file(const QString& path)
     return false;
 }
 
+bool file_operations::is_regular_file(const QString& path)
+{
+    struct stat details;
+    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &details) == 0
+        && S_ISREG(details.st_mode);
+}
+
+QString file_operations::write_problem(const QString& folder, qint64 bytes)
+{
+    const QByteArray probe = QFile::encodeName(folder + QStringLiteral("/.write-probe"));
+    ::unlink(probe.constData());
+    file_descriptor file(
+        ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    if (file.fd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    // The room the write needs, taken as the file system counts it: a full disk and a file-size
+    // limit answer here as they would to the write itself.
+    const int error = bytes > 0 ? posix_fallocate(file.fd, 0, off_t(bytes)) : 0;
+    ::close(std::exchange(file.fd, -1));
+    ::unlink(probe.constData());
+    return error == 0 ? QString() : QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool file_operations::flush_file(const QString& path)
+{
+    file_descriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (file.fd < 0 || fsync(file.fd) != 0) {
+        note_error(errno);
+        return false;
+    }
+    return true;
+}
+
 file_identity file_operations::identify(const QString& path, bool folder)
 {
     file_identity identity;

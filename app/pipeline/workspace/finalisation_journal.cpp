@@ -33,6 +33,7 @@ finalisation_journal::move read_move(const QJsonValue& value, QString* problem)
     planned.picture = entry.value(QStringLiteral("picture")).toBool();
     planned.folder = entry.value(QStringLiteral("folder")).toBool();
     planned.needs_metadata = entry.value(QStringLiteral("metadata")).toBool();
+    planned.uploaded = entry.value(QStringLiteral("uploaded")).toBool();
     if (!value.isObject() || planned.from.isEmpty() || planned.to.isEmpty()) {
         *problem = QStringLiteral("a move without its paths");
         return planned;
@@ -56,6 +57,56 @@ finalisation_journal::move read_move(const QJsonValue& value, QString* problem)
         planned.replaced = *earlier;
     }
     return planned;
+}
+
+// The string value of `key` in what is left of a journal cut short, when the cut spared it.
+QString salvaged_text(const QByteArray& bytes, const QByteArray& key)
+{
+    const QByteArray quoted = '"' + key + "\":\"";
+    const int at = bytes.indexOf(quoted);
+    if (at < 0)
+        return QString();
+    // The value runs to the first quote that no backslash escapes.
+    int end = at + quoted.size();
+    for (; end < bytes.size(); ++end) {
+        if (bytes.at(end) == '\\')
+            ++end;
+        else if (bytes.at(end) == '"')
+            break;
+    }
+    if (end >= bytes.size())
+        return QString();
+    const QByteArray token
+        = '[' + bytes.mid(at + quoted.size() - 1, end - at - quoted.size() + 2) + ']';
+    const QJsonDocument value = QJsonDocument::fromJson(token);
+    return value.isArray() ? value.array().at(0).toString() : QString();
+}
+
+// The shot a journal that cannot be read was finalising, from what is left of it: its names,
+// or the project and product folders that its first whole move leads into.
+void salvage_shot(const QByteArray& bytes, const QString& workspace, const QJsonObject& object,
+    finalisation_journal::damage* found)
+{
+    QString project = object.value(QStringLiteral("project")).toString();
+    QString product = object.value(QStringLiteral("product_id")).toString();
+    if (project.isEmpty())
+        project = salvaged_text(bytes, "project");
+    if (product.isEmpty())
+        product = salvaged_text(bytes, "product_id");
+    if (project.isEmpty()) {
+        const QString to = salvaged_text(bytes, "to");
+        const QString root = QDir::cleanPath(workspace) + QLatin1Char('/');
+        if (to.startsWith(root)) {
+            const QStringList parts = to.mid(root.size()).split(QLatin1Char('/'));
+            // project/product/kind/file, or project/kind/file for a shot without a product id.
+            if (parts.size() >= 3 && !parts.contains(QStringLiteral(".."))) {
+                project = parts.at(0);
+                product = parts.size() >= 4 ? parts.at(1) : QString();
+            }
+        }
+    }
+    found->project = project;
+    found->product_id = product;
 }
 
 } // namespace
@@ -88,10 +139,13 @@ std::optional<finalisation_journal> finalisation_journal::load(
     // answers with a leak; such a journal is as unusable as a cut one.
     QJsonDocument document;
     QString problem;
-    if (file.open(QIODevice::ReadOnly))
-        document = zbk::json::parse(file.readAll(), &problem);
-    else
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly)) {
+        bytes = file.readAll();
+        document = zbk::json::parse(bytes, &problem);
+    } else {
         problem = QStringLiteral("it could not be opened");
+    }
     file.close();
     const QJsonObject object = document.object();
     finalisation_journal journal;
@@ -119,8 +173,11 @@ std::optional<finalisation_journal> finalisation_journal::load(
     }
     if (!problem.isEmpty()) {
         set_aside(workspace, problem, found);
+        if (found)
+            salvage_shot(bytes, workspace, object, found);
         return std::nullopt;
     }
+    journal.uploads = object.value(QStringLiteral("uploads")).toString();
     journal.at = stage(at);
     return journal;
 }
@@ -166,11 +223,15 @@ bool finalisation_journal::save(const QString& workspace, QString* error) const
             entry.insert(QStringLiteral("replaces"), planned.replaced.to_text());
         if (planned.needs_metadata)
             entry.insert(QStringLiteral("metadata"), true);
+        if (planned.uploaded)
+            entry.insert(QStringLiteral("uploaded"), true);
         list.append(entry);
     }
     object.insert(QStringLiteral("moves"), list);
     if (!queued.isEmpty())
         object.insert(QStringLiteral("queued"), QJsonArray::fromStringList(queued));
+    if (!uploads.isEmpty())
+        object.insert(QStringLiteral("uploads"), uploads);
     QString why;
     const QString path = path_in(workspace);
     if (!ov::durable_file::replace(
@@ -206,6 +267,14 @@ int finalisation_journal::others_into(const QString& folder) const
     int count = 0;
     for (const move& planned : moves)
         count += !planned.picture && !planned.folder && folder_of(planned.to) == folder ? 1 : 0;
+    return count;
+}
+
+int finalisation_journal::pictures_without_metadata() const
+{
+    int count = 0;
+    for (const move& planned : moves)
+        count += planned.picture && !planned.folder && planned.needs_metadata ? 1 : 0;
     return count;
 }
 

@@ -52,12 +52,18 @@ public:
         file_identity replaced;
         // The picture has not got the shot's metadata yet.
         bool needs_metadata = false;
+        // The file at `to`, as it is now, is in a package the upload queue took: it is not sent
+        // again unless it changes (its metadata written later).
+        bool uploaded = false;
     };
 
-    // Why a journal was not taken as a plan, and where it was set aside.
+    // Why a journal was not taken as a plan, and where it was set aside; the shot it was
+    // finalising, as far as the journal still tells it (empty when it does not).
     struct damage {
         QString problem;
         QString aside;
+        QString project;
+        QString product_id;
     };
 
     QString project;
@@ -72,6 +78,11 @@ public:
     // The kinds of results (packet types or views) whose packages the upload queue already took,
     // while others are still to be queued.
     QStringList queued;
+    // The upload group of the shot's packages (the id of its clean-up record, which every
+    // package carries), chosen and saved before the first package is queued, so that a queue
+    // restored after a kill tells which of this shot's packages it already holds. Empty until
+    // then.
+    QString uploads;
 
     // The journal's path in a workspace.
     static QString path_in(const QString& workspace);
@@ -92,10 +103,14 @@ public:
     // which a later finalisation of the same product goes on.
     int pictures_into(const QString& folder) const;
     int others_into(const QString& folder) const;
+    // Pictures of the plan that still lack the shot's metadata.
+    int pictures_without_metadata() const;
 
     // Tests stop the program at a named step of a shot's end (a kill at a chosen moment); the
     // program itself never sets a hook. Steps: "planned", "moved <n>" after the n-th move,
-    // "metadata", "queued <n>" after the n-th package, "queued", "recorded", "removed". The hook
+    // "tagged <n>" after the metadata of the n-th picture of a batch, "metadata", "uploads
+    // planned" once the upload group is saved, "queued <n>" when the queue has taken the n-th
+    // package and "noted <n>" when the journal says so, "queued", "recorded", "removed". The hook
     // may be called on a worker thread.
     static void set_step_hook(std::function<void(const QString&)> hook);
     static void step(const QString& name);

@@ -218,16 +218,26 @@ QString exiftool::read_proc_response(const QByteArray& marker)
     for (;;) {
         const int left = static_cast<int>(std::max<qint64>(0, 1000 - quiet.elapsed()));
         const exiftool_process::output output = proc->read(left);
-        if (!output.standard_error.isEmpty())
+        if (!output.standard_error.isEmpty()) {
+            command_errors += output.standard_error;
             echo_standard_error(output.standard_error);
+        }
         if (!output.standard_output.isEmpty()) {
             if (verbose_mode)
                 qDebug("%s: Read '%s'", Q_FUNC_INFO, output.standard_output.constData());
             buffer += output.standard_output;
             quiet.restart();
             const int end = answer_end(buffer, marker);
-            if (end >= 0)
+            if (end >= 0) {
+                // ExifTool prints its errors before the answer; what the pipe still holds of
+                // them belongs to this command.
+                const QByteArray late = proc->read(0).standard_error;
+                if (!late.isEmpty()) {
+                    command_errors += late;
+                    echo_standard_error(late);
+                }
                 return QString::fromUtf8(buffer.constData(), end);
+            }
         }
         if (output.closed) {
             console(QStringLiteral("Exiftool died while we are waiting for output."));
@@ -256,6 +266,7 @@ QString exiftool::run_command(const QString& arguments)
     }
     // ExifTool repeats the number of the command in its ready line, so an answer ends only
     // at its own ready line.
+    command_errors.clear();
     const QByteArray number = QByteArray::number(++command_count);
     const QByteArray marker = ready_marker.chopped(1).toLatin1() + number + '}';
     if (!write_to_proc(arguments + QStringLiteral("-execute") + QString::fromLatin1(number)
@@ -348,7 +359,7 @@ exiftool::tag_map exiftool::read_exif_data(const QString& path, bool with_group_
     return result;
 }
 
-bool exiftool::write_exif_data(QString path, const tag_map& tags)
+QString exiftool::tag_arguments(const tag_map& tags)
 {
     // One odd tag is left out on its own; the rest (the image size among them) still goes in.
     QString arguments;
@@ -367,7 +378,52 @@ bool exiftool::write_exif_data(QString path, const tag_map& tags)
         arguments += QStringLiteral("-%1=%2\n")
                          .arg(QString::fromStdString(tag), QString::fromStdString(value));
     }
-    return execute_raw_command(path, arguments);
+    return arguments;
+}
+
+bool exiftool::write_exif_data(QString path, const tag_map& tags)
+{
+    return execute_raw_command(path, tag_arguments(tags));
+}
+
+bool exiftool::write_exif_data_to(
+    const QString& path, const QString& output, const tag_map& tags, QString* error)
+{
+    if (error)
+        error->clear();
+    if (is_reentry("write_exif_data_to"))
+        return false;
+    const QString file = safe_path(path, "write_exif_data_to");
+    const QString copy = safe_path(output, "write_exif_data_to");
+    if (file.isNull() || copy.isNull())
+        return false;
+
+    std::lock_guard<std::mutex> lock(mutex);
+    command_scope scope(command_thread);
+    const QString answer = run_command(QLatin1Char('\n') + file + QStringLiteral("\n-o\n") + copy
+        + QStringLiteral("\n-m\n") + tag_arguments(tags));
+    // An answer without its counts (no process) wrote nothing either.
+    const bool written = !answer.isNull()
+        && !answer.contains(QLatin1String("files weren't updated due to errors"))
+        && !answer.contains(QLatin1String("files weren't created due to errors"))
+        && QFileInfo(copy).isFile();
+    if (!written && error) {
+        // "Error: Not a valid JPG - /path/of/picture": the reason, without the path.
+        QStringList reasons;
+        for (QString line : QString::fromUtf8(command_errors).split(QLatin1Char('\n'))) {
+            line = line.trimmed();
+            if (!line.startsWith(QLatin1String("Error: ")))
+                continue;
+            line = line.mid(7);
+            const int dash = line.lastIndexOf(QLatin1String(" - "));
+            if (dash > 0)
+                line.truncate(dash);
+            if (!reasons.contains(line))
+                reasons << line;
+        }
+        *error = reasons.join(QStringLiteral("; "));
+    }
+    return written;
 }
 
 bool exiftool::execute_raw_command(const QString& path, const QString& args)

@@ -50,6 +50,16 @@ public:
     // feed. Result as for write_exif_data.
     bool execute_raw_command(const QString& path, const QString& args);
 
+    // Writes a copy of the file with the tags into the new file `output`, which must not exist
+    // yet; the file itself is left as it is, and ExifTool makes no temporary beside it. So a
+    // writer that renames the copy over the file afterwards never leaves a picture half written
+    // or a temporary of ExifTool's behind, whatever moment its program is killed in. False
+    // when no complete copy was written (ExifTool removes a partial one); `error` then holds
+    // the reason ExifTool gave ("Error writing output file", "Not a valid JPG"), empty when it
+    // gave none.
+    bool write_exif_data_to(
+        const QString& path, const QString& output, const tag_map& tags, QString* error = nullptr);
+
     // Sets "Software" and "CreatorTool" to "<organisation> - <application>".
     static void write_application_info_to_exif(tag_map& tags);
     void write_application_info_to_exif(QString path);
@@ -81,8 +91,11 @@ private:
     bool write_to_proc(const QString& text);
     QString read_proc_response(const QByteArray& marker);
     // Sends one command, numbered so its answer can be told apart, and returns the answer; a
-    // null string when the process could not be reached or died on the way.
+    // null string when the process could not be reached or died on the way. The errors ExifTool
+    // printed for it are in command_errors afterwards.
     QString run_command(const QString& arguments);
+    // The tag lines of a write, leaving out (with a warning) what cannot be passed safely.
+    static QString tag_arguments(const tag_map& tags);
     bool is_reentry(const char* operation) const;
     void echo_standard_error(const QByteArray& text) const;
     static QString safe_path(const QString& path, const char* operation);
@@ -101,6 +114,8 @@ private:
     std::atomic<std::thread::id> command_thread {};
     std::atomic<qint64> pid { 0 };
     unsigned long long command_count = 0;
+    // ExifTool's standard error while the current command ran; guarded by `mutex`.
+    QByteArray command_errors;
 };
 
 } // namespace ov

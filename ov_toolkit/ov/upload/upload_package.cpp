@@ -153,7 +153,9 @@ bool upload_package::add_dir(const QString& folder, bool recursive, const QStrin
         if (entry.isDir()) {
             if (recursive)
                 all = add_dir(entry.absoluteFilePath(), true, reference) && all;
-        } else {
+        } else if (!entry.fileName().endsWith(QLatin1String("_exiftool_tmp"))) {
+            // What ExifTool leaves beside a picture when it is killed while writing in place is
+            // no result of a shot, whichever program ran it.
             all = add_file(entry.absoluteFilePath(), reference) && all;
         }
     }

@@ -5,6 +5,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtCore/QSet>
 
 #include <algorithm>
@@ -42,7 +43,10 @@ upload_provider::upload_provider(QObject* parent)
         qRegisterMetaType<ov::upload_provider_state>("upload_provider_state");
     });
     upload_timer.setInterval(tick_interval_ms);
-    connect(&upload_timer, &QTimer::timeout, this, [this] { on_upload_timer_tick(); });
+    connect(&upload_timer, &QTimer::timeout, this, [this] {
+        if (!starts_held())
+            on_upload_timer_tick();
+    });
 }
 
 upload_provider::~upload_provider() = default;
@@ -445,6 +449,16 @@ void upload_provider::update_error_string()
         text += QLatin1Char('\n');
     }
     emit package_errors_changed(text);
+}
+
+std::shared_ptr<void> upload_provider::hold_starts()
+{
+    ++starts_held_count;
+    QPointer<upload_provider> self(this);
+    return std::shared_ptr<void>(nullptr, [self](void*) {
+        if (self)
+            --self->starts_held_count;
+    });
 }
 
 void upload_provider::on_upload_timer_tick()

@@ -106,6 +106,13 @@ public:
     virtual float get_progress() const;
     virtual bool set_credentials(const QVariantMap& credentials) = 0;
 
+    // While the returned token lives, the tick starts no package; one already sending goes on.
+    // The end of a shot queues its packages under such a hold, so that none of them can be sent
+    // (and its state file removed) before the shot's own record says the queue has taken it: a
+    // kill in between must not make the next start queue it again. Holds nest.
+    std::shared_ptr<void> hold_starts();
+    bool starts_held() const { return starts_held_count > 0; }
+
     void apply_to_packages(
         const std::function<void(std::shared_ptr<upload_package>)>& function) const;
 
@@ -188,6 +195,7 @@ private:
     void save_untracked_packages() const;
     void set_aside(const QString& path) const;
 
+    int starts_held_count = 0;
     QString state_folder;
     // Bookkeeping of the files on disk, kept up to date by const saves too.
     mutable QHash<const upload_package*, state_file> state_files;

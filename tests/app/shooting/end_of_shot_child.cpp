@@ -3,16 +3,24 @@
 //   end_of_shot_child finalize <profile> <project> <product> <kill step>
 //     finalises the pictures in the temporary folders as the Finalize button does, and kills
 //     itself (SIGKILL, as a crash or the operator's kill would) when the end of the shot reaches
-//     the named step; "none" never kills.
-//   end_of_shot_child start <profile>
-//     starts as the program does after a crash, lets the window complete what was interrupted,
-//     and ends.
-// Every box is answered at once and written to standard error as "box: <title>: <text>". The
-// upload queue is switched off: its packages are only queued (their state files written).
+//     the named step; "none" never kills. The step "temporary" is the moment a metadata write
+//     has its temporary file beside a finalised picture: ExifTool is killed right there, so that
+//     the program's kill finds the temporary in place.
+//   end_of_shot_child start <profile> [<kill step>]
+//     starts as the program does after a crash, lets the window complete what was interrupted
+//     (killed at the named step of that completion, when one is given), and ends.
+//   end_of_shot_child upload <profile>
+//     starts, lets the window complete what was interrupted, and sends every queued package;
+//     ends when none is left (exit status 5 when one failed).
+// Every modal box is answered at once and written to standard error as "box: <title>: <text>";
+// every box left open without holding the window (a notice) as "notice: <title>: <text>". In
+// "finalize" and "start" the upload queue is switched off: its packages are only queued (their
+// state files written).
 
 #include "app/mainwindow/support/main_window_test_access.h"
 
 #include "mainwindow/main_window.h"
+#include "ov/exiftool/exiftool.h"
 #include "ov/upload/upload_provider.h"
 #include "ov/widgets/message_box.h"
 #include "pipeline/workspace/finalisation_journal.h"
@@ -20,15 +28,78 @@
 #include "tessaline_resources.h"
 
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 
 #include <csignal>
+#include <functional>
 #include <iostream>
 #include <memory>
+#include <thread>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using window_access = main_window_test_access;
+
+namespace {
+
+void kill_at(const QString& step)
+{
+    std::cout << "killed at " << step.toStdString() << std::endl;
+    std::raise(SIGKILL);
+}
+
+// Watches `folder` for a metadata write's temporary file; when one appears, kills ExifTool and
+// the program while the file is there.
+void kill_at_a_temporary(const QString& folder)
+{
+    QDir().mkpath(folder);
+    const int watch = inotify_init1(IN_CLOEXEC);
+    if (watch < 0
+        || inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_CREATE) < 0) {
+        std::cerr << "no inotify watch on " << folder.toStdString() << std::endl;
+        std::exit(6);
+    }
+    std::thread([watch, folder] {
+        alignas(inotify_event) char buffer[8192];
+        for (;;) {
+            const ssize_t got = ::read(watch, buffer, sizeof buffer);
+            if (got <= 0)
+                return;
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += ssize_t(sizeof(inotify_event) + event->len);
+                const QString name = event->len ? QFile::decodeName(event->name) : QString();
+                if (!name.endsWith(QLatin1String("_exiftool_tmp"))
+                    && !name.endsWith(QLatin1String(".metadata-new")))
+                    continue;
+                // ExifTool goes first, so that it can neither finish nor clean up; the program
+                // then dies with the temporary in place. When the write was quicker, the bridge
+                // starts ExifTool again for the next picture, and this waits for that one.
+                const qint64 exiftool = ov::exiftool::instance()->process_id();
+                if (exiftool > 0)
+                    ::kill(pid_t(exiftool), SIGKILL);
+                if (QFileInfo::exists(folder + QLatin1Char('/') + name))
+                    kill_at(QStringLiteral("temporary"));
+            }
+        }
+    }).detach();
+}
+
+// Runs the event loop until `done` says so or two minutes have passed.
+bool wait_until(const std::function<bool()>& done)
+{
+    QDeadlineTimer deadline(120000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return done();
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -46,26 +117,28 @@ int main(int argc, char** argv)
         return int(QMessageBox::Ok);
     });
     const QString mode = arguments[1];
-    if (mode == QLatin1String("finalize")) {
-        const QString step = arguments.value(5);
+    const QString step = mode == QLatin1String("finalize") ? arguments.value(5)
+        : mode == QLatin1String("start")                   ? arguments.value(3)
+                                                           : QString();
+    if (!step.isEmpty() && step != QLatin1String("temporary")) {
         finalisation_journal::set_step_hook([step](const QString& reached) {
-            if (reached == step) {
-                std::cout << "killed at " << reached.toStdString() << std::endl;
-                std::raise(SIGKILL);
-            }
+            if (reached == step)
+                kill_at(reached);
         });
     }
 
     auto window = std::make_unique<MainWindow>(nullptr, arguments[2]);
     if (!window->constructed())
         return 3;
-    if (window->upload_provider())
+    if (window->upload_provider() && mode != QLatin1String("upload"))
         window->upload_provider()->disable();
     window->copier().load_settings();
     if (mode == QLatin1String("finalize")) {
         window_access::fill_name_panel(*window, arguments[3], arguments[4]);
         window_access::set_current_shot_type(*window, shot_type::shot_360);
         window_access::current_shot_name(*window) = window->copier().get_current_shot_name();
+        if (step == QLatin1String("temporary"))
+            kill_at_a_temporary(window->copier().get_path(path_type::originals));
         window_access::run_finalize(*window);
         std::cout << "finalized" << std::endl;
         return 0;
@@ -73,11 +146,37 @@ int main(int argc, char** argv)
     // The resumption runs at the first turn of the event loop; this is posted after it.
     bool started = false;
     QTimer::singleShot(0, &app, [&started] { started = true; });
-    QDeadlineTimer deadline(120000);
-    while (!started && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    wait_until([&started] { return started; });
     QCoreApplication::processEvents();
     std::cout << "started" << std::endl;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (box && box->isVisible())
+            std::cerr << "notice: " << box->windowTitle().toStdString() << ": "
+                      << box->text().replace(QLatin1Char('\n'), QLatin1Char(' ')).toStdString()
+                      << std::endl;
+    }
+    if (mode == QLatin1String("upload")) {
+        ov::upload_provider* queue = window->upload_provider();
+        if (!queue)
+            return 7;
+        const bool sent = wait_until([queue] {
+            for (const auto& package : queue->get_packages()) {
+                if (package->get_state() != ov::upload_package_state::done
+                    && package->get_state() != ov::upload_package_state::error)
+                    return false;
+            }
+            return true;
+        });
+        int done = 0;
+        for (const auto& package : queue->get_packages())
+            done += package->get_state() == ov::upload_package_state::done ? 1 : 0;
+        std::cout << "uploaded " << done << " of " << queue->get_packages().size() << std::endl;
+        // The countdown of the finished packages reaches the project database from the event
+        // loop.
+        QCoreApplication::processEvents();
+        return sent && done == int(queue->get_packages().size()) ? 0 : 5;
+    }
     const QString journal = finalisation_journal::path_in(window->copier().get_workspace_dir());
     return QFileInfo::exists(journal) ? 4 : 0;
 }

@@ -35,6 +35,14 @@ public:
         watched = QDir::cleanPath(folder);
         arrivals_left = moves;
     }
+    // A file written whole into `folder` to replace another one there (a picture's tagged copy)
+    // fails there with the system's error `code`, as on a full disk; files still move in.
+    void refuse_replacing_in(const QString& folder, int code)
+    {
+        QMutexLocker lock(&mutex);
+        no_replacing = QDir::cleanPath(folder);
+        replacing_error = code;
+    }
 
 protected:
     rename_result rename_no_replace(const QString& from, const QString& to) override
@@ -47,6 +55,13 @@ protected:
     {
         if (refused(from, to))
             return rename_result::failed;
+        {
+            QMutexLocker lock(&mutex);
+            if (!no_replacing.isEmpty() && QFileInfo(to).absolutePath() == no_replacing) {
+                note_error(replacing_error);
+                return rename_result::failed;
+            }
+        }
         return arrived(to, file_operations::rename_replace(from, to));
     }
     bool copy_and_flush(const QString& from, const QString& to) override
@@ -88,6 +103,8 @@ private:
     QSet<QString> read_only;
     QString watched;
     int arrivals_left = 0;
+    QString no_replacing;
+    int replacing_error = 0;
 };
 
 inline QByteArray sha(const QByteArray& bytes)

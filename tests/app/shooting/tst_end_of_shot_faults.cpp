@@ -12,8 +12,12 @@
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QSemaphore>
+#include <QtCore/QThread>
 #include <QtGui/QImage>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 
 using namespace shooting_test;
@@ -72,6 +76,21 @@ int count_packages(MainWindow& w, const QString& id)
     for (const auto& package : w.upload_provider()->get_packages())
         count += package->get_id() == id ? 1 : 0;
     return count;
+}
+
+// The files of the package `id` by name (the first such package; empty when there is none).
+QStringList package_files(MainWindow& w, const QString& id)
+{
+    for (const auto& package : w.upload_provider()->get_packages()) {
+        if (package->get_id() != id)
+            continue;
+        QStringList names;
+        for (const QString& file : package->get_local_files())
+            names << QFileInfo(file).fileName();
+        names.sort();
+        return names;
+    }
+    return {};
 }
 
 void kill_exiftool()
@@ -242,11 +261,10 @@ private slots:
             std::sort(rest.begin(), rest.end());
             QCOMPARE(sorted_sums(sums(s.workspace + "/by hand")), rest);
         }
-        // V's uploads queued once or, with the pictures that arrived at the completion, twice;
-        // W's once.
-        const int v_packages = count_packages(*w, "Originals for P/V");
-        QVERIFY2(v_packages >= 1 && v_packages <= (taken_away ? 1 : 2),
-            qPrintable(QString::number(v_packages)));
+        // V's pictures queued once, when all of them were in place (or had gone); W's once.
+        QCOMPARE(count_packages(*w, "Originals for P/V"), 1);
+        QCOMPARE(package_files(*w, "Originals for P/V"),
+            finalised_names("V", taken_away ? 10 : 24, "JPG"));
         QCOMPARE(count_packages(*w, "Originals for P/W"), 1);
     }
 
@@ -389,6 +407,11 @@ private slots:
         QVERIFY2(boxes.shown.first().contains(told), qPrintable(boxes.shown.first()));
         QVERIFY2(boxes.shown.first().contains(path + ".damaged"), qPrintable(boxes.shown.first()));
         QVERIFY2(boxes.shown.first().contains("The 5 picture(s)"), qPrintable(boxes.shown.first()));
+        // The shot is named, with what was not done for it and what the operator can do.
+        for (const char* part : { "It was finalising P / V.", "may lack the shot's metadata",
+                 "are not queued for upload", "the shot is not recorded",
+                 "finalize the product again" })
+            QVERIFY2(boxes.shown.first().contains(part), qPrintable(boxes.shown.first()));
         QVERIFY(!QFileInfo::exists(path));
         QCOMPARE(content_of(path + ".damaged"), bytes);
 
@@ -537,6 +560,8 @@ private slots:
             qPrintable(boxes.shown.join('\n')));
         const QString missing = boxes.shown.filter("Metadata missing|").value(0);
         QVERIFY2(missing.contains("into 6 picture(s)"), qPrintable(boxes.shown.join('\n')));
+        QVERIFY2(missing.contains("File too large"), qPrintable(missing));
+        QVERIFY2(missing.contains("at the next start or Finalize"), qPrintable(missing));
         QCOMPARE(sums(originals).size(), 6);
         for (const QString& name : sums(originals).keys())
             QCOMPARE(exif_tag(originals + "/" + name, "UserComment"), QString());
@@ -555,6 +580,276 @@ private slots:
             QCOMPARE(QImage(path).pixel(16, 12), colours.values()[i]);
         }
         QVERIFY(!QFileInfo::exists(s.workspace + "/.finalisation-journal"));
+    }
+
+    // Originals turns read-only after 10 of 24 moves: the web spin's package is queued at
+    // Finalize, the camera's pictures wait until they are all in place. Started again with the
+    // folder writable, the pictures are queued once, all 24 in one package, and the unchanged
+    // web spin is not queued again: no picture is sent twice.
+    void a_kind_is_queued_once_when_its_files_are_in_place()
+    {
+        studio s;
+        MainWindow* w = nullptr;
+        open_turning(s, false, 10, &w);
+        enable_packet(s, "korvelle", "%p/%i/spin");
+        const QString camera = s.path(path_type::temp_camera);
+        QCOMPARE(write_files(camera, "IMG_%1.JPG", 24, "V").size(), 24);
+        QVERIFY(add_files(s.path(path_type::temp_html_360), { "index.html", "spin.js" }));
+
+        box_log boxes;
+        answer_yes(boxes);
+        press_finalize(*w);
+        QVERIFY2(boxes.titles().contains("Moving some files failed"),
+            qPrintable(boxes.shown.join('\n')));
+        QCOMPARE(count_packages(*w, "360 Korvelle for P/V"), 1);
+        QCOMPARE(count_packages(*w, "Originals for P/V"), 0);
+
+        boxes.shown.clear();
+        w = &open(s, "V");
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown.isEmpty(), wait_ms);
+        QCOMPARE(boxes.titles(), QStringList { "Interrupted finalisation completed" });
+        QVERIFY2(boxes.shown.first().contains("The shot's uploads have been queued."),
+            qPrintable(boxes.shown.first()));
+        QCOMPARE(count_packages(*w, "360 Korvelle for P/V"), 1);
+        QCOMPARE(count_packages(*w, "Originals for P/V"), 1);
+        QCOMPARE(package_files(*w, "Originals for P/V"), finalised_names("V", 24, "JPG"));
+        QCOMPARE(int(w->upload_provider()->get_packages().size()), 2);
+        QVERIFY(!QFileInfo::exists(s.workspace + "/.finalisation-journal"));
+    }
+
+    // Metadata that fails is kept until it is written, and each time the operator is told why
+    // in the system's words: a read-only folder at Finalize, a full disk at the next start;
+    // only at the start after that, with room again, does it go in, and the pictures that were
+    // queued without it are queued again, alone, with it.
+    void metadata_is_kept_until_written_with_its_reason()
+    {
+        studio s;
+        MainWindow* w = nullptr;
+        open_turning(s, true, 10, &w);
+        const QString camera = s.path(path_type::temp_camera);
+        const QString originals = s.path(path_type::originals);
+        QVERIFY(add_pictures(camera, 24, 1, "IMG_%1.JPG"));
+
+        box_log boxes;
+        answer_yes(boxes);
+        press_finalize(*w);
+        const QString read_only = boxes.shown.filter("Metadata missing|").value(0);
+        QVERIFY2(read_only.contains("into 10 picture(s)"), qPrintable(boxes.shown.join('\n')));
+        QVERIFY2(read_only.contains("Reason: Read-only file system"), qPrintable(read_only));
+        QVERIFY2(!read_only.contains("disk full"), qPrintable(read_only));
+
+        // Started again: the folder takes files again, but the disk has no room for a tagged
+        // copy.
+        boxes.shown.clear();
+        auto full = std::make_shared<read_only_folders>();
+        full->refuse_replacing_in(originals, ENOSPC);
+        w = &open(s, "V", full);
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown.isEmpty(), wait_ms);
+        QCOMPARE(boxes.titles(), QStringList { "Interrupted finalisation completed" });
+        QVERIFY2(
+            boxes.shown.first().contains("14 picture(s) moved"), qPrintable(boxes.shown.first()));
+        QVERIFY2(
+            boxes.shown.first().contains("into 24 picture(s)"), qPrintable(boxes.shown.first()));
+        QVERIFY2(boxes.shown.first().contains("Reason: No space left on device"),
+            qPrintable(boxes.shown.first()));
+        QCOMPARE(sums(originals).keys(), finalised_names("V", 24, "JPG"));
+        for (const QString& name : sums(originals).keys())
+            QCOMPARE(exif_tag(originals + "/" + name, "UserComment"), QString());
+        QCOMPARE(package_files(*w, "Originals for P/V"), finalised_names("V", 24, "JPG"));
+        QVERIFY(QFileInfo::exists(s.workspace + "/.finalisation-journal"));
+
+        // Temporary files that ExifTool, writing in place, left beside two pictures when its
+        // program was killed (empty, and a whole copy): they go into "Cleanup", never into the
+        // project folder's uploads, and the pictures get their metadata all the same.
+        QVERIFY(QFile::copy(originals + "/P-V_02.JPG", originals + "/P-V_02.JPG_exiftool_tmp"));
+        {
+            QFile empty(originals + "/P-V_01.JPG_exiftool_tmp");
+            QVERIFY(empty.open(QIODevice::WriteOnly));
+        }
+
+        // Room again: the metadata goes in, the operator is told, and the tagged pictures are
+        // queued again, in a package of their own.
+        boxes.shown.clear();
+        w = &open(s, "V");
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown.isEmpty(), wait_ms);
+        QCOMPARE(boxes.titles(), QStringList { "Interrupted finalisation completed" });
+        QVERIFY2(boxes.shown.first().contains("24 picture(s) got the shot's metadata now"),
+            qPrintable(boxes.shown.first()));
+        for (const QString& name : sums(originals).keys())
+            QCOMPARE(exif_tag(originals + "/" + name, "UserComment"), QStringLiteral("P V"));
+        QCOMPARE(count_packages(*w, "Originals for P/V"), 1);
+        QCOMPARE(package_files(*w, "Originals for P/V, 24 changed file(s)"),
+            finalised_names("V", 24, "JPG"));
+        QCOMPARE(sums(originals).keys(), finalised_names("V", 24, "JPG"));
+        QCOMPARE(QDir(originals).entryList(QDir::Files | QDir::Hidden).size(), 24);
+        QCOMPARE(sums(s.workspace + "/Cleanup").keys(),
+            (QStringList { "P-V_01.JPG_exiftool_tmp", "P-V_02.JPG_exiftool_tmp" }));
+        QVERIFY(!QFileInfo::exists(s.workspace + "/.finalisation-journal"));
+        const QList<clean_row> rows = clean_rows(*w, s.path(path_type::project_root));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().counter, 2);
+
+        // Nothing is left to tell: the start's completion runs first, then this.
+        boxes.shown.clear();
+        w = &open(s, "V");
+        bool after_start = false;
+        QTimer::singleShot(0, w, [&after_start] { after_start = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(after_start, wait_ms);
+        QCOMPARE(boxes.shown, QStringList());
+        QCOMPARE(int(w->upload_provider()->get_packages().size()), 2);
+    }
+
+    // A file that the plan did not know of at a pending move's target (the operator's own, put
+    // there while the folder could not be written) keeps its place and its content; the shot's
+    // picture takes the next free name beside it.
+    void nothing_unplanned_at_a_pending_target_is_replaced()
+    {
+        studio s;
+        MainWindow* w = nullptr;
+        open_turning(s, false, 3, &w);
+        const QString camera = s.path(path_type::temp_camera);
+        const QString originals = s.path(path_type::originals);
+        const QMap<QString, QByteArray> shot = write_files(camera, "IMG_%1.JPG", 6, "V");
+        box_log boxes;
+        answer_yes(boxes);
+        press_finalize(*w);
+        QCOMPARE(sums(originals).size(), 3);
+        const QMap<QString, QByteArray> own = write_files(originals, "P-V_%1.JPG", 1, "own", 4);
+        QCOMPARE(own.keys(), QStringList { "P-V_0004.JPG" });
+        // The planned name of the 4th picture is P-V_04.JPG.
+        QVERIFY(QFile::rename(originals + "/P-V_0004.JPG", originals + "/P-V_04.JPG"));
+
+        boxes.shown.clear();
+        w = &open(s, "V");
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown.isEmpty(), wait_ms);
+        QCOMPARE(boxes.titles(), QStringList { "Interrupted finalisation completed" });
+        QCOMPARE(sums(originals).value("P-V_04.JPG"), own.first());
+        QList<QByteArray> expected = in_order(shot);
+        expected << own.first();
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(sorted_sums(sums(originals)), expected);
+        QCOMPARE(sums(camera).size(), 0);
+    }
+
+    // Links lead out of the workspace: a link among the camera's pictures is not finalised (its
+    // target gets no metadata and stays where it is) and the operator is told; a project folder
+    // that is a link receives nothing.
+    void links_out_of_the_workspace_are_not_followed()
+    {
+        studio s;
+        prepare(s, true);
+        MainWindow* w = &open(s, "V");
+        const QString camera = s.path(path_type::temp_camera);
+        QVERIFY(add_pictures(camera, 3, 1, "IMG_%1.JPG"));
+        const QString outside = s.dir.filePath("outside");
+        QVERIFY(add_pictures(outside, 1, 9, "private_%1.jpg"));
+        const QString target = outside + "/private_0009.jpg";
+        const QByteArray before = content_of(target);
+        QVERIFY(QFile::link(target, camera + "/IMG_0004.JPG"));
+
+        box_log boxes;
+        answer_yes(boxes);
+        press_finalize(*w);
+        const QString told = boxes.shown.filter("Links not finalised|").value(0);
+        QVERIFY2(told.contains(camera + "/IMG_0004.JPG -> " + target),
+            qPrintable(boxes.shown.join('\n')));
+        QCOMPARE(sums(s.path(path_type::originals)).keys(), finalised_names("V", 3, "JPG"));
+        for (const QString& name : finalised_names("V", 3, "JPG"))
+            QCOMPARE(exif_tag(s.path(path_type::originals) + "/" + name, "UserComment"),
+                QStringLiteral("P V"));
+        QCOMPARE(content_of(target), before);
+        QVERIFY(QFileInfo(camera + "/IMG_0004.JPG").isSymLink());
+        QCOMPARE(package_files(*w, "Originals for P/V"), finalised_names("V", 3, "JPG"));
+
+        // Product W's Originals is a link to a folder elsewhere.
+        QVERIFY(QFile::remove(camera + "/IMG_0004.JPG"));
+        QVERIFY(add_pictures(camera, 2, 1, "IMG_%1.JPG"));
+        const QString elsewhere = s.dir.filePath("elsewhere");
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(QDir().mkpath(s.workspace + "/P/W"));
+        QVERIFY(QFile::link(elsewhere, s.workspace + "/P/W/Originals"));
+        boxes.shown.clear();
+        access::fill_name_panel(*w, "P", "W");
+        w->copier().set_project_id("W");
+        press_finalize(*w);
+        const QString refused = boxes.shown.filter("Finalisation not started|").value(0);
+        QVERIFY2(refused.contains(s.workspace + "/P/W/Originals\nis a link to\n" + elsewhere),
+            qPrintable(boxes.shown.join('\n')));
+        QCOMPARE(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(sums(camera).size(), 2);
+        QCOMPARE(access::current_shot_type(*w), shot_type::shot_360);
+    }
+
+    // A project folder that has become a link since the plan leads elsewhere: the completion
+    // moves nothing into it and says why; once it is a folder of its own again, the rest moves.
+    void a_folder_turned_link_holds_the_completion()
+    {
+        studio s;
+        MainWindow* w = nullptr;
+        open_turning(s, false, 2, &w);
+        const QString camera = s.path(path_type::temp_camera);
+        const QString originals = s.path(path_type::originals);
+        const QMap<QString, QByteArray> shot = write_files(camera, "IMG_%1.JPG", 4, "V");
+        box_log boxes;
+        answer_yes(boxes);
+        press_finalize(*w);
+        QCOMPARE(sums(originals).size(), 2);
+
+        // Originals moved away by hand and a link put in its place.
+        const QString elsewhere = s.dir.filePath("elsewhere");
+        QVERIFY(QFile::rename(originals, elsewhere));
+        QVERIFY(QFile::link(elsewhere, originals));
+        boxes.shown.clear();
+        w = &open(s, "V");
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown.isEmpty(), wait_ms);
+        QCOMPARE(boxes.titles(), QStringList { "Interrupted finalisation not completed" });
+        QVERIFY2(boxes.shown.first().contains(originals + " is a link to " + elsewhere),
+            qPrintable(boxes.shown.first()));
+        QCOMPARE(sums(elsewhere).size(), 2);
+        QCOMPARE(sums(camera).size(), 2);
+
+        QVERIFY(QFile::remove(originals));
+        QVERIFY(QFile::rename(elsewhere, originals));
+        boxes.shown.clear();
+        w = &open(s, "V");
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown.isEmpty(), wait_ms);
+        QCOMPARE(boxes.titles(), QStringList { "Interrupted finalisation completed" });
+        QCOMPARE(sums(originals).values(), in_order(shot));
+        QCOMPARE(sums(camera).size(), 0);
+    }
+
+    // The metadata is written while the window's event loop runs: when the first picture has
+    // its metadata, an event posted to the window is handled before the next is written.
+    void metadata_leaves_the_window_answering_at_finalize()
+    {
+        studio s;
+        prepare(s, true);
+        MainWindow& w = open(s, "V");
+        QVERIFY(add_pictures(s.path(path_type::temp_camera), 6, 1, "IMG_%1.JPG"));
+        QThread* const gui = QThread::currentThread();
+        std::atomic<bool> answered { false };
+        std::atomic<bool> on_gui { false };
+        finalisation_journal::set_step_hook([&](const QString& step) {
+            if (step != QLatin1String("tagged 1"))
+                return;
+            on_gui = QThread::currentThread() == gui;
+            if (on_gui)
+                return;
+            QSemaphore handled;
+            QMetaObject::invokeMethod(
+                &w, [&handled] { handled.release(); }, Qt::QueuedConnection);
+            answered = handled.tryAcquire(1, wait_ms);
+        });
+        box_log boxes;
+        answer_yes(boxes);
+        press_finalize(w);
+        finalisation_journal::set_step_hook({});
+        QVERIFY(!on_gui);
+        QVERIFY(answered);
+        QVERIFY2(!boxes.titles().contains("Metadata missing"), qPrintable(boxes.shown.join('\n')));
+        for (const QString& name : finalised_names("V", 6, "JPG"))
+            QCOMPARE(exif_tag(s.path(path_type::originals) + "/" + name, "UserComment"),
+                QStringLiteral("P V"));
     }
 };
 

@@ -1,98 +1,19 @@
 // The end of a shot killed at every step (before, during and after the moves of every kind of
 // file, the metadata, the queueing and the database record), then the program started again:
 // every file of the shot is finalised once under its planned name in its own folder, the pictures
-// and the video with their metadata, the shot's packages are queued (twice at most, never not at
-// all), the shot is recorded once, and the operator is told once that an interrupted finalisation
-// was completed, with what is still left, whenever something of it was left to do. The program is
-// end_of_shot_child, a main window in a process of its own, killed with SIGKILL at the chosen
-// step.
+// and the video with their metadata and no temporary file of a metadata write left anywhere,
+// each of the shot's packages is queued exactly once in one clean-up group that counts them, the
+// shot is recorded once, and the operator is told once (a box or a notice, never both) that an
+// interrupted finalisation was completed, with what is still left, whenever something of it was
+// left to do. The program is end_of_shot_child, a main window in a process of its own, killed
+// with SIGKILL at the chosen step.
 
-#include "config/settings_keys.h"
+#include "end_of_shot_kill_support.h"
 #include "support/own_processes.h"
 
-#include <QtCore/QDirIterator>
-#include <QtCore/QJsonDocument>
-#include <QtCore/QJsonObject>
-#include <QtCore/QProcess>
-#include <QtCore/QRegularExpression>
-#include <QtCore/QSettings>
-#include <QtCore/QTemporaryDir>
-#include <QtGui/QImage>
-#include <QtSql/QSqlDatabase>
-#include <QtSql/QSqlQuery>
-#include <QtTest/QtTest>
+using namespace end_of_shot_kills;
 
 namespace {
-
-constexpr int wait_ms = 180000;
-
-void set(const ov::settings_key::entry& key, const QVariant& value)
-{
-    QSettings settings;
-    key.set_value(settings, value);
-}
-
-QByteArray read(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QStringList files_below(const QString& folder, const QString& pattern)
-{
-    QStringList found;
-    QDirIterator it(folder, { pattern }, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found << it.next();
-    found.sort();
-    return found;
-}
-
-struct run_result {
-    bool crashed = false;
-    int exit_code = -1;
-    QString output;
-    QString errors;
-};
-
-run_result run_child(const QStringList& arguments)
-{
-    QProcess child;
-    child.start(QStringLiteral(END_OF_SHOT_CHILD), arguments);
-    run_result result;
-    if (!child.waitForStarted(wait_ms) || !child.waitForFinished(wait_ms)) {
-        child.kill();
-        child.waitForFinished(wait_ms);
-        result.errors = QStringLiteral("<the child did not finish>");
-        return result;
-    }
-    result.crashed = child.exitStatus() == QProcess::CrashExit;
-    result.exit_code = child.exitCode();
-    result.output = QString::fromUtf8(child.readAllStandardOutput());
-    result.errors = QString::fromUtf8(child.readAllStandardError());
-    return result;
-}
-
-// What a picture is, told apart by its colour (metadata changes its bytes, never its pixels).
-QRgb colour_of(const QString& path)
-{
-    return QImage(path).pixel(8, 6);
-}
-
-bool save_picture(const QString& path, int hue)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QImage image(16, 12, QImage::Format_RGB32);
-    image.fill(QColor::fromHsv(hue % 360, 220, 200));
-    return image.save(path, "JPG");
-}
-
-bool save_bytes(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // A real video, so that its metadata can be written.
 bool save_video(const QString& path)
@@ -279,11 +200,18 @@ private slots:
         QTest::newRow("among the details") << "moved 17" << true << false;
         QTest::newRow("among the masked details") << "moved 21" << true << false;
         QTest::newRow("after the last move") << "moved 23" << true << false;
+        QTest::newRow("in the middle of the metadata") << "tagged 9" << true << false;
+        QTest::newRow("while a metadata write has its temporary file")
+            << "temporary" << true << false;
         QTest::newRow("after the metadata") << "metadata" << true << true;
+        QTest::newRow("after the upload group was saved") << "uploads planned" << true << false;
+        QTest::newRow("after the first package, before the journal says so")
+            << "queued 1" << true << false;
         QTest::newRow("between two packages") << "queued 3" << true << false;
         QTest::newRow("after the queueing") << "queued" << true << false;
-        // Only the journal's removal was left: nothing to complete, nothing to tell.
-        QTest::newRow("after the record") << "recorded" << false << false;
+        // Only the journal's removal was left: nothing to complete, nothing to tell but the
+        // picture the camera wrote since, in the notice of the start alone.
+        QTest::newRow("after the record") << "recorded" << false << true;
         QTest::newRow("after the journal went") << "removed" << false << false;
         QTest::newRow("not killed") << "none" << false << false;
     }
@@ -315,16 +243,24 @@ private slots:
         const run_result started = run_child({ "start", profile_path });
         QVERIFY2(!started.crashed && started.exit_code == 0,
             qPrintable(started.output + started.errors));
-        // One story, told once: what was completed and, counted after it, what is left.
-        const QStringList boxes = started.errors.split('\n').filter(QRegularExpression("^box: "));
+        // One story, told once: what was completed and, counted after it, what is left. Modal
+        // boxes and notices left open count alike.
+        const QStringList told = started.told();
         if (interrupted) {
-            QCOMPARE(boxes.size(), 1);
-            QVERIFY2(boxes.first().startsWith("box: Interrupted finalisation completed: "),
-                qPrintable(boxes.first()));
-            QCOMPARE(boxes.first().contains("still hold 1 pictures"), late_picture);
+            QCOMPARE(told.size(), 1);
+            QVERIFY2(told.first().startsWith("box: Interrupted finalisation completed: "),
+                qPrintable(told.first()));
+            QCOMPARE(told.first().contains("still hold 1 pictures"), late_picture);
+        } else if (late_picture) {
+            QCOMPARE(told.size(), 1);
+            QVERIFY2(
+                told.first().startsWith("notice: Pictures left over: "), qPrintable(told.first()));
         } else {
-            QCOMPARE(boxes, QStringList());
+            QCOMPARE(told, QStringList());
         }
+        // No temporary file of a metadata write anywhere: not beside the pictures, not in the
+        // temporary folders, not in "Cleanup".
+        QCOMPARE(temporaries_below(workspace), QStringList());
 
         // Every file once, in its own folder under its planned name; nothing left behind, nothing
         // in Cleanup, nothing beside.
@@ -364,39 +300,26 @@ private slots:
             = QString::fromUtf8(exiftool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(comments, QStringList(QVector<QString>(tagged.size(), "Spring B-17").toList()));
 
-        // The packages: each kind queued once or twice, never missing.
-        QMap<QString, int> packages;
-        for (const QString& path : files_below(data, "*.item")) {
-            const QJsonObject state = QJsonDocument::fromJson(read(path)).object();
-            packages[state.value("id").toString()] += 1;
-        }
+        // The packages: each kind queued exactly once.
+        const QMap<QString, int> packages = state_files_per_id(data);
         QStringList kinds;
         for (const char* kind : { "360 Interior Tiles", "360 Interior", "360 Korvelle", "Details",
                  "Extracted Details", "Extracted Originals", "Originals" })
             kinds << QString(kind) + " for Spring/B-17";
         kinds.sort();
         QCOMPARE(packages.keys(), kinds);
-        for (int count : packages)
-            QVERIFY2(count >= 1 && count <= 2, qPrintable(QString::number(count)));
+        for (auto it = packages.begin(); it != packages.end(); ++it)
+            QVERIFY2(it.value() == 1, qPrintable(it.key() + ": " + QString::number(it.value())));
 
-        // The shot and its upload group in the project database.
+        // The shot once, and one upload group that counts the packages it holds.
         const QStringList databases = files_below(data, "projects.db");
         QCOMPARE(databases.size(), 1);
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "check");
-            db.setDatabaseName(databases.first());
-            QVERIFY(db.open());
-            QSqlQuery shots(db);
-            QVERIFY(shots.exec("select count(*) from shoots where name='Spring_B-17'"));
-            QVERIFY(shots.next());
-            QCOMPARE(shots.value(0).toInt(), 1);
-            QSqlQuery groups(db);
-            QVERIFY(groups.exec("select count(*) from upload_autoclean"));
-            QVERIFY(groups.next());
-            QVERIFY(groups.value(0).toInt() >= 1 && groups.value(0).toInt() <= 2);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase("check");
+        QCOMPARE(
+            query_row(databases.first(), "select count(*) from shoots where name='Spring_B-17'"),
+            QVariantList { 1 });
+        QCOMPARE(query_row(databases.first(),
+                     "select count(*), sum(counter), count(uuid) from upload_autoclean"),
+            (QVariantList { 1, 7, 1 }));
     }
 };
 

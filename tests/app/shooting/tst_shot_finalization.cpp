@@ -42,11 +42,56 @@ private slots:
         QCoreApplication::setApplicationName(QStringLiteral("tst_shot_finalization"));
         tessaline_init_resources();
         vorbelin_test::keep_discovery_on_loopback();
-        QVERIFY2(s3rver.start_s3rver(scratch.filePath("s3rver"), { "shots", "counts" }),
+        QVERIFY2(s3rver.start_s3rver(scratch.filePath("s3rver"), { "shots", "counts", "held" }),
             qPrintable(s3rver.error()));
     }
 
     void cleanup() { qputenv("TARSKEN_API_URL", "http://127.0.0.1:9"); }
+
+    // The queue sends none of a shot's packages before the journal of the shot's end says that
+    // the queue holds it: a package sent and done in between (its state file gone) and a kill
+    // before the journal's save would make the next start queue it a second time. Here the
+    // journal's save after the first package is slow (the upload tick fires several times
+    // meanwhile) and the provider is enabled: no package of the shot has started at that step,
+    // and the queue goes on sending once the end of the shot has noted every package.
+    void packages_are_sent_only_after_the_journal_holds_them()
+    {
+        studio s;
+        s.set(settings_keys::exif_write_user_comment, false);
+        configure_s3(s, s3rver.endpoint(), "held");
+        enable_packet(s, "originals", "%p/%i/originals");
+        enable_packet(s, "korvelle", "%p/%i/korvelle");
+        MainWindow& w = s.open({ { "enable_detail_shot", false } }, s3_profile);
+        QVERIFY(w.upload_provider()->is_enabled());
+        QVERIFY(add_pictures(s.path(path_type::temp_camera), 4));
+        QVERIFY(add_pictures(s.path(path_type::temp_html_360), 2));
+        access::set_current_shot_type(w, shot_type::shot_360);
+        access::current_shot_name(w) = w.copier().get_current_shot_name();
+
+        box_log boxes;
+        QStringList started_at_first_package;
+        int queued_at_first_package = -1;
+        finalisation_journal::set_step_hook([&](const QString& step) {
+            if (step != QLatin1String("queued 1"))
+                return;
+            // A slow disk under the journal's save: the event loop runs on meanwhile.
+            QTest::qWait(4 * ov::upload_provider::tick_interval_ms);
+            queued_at_first_package = int(w.upload_provider()->get_packages().size());
+            for (const auto& package : w.upload_provider()->get_packages()) {
+                if (package->get_state() != ov::upload_package_state::waiting)
+                    started_at_first_package << package->get_id();
+            }
+        });
+        access::run_finalize(w);
+        finalisation_journal::set_step_hook({});
+        QCOMPARE(queued_at_first_package, 1);
+        QVERIFY2(started_at_first_package.isEmpty(),
+            qPrintable(started_at_first_package.join(QLatin1String(", "))));
+        QCOMPARE(int(w.upload_provider()->get_packages().size()), 2);
+        QVERIFY(!w.upload_provider()->starts_held());
+        QTRY_COMPARE_WITH_TIMEOUT(int(w.upload_provider()->get_completed().size()), 2, wait_ms);
+        QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.shown.join(QLatin1String("; "))));
+    }
 
     // The app-data disk (projects.db and the upload queue) is full at the end of a shot: the
     // pictures are finalised, the operator is told once that the database was not written (the

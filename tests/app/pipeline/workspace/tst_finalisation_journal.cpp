@@ -50,7 +50,10 @@ private slots:
         tiles.to = "Interior 360 Tiles";
         tiles.folder = true;
         tiles.source = { 7, 8, 0, 0 };
+        camera.uploaded = true;
         journal.moves = { camera, brush, tiles };
+        journal.queued = QStringList { QStringLiteral("originals") };
+        journal.uploads = QStringLiteral("{0b5c3f0e-8a51-4a4e-9d5c-2f1a6f0c9e11}");
         QVERIFY(journal.save(dir.path()));
         const std::optional<finalisation_journal> read = finalisation_journal::load(dir.path());
         QVERIFY(read);
@@ -59,6 +62,8 @@ private slots:
         QCOMPARE(read->shot_name, journal.shot_name);
         QCOMPARE(read->tags, journal.tags);
         QCOMPARE(int(read->at), int(journal.at));
+        QCOMPARE(read->queued, journal.queued);
+        QCOMPARE(read->uploads, journal.uploads);
         QCOMPARE(int(read->moves.size()), 3);
         for (std::size_t i = 0; i < journal.moves.size(); ++i) {
             const finalisation_journal::move& written = journal.moves[i];
@@ -68,6 +73,7 @@ private slots:
             QCOMPARE(back.picture, written.picture);
             QCOMPARE(back.folder, written.folder);
             QCOMPARE(back.needs_metadata, written.needs_metadata);
+            QCOMPARE(back.uploaded, written.uploaded);
             QCOMPARE(back.source.to_text(), written.source.to_text());
             QVERIFY(back.source == written.source);
             QVERIFY(back.replaced == written.replaced);
@@ -207,6 +213,57 @@ private slots:
         QCOMPARE(aside.readAll(), bytes);
         // Set aside, it is no plan for the next start either.
         QVERIFY(!finalisation_journal::load(dir.path()));
+    }
+
+    // A journal that cannot be followed still tells which shot it was finalising, as far as what
+    // is left of it says: by its names, or by the product folder its first whole move leads into
+    // (the workspace stands as "%w", and "'" as a double quote).
+    void a_damaged_journal_tells_its_shot_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("project");
+        QTest::addColumn<QString>("product");
+        const QByteArray move = "{'from':'%w/TempCamera/a.jpg','to':'%w/Spring/B-17/Originals/"
+                                "Spring-B-17_01.jpg','source':'1:2:3:4'}";
+        QTest::newRow("cut after its first move")
+            << QByteArray("{'label':'','moves':[" + move + ",{'from':'%w/Temp") << "Spring"
+            << "B-17";
+        QTest::newRow("cut before its names, a move with escapes")
+            << QByteArray("{'moves':[{'to':'%w/Sp\\u0072ing/B-\\'17\\'/Originals/x.jpg'},{'to")
+            << "Spring"
+            << "B-\"17\"";
+        QTest::newRow("a shot without a product id")
+            << QByteArray("{'moves':[{'to':'%w/Spring/Originals/x.jpg'}") << "Spring"
+            << "";
+        QTest::newRow("names spared by the cut")
+            << QByteArray("{'product_id':'V','project':'P','stage':") << "P"
+            << "V";
+        QTest::newRow("a move outside the workspace")
+            << QByteArray("{'moves':[{'to':'/elsewhere/P/V/Originals/x.jpg'}") << ""
+            << "";
+        QTest::newRow("a move that climbs out")
+            << QByteArray("{'moves':[{'to':'%w/../P/V/Originals/x.jpg'}") << ""
+            << "";
+        QTest::newRow("a value cut short") << QByteArray("{'project':'Spr") << ""
+                                           << "";
+        QTest::newRow("nothing left") << QByteArray("{") << ""
+                                      << "";
+    }
+
+    void a_damaged_journal_tells_its_shot()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, project);
+        QFETCH(QString, product);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        bytes.replace('\'', '"').replace("%w", dir.path().toUtf8());
+        QVERIFY(write(finalisation_journal::path_in(dir.path()), bytes));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be read"));
+        finalisation_journal::damage damage;
+        QVERIFY(!finalisation_journal::load(dir.path(), &damage));
+        QCOMPARE(damage.project, project);
+        QCOMPARE(damage.product_id, product);
     }
 };
 

@@ -280,6 +280,42 @@ private slots:
             bridge.read_exif_data(picture, false, false).at("Copyright"), std::string("after"));
     }
 
+    // A tagged copy into a new file: the picture stays as it was and nothing is left beside it;
+    // a copy that cannot be written says why, in ExifTool's words, and leaves no file.
+    void tagged_copy_leaves_the_picture_alone()
+    {
+        ov::exiftool bridge;
+        const QString path = fixture(QStringLiteral("jpg"));
+        const QByteArray before = file_bytes(path);
+        const QString copy = dir.filePath(QStringLiteral(".copy_%1.new").arg(++fixture_count));
+        QString error = QStringLiteral("unchanged");
+        QVERIFY(bridge.write_exif_data_to(path, copy, { { "UserComment", "P V" } }, &error));
+        QCOMPARE(error, QString());
+        QCOMPARE(file_bytes(path), before);
+        QCOMPARE(read_back(copy, { QStringLiteral("UserComment") }).value("UserComment"),
+            QStringLiteral("P V"));
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral("_exiftool_tmp")));
+
+        // The copy's name is taken: nothing is replaced.
+        const QByteArray copied = file_bytes(copy);
+        QVERIFY(!bridge.write_exif_data_to(path, copy, { { "UserComment", "again" } }, &error));
+        QVERIFY2(error.contains(QLatin1String("already exists")), qPrintable(error));
+        QCOMPARE(file_bytes(copy), copied);
+
+        // Not a picture.
+        const QString text = dir.filePath(QStringLiteral("notes_%1.jpg").arg(++fixture_count));
+        {
+            QFile file(text);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a picture\n");
+        }
+        const QString nothing = dir.filePath(QStringLiteral(".nothing_%1.new").arg(fixture_count));
+        QVERIFY(!bridge.write_exif_data_to(text, nothing, { { "UserComment", "x" } }, &error));
+        QVERIFY2(error.startsWith(QLatin1String("Not a valid JPG")), qPrintable(error));
+        QVERIFY(!error.contains(text));
+        QVERIFY(!QFileInfo::exists(nothing));
+    }
+
     void refused_arguments_data()
     {
         QTest::addColumn<tag_map>("tags");

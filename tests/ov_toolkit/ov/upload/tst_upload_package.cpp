@@ -19,7 +19,8 @@ void touch(const QString& path)
     file.write("x");
 }
 
-// A folder with a.jpg and left/b.jpg, plus what add_dir must skip or descend into.
+// A folder with a.jpg and left/b.jpg, plus what add_dir must skip (hidden files, ExifTool's
+// temporaries) or descend into.
 struct shot_folder {
     QTemporaryDir dir;
     QString root;
@@ -30,6 +31,8 @@ struct shot_folder {
         touch(root + "/left/b.jpg");
         touch(root + "/left/deeper/c.jpg");
         touch(root + "/.hidden.jpg");
+        touch(root + "/left/b.jpg_exiftool_tmp");
+        touch(root + "/a.jpg_exiftool_tmp");
         touch(root + "/z.jpg");
     }
 };
@@ -86,7 +89,7 @@ private slots:
         scripted_upload_package package("p");
         QVERIFY(package.add_dir(shot.root, true, QString()));
         const QString root = QDir(shot.root).absolutePath();
-        // Folders before files, at every level, then by name; no hidden entries.
+        // Folders before files, at every level, then by name; no hidden entries, no temporaries.
         QCOMPARE(package.get_local_files(),
             QStringList({ root + "/left/deeper/c.jpg", root + "/left/b.jpg", root + "/a.jpg",
                 root + "/z.jpg" }));

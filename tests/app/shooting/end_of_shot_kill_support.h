@@ -1,0 +1,166 @@
+#pragma once
+
+// What the kill tests of a shot's end share: the child program (end_of_shot_child) run and
+// killed at a chosen step, pictures told apart by their colour, and what the end of a shot
+// leaves behind counted by content: files, state files of the upload queue per package id, rows
+// of the project database, metadata read back with the real exiftool.
+
+#include "config/settings_keys.h"
+
+#include <QtCore/QDirIterator>
+#include <QtCore/QEventLoop>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QMap>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSettings>
+#include <QtCore/QTimer>
+#include <QtGui/QImage>
+#include <QtSql/QSqlDatabase>
+#include <QtSql/QSqlQuery>
+#include <QtSql/QSqlRecord>
+#include <QtTest/QtTest>
+
+namespace end_of_shot_kills {
+
+constexpr int wait_ms = 180000;
+
+inline void set(const ov::settings_key::entry& key, const QVariant& value)
+{
+    QSettings settings;
+    key.set_value(settings, value);
+}
+
+inline QByteArray read(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline QStringList files_below(const QString& folder, const QString& pattern)
+{
+    QStringList found;
+    QDirIterator it(folder, { pattern }, QDir::Files | QDir::Hidden | QDir::System,
+        QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    found.sort();
+    return found;
+}
+
+// A temporary file of a metadata write: ExifTool's own beside a picture it writes in place, or
+// the tagged copy the program writes before it renames it over the picture.
+inline QStringList temporaries_below(const QString& folder)
+{
+    return files_below(folder, QStringLiteral("*_exiftool_tmp"))
+        + files_below(folder, QStringLiteral("*.metadata-new"));
+}
+
+struct run_result {
+    bool crashed = false;
+    int exit_code = -1;
+    QString output;
+    QString errors;
+
+    // What the operator was told: the modal boxes and the notices left open.
+    QStringList told() const
+    {
+        return errors.split(QLatin1Char('\n'))
+            .filter(QRegularExpression(QStringLiteral("^(box|notice): ")));
+    }
+};
+
+// Runs the child with the event loop of this process going, so that peers living in it (a
+// recording proxy) keep answering.
+inline run_result run_child(const QStringList& arguments)
+{
+    QProcess child;
+    child.start(QStringLiteral(END_OF_SHOT_CHILD), arguments);
+    run_result result;
+    if (!child.waitForStarted(wait_ms)) {
+        result.errors = QStringLiteral("<the child did not start>");
+        return result;
+    }
+    QEventLoop loop;
+    QObject::connect(&child, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop,
+        &QEventLoop::quit);
+    QTimer::singleShot(wait_ms, &loop, &QEventLoop::quit);
+    if (child.state() != QProcess::NotRunning)
+        loop.exec();
+    if (child.state() != QProcess::NotRunning) {
+        child.kill();
+        child.waitForFinished(wait_ms);
+        result.errors = QStringLiteral("<the child did not finish>");
+        return result;
+    }
+    result.crashed = child.exitStatus() == QProcess::CrashExit;
+    result.exit_code = child.exitCode();
+    result.output = QString::fromUtf8(child.readAllStandardOutput());
+    result.errors = QString::fromUtf8(child.readAllStandardError());
+    return result;
+}
+
+// What a picture is, told apart by its colour (metadata changes its bytes, never its pixels).
+inline QRgb colour_of(const QString& path)
+{
+    return QImage(path).pixel(8, 6);
+}
+
+inline bool save_picture(const QString& path, int hue)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage image(16, 12, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv(hue % 360, 220, 200));
+    return image.save(path, "JPG");
+}
+
+inline bool save_bytes(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The upload queue's state files below `data`, counted per package id.
+inline QMap<QString, int> state_files_per_id(const QString& data)
+{
+    QMap<QString, int> packages;
+    for (const QString& path : files_below(data, QStringLiteral("*.item"))) {
+        const QJsonObject state = QJsonDocument::fromJson(read(path)).object();
+        packages[state.value(QStringLiteral("id")).toString()] += 1;
+    }
+    return packages;
+}
+
+// The UserComment of each file, as the real exiftool reads it ("-" when there is none).
+inline QStringList user_comments(const QStringList& paths)
+{
+    QProcess exiftool;
+    exiftool.start(QStringLiteral("exiftool"), QStringList { "-T", "-UserComment" } + paths);
+    if (!exiftool.waitForFinished(wait_ms))
+        return {};
+    return QString::fromUtf8(exiftool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+// One row of the project database's tables, by a query with one result column per value.
+inline QVariantList query_row(const QString& database, const QString& sql)
+{
+    QVariantList values;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "check");
+        db.setDatabaseName(database);
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(sql) && query.next()) {
+                for (int i = 0; i < query.record().count(); ++i)
+                    values << query.value(i);
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    return values;
+}
+
+} // namespace end_of_shot_kills

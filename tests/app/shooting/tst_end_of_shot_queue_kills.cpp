@@ -1,0 +1,238 @@
+// The queueing of a shot's upload packages killed at every step: before, between and after the
+// packages, before and after each save of the journal, in Finalize and in the completion at the
+// next start (itself killed, and started once more). A studio that uploads two kinds of results
+// to S3 (the camera's 24 pictures and the web spin's export); the program is end_of_shot_child,
+// killed with SIGKILL at the chosen step. After the start that completes: each package's state
+// file once in the app data's upload folder, one clean-up group that counts both packages, every
+// picture tagged, no temporary file of a metadata write anywhere. Then the queue sends them to
+// s3rver through a recording proxy: each object put exactly once, none of them a temporary, and
+// the clean-up group complete.
+#include "end_of_shot_kill_support.h"
+
+#include "http_test_proxy.h"
+#include "peer_process.h"
+
+#include <QtCore/QUrl>
+
+using namespace end_of_shot_kills;
+
+class tst_end_of_shot_queue_kills : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir scratch;
+    peer_process s3rver;
+    std::unique_ptr<http_test_proxy> proxy;
+    int shots = 0;
+
+    QString workspace;
+    QString data;
+    QString profile_path;
+
+    void write_settings_and_profile(const QString& folder)
+    {
+        workspace = folder + "/workspace";
+        data = folder + "/data";
+        qputenv("XDG_DATA_HOME", data.toUtf8());
+        {
+            QSettings settings;
+            settings.clear();
+        }
+        set(settings_keys::workspace_dir, workspace);
+        set(settings_keys::debug_no_gphoto_scan, true);
+        set(settings_keys::postprocessing_method, 1);
+        set(settings_keys::exif_write_user_comment, true);
+        set(settings_keys::amazon_s3_region, "us-east-1");
+        set(settings_keys::amazon_s3_access_key, "S3RVER");
+        set(settings_keys::amazon_s3_secret_key, "S3RVER");
+        set(settings_keys::amazon_s3_bucket, "shots");
+        set(settings_keys::amazon_s3_delimiter, "/");
+        set(settings_keys::amazon_s3_endpoint, proxy->endpoint());
+        for (const char* id : { "originals", "korvelle" }) {
+            set(settings_keys::amazon_s3_process.with_suffix(id), true);
+            set(settings_keys::amazon_s3_prefix.with_suffix(id), QString("%p/%i/") + id);
+        }
+        QSettings().sync();
+
+        const QJsonObject profile {
+            { "branding_id", "ov_photobox" },
+            { "preset_type_id", 89 },
+            { "product_specialization", "general" },
+            { "features",
+                QJsonObject { { "enable_single_shot", true }, { "enable_360deg_shot", true },
+                    { "enable_detail_shot", false }, { "enable_interior_mode", false },
+                    { "enable_video_support", false }, { "enable_gphoto_support", false },
+                    { "enable_shot_dupe_check", true },
+                    { "disable_background_removal_support", true },
+                    { "appdata_location", "user" } } },
+            { "drivers", QJsonObject { { "turntable", "" }, { "light_controller", "" } } },
+            { "upload_provider", "amazon_s3" },
+            { "number_of_regular_postprocessing_presets", 6 },
+            { "number_of_detail_postprocessing_presets", 6 },
+            { "number_of_front_gui_presets", 0 },
+        };
+        profile_path = folder + "/profile.json";
+        QFile file(profile_path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(QJsonDocument(profile).toJson());
+    }
+
+    // The keys every object of the shot `product` is put under.
+    static QStringList expected_keys(const QString& product)
+    {
+        QStringList keys;
+        for (int i = 1; i <= 24; ++i)
+            keys << QString("Spring/%1/originals/Spring-%1_%2.jpg")
+                        .arg(product)
+                        .arg(i, 2, 10, QChar('0'));
+        for (const char* file : { "index.html", "spin.js", "images/0001.jpg" })
+            keys << QString("Spring/%1/korvelle/korvelle/%2").arg(product, file);
+        keys.sort();
+        return keys;
+    }
+
+    // The objects put through the proxy since `first`, by key, counted.
+    QMap<QString, int> puts_since(int first) const
+    {
+        QMap<QString, int> keys;
+        const QList<http_test_proxy::request_head>& requests = proxy->requests();
+        for (int i = first; i < requests.size(); ++i) {
+            if (requests[i].method != "PUT")
+                continue;
+            QString path = QUrl::fromPercentEncoding(requests[i].path.split('?').first());
+            if (path.startsWith("/shots/"))
+                path = path.mid(7);
+            keys[path] += 1;
+        }
+        return keys;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QCoreApplication::setOrganizationName(QStringLiteral("Orvantis"));
+        QCoreApplication::setApplicationName(QStringLiteral("Tessaline"));
+        QVERIFY(scratch.isValid());
+        QVERIFY2(s3rver.start_s3rver(scratch.filePath("s3rver"), { "shots" }),
+            qPrintable(s3rver.error()));
+        proxy = std::make_unique<http_test_proxy>(quint16(s3rver.port()));
+        QVERIFY(proxy->listen());
+    }
+
+    // Kill points: in Finalize (the first column) and in the completion at the next start that
+    // follows a Finalize killed before its queueing (the second column), each before, between
+    // and after the two packages and the journal's notes of them.
+    void each_package_and_object_once_data()
+    {
+        QTest::addColumn<QString>("finalize_step");
+        QTest::addColumn<QString>("resume_step");
+        QTest::newRow("Finalize: in the middle of the metadata") << "tagged 12"
+                                                                 << "";
+        QTest::newRow("Finalize: at a metadata write's temporary file") << "temporary"
+                                                                        << "";
+        QTest::newRow("Finalize: before the queueing") << "metadata"
+                                                       << "";
+        QTest::newRow("Finalize: after the upload group was saved") << "uploads planned"
+                                                                    << "";
+        QTest::newRow("Finalize: after the first package") << "queued 1"
+                                                           << "";
+        QTest::newRow("Finalize: after the journal noted the first") << "noted 1"
+                                                                     << "";
+        QTest::newRow("Finalize: after the second package") << "queued 2"
+                                                            << "";
+        QTest::newRow("Finalize: after the journal noted the second") << "noted 2"
+                                                                      << "";
+        QTest::newRow("Finalize: after the queueing was saved") << "queued"
+                                                                << "";
+        QTest::newRow("Finalize: after the record") << "recorded"
+                                                    << "";
+        QTest::newRow("start: after the upload group was saved") << "metadata"
+                                                                 << "uploads planned";
+        QTest::newRow("start: after the first package") << "metadata"
+                                                        << "queued 1";
+        QTest::newRow("start: after the journal noted the first") << "metadata"
+                                                                  << "noted 1";
+        QTest::newRow("start: after the second package") << "metadata"
+                                                         << "queued 2";
+        QTest::newRow("start: after the journal noted the second") << "metadata"
+                                                                   << "noted 2";
+        QTest::newRow("start: after the queueing was saved") << "metadata"
+                                                             << "queued";
+        // Finalize had queued the first package only: the start queues the second alone.
+        QTest::newRow("start after Finalize's first package: after the second") << "queued 1"
+                                                                                << "queued 1";
+    }
+
+    void each_package_and_object_once()
+    {
+        QFETCH(QString, finalize_step);
+        QFETCH(QString, resume_step);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        write_settings_and_profile(dir.path());
+        const QString product = QString("K%1").arg(++shots);
+        for (int i = 1; i <= 24; ++i)
+            QVERIFY(save_picture(
+                workspace + QString("/TempCamera/capt%1.jpg").arg(i, 7, 10, QChar('0')), i * 13));
+        for (const char* file : { "index.html", "spin.js", "images/0001.jpg" })
+            QVERIFY(save_bytes(workspace + "/TempHtml360/korvelle/" + file, file));
+
+        const run_result finalized
+            = run_child({ "finalize", profile_path, "Spring", product, finalize_step });
+        QVERIFY2(finalized.crashed, qPrintable(finalized.output + finalized.errors));
+        QVERIFY(finalized.output.contains("killed at " + finalize_step));
+        if (!resume_step.isEmpty()) {
+            const run_result resumed = run_child({ "start", profile_path, resume_step });
+            QVERIFY2(resumed.crashed, qPrintable(resumed.output + resumed.errors));
+            QVERIFY(resumed.output.contains("killed at " + resume_step));
+        }
+
+        const run_result started = run_child({ "start", profile_path });
+        QVERIFY2(!started.crashed && started.exit_code == 0,
+            qPrintable(started.output + started.errors));
+        // Told once, when something was left to do.
+        QCOMPARE(started.told().size(), finalize_step == "recorded" ? 0 : 1);
+
+        // Each package's state file once.
+        const QMap<QString, int> packages = state_files_per_id(data);
+        QCOMPARE(packages,
+            (QMap<QString, int> { { "Originals for Spring/" + product, 1 },
+                { "360 Korvelle for Spring/" + product, 1 } }));
+        const QStringList databases = files_below(data, "projects.db");
+        QCOMPARE(databases.size(), 1);
+        QCOMPARE(query_row(databases.first(), "select count(*) from shoots"), QVariantList { 1 });
+        QCOMPARE(query_row(databases.first(),
+                     "select count(*), sum(counter), count(uuid) from upload_autoclean"),
+            (QVariantList { 1, 2, 1 }));
+
+        // Every picture once, with the shot's metadata, and no temporary file anywhere.
+        QStringList originals;
+        for (int i = 1; i <= 24; ++i)
+            originals << QString("%1/Spring/%2/Originals/Spring-%2_%3.jpg")
+                             .arg(workspace, product)
+                             .arg(i, 2, 10, QChar('0'));
+        QCOMPARE(files_below(workspace + "/Spring/" + product + "/Originals", "*"), originals);
+        QCOMPARE(user_comments(originals),
+            QStringList(QVector<QString>(24, "Spring " + product).toList()));
+        QCOMPARE(temporaries_below(workspace), QStringList());
+        QCOMPARE(temporaries_below(data), QStringList());
+
+        // Sent: each object once.
+        const int first = proxy->requests().size();
+        const run_result uploaded = run_child({ "upload", profile_path });
+        QVERIFY2(!uploaded.crashed && uploaded.exit_code == 0,
+            qPrintable(uploaded.output + uploaded.errors));
+        const QMap<QString, int> puts = puts_since(first);
+        QCOMPARE(puts.keys(), expected_keys(product));
+        for (auto it = puts.begin(); it != puts.end(); ++it)
+            QVERIFY2(it.value() == 1, qPrintable(it.key() + ": " + QString::number(it.value())));
+        QCOMPARE(state_files_per_id(data), (QMap<QString, int> {}));
+        // The group reached 0: its folder can be cleaned up once it is old enough.
+        QCOMPARE(query_row(databases.first(),
+                     "select count(*), sum(counter), count(uuid), count(timestamp) from "
+                     "upload_autoclean"),
+            (QVariantList { 1, 0, 0, 1 }));
+    }
+};
+
+QTEST_MAIN(tst_end_of_shot_queue_kills)
+#include "tst_end_of_shot_queue_kills.moc"
