@@ -608,6 +608,15 @@ void shot_controller::on_sequence_device_error(bool from_turntable, const QStrin
         + std::string(from_turntable ? "turntable" : "light controller")
         + " reported an error: " + reason.toStdString());
     const bool return_move = step_in_flight_ && is_return_move(*step_in_flight_);
+    // A controller that takes no more commands until its line is opened anew is told by the
+    // window, with that way back; "start the shot again" would not work.
+    const device_interface* failing = from_turntable
+        ? static_cast<const device_interface*>(turntable())
+        : static_cast<const device_interface*>(lights());
+    if (failing && failing->needs_reconnect()) {
+        end_shot_for_device(return_move, QString(), QString());
+        return;
+    }
     if (return_move) {
         end_shot_for_device(true, QCoreApplication::translate("MainWindow", "Device error"),
             QCoreApplication::translate("MainWindow",
@@ -648,14 +657,16 @@ void shot_controller::end_shot_for_device(
     if (return_move) {
         // Every picture step has been answered: the count of the pictures goes on as it is.
         stop_sequence(true);
-        host_.tell(shot_notice::warning, title, text);
+        if (!title.isEmpty())
+            host_.tell(shot_notice::warning, title, text);
         return;
     }
     stop_sequence(false);
     cancel_shot(true);
     // The device that failed would never run the return move.
     sequence_events_.clear();
-    host_.tell(shot_notice::critical, title, text);
+    if (!title.isEmpty())
+        host_.tell(shot_notice::critical, title, text);
 }
 
 void shot_controller::next_layer_continue()

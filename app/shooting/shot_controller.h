@@ -177,8 +177,9 @@ private:
     bool is_return_move(const sequence_event& step) const;
     // A device of the sequence reported an error while a shot was armed or running.
     void on_sequence_device_error(bool turntable, const QString& detail);
-    // Ends an armed or running shot for a device failure, with the box that says why. A return
-    // move that fails only ends the engine: the shot's pictures are all in by then.
+    // Ends an armed or running shot for a device failure, with the box that says why (none for
+    // an empty title: the window tells of it). A return move that fails only ends the engine:
+    // the shot's pictures are all in by then.
     void end_shot_for_device(bool return_move, const QString& title, const QString& text);
     // The scene index a sequence would send that the light scenes do not hold; -1 when none.
     int sequence_light_scene_out_of_range() const;

@@ -1157,6 +1157,30 @@ The pictures are in the project folders; they are queued again at the next shot 
 %1
 Die Bilder liegen in den Projektordnern; sie werden bei der nächsten Aufnahme oder beim Abschließen erneut eingereiht.</translation>
     </message>
+    <message>
+        <source>The shot was cancelled.</source>
+        <translation>Die Aufnahme wurde abgebrochen.</translation>
+    </message>
+    <message>
+        <source>The controller reported an error (%1) and takes no more commands until its connection is opened anew.
+
+Press "Reconnect" to open the connection anew now. With "Not now" the controller stays out of use until Tessaline is restarted.</source>
+        <translation>Der Controller hat einen Fehler gemeldet (%1) und nimmt keine Befehle mehr an, bis seine Verbindung neu aufgebaut wird.
+
+Klicken Sie auf "Neu verbinden", um die Verbindung jetzt neu aufzubauen. Mit "Nicht jetzt" bleibt der Controller außer Betrieb, bis Tessaline neu gestartet wird.</translation>
+    </message>
+    <message>
+        <source>Controller stopped</source>
+        <translation>Controller angehalten</translation>
+    </message>
+    <message>
+        <source>Reconnect</source>
+        <translation>Neu verbinden</translation>
+    </message>
+    <message>
+        <source>Not now</source>
+        <translation>Nicht jetzt</translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>

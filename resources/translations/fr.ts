@@ -1157,6 +1157,30 @@ The pictures are in the project folders; they are queued again at the next shot 
 %1
 Les photos sont dans les dossiers du projet ; elles seront remises en file d'attente à la prochaine prise de vue ou lors de la finalisation.</translation>
     </message>
+    <message>
+        <source>The shot was cancelled.</source>
+        <translation>La prise de vue a été annulée.</translation>
+    </message>
+    <message>
+        <source>The controller reported an error (%1) and takes no more commands until its connection is opened anew.
+
+Press "Reconnect" to open the connection anew now. With "Not now" the controller stays out of use until Tessaline is restarted.</source>
+        <translation>Le contrôleur a signalé une erreur (%1) et n'accepte plus aucune commande tant que sa connexion n'a pas été rouverte.
+
+Cliquez sur « Reconnecter » pour rouvrir la connexion maintenant. Avec « Pas maintenant », le contrôleur reste hors service jusqu'au redémarrage de Tessaline.</translation>
+    </message>
+    <message>
+        <source>Controller stopped</source>
+        <translation>Contrôleur arrêté</translation>
+    </message>
+    <message>
+        <source>Reconnect</source>
+        <translation>Reconnecter</translation>
+    </message>
+    <message>
+        <source>Not now</source>
+        <translation>Pas maintenant</translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>
