@@ -130,6 +130,8 @@ void shot_controller::start_regular_shot(shot_type type)
 
     if (!host_.vin_accepted() || !host_.battery_accepted())
         return;
+    if (!post_processing_tool_ready(plan))
+        return;
     if (first_shot_since_finalize_ && !host_.prepare_workspace(type != shot_type::none))
         return;
     first_shot_since_finalize_ = false;
@@ -213,6 +215,33 @@ void shot_controller::cancel_shot(bool full)
             config->details_only ? folder_set::details : folder_set::regular);
         copier_.background_removal_tool_reset_detect_newcomer();
     }
+}
+
+bool shot_controller::post_processing_tool_ready(const shot_plan& plan)
+{
+    const std::shared_ptr<application_config> config = application_config::instance();
+    if (plan.method == 1 || config->disable_background_removal_support
+        || copier_.background_removal_tool_running())
+        return true;
+    // The tool learns the shot's folders and its automatic mode only once it answers, and takes
+    // as new only the pictures that come after: the pictures of a shot taken before would never
+    // be freed, and the shot would wait for them for good. A missing program has been told of
+    // by its own box.
+    if (!copier_.start_background_removal_tool(
+            config->details_only ? folder_set::details : folder_set::regular))
+        return false;
+    const QString tool = copier_.get_background_removal_tool_name();
+    print_sequence_line("MainWindow::start_regular_shot -- " + tool.toStdString()
+        + " does not answer yet, the shot is not started");
+    host_.tell(shot_notice::warning,
+        QCoreApplication::translate("MainWindow", "%1 is not ready").arg(tool),
+        QCoreApplication::translate("MainWindow",
+            "The pictures of this shot are freed from their background by %1, which does not "
+            "answer yet: it may still be starting. Pictures taken now would not be freed, and the "
+            "shot would not be completed.\nPlease start the shot again once %1 is ready, or "
+            "choose \"Don't process\" in the settings to shoot without it.")
+            .arg(tool));
+    return false;
 }
 
 bool shot_controller::confirm_shot_not_taken_before(shot_answer default_answer)

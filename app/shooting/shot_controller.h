@@ -185,6 +185,9 @@ private:
     int sequence_light_scene_out_of_range() const;
     // Refuses a shot of no picture; false after telling the operator.
     bool shot_has_pictures(const shot_plan& plan);
+    // Refuses a shot whose background-removal tool does not answer yet; false after telling
+    // the operator.
+    bool post_processing_tool_ready(const shot_plan& plan);
     // The numbers of the shot under way; between shots, the settings as they are.
     shot_plan plan_in_force() const;
     bool build_planned_sequence();

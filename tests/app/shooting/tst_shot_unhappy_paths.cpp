@@ -368,6 +368,57 @@ private slots:
         QCOMPARE(boxes.titles().count(QStringLiteral("Controller stopped")), 1);
     }
 
+    // The masking tool, started with the window, answers on its endpoint only late (as under
+    // load): a shot started before is not started, and the operator is told why and what to do;
+    // nothing turns and no picture is taken. Once the tool answers, the shot runs, the tool frees
+    // every pair of pictures and the 360 part completes.
+    void a_shot_before_the_masking_tool_answers_is_not_started()
+    {
+        studio s;
+        settings(s, 4, 1, 2);
+        s.set(settings_keys::start_in_automatic_mode, true);
+        const QString gate = s.dir.filePath(QStringLiteral("dolmarin may listen"));
+        s.tools.set_options(QStringLiteral("--pairs --listen-when \"%1\"").arg(gate));
+        MainWindow& w = open(s);
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        // The tool runs, but answers nothing yet.
+        QVERIFY(wait_for([&dolmarin] { return !dolmarin.lines().isEmpty(); }));
+        QVERIFY(!w.copier().background_removal_tool_running());
+
+        box_log boxes;
+        turntable.box.clear_records();
+        const int shots = turntable.box.turntable().camera_shots();
+        access::button_360_shot(w)->click();
+        QCOMPARE(boxes.shown,
+            QStringList { "Dolmarin is not ready|The pictures of this shot are freed from their "
+                          "background by Dolmarin, which does not answer yet: it may still be "
+                          "starting. Pictures taken now would not be freed, and the shot would "
+                          "not be completed.\nPlease start the shot again once Dolmarin is "
+                          "ready, or choose \"Don't process\" in the settings to shoot without "
+                          "it." });
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QVERIFY(!access::sequence_running(w));
+        QVERIFY(access::button_360_shot(w)->isEnabled());
+
+        // The tool comes up and takes the folders and its automatic mode.
+        QFile(gate).open(QIODevice::WriteOnly);
+        QVERIFY(wait_for([&] {
+            return w.copier().background_removal_tool_running()
+                && commands(dolmarin).contains("DoAction:EnableAutoMode")
+                && dolmarin.replies_out().size() == commands(dolmarin).size();
+        }));
+        QVERIFY(turntable.move_targets().isEmpty());
+        QCOMPARE(turntable.box.turntable().camera_shots(), shots);
+
+        access::button_360_shot(w)->click();
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        QVERIFY(wait_for([&w] { return access::part_360_complete(w); }));
+        QCOMPARE(turntable.box.turntable().camera_shots() - shots, 8);
+        QCOMPARE(w.copier().count_files_in_dir(path_type::temp_camera, false), 8);
+        QCOMPARE(w.copier().count_files_in_dir(path_type::temp_extracted, false), 4);
+        QCOMPARE(boxes.shown.size(), 1);
+    }
+
     // "Abort" at the next-layer prompt after the first of two layers, with the chroma-keying
     // tool: the shot expects the pictures of the layer it took and completes with them.
     void abort_at_the_next_layer_completes_with_the_layers_taken()
