@@ -223,13 +223,15 @@ bool shot_controller::post_processing_tool_ready(const shot_plan& plan)
     if (plan.method == 1 || config->disable_background_removal_support
         || copier_.background_removal_tool_running())
         return true;
+    // A missing program is told of by its own box, which the loading of the shot's brush shows.
+    if (!copier_.background_removal_tool_get_ipc()->check_program_exists(false, nullptr))
+        return true;
     // The tool learns the shot's folders and its automatic mode only once it answers, and takes
     // as new only the pictures that come after: the pictures of a shot taken before would never
-    // be freed, and the shot would wait for them for good. A missing program has been told of
-    // by its own box.
-    if (!copier_.start_background_removal_tool(
-            config->details_only ? folder_set::details : folder_set::regular))
-        return false;
+    // be freed, and the shot would wait for them for good. A tool that is not running (closed
+    // by the operator) is started again.
+    copier_.start_background_removal_tool(
+        config->details_only ? folder_set::details : folder_set::regular);
     const QString tool = copier_.get_background_removal_tool_name();
     print_sequence_line("MainWindow::start_regular_shot -- " + tool.toStdString()
         + " does not answer yet, the shot is not started");
