@@ -35,6 +35,10 @@ public:
     virtual void disconnect_from_device() = 0;
     virtual bool is_connected() const = 0;
     virtual bool has_commands_pending() const = 0;
+    // The device has stopped taking commands and takes them again only once its line has been
+    // closed and opened anew (reconnect_to_device() does both), not by waiting: a controller in
+    // its error state. A device that is merely not connected does not count.
+    virtual bool needs_reconnect() const { return false; }
     // What the device reported with its last error() in its own words (a status it answered, a
     // lost connection); empty when the driver gives no text.
     QString last_error() const { return last_error_; }

@@ -529,7 +529,9 @@ void MainWindow::enable_action_panel(bool force)
     if (shot_sequence_busy() && !force)
         return;
     turntable_interface* turntable = hardware_ ? hardware_->turntable.get() : nullptr;
-    const bool connected = turntable && turntable->is_connected();
+    // A controller that takes no more commands until it is reconnected is connected, but of no
+    // use to a shot.
+    const bool connected = turntable && turntable->is_connected() && !turntable->needs_reconnect();
     if (connected || force) {
         button_single_shot_->setEnabled(true);
         button_double_shot_->setEnabled(true);

@@ -374,6 +374,16 @@ private:
     // The devices outlive the panels' widgets while the members go: their last signals must not
     // reach the panels.
     void disconnect_status_panel();
+    // A device that stopped taking commands until its line is opened anew (the studio
+    // controller in its error state): the operator is told once, from the event loop, after
+    // every handler of the device's error has run (a shot ended for it is then over), and may
+    // have the line opened anew at once.
+    void note_device_needs_reconnect();
+    void tell_device_needs_reconnect();
+    void reconnect_stopped_devices();
+    bool reconnect_notice_due_ = false;
+    bool reconnect_notice_told_ = false;
+    bool shot_cancelled_for_device_ = false;
 
     ov::button_dark* button_settings_ = nullptr;
     ov::button_dark* button_upload_ = nullptr;

@@ -14,6 +14,7 @@
 #include <iostream>
 
 #include <QtCore/QTime>
+#include <QtCore/QTimer>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -133,6 +134,9 @@ void MainWindow::setup_layout_status()
     if (turntable) {
         status->addWidget(led_turntable_, row0++, 0);
         connect(turntable, &device_interface::connected, this, &MainWindow::on_turntable_connected);
+        // A connection that came up anew ends the notice of a stopped controller.
+        connect(turntable, &device_interface::connected, this,
+            [this] { reconnect_notice_told_ = false; });
         connect(turntable, &device_interface::busy, this, [this] {
             led_turntable_->set_busy();
             turntable_buttons_wanted_ = false;
@@ -166,7 +170,17 @@ void MainWindow::setup_layout_status()
             &led_indicator::set_not_connected);
         connect(lights, qOverload<>(&device_interface::error), led_light_controller_,
             &led_indicator::set_error);
+        connect(lights, qOverload<>(&device_interface::error), this, [this, lights] {
+            if (lights->needs_reconnect())
+                note_device_needs_reconnect();
+        });
+        connect(
+            lights, &device_interface::connected, this, [this] { reconnect_notice_told_ = false; });
     }
+    connect(&shot_, &shot_controller::shot_ended, this, [this](shot_end how) {
+        if (reconnect_notice_due_ && how == shot_end::cancelled)
+            shot_cancelled_for_device_ = true;
+    });
     if (config->enable_interior_mode && config->enable_ricoh_theta_support) {
         status->addWidget(led_ricoh_theta_, row0++, 0);
         connect(&ricoh_theta_, &device_interface::connected, this, [this] {
@@ -270,7 +284,13 @@ void MainWindow::on_turntable_connected()
 
 void MainWindow::on_turntable_error(bool show_message, const QString& title, const QString& message)
 {
-    led_turntable_->set_not_connected();
+    turntable_interface* turntable = hardware_ ? hardware_->turntable.get() : nullptr;
+    // A controller that answers, but takes no more commands, is in error, not gone.
+    const bool stopped = turntable && turntable->needs_reconnect();
+    if (stopped)
+        led_turntable_->set_error();
+    else
+        led_turntable_->set_not_connected();
     turntable_buttons_wanted_ = false;
     settings_button_wanted_ = true;
     apply_turntable_state_to_buttons();
@@ -278,4 +298,56 @@ void MainWindow::on_turntable_error(bool show_message, const QString& title, con
     disable_action_panel();
     if (show_message)
         ov::message_box::critical(this, title, message, QMessageBox::Ok, QMessageBox::NoButton);
+    if (stopped)
+        note_device_needs_reconnect();
+}
+
+void MainWindow::note_device_needs_reconnect()
+{
+    if (reconnect_notice_due_ || reconnect_notice_told_)
+        return;
+    reconnect_notice_due_ = true;
+    shot_cancelled_for_device_ = false;
+    QTimer::singleShot(0, this, &MainWindow::tell_device_needs_reconnect);
+}
+
+void MainWindow::tell_device_needs_reconnect()
+{
+    reconnect_notice_due_ = false;
+    turntable_interface* turntable = hardware_ ? hardware_->turntable.get() : nullptr;
+    light_controller_interface* lights = hardware_ ? hardware_->light_controller.get() : nullptr;
+    const bool table_stopped = turntable && turntable->needs_reconnect();
+    const bool lights_stopped = lights && lights->needs_reconnect();
+    // Opened anew meanwhile.
+    if (!table_stopped && !lights_stopped)
+        return;
+    reconnect_notice_told_ = true;
+    const QString detail = table_stopped ? turntable->last_error() : lights->last_error();
+    QString text;
+    if (shot_cancelled_for_device_)
+        text = tr("The shot was cancelled.") + QStringLiteral("\n\n");
+    // The status lines show which of the controller's devices are in error.
+    text += tr("The controller reported an error (%1) and takes no more commands until its "
+               "connection is opened anew.\n\nPress \"Reconnect\" to open the connection anew "
+               "now. With \"Not now\" the controller stays out of use until Tessaline is "
+               "restarted.")
+                .arg(detail.isEmpty() ? tr("no details given") : detail);
+    shot_cancelled_for_device_ = false;
+    const QMessageBox::StandardButton answer = ov::message_box::critical(
+        this, tr("Controller stopped"), text, tr("Reconnect"), tr("Not now"), QMessageBox::Yes);
+    if (answer == QMessageBox::Yes)
+        reconnect_stopped_devices();
+}
+
+void MainWindow::reconnect_stopped_devices()
+{
+    std::cout << QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")).toStdString()
+              << " Reconnecting the controller, as the operator asked." << std::endl;
+    turntable_interface* turntable = hardware_ ? hardware_->turntable.get() : nullptr;
+    light_controller_interface* lights = hardware_ ? hardware_->light_controller.get() : nullptr;
+    // Both drivers may share one controller: the line is opened anew once.
+    if (turntable && turntable->needs_reconnect())
+        turntable->reconnect_to_device();
+    if (lights && lights->needs_reconnect())
+        lights->reconnect_to_device();
 }

@@ -130,6 +130,8 @@ void shot_controller::start_regular_shot(shot_type type)
 
     if (!host_.vin_accepted() || !host_.battery_accepted())
         return;
+    if (!post_processing_tool_ready(plan))
+        return;
     if (first_shot_since_finalize_ && !host_.prepare_workspace(type != shot_type::none))
         return;
     first_shot_since_finalize_ = false;
@@ -213,6 +215,35 @@ void shot_controller::cancel_shot(bool full)
             config->details_only ? folder_set::details : folder_set::regular);
         copier_.background_removal_tool_reset_detect_newcomer();
     }
+}
+
+bool shot_controller::post_processing_tool_ready(const shot_plan& plan)
+{
+    const std::shared_ptr<application_config> config = application_config::instance();
+    if (plan.method == 1 || config->disable_background_removal_support
+        || copier_.background_removal_tool_running())
+        return true;
+    // A missing program is told of by its own box, which the loading of the shot's brush shows.
+    if (!copier_.background_removal_tool_get_ipc()->check_program_exists(false, nullptr))
+        return true;
+    // The tool learns the shot's folders and its automatic mode only once it answers, and takes
+    // as new only the pictures that come after: the pictures of a shot taken before would never
+    // be freed, and the shot would wait for them for good. A tool that is not running (closed
+    // by the operator) is started again.
+    copier_.start_background_removal_tool(
+        config->details_only ? folder_set::details : folder_set::regular);
+    const QString tool = copier_.get_background_removal_tool_name();
+    print_sequence_line("MainWindow::start_regular_shot -- " + tool.toStdString()
+        + " does not answer yet, the shot is not started");
+    host_.tell(shot_notice::warning,
+        QCoreApplication::translate("MainWindow", "%1 is not ready").arg(tool),
+        QCoreApplication::translate("MainWindow",
+            "The pictures of this shot are freed from their background by %1, which does not "
+            "answer yet: it may still be starting. Pictures taken now would not be freed, and the "
+            "shot would not be completed.\nPlease start the shot again once %1 is ready, or "
+            "choose \"Don't process\" in the settings to shoot without it.")
+            .arg(tool));
+    return false;
 }
 
 bool shot_controller::confirm_shot_not_taken_before(shot_answer default_answer)
@@ -608,6 +639,15 @@ void shot_controller::on_sequence_device_error(bool from_turntable, const QStrin
         + std::string(from_turntable ? "turntable" : "light controller")
         + " reported an error: " + reason.toStdString());
     const bool return_move = step_in_flight_ && is_return_move(*step_in_flight_);
+    // A controller that takes no more commands until its line is opened anew is told by the
+    // window, with that way back; "start the shot again" would not work.
+    const device_interface* failing = from_turntable
+        ? static_cast<const device_interface*>(turntable())
+        : static_cast<const device_interface*>(lights());
+    if (failing && failing->needs_reconnect()) {
+        end_shot_for_device(return_move, QString(), QString());
+        return;
+    }
     if (return_move) {
         end_shot_for_device(true, QCoreApplication::translate("MainWindow", "Device error"),
             QCoreApplication::translate("MainWindow",
@@ -648,14 +688,16 @@ void shot_controller::end_shot_for_device(
     if (return_move) {
         // Every picture step has been answered: the count of the pictures goes on as it is.
         stop_sequence(true);
-        host_.tell(shot_notice::warning, title, text);
+        if (!title.isEmpty())
+            host_.tell(shot_notice::warning, title, text);
         return;
     }
     stop_sequence(false);
     cancel_shot(true);
     // The device that failed would never run the return move.
     sequence_events_.clear();
-    host_.tell(shot_notice::critical, title, text);
+    if (!title.isEmpty())
+        host_.tell(shot_notice::critical, title, text);
 }
 
 void shot_controller::next_layer_continue()

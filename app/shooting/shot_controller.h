@@ -177,13 +177,17 @@ private:
     bool is_return_move(const sequence_event& step) const;
     // A device of the sequence reported an error while a shot was armed or running.
     void on_sequence_device_error(bool turntable, const QString& detail);
-    // Ends an armed or running shot for a device failure, with the box that says why. A return
-    // move that fails only ends the engine: the shot's pictures are all in by then.
+    // Ends an armed or running shot for a device failure, with the box that says why (none for
+    // an empty title: the window tells of it). A return move that fails only ends the engine:
+    // the shot's pictures are all in by then.
     void end_shot_for_device(bool return_move, const QString& title, const QString& text);
     // The scene index a sequence would send that the light scenes do not hold; -1 when none.
     int sequence_light_scene_out_of_range() const;
     // Refuses a shot of no picture; false after telling the operator.
     bool shot_has_pictures(const shot_plan& plan);
+    // Refuses a shot whose background-removal tool does not answer yet; false after telling
+    // the operator.
+    bool post_processing_tool_ready(const shot_plan& plan);
     // The numbers of the shot under way; between shots, the settings as they are.
     shot_plan plan_in_force() const;
     bool build_planned_sequence();

@@ -1169,6 +1169,40 @@ Die Bilder liegen in den Projektordnern; sie werden bei der nächsten Aufnahme o
         <source>Metadata missing</source>
         <translation>Metadaten fehlen</translation>
     </message>
+    <message>
+        <source>The shot was cancelled.</source>
+        <translation>Die Aufnahme wurde abgebrochen.</translation>
+    </message>
+    <message>
+        <source>The controller reported an error (%1) and takes no more commands until its connection is opened anew.
+
+Press "Reconnect" to open the connection anew now. With "Not now" the controller stays out of use until Tessaline is restarted.</source>
+        <translation>Der Controller hat einen Fehler gemeldet (%1) und nimmt keine Befehle mehr an, bis seine Verbindung neu aufgebaut wird.
+
+Klicken Sie auf "Neu verbinden", um die Verbindung jetzt neu aufzubauen. Mit "Nicht jetzt" bleibt der Controller außer Betrieb, bis Tessaline neu gestartet wird.</translation>
+    </message>
+    <message>
+        <source>Controller stopped</source>
+        <translation>Controller angehalten</translation>
+    </message>
+    <message>
+        <source>Reconnect</source>
+        <translation>Neu verbinden</translation>
+    </message>
+    <message>
+        <source>Not now</source>
+        <translation>Nicht jetzt</translation>
+    </message>
+    <message>
+        <source>%1 is not ready</source>
+        <translation>%1 ist nicht bereit</translation>
+    </message>
+    <message>
+        <source>The pictures of this shot are freed from their background by %1, which does not answer yet: it may still be starting. Pictures taken now would not be freed, and the shot would not be completed.
+Please start the shot again once %1 is ready, or choose "Don't process" in the settings to shoot without it.</source>
+        <translation>Die Bilder dieser Aufnahme werden von %1 freigestellt, das noch nicht antwortet: Es startet vielleicht noch. Jetzt aufgenommene Bilder würden nicht freigestellt, und die Aufnahme würde nicht fertig.
+Bitte starten Sie die Aufnahme erneut, sobald %1 bereit ist, oder wählen Sie in den Einstellungen "Nicht verarbeiten", um ohne %1 aufzunehmen.</translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>

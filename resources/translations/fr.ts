@@ -1169,6 +1169,40 @@ Les photos sont dans les dossiers du projet ; elles seront remises en file d'att
         <source>Metadata missing</source>
         <translation>Métadonnées manquantes</translation>
     </message>
+    <message>
+        <source>The shot was cancelled.</source>
+        <translation>La prise de vue a été annulée.</translation>
+    </message>
+    <message>
+        <source>The controller reported an error (%1) and takes no more commands until its connection is opened anew.
+
+Press "Reconnect" to open the connection anew now. With "Not now" the controller stays out of use until Tessaline is restarted.</source>
+        <translation>Le contrôleur a signalé une erreur (%1) et n'accepte plus aucune commande tant que sa connexion n'a pas été rouverte.
+
+Cliquez sur « Reconnecter » pour rouvrir la connexion maintenant. Avec « Pas maintenant », le contrôleur reste hors service jusqu'au redémarrage de Tessaline.</translation>
+    </message>
+    <message>
+        <source>Controller stopped</source>
+        <translation>Contrôleur arrêté</translation>
+    </message>
+    <message>
+        <source>Reconnect</source>
+        <translation>Reconnecter</translation>
+    </message>
+    <message>
+        <source>Not now</source>
+        <translation>Pas maintenant</translation>
+    </message>
+    <message>
+        <source>%1 is not ready</source>
+        <translation>%1 n'est pas prêt</translation>
+    </message>
+    <message>
+        <source>The pictures of this shot are freed from their background by %1, which does not answer yet: it may still be starting. Pictures taken now would not be freed, and the shot would not be completed.
+Please start the shot again once %1 is ready, or choose "Don't process" in the settings to shoot without it.</source>
+        <translation>Les photos de cette prise de vue sont détourées par %1, qui ne répond pas encore : il est peut-être encore en cours de démarrage. Les photos prises maintenant ne seraient pas détourées, et la prise de vue ne serait pas terminée.
+Veuillez relancer la prise de vue dès que %1 est prêt, ou choisir « Ne pas traiter » dans les réglages pour photographier sans lui.</translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>

@@ -351,6 +351,7 @@ void device::handle_reply(int module_address)
                           .arg(request_command, 2, 16, QLatin1Char('0'));
     }
     qWarning("Switching device to error state!");
+    error_state = true;
     emit error();
 }
 
@@ -405,6 +406,7 @@ void device::on_device_address_changed(int new_address)
 void device::clear_commands()
 {
     wait_request = false;
+    error_state = false;
     executing_command = false;
     command_queue.clear();
     in_flight.clear();

@@ -86,6 +86,9 @@ public:
     QString status_text(int status) const;
     // The controller's answer that switched it into its error state, or the lost link.
     QString last_error() const { return last_error_; }
+    // An answer was not accepted and no retry is left: nothing is sent until the port reports a
+    // disconnection or is replaced.
+    bool in_error_state() const { return error_state; }
 
     // Read by the drivers.
     quint8 firmware_major = 0;
@@ -122,6 +125,7 @@ private:
     QMetaObject::Connection connected_connection;
     QMetaObject::Connection disconnected_connection;
     bool wait_request = false;
+    bool error_state = false;
     int max_checksum_retries = 9;
     int checksum_retries = 0;
     // The port has announced a connection that has not gone since; commands wait in the queue

@@ -92,6 +92,11 @@ bool light_controller_vorbelin::has_commands_pending() const
     return device->has_commands_pending();
 }
 
+bool light_controller_vorbelin::needs_reconnect() const
+{
+    return device->in_error_state();
+}
+
 light_scene* light_controller_vorbelin::load_light_scene(const component_map& map) const
 {
     return load_scene_of<light_scene_vorbelin>(map);

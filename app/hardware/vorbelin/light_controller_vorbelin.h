@@ -45,6 +45,7 @@ public:
     bool is_connected() const override;
     // Counts the turntable's commands too: both share the controller's queue.
     bool has_commands_pending() const override;
+    bool needs_reconnect() const override;
 
     light_scene* load_light_scene(const component_map& map) const override;
     QString get_scene_identifier() const override;

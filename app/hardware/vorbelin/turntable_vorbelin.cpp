@@ -135,6 +135,11 @@ bool turntable_vorbelin::has_commands_pending() const
     return device->has_commands_pending();
 }
 
+bool turntable_vorbelin::needs_reconnect() const
+{
+    return device->in_error_state();
+}
+
 void turntable_vorbelin::set_parameters(const QSettings& settings)
 {
     const unsigned int method = keys::turntable_vorbelin_connection_method.value(settings).toUInt();

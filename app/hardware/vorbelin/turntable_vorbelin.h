@@ -85,6 +85,7 @@ public:
     bool is_connected() const override;
     // Counts the light controller's commands too: both share the controller's queue.
     bool has_commands_pending() const override;
+    bool needs_reconnect() const override;
 
     turntable_settings* load_turntable_settings(const component_map& map) const override;
     QString get_settings_identifier() const override;

@@ -327,13 +327,28 @@ void http_transfer::on_ready_read()
         return;
     restart_timer();
     const QByteArray bytes = socket->readAll();
+    if (bytes.isEmpty())
+        return;
     const qsizetype used = parser.feed(bytes);
+    if (!head_sent) {
+        // Nothing of this request is on the connection yet, so what came is not its answer:
+        // the connection is out of step, and the request goes over a new one.
+        if (!send_again(QStringLiteral("an answer came before the request was written")))
+            fail(QNetworkReply::ProtocolFailure,
+                tr("The answer of %1 is no valid HTTP answer").arg(origin()));
+        return;
+    }
     if (parser.is_malformed()) {
         fail(QNetworkReply::ProtocolFailure,
             tr("The answer of %1 is no valid HTTP answer").arg(origin()));
         return;
     }
     if (parser.is_done()) {
+        if (idle_timeout_answer()
+            && send_again(QStringLiteral("the server ended its kept connection with \"%1 %2\"")
+                              .arg(parser.status_code())
+                              .arg(QString::fromLatin1(parser.reason_phrase()))))
+            return;
         // Bytes after the answer: the connection is out of step and is not kept.
         stray = used < bytes.size();
         complete();
@@ -357,36 +372,65 @@ void http_transfer::lost(QAbstractSocket::SocketError error)
         parser.feed(socket->readAll());
     if (error == QAbstractSocket::RemoteHostClosedError)
         parser.connection_closed();
-    if (parser.is_done()) {
+    // A kept connection that the server gave up before any of its answer came (servers close
+    // idle connections whenever they like, without a word), or with the answer that announces
+    // its idle timeout: the request goes once more, from its first byte, over a new connection.
+    if (!parser.started() || !head_sent || idle_timeout_answer()) {
+        const QString why = !parser.started()
+            ? QStringLiteral("the server closed its kept connection")
+            : !head_sent ? QStringLiteral("an answer came before the request was written")
+                         : QStringLiteral("the server ended its kept connection with \"%1 %2\"")
+                               .arg(parser.status_code())
+                               .arg(QString::fromLatin1(parser.reason_phrase()));
+        if (send_again(why))
+            return;
+    }
+    if (parser.is_done() && head_sent) {
         complete();
         return;
     }
-    // A kept connection that the server gave up before any of its answer came (servers close
-    // idle connections whenever they like, without a word): the request goes once more, from its
-    // first byte, over a new connection. A new connection that fails is not tried again: the
-    // server has seen the request.
-    if (reused && !retried && !parser.started() && (!device || device->seek(start_position))) {
-        retried = true;
-        QAbstractSocket* old = socket;
-        detach();
-        old->abort();
-        old->deleteLater();
-        sent = 0;
-        head_sent = false;
-        parser = http_response_parser(max_body);
-        parser.set_head_request(method == "HEAD");
-        // From the event loop: this may run inside a write on the old connection, whose caller
-        // must see it gone, not find a new one in its place.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (!done && !socket)
-                    connect_socket();
-            },
-            Qt::QueuedConnection);
-        return;
-    }
     fail(error_of_socket(error), socket->errorString());
+}
+
+bool http_transfer::idle_timeout_answer() const
+{
+    // "408 Request Timeout" is how many servers and load balancers end a kept connection they
+    // found idle: on a kept connection it does not answer the request that was just sent, which
+    // the server did not take. On a new connection it is the server's answer to that request.
+    return reused && parser.started() && parser.status_code() == 408
+        && (!parser.is_done() || !parser.keeps_connection());
+}
+
+bool http_transfer::send_again(const QString& why)
+{
+    // Only a kept connection, and only once: a new connection that fails has carried the request
+    // to the server, which has seen it.
+    if (!reused || retried || (device && !device->seek(start_position)))
+        return false;
+    retried = true;
+    qInfo("http_sender: %s %s goes once more over a new connection: %s", method.constData(),
+        qUtf8Printable(
+            target.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment)),
+        qUtf8Printable(why));
+    QAbstractSocket* old = socket;
+    detach();
+    old->abort();
+    old->deleteLater();
+    sent = 0;
+    head_sent = false;
+    stray = false;
+    parser = http_response_parser(max_body);
+    parser.set_head_request(method == "HEAD");
+    // From the event loop: this may run inside a write on the old connection, whose caller must
+    // see it gone, not find a new one in its place.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!done && !socket)
+                connect_socket();
+        },
+        Qt::QueuedConnection);
+    return true;
 }
 
 void http_transfer::complete()

@@ -25,7 +25,11 @@ class http_sender;
 // its kept connection before any byte of the answer came (noticed before the head is written,
 // inside a write, in the middle of the body or while the answer is awaited) goes once more, from
 // its first byte, over a new connection; nothing is written into a connection that is not
-// there. A new connection that is lost fails the request: the server has seen it.
+// there. The same holds for a request whose kept connection brings an answer that is not its
+// own: one that came before the request's head was written, or the "408 Request Timeout" with
+// "Connection: close" by which a server announces that it ended a connection it found idle.
+// A new connection that is lost fails the request: the server has seen it; a 408 on a new
+// connection is the server's answer. Each request sent once more leaves one line in the log.
 //
 // Reported like a QNetworkReply: error_occurred (at most once) and then finished (exactly
 // once), both from the event loop, never from inside http_sender::send. An HTTP status of 400
@@ -84,6 +88,11 @@ private:
     // The connection ended or failed (`error`, as the socket saw it) before the answer was
     // complete: the request goes again on a new connection, or the transfer fails.
     void lost(QAbstractSocket::SocketError error);
+    // The answer read so far announces the idle timeout of a kept connection.
+    bool idle_timeout_answer() const;
+    // Sends the request once more, from its first byte, over a new connection when the one it
+    // went on was kept from an earlier request and this is its first try; logs why.
+    bool send_again(const QString& why);
     void complete();
     void fail(QNetworkReply::NetworkError code, const QString& text);
     void restart_timer();

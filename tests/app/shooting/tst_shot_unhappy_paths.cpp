@@ -7,6 +7,7 @@
 #include "simulated_turntable.h"
 
 #include "hardware/hardware_interface.h"
+#include "ov/widgets/led_indicator.h"
 #include "ov/widgets/message_box.h"
 #include "ov/widgets/widget_overlay.h"
 #include "pipeline/workspace/file_operations.h"
@@ -250,8 +251,8 @@ private slots:
         QCOMPARE(turntable.box.turntable().camera_shots() >= 4, true);
     }
 
-    // The controller answers a move with an error status: the shot ends at once, and the box
-    // gives the controller's own words.
+    // The controller answers a move with an error status and stops taking commands: the shot
+    // ends at once, and the box gives the controller's own words and the way back.
     void a_turntable_error_ends_the_step_at_once()
     {
         studio s;
@@ -261,10 +262,12 @@ private slots:
         access::set_step_timeout_ms(w, 600000);
         turntable.box.error_next(7, 1, 4);
         box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::No); };
         access::button_360_shot(w)->click();
         QVERIFY(wait_for([&boxes] { return !boxes.shown.isEmpty(); }, 60000));
-        QCOMPARE(boxes.titles().first(), QStringLiteral("Device error"));
-        QVERIFY2(boxes.shown.first().contains("The turntable reported an error: Invalid Angle"),
+        QCOMPARE(boxes.titles().first(), QStringLiteral("Controller stopped"));
+        QVERIFY2(boxes.shown.first().contains(
+                     "The controller reported an error (Invalid Angle (command 0x04))"),
             qPrintable(boxes.shown.first()));
         QCOMPARE(access::current_shot_type(w), shot_type::none);
         QVERIFY(!access::sequence_running(w));
@@ -272,26 +275,148 @@ private slots:
         QVERIFY(access::sequence_events(w).empty());
     }
 
-    // The controller answers a move with a reply that names another command: the shot ends as
-    // for an error, and the box names both commands instead of the reply's status "Ok".
-    void a_reply_to_another_command_is_told_as_such()
+    // The controller answers a request with a reply that names another command, idle (the
+    // status poll) and in a shot (a move): it takes no more commands until its connection is
+    // opened anew. The operator is told at once, in one box that names both commands, whether
+    // a shot was cancelled, and the way back; the status line says "Error" for a controller
+    // that answers. "Reconnect" opens the connection anew and the studio is usable again: the
+    // status line turns ready, the shot buttons come back and a 360-degree shot runs to its
+    // end. "Not now" leaves it stopped, as the box says.
+    void a_controller_in_its_error_state_is_told_with_the_way_back_data()
     {
+        QTest::addColumn<bool>("in_shot");
+        QTest::addColumn<bool>("reconnect");
+        QTest::newRow("idle, reconnect") << false << true;
+        QTest::newRow("idle, not now") << false << false;
+        QTest::newRow("in a shot, reconnect") << true << true;
+        QTest::newRow("in a shot, not now") << true << false;
+    }
+
+    void a_controller_in_its_error_state_is_told_with_the_way_back()
+    {
+        QFETCH(bool, in_shot);
+        QFETCH(bool, reconnect);
         studio s;
         settings(s, 4, 1, 1);
         MainWindow& w = open(s);
         access::set_step_timeout_ms(w, 600000);
-        turntable.box.wrong_command_next(1, 4);
+        turntable_interface* table = w.hardware()->turntable.get();
+        QCOMPARE(access::led_turntable(w)->state(), int(led_indicator::ready));
+        // Each connection of the controller begins with the reading of its firmware version.
+        const int firmware_reads = int(turntable.box.requests(0x18).size());
+
         box_log boxes;
-        access::button_360_shot(w)->click();
+        // What the window shows when the box is up.
+        int led_state = -1;
+        bool shot_button = true;
+        boxes.answer = [&](ov::message_box&) {
+            led_state = access::led_turntable(w)->state();
+            shot_button = access::button_360_shot(w)->isEnabled();
+            return int(reconnect ? QMessageBox::Yes : QMessageBox::No);
+        };
+        const QString reply_text = in_shot
+            ? QStringLiteral("the controller answered command 0x44 to command 0x04")
+            : QStringLiteral("the controller answered command 0x4f to command 0x0f");
+        if (in_shot) {
+            turntable.box.wrong_command_next(1, 4);
+            access::button_360_shot(w)->click();
+        } else {
+            // The next status poll.
+            turntable.box.wrong_command_next(1, 0x0f);
+        }
         QVERIFY(wait_for([&boxes] { return !boxes.shown.isEmpty(); }, 60000));
-        QCOMPARE(boxes.titles().first(), QStringLiteral("Device error"));
-        QVERIFY2(boxes.shown.first().contains(
-                     "The turntable reported an error: the controller answered command 0x44 to "
-                     "command 0x04"),
-            qPrintable(boxes.shown.first()));
-        QVERIFY(!boxes.shown.first().contains("Ok (command"));
+        QCOMPARE(boxes.shown.size(), 1);
+        QCOMPARE(boxes.titles().first(), QStringLiteral("Controller stopped"));
+        const QString expected
+            = (in_shot ? QStringLiteral("The shot was cancelled.\n\n") : QString())
+            + QStringLiteral("The controller reported an error (%1) and takes no more commands "
+                             "until its connection is opened anew.\n\nPress \"Reconnect\" to "
+                             "open the connection anew now. With \"Not now\" the controller "
+                             "stays out of use until Tessaline is restarted.")
+                  .arg(reply_text);
+        QCOMPARE(boxes.shown.first().section(QLatin1Char('|'), 1), expected);
+        QCOMPARE(led_state, int(led_indicator::error));
+        QVERIFY(!shot_button);
         QCOMPARE(access::current_shot_type(w), shot_type::none);
         QVERIFY(!access::sequence_running(w));
+
+        if (!reconnect) {
+            // The command it did not take stays in flight.
+            QVERIFY(table->has_commands_pending());
+            QCOMPARE(access::led_turntable(w)->state(), int(led_indicator::error));
+            QVERIFY(!access::button_360_shot(w)->isEnabled());
+            QCOMPARE(int(turntable.box.requests(0x18).size()), firmware_reads);
+            return;
+        }
+        // Back: a new connection, the status line ready, the shot buttons usable.
+        QVERIFY(wait_for([&] {
+            return int(turntable.box.requests(0x18).size()) > firmware_reads
+                && table->is_connected() && !table->has_commands_pending()
+                && access::led_turntable(w)->state() == led_indicator::ready
+                && access::button_360_shot(w)->isEnabled();
+        }));
+        QCOMPARE(boxes.shown.size(), 1);
+        // And a shot runs to its end (the cancel emptied the name panel), its four pictures
+        // triggered; the picture of the cancelled shot is offered for cleanup.
+        access::fill_name_panel(w, "Spring", "B-17");
+        const int shots = turntable.box.turntable().camera_shots();
+        access::button_360_shot(w)->click();
+        QVERIFY(wait_for([&] {
+            return turntable.box.turntable().camera_shots() >= shots + 4
+                && !access::sequence_running(w);
+        }));
+        QCOMPARE(boxes.titles().count(QStringLiteral("Controller stopped")), 1);
+    }
+
+    // The masking tool, started with the window, answers on its endpoint only late (as under
+    // load): a shot started before is not started, and the operator is told why and what to do;
+    // nothing turns and no picture is taken. Once the tool answers, the shot runs, the tool frees
+    // every pair of pictures and the 360 part completes.
+    void a_shot_before_the_masking_tool_answers_is_not_started()
+    {
+        studio s;
+        settings(s, 4, 1, 2);
+        s.set(settings_keys::start_in_automatic_mode, true);
+        const QString gate = s.dir.filePath(QStringLiteral("dolmarin may listen"));
+        s.tools.set_options(QStringLiteral("--pairs --listen-when \"%1\"").arg(gate));
+        MainWindow& w = open(s);
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        // The tool runs, but answers nothing yet.
+        QVERIFY(wait_for([&dolmarin] { return !dolmarin.lines().isEmpty(); }));
+        QVERIFY(!w.copier().background_removal_tool_running());
+
+        box_log boxes;
+        turntable.box.clear_records();
+        const int shots = turntable.box.turntable().camera_shots();
+        access::button_360_shot(w)->click();
+        QCOMPARE(boxes.shown,
+            QStringList { "Dolmarin is not ready|The pictures of this shot are freed from their "
+                          "background by Dolmarin, which does not answer yet: it may still be "
+                          "starting. Pictures taken now would not be freed, and the shot would "
+                          "not be completed.\nPlease start the shot again once Dolmarin is "
+                          "ready, or choose \"Don't process\" in the settings to shoot without "
+                          "it." });
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QVERIFY(!access::sequence_running(w));
+        QVERIFY(access::button_360_shot(w)->isEnabled());
+
+        // The tool comes up and takes the folders and its automatic mode.
+        QFile(gate).open(QIODevice::WriteOnly);
+        QVERIFY(wait_for([&] {
+            return w.copier().background_removal_tool_running()
+                && commands(dolmarin).contains("DoAction:EnableAutoMode")
+                && dolmarin.replies_out().size() == commands(dolmarin).size();
+        }));
+        QVERIFY(turntable.move_targets().isEmpty());
+        QCOMPARE(turntable.box.turntable().camera_shots(), shots);
+
+        access::button_360_shot(w)->click();
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        QVERIFY(wait_for([&w] { return access::part_360_complete(w); }));
+        QCOMPARE(turntable.box.turntable().camera_shots() - shots, 8);
+        QCOMPARE(w.copier().count_files_in_dir(path_type::temp_camera, false), 8);
+        QCOMPARE(w.copier().count_files_in_dir(path_type::temp_extracted, false), 4);
+        QCOMPARE(boxes.shown.size(), 1);
     }
 
     // "Abort" at the next-layer prompt after the first of two layers, with the chroma-keying

@@ -9,6 +9,7 @@
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QDateTime>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
@@ -53,7 +54,8 @@ What each tool does:
     QueueLength; results go to <--output>/<project>/<product_id>/<kind>/.
 Unknown commands get no reply, as from a real peer. Fault switches: --slow, --no-reply,
 --crash-on, --refuse (answer false), --bad-frame-on with --bad-frame (answer once with a frame no
-peer can read), --ignore-quit, --ignore-term, --no-listen.
+peer can read), --ignore-quit, --ignore-term, --no-listen, --listen-after and --listen-when (open
+the endpoint late).
 
 Options can also come from the environment variable COMPANION_SIM_OPTIONS (appended to the
 command line; "{tool}" in it stands for the tool's name), for programs that start the tool
@@ -237,6 +239,13 @@ int main(int argc, char** argv)
         QStringLiteral("ignore-term"), QStringLiteral("Keep running on SIGTERM."));
     const QCommandLineOption no_listen_option(
         QStringLiteral("no-listen"), QStringLiteral("Run, but never open the endpoint."));
+    const QCommandLineOption listen_after_option(QStringLiteral("listen-after"),
+        QStringLiteral("Open the endpoint only this long after the start, as a program that is "
+                       "slow to come up."),
+        QStringLiteral("ms"));
+    const QCommandLineOption listen_when_option(QStringLiteral("listen-when"),
+        QStringLiteral("Open the endpoint only once this file exists (looked at every 50 ms)."),
+        QStringLiteral("file"));
     const QCommandLineOption pairs_option(QStringLiteral("pairs"),
         QStringLiteral("Masking tool: take newcomers two at a time, photo and mask photo."));
     const QCommandLineOption output_option(QStringLiteral("output"),
@@ -245,10 +254,11 @@ int main(int argc, char** argv)
     const QCommandLineOption size_option(QStringLiteral("max-size"),
         QStringLiteral("Crop-and-resize tool: longest side of a result (default 1200)."),
         QStringLiteral("pixels"), QStringLiteral("1200"));
-    parser.addOptions({ tool_option, endpoint_option, remote_option, port_option, port_file_option,
-        record_option, slow_option, no_reply_option, crash_option, refuse_option,
-        bad_frame_on_option, bad_frame_option, ignore_quit_option, ignore_term_option,
-        no_listen_option, pairs_option, output_option, size_option });
+    parser.addOptions(
+        { tool_option, endpoint_option, remote_option, port_option, port_file_option, record_option,
+            slow_option, no_reply_option, crash_option, refuse_option, bad_frame_on_option,
+            bad_frame_option, ignore_quit_option, ignore_term_option, no_listen_option,
+            listen_after_option, listen_when_option, pairs_option, output_option, size_option });
     parser.process(arguments);
 
     auto fail = [](const QString& text) {
@@ -294,6 +304,13 @@ int main(int argc, char** argv)
     const int max_size = parser.value(size_option).toInt(&ok);
     if (!ok || max_size < 1)
         return fail(QStringLiteral("--max-size takes a positive number"));
+    int listen_after_ms = 0;
+    if (parser.isSet(listen_after_option)) {
+        listen_after_ms = parser.value(listen_after_option).toInt(&ok);
+        if (!ok || listen_after_ms < 0)
+            return fail(QStringLiteral("--listen-after takes milliseconds"));
+    }
+    const QString listen_gate = value_of(listen_when_option);
 
     std::unique_ptr<sim::tool_behaviour> behaviour;
     if (tool_name == QLatin1String("dolmarin") || tool_name == QLatin1String("fendrake")) {
@@ -346,6 +363,18 @@ int main(int argc, char** argv)
         std::fflush(stderr);
     } else if (parser.isSet(no_listen_option)) {
         print(QStringLiteral("not listening (--no-listen)"));
+    } else if (listen_after_ms > 0 || !listen_gate.isEmpty()) {
+        print(QStringLiteral("listening later (--listen-after, --listen-when)"));
+        const QDeadlineTimer due(listen_after_ms);
+        auto* later = new QTimer(&app);
+        QObject::connect(later, &QTimer::timeout, &app, [&app, &tool, later, due, listen_gate] {
+            if (!due.hasExpired() || (!listen_gate.isEmpty() && !QFileInfo::exists(listen_gate)))
+                return;
+            later->stop();
+            if (!tool.listen())
+                app.exit(1);
+        });
+        later->start(50);
     } else if (!tool.listen()) {
         return 1;
     }

@@ -46,9 +46,12 @@ Commands on standard input (<target> is "requests" for both service endpoints, "
   lifetime <seconds|-1>                         validity of new addresses (-1: as asked)
   pace <bytes> <ms>                             read uploads slowly (0 0: at full speed)
   delay <ms>                                    hold every answer back
-  close-kept <never|answer|later <ms>|next <bytes>>   end kept upload connections without
-                                                saying so: after each answer, that long after
-                                                it, or once a later upload sent that many bytes
+  close-kept <never|answer|later <ms>|next <bytes>|timeout <ms>>
+                                                end kept upload connections without saying
+                                                so: after each answer, that long after it, or
+                                                once a later upload sent that many bytes; or
+                                                that long after each answer with a "408
+                                                Request Timeout" and "Connection: close"
   clear-faults   objects?   quit)";
 
 void print(const QString& line)
@@ -183,8 +186,12 @@ private:
             } else if (words[1] == QLatin1String("next") && words.size() == 3 && ok
                 && number >= 0) {
                 service.set_kept_close(when::in_next_upload, 0, number);
+            } else if (words[1] == QLatin1String("timeout") && words.size() == 3 && ok
+                && number >= 0 && number <= 3600000) {
+                service.set_kept_close(when::time_out, int(number));
             } else {
-                print(QStringLiteral("usage: close-kept never|answer|later <ms>|next <bytes>"));
+                print(QStringLiteral(
+                    "usage: close-kept never|answer|later <ms>|next <bytes>|timeout <ms>"));
                 return;
             }
             print(QStringLiteral("ok: kept upload connections end %1").arg(line.mid(11)));

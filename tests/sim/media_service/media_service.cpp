@@ -41,6 +41,8 @@ QByteArray reason_phrase(int status)
         return "Not Found";
     case 405:
         return "Method Not Allowed";
+    case 408:
+        return "Request Timeout";
     case 409:
         return "Conflict";
     case 500:
@@ -724,7 +726,9 @@ media_service::answer media_service::get_object(const request_record& record) co
 
 void media_service::write_answer(QTcpSocket* socket, int index, const answer& a)
 {
-    const bool close = requests_[index].header("connection").toLower() == "close";
+    // A 408 ends the connection, as servers do: the request was not taken.
+    const bool close
+        = requests_[index].header("connection").toLower() == "close" || a.status == 408;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(a.status) + ' ' + reason_phrase(a.status)
         + "\r\nContent-Type: " + a.content_type
         + "\r\nContent-Length: " + QByteArray::number(a.body.size())
@@ -743,12 +747,17 @@ void media_service::write_answer(QTcpSocket* socket, int index, const answer& a)
             ++it->uploads_answered;
         if (kept_close_ == kept_close::after_answer)
             socket->disconnectFromHost();
-        else if (kept_close_ == kept_close::later) {
+        else if (kept_close_ == kept_close::later || kept_close_ == kept_close::time_out) {
             // Done with the connection: a request sent meanwhile is never read.
             if (it != connections_.end())
                 it->busy = true;
-            QTimer::singleShot(
-                kept_close_delay_ms_, socket, [socket] { socket->disconnectFromHost(); });
+            const bool announce = kept_close_ == kept_close::time_out;
+            QTimer::singleShot(kept_close_delay_ms_, socket, [socket, announce] {
+                if (announce)
+                    socket->write("HTTP/1.1 408 Request Timeout\r\nConnection: close\r\n"
+                                  "Content-Length: 0\r\n\r\n");
+                socket->disconnectFromHost();
+            });
         }
     }
     emit request_answered(index);

@@ -43,7 +43,9 @@
 // The storage can end the connections it keeps open after an upload the way servers with short
 // keep-alive times do, without a "Connection: close" in its answers: at once after the answer,
 // a while after it (reading nothing more meanwhile), or when a later upload on the connection
-// has sent part of its body.
+// has sent part of its body; or, as many servers and load balancers do, a while after the
+// answer with an answer of its own, "408 Request Timeout" with "Connection: close". Every 408
+// of the simulator closes its connection.
 #include <QtCore/QByteArray>
 #include <QtCore/QDateTime>
 #include <QtCore/QHash>
@@ -95,7 +97,7 @@ public:
 
     enum class order { as_numbered, reversed, rotated };
     enum class fault_kind { http_error, stall, close, drop };
-    enum class kept_close { never, after_answer, later, in_next_upload };
+    enum class kept_close { never, after_answer, later, in_next_upload, time_out };
 
     explicit media_service(QObject* parent = nullptr);
     ~media_service() override;
@@ -138,8 +140,9 @@ public:
     // Every answer is sent this long after its request is complete.
     void set_answer_delay(int ms) { answer_delay_ms_ = ms; }
     // How connections that carried an upload end: `delay_ms` after each upload's answer for
-    // later, once `body_bytes` of a later upload's body arrived for in_next_upload (0: at its
-    // head). Such a cut upload is recorded with status -1, as a drop is.
+    // later and time_out (which sends its 408 then), once `body_bytes` of a later upload's body
+    // arrived for in_next_upload (0: at its head). Such a cut upload is recorded with status
+    // -1, as a drop is.
     void set_kept_close(kept_close when, int delay_ms = 0, qint64 body_bytes = 0)
     {
         kept_close_ = when;

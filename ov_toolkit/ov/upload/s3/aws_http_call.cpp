@@ -129,6 +129,7 @@ void aws_http_call::send()
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
 
     QNetworkAccessManager* network = worker->network();
+    maybe_kept = worker->may_have_kept_connection(origin_of(what.url));
     if (file) {
         if (!file->seek(0)) {
             finish({ false,
@@ -160,6 +161,14 @@ bool aws_http_call::same_endpoint(const QUrl& endpoint, const QUrl& target)
         return false;
     const int default_port = scheme == QLatin1String("https") ? 443 : 80;
     return target.port(default_port) == endpoint.port(default_port);
+}
+
+QString aws_http_call::origin_of(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return QStringLiteral("%1://%2:%3")
+        .arg(scheme, url.host().toLower())
+        .arg(url.port(scheme == QLatin1String("https") ? 443 : 80));
 }
 
 bool aws_http_call::is_redirect(int http_status)
@@ -224,6 +233,42 @@ void aws_http_call::on_reply_finished()
 
     aws_outcome outcome;
     outcome.http_status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    bool closes = false;
+    for (const QByteArray& item : r->rawHeader(QByteArrayLiteral("Connection")).split(','))
+        closes = closes || item.trimmed().compare("close", Qt::CaseInsensitive) == 0;
+    if (worker)
+        worker->note_answer(origin_of(what.url), outcome.http_status > 0 && !closes);
+    if (maybe_kept && !sent_again && worker) {
+        QByteArray why;
+        // "408 Request Timeout" with "Connection: close" is how many servers and load balancers
+        // end a kept connection they found idle. On a kept connection it does not answer the
+        // request that went on it, which the server did not take. On a new connection, or to
+        // the request sent once more, it is the server's answer.
+        if (outcome.http_status == 408 && closes) {
+            why = "the server ended its kept connection with \"408 "
+                + r->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray() + '"';
+        }
+        // A kept connection that broke under the request before any answer came (the server
+        // closed it, and reset it as the request went on being written): the access layer
+        // sends such a request again only when it sees the close before it writes. Only a
+        // request that may be repeated (RFC 9110, 9.2.2) goes again without an answer.
+        const QNetworkReply::NetworkError network_error = r->error();
+        const bool repeatable = what.method == "PUT" || what.method == "GET"
+            || what.method == "HEAD" || what.method == "DELETE";
+        if (outcome.http_status == 0 && repeatable
+            && (network_error == QNetworkReply::RemoteHostClosedError
+                || network_error == QNetworkReply::UnknownNetworkError)) {
+            why = "its kept connection broke before an answer came (" + r->errorString().toUtf8()
+                + ')';
+        }
+        if (!why.isEmpty()) {
+            sent_again = true;
+            qInfo("aws: %s %s goes once more over a new connection: %s", what.method.constData(),
+                (origin_of(what.url).toUtf8() + what.path).constData(), why.constData());
+            send();
+            return;
+        }
+    }
     if (is_redirect(outcome.http_status)) {
         const QByteArray location = r->rawHeader(QByteArrayLiteral("Location"));
         const QUrl target

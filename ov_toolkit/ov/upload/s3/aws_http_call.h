@@ -68,6 +68,8 @@ public:
     static bool same_endpoint(const QUrl& endpoint, const QUrl& target);
     // The HTTP statuses of a redirect.
     static bool is_redirect(int http_status);
+    // "scheme://host:port" of a URL, the scheme's own port filled in.
+    static QString origin_of(const QUrl& url);
 
 signals:
     void finished(const ov::aws_outcome& outcome);
@@ -87,6 +89,10 @@ private:
     bool done = false;
     QByteArray payload_hash;
     int redirects = 0;
+    // The request may have gone on a connection kept from an earlier answer.
+    bool maybe_kept = false;
+    // It was sent once more after the server ended a kept connection with a 408.
+    bool sent_again = false;
 };
 
 } // namespace ov

@@ -20,4 +20,12 @@ QNetworkAccessManager* aws_http_worker::network()
     return manager;
 }
 
+void aws_http_worker::note_answer(const QString& origin, bool connection_kept)
+{
+    if (connection_kept)
+        kept.insert(origin);
+    else
+        kept.remove(origin);
+}
+
 } // namespace ov

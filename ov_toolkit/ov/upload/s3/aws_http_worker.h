@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QtCore/QObject>
+#include <QtCore/QSet>
+#include <QtCore/QString>
 
 class QNetworkAccessManager;
 
@@ -19,8 +21,15 @@ public:
     // Made on first use, on the request thread.
     QNetworkAccessManager* network();
 
+    // Whether the last answer from `origin` ("scheme://host:port") left its connection open,
+    // so that the next request there may go on that kept connection. The network access
+    // manager keeps its connections to itself; this is what its answers tell of them.
+    bool may_have_kept_connection(const QString& origin) const { return kept.contains(origin); }
+    void note_answer(const QString& origin, bool connection_kept);
+
 private:
     QNetworkAccessManager* manager = nullptr;
+    QSet<QString> kept;
 };
 
 } // namespace ov

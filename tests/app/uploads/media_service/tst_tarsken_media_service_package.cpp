@@ -522,8 +522,9 @@ private slots:
 
     // The storage ends kept connections without a word, as servers with short keep-alive times
     // do: at once after an answer, 150 ms after it, at the head of the next upload, or inside
-    // its body. Small files, and a file larger than the socket buffers between two small ones:
-    // every file arrives once and whole, and the package ends done.
+    // its body; or 0, 5 or 50 ms after an answer with a "408 Request Timeout" of its own. Small
+    // files, and a file larger than the socket buffers between two small ones: every file arrives
+    // once and whole, and the package ends done.
     void storage_that_closes_kept_connections_loses_no_file_data()
     {
         QTest::addColumn<int>("closing");
@@ -541,6 +542,9 @@ private slots:
             { "at the next head", media_service::kept_close::in_next_upload, 0, 0 },
             { "inside the next body", media_service::kept_close::in_next_upload, 0,
                 qint64(2) << 20 },
+            { "408 at once after an answer", media_service::kept_close::time_out, 0, 0 },
+            { "408 5 ms after an answer", media_service::kept_close::time_out, 5, 0 },
+            { "408 50 ms after an answer", media_service::kept_close::time_out, 50, 0 },
         };
         for (const auto& m : moments) {
             const QByteArray name(m.name);
@@ -618,6 +622,46 @@ private slots:
         QVERIFY(!service->objects().contains(vin + "/EXTERIOR/1/a.jpg"));
         QCOMPARE(stored(vin + "/EXTERIOR/1/b.jpg"), media_test::content_of("b.jpg"));
         QCOMPARE(service->requests_to("upload").size(), 2);
+    }
+
+    // A 408 to an upload the storage read whole fails that file: on the upload's own new
+    // connection at once, on a kept connection after it went once more and got the 408 again.
+    void a_408_to_an_upload_the_storage_read_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("puts");
+        QTest::newRow("the first file, on a new connection") << "a.jpg" << 1;
+        QTest::newRow("a later file, on a kept connection") << "b.jpg" << 2;
+    }
+
+    void a_408_to_an_upload_the_storage_read()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, puts);
+        service->add_fault(
+            media_service::fault_kind::http_error, "upload", 2, 408, QByteArray(), "/" + file);
+        const package_ptr package = make("EXTERIOR", 1, { "a.jpg", "b.jpg", "c.jpg" });
+        run(package);
+        QCOMPARE(package->get_state(), upload_package_state::error);
+        QCOMPARE(package->get_error_string(), QString("1 files failed to upload."));
+        QCOMPARE(package->get_failed_files().size(), 1);
+        QVERIFY(package->get_failed_files().first().endsWith("/" + file));
+        QVERIFY(!service->objects().contains(vin + "/EXTERIOR/1/" + file));
+        int refused = 0;
+        const QList<media_service::request_record> uploads = service->requests_to("upload");
+        for (const auto& request : uploads) {
+            if (request.status == 408) {
+                ++refused;
+                // Read whole each time.
+                QCOMPARE(request.body_size, qint64(media_test::content_of(file).size()));
+            }
+        }
+        QCOMPARE(refused, puts);
+        QCOMPARE(uploads.size(), 2 + puts);
+        for (const QString& other : QStringList { "a.jpg", "b.jpg", "c.jpg" }) {
+            if (other != file)
+                QCOMPARE(stored(vin + "/EXTERIOR/1/" + other), media_test::content_of(other));
+        }
     }
 
     void stalled_address_request_times_out()

@@ -63,6 +63,10 @@ public:
         after_answer, // at once after each answer
         later, // close_delay_ms after each answer, reading nothing more meanwhile
         in_next_request, // once close_after_bytes of the body of a later request arrived
+        // close_delay_ms after each answer, reading nothing more meanwhile, with an answer of
+        // its own: "408 Request Timeout" and "Connection: close", as many servers and load
+        // balancers end the connections they find idle.
+        time_out,
     };
 
     QList<step> steps;
@@ -169,11 +173,15 @@ private:
                 socket->disconnectFromHost();
                 return;
             }
-            if (closing == kept_close::later) {
+            if (closing == kept_close::later || closing == kept_close::time_out) {
                 // Done with the connection: a request sent meanwhile is never read.
                 c.silent = true;
-                QTimer::singleShot(
-                    close_delay_ms, socket, [socket] { socket->disconnectFromHost(); });
+                const bool announce = closing == kept_close::time_out;
+                QTimer::singleShot(close_delay_ms, socket, [socket, announce] {
+                    if (announce)
+                        socket->write(timeout_reply());
+                    socket->disconnectFromHost();
+                });
                 return;
             }
         }
@@ -181,6 +189,13 @@ private:
 
     static QByteArray ok_reply() { return "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"; }
 
+public:
+    static QByteArray timeout_reply()
+    {
+        return "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+    }
+
+private:
     bool tls;
     QSslCertificate certificate;
     QSslKey key;
@@ -211,6 +226,84 @@ struct run {
     QSignalSpy errors;
 };
 
+// Sends the bodies one after the other, each queued from the finished signal of the one before,
+// as the upload package does: the next request takes the kept connection at the next turn of
+// the event loop, when what the server did with it may not have been noticed yet.
+struct chain {
+    chain(ov::http_sender& sender, const QUrl& url, const QList<QByteArray>& contents)
+        : sender(sender)
+        , url(url)
+    {
+        for (const QByteArray& content : contents) {
+            auto body = std::make_unique<QBuffer>();
+            body->setData(content);
+            body->open(QIODevice::ReadOnly);
+            bodies.push_back(std::move(body));
+        }
+    }
+    bool run()
+    {
+        send(0);
+        return QTest::qWaitFor([this] { return ended == int(bodies.size()); }, wait_ms);
+    }
+    void send(int i)
+    {
+        ov::http_transfer* t = sender.send("PUT", url, {}, bodies[size_t(i)].get());
+        QObject::connect(t, &ov::http_transfer::finished, t, [this, t, i] {
+            if (t->error() != QNetworkReply::NoError)
+                errors << QStringLiteral("request %1: %2").arg(i).arg(t->error_string());
+            statuses << t->status_code();
+            ++ended;
+            if (i + 1 < int(bodies.size()))
+                QMetaObject::invokeMethod(
+                    t, [this, i] { send(i + 1); }, Qt::QueuedConnection);
+        });
+    }
+    ov::http_sender& sender;
+    QUrl url;
+    std::vector<std::unique_ptr<QBuffer>> bodies;
+    QStringList errors;
+    QList<int> statuses;
+    int ended = 0;
+};
+
+// Collects the log lines of one test.
+struct log_capture {
+    log_capture()
+    {
+        lines().clear();
+        previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext&, const QString& message) {
+                lines() << qMakePair(type, message);
+            });
+    }
+    ~log_capture() { qInstallMessageHandler(previous); }
+    static QList<QPair<QtMsgType, QString>>& lines()
+    {
+        static QList<QPair<QtMsgType, QString>> all;
+        return all;
+    }
+    QStringList warnings() const
+    {
+        QStringList found;
+        for (const auto& line : lines()) {
+            if (line.first != QtDebugMsg && line.first != QtInfoMsg)
+                found << line.second;
+        }
+        return found;
+    }
+    QStringList matching(const QString& text) const
+    {
+        QStringList found;
+        for (const auto& line : lines()) {
+            if (line.second.contains(text))
+                found << line.second;
+        }
+        return found;
+    }
+    QtMessageHandler previous;
+};
+
 // A device that fails when read, as a file on a failing disk does.
 class failing_device : public QIODevice {
 public:
@@ -236,6 +329,8 @@ private slots:
     void a_server_that_closes_kept_connections_loses_no_body_data();
     void a_server_that_closes_kept_connections_loses_no_body();
     void a_kept_connection_reset_before_the_next_request();
+    void a_408_data();
+    void a_408();
     void answers_with_an_error_status_data();
     void answers_with_an_error_status();
     void an_early_answer_ends_the_upload();
@@ -377,11 +472,13 @@ void tst_http_sender::a_kept_connection_the_server_dropped_is_tried_again()
 }
 
 // Servers close idle kept connections all the time, and without saying so: at once after an
-// answer, a while later, or when the next request is already on its way. Whenever the client
-// notices (before it writes, inside a write, in the middle of a body larger than the socket
-// buffers, while it waits for the answer), a request that got no byte of an answer goes once
-// more over a new connection: every body arrives once and whole, and no byte is written into a
-// connection that is not there.
+// answer, a while later, or when the next request is already on its way; many announce it with
+// a "408 Request Timeout" and "Connection: close" of their own. Whenever the client notices
+// (before it writes, inside a write, in the middle of a body larger than the socket buffers,
+// while it waits for the answer), a request that got no answer of its own goes once more over a
+// new connection: every body arrives once and whole, and no byte is written into a connection
+// that is not there. The next request goes either after the event loop has run (the test's
+// wait) or from the finished signal of the one before (queued, as the upload package sends).
 void tst_http_sender::a_server_that_closes_kept_connections_loses_no_body_data()
 {
     QTest::addColumn<int>("closing");
@@ -389,6 +486,7 @@ void tst_http_sender::a_server_that_closes_kept_connections_loses_no_body_data()
     QTest::addColumn<bool>("tls");
     QTest::addColumn<int>("size");
     QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("chained");
     // Larger than what the kernel buffers of both ends hold on this machine's loopback, so the
     // close lands while the client is still writing the body.
     const int large = 24 * 1024 * 1024;
@@ -405,12 +503,25 @@ void tst_http_sender::a_server_that_closes_kept_connections_loses_no_body_data()
     for (const auto& m : moments) {
         const QByteArray name(m.name);
         QTest::newRow((name + ", small bodies").constData())
-            << int(m.closing) << m.delay_ms << false << 20000 << 6;
+            << int(m.closing) << m.delay_ms << false << 20000 << 6 << false;
         QTest::newRow((name + ", large bodies").constData())
-            << int(m.closing) << m.delay_ms << false << large << 3;
+            << int(m.closing) << m.delay_ms << false << large << 3 << false;
+        QTest::newRow((name + ", small bodies, queued from finished").constData())
+            << int(m.closing) << m.delay_ms << false << 20000 << 6 << true;
     }
     QTest::newRow("inside the next body, large bodies, TLS")
-        << int(script_peer::kept_close::in_next_request) << -2 << true << large << 3;
+        << int(script_peer::kept_close::in_next_request) << -2 << true << large << 3 << false;
+    for (const int delay : { 0, 5, 50 }) {
+        const QByteArray name = "408 " + QByteArray::number(delay) + " ms after an answer";
+        QTest::newRow((name + ", small bodies").constData())
+            << int(script_peer::kept_close::time_out) << delay << false << 20000 << 6 << false;
+        QTest::newRow((name + ", small bodies, queued from finished").constData())
+            << int(script_peer::kept_close::time_out) << delay << false << 20000 << 6 << true;
+        QTest::newRow((name + ", large bodies, queued from finished").constData())
+            << int(script_peer::kept_close::time_out) << delay << false << large << 3 << true;
+    }
+    QTest::newRow("408 5 ms after an answer, large bodies, TLS, queued from finished")
+        << int(script_peer::kept_close::time_out) << 5 << true << large << 3 << true;
 }
 
 void tst_http_sender::a_server_that_closes_kept_connections_loses_no_body()
@@ -420,15 +531,9 @@ void tst_http_sender::a_server_that_closes_kept_connections_loses_no_body()
     QFETCH(bool, tls);
     QFETCH(int, size);
     QFETCH(int, count);
+    QFETCH(bool, chained);
 
-    static QStringList warnings;
-    warnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext&, const QString& message) {
-            if (type != QtDebugMsg && type != QtInfoMsg)
-                warnings << message;
-        });
-    const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+    log_capture log;
     const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
     const auto untrust
         = qScopeGuard([saved] { QSslConfiguration::setDefaultConfiguration(saved); });
@@ -444,20 +549,32 @@ void tst_http_sender::a_server_that_closes_kept_connections_loses_no_body()
     // -2: half of the body.
     peer.close_after_bytes = delay_ms == -2 ? size / 2 : 0;
     ov::http_sender sender;
+    QList<QByteArray> contents;
     QList<QByteArray> sums;
     for (int i = 0; i < count; ++i) {
-        QBuffer body;
-        body.setData(pattern(size + i));
-        QVERIFY(body.open(QIODevice::ReadOnly));
-        sums << QCryptographicHash::hash(body.data(), QCryptographicHash::Sha256);
-        // The next request goes as soon as the answer is in, before the event loop had a
-        // chance to notice a close, as the upload package does.
-        run r(sender.send("PUT", peer.url(), {}, &body));
-        QVERIFY(r.wait());
-        QVERIFY2(r.errors.isEmpty(),
-            qPrintable(QStringLiteral("request %1: %2").arg(i).arg(r.transfer->error_string())));
-        QCOMPARE(r.finished.count(), 1);
-        QCOMPARE(r.transfer->status_code(), 200);
+        contents << pattern(size + i);
+        sums << QCryptographicHash::hash(contents.last(), QCryptographicHash::Sha256);
+    }
+    if (chained) {
+        chain requests(sender, peer.url(), contents);
+        QVERIFY(requests.run());
+        QVERIFY2(requests.errors.isEmpty(), qPrintable(requests.errors.join('\n')));
+        QCOMPARE(requests.statuses.size(), count);
+        for (const int status : qAsConst(requests.statuses))
+            QCOMPARE(status, 200);
+    } else {
+        for (int i = 0; i < count; ++i) {
+            QBuffer body;
+            body.setData(contents.at(i));
+            QVERIFY(body.open(QIODevice::ReadOnly));
+            run r(sender.send("PUT", peer.url(), {}, &body));
+            QVERIFY(r.wait());
+            QVERIFY2(r.errors.isEmpty(),
+                qPrintable(
+                    QStringLiteral("request %1: %2").arg(i).arg(r.transfer->error_string())));
+            QCOMPARE(r.finished.count(), 1);
+            QCOMPARE(r.transfer->status_code(), 200);
+        }
     }
     QList<QByteArray> arrived;
     for (const QByteArray& body : qAsConst(peer.complete_bodies))
@@ -465,7 +582,7 @@ void tst_http_sender::a_server_that_closes_kept_connections_loses_no_body()
     QCOMPARE(arrived, sums);
     // The server did close kept connections under the requests.
     QVERIFY(peer.connections > 1);
-    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    QVERIFY2(log.warnings().isEmpty(), qPrintable(log.warnings().join('\n')));
 }
 
 // The server resets an idle kept connection just before the next request is made, before the
@@ -473,6 +590,7 @@ void tst_http_sender::a_server_that_closes_kept_connections_loses_no_body()
 // new connection, fails the request: the server saw it, and only one more try is made.
 void tst_http_sender::a_kept_connection_reset_before_the_next_request()
 {
+    log_capture log;
     script_peer peer;
     ov::http_sender sender;
     run first(sender.send("PUT", peer.url(), {}, nullptr, "first"));
@@ -481,11 +599,20 @@ void tst_http_sender::a_kept_connection_reset_before_the_next_request()
     for (QTcpSocket* socket : peer.findChildren<QTcpSocket*>())
         socket->abort();
     const QByteArray content = pattern(5 * 1024 * 1024);
-    run second(sender.send("PUT", peer.url(), {}, nullptr, content));
+    // A presigned address: its signature stays out of the log.
+    run second(
+        sender.send("PUT", peer.url("/bucket/b.jpg?signature=secret"), {}, nullptr, content));
     QVERIFY(second.wait());
     QCOMPARE(second.errors.count(), 0);
     QCOMPARE(peer.complete_bodies.size(), 2);
     QVERIFY(peer.complete_bodies.last() == content);
+    // The request that went once more left one line that names it, and nothing else did.
+    const QStringList again = log.matching(QStringLiteral("once more"));
+    QCOMPARE(again.size(), 1);
+    QVERIFY2(again.first().contains(
+                 "PUT " + peer.url("/bucket/b.jpg").toString() + " goes once more over a new"),
+        qPrintable(again.first()));
+    QVERIFY(!again.first().contains(QStringLiteral("secret")));
 
     for (QTcpSocket* socket : peer.findChildren<QTcpSocket*>())
         socket->abort();
@@ -495,6 +622,71 @@ void tst_http_sender::a_kept_connection_reset_before_the_next_request()
     QCOMPARE(third.errors.count(), 1);
     QCOMPARE(third.transfer->error(), QNetworkReply::RemoteHostClosedError);
     QCOMPARE(peer.complete_bodies.size(), 2);
+}
+
+// A "408 Request Timeout" on a kept connection, with "Connection: close", is how a server
+// announces that it ended that connection as idle: it is no answer to the request that went on
+// it, which goes once more over a new connection. On a new connection, on the request sent once
+// more, or when the server keeps the connection, it is the server's answer and fails the request.
+void tst_http_sender::a_408_data()
+{
+    QTest::addColumn<QList<int>>("statuses");
+    QTest::addColumn<QList<bool>>("closes");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("heads");
+    QTest::addColumn<int>("sent_again");
+    // The server's answers in turn: the first request's (on a new connection) and then those
+    // to the second request and to the second one sent once more.
+    QTest::newRow("on a new connection")
+        << QList<int> { 408 } << QList<bool> { true } << 408 << 1 << 0;
+    QTest::newRow("on a kept connection, then taken")
+        << QList<int> { 200, 408, 201 } << QList<bool> { false, true, false } << 201 << 3 << 1;
+    QTest::newRow("on a kept connection, and again on the new one")
+        << QList<int> { 200, 408, 408 } << QList<bool> { false, true, true } << 408 << 3 << 1;
+    QTest::newRow("on a kept connection that stays open")
+        << QList<int> { 200, 408 } << QList<bool> { false, false } << 408 << 2 << 0;
+}
+
+void tst_http_sender::a_408()
+{
+    QFETCH(QList<int>, statuses);
+    QFETCH(QList<bool>, closes);
+    QFETCH(int, result);
+    QFETCH(int, heads);
+    QFETCH(int, sent_again);
+    log_capture log;
+    script_peer peer;
+    for (int i = 0; i < statuses.size(); ++i) {
+        const QByteArray reason = statuses.at(i) == 408 ? "Request Timeout" : "OK";
+        peer.steps << script_peer::step { script_peer::step::answer,
+            "HTTP/1.1 " + QByteArray::number(statuses.at(i)) + ' ' + reason + "\r\n"
+                + (closes.at(i) ? "Connection: close\r\n" : "") + "Content-Length: 0\r\n\r\n",
+            closes.at(i) };
+    }
+    ov::http_sender sender;
+    ov::http_transfer* last = nullptr;
+    if (statuses.size() > 1) {
+        run first(sender.send("PUT", peer.url(), {}, nullptr, "first"));
+        QVERIFY(first.wait());
+        QCOMPARE(sender.idle_connections(), 1);
+    }
+    const QByteArray content = pattern(300000);
+    QBuffer body;
+    body.setData(content);
+    QVERIFY(body.open(QIODevice::ReadOnly));
+    run r(sender.send("PUT", peer.url(), {}, &body));
+    last = r.transfer;
+    QVERIFY(r.wait());
+    QCOMPARE(r.finished.count(), 1);
+    QCOMPARE(last->status_code(), result);
+    QCOMPARE(
+        last->error(), result == 408 ? QNetworkReply::UnknownContentError : QNetworkReply::NoError);
+    QCOMPARE(r.errors.count(), result == 408 ? 1 : 0);
+    QCOMPARE(peer.heads.size(), heads);
+    // Each time the server read the request whole.
+    QCOMPARE(peer.complete_bodies.size(), heads);
+    QVERIFY(peer.complete_bodies.last() == content);
+    QCOMPARE(log.matching(QStringLiteral("goes once more")).size(), sent_again);
 }
 
 void tst_http_sender::answers_with_an_error_status_data()

@@ -1,5 +1,8 @@
 #include "http_test_proxy.h"
 
+#include "ov/network/http_response_parser.h"
+
+#include <QtCore/QTimer>
 #include <QtNetwork/QTcpSocket>
 
 #include <algorithm>
@@ -13,6 +16,8 @@ struct http_test_proxy::connection {
     bool upstream_closed = false;
     QByteArray to_upstream; // waiting for the upstream connection
     QByteArray held; // the peer's answer, held back
+    ov::http_response_parser answer; // the peer's answer being passed on
+    bool timing_out = false; // answered; the 408 is due
 };
 
 QByteArray http_test_proxy::request_head::header(const QByteArray& name) const
@@ -88,6 +93,8 @@ void http_test_proxy::on_new_connection()
 void http_test_proxy::on_client_data(connection* c)
 {
     const QByteArray bytes = c->client->readAll();
+    if (c->timing_out)
+        return;
     // Until the first head is read it is not known where the bytes go: they wait.
     if (c->kind == connection::mode::deciding)
         c->to_upstream += bytes;
@@ -164,8 +171,13 @@ void http_test_proxy::start_forwarding(connection* c)
         c->to_upstream.clear();
     });
     connect(c->upstream, &QTcpSocket::readyRead, this, [this, c] {
-        c->held += c->upstream->readAll();
+        const QByteArray bytes = c->upstream->readAll();
+        if (c->timing_out)
+            return;
+        c->held += bytes;
         flush(c);
+        if (time_out_ms >= 0)
+            follow_answers(c, bytes);
     });
     connect(c->upstream, &QTcpSocket::disconnected, this, [c] {
         c->upstream_closed = true;
@@ -173,6 +185,24 @@ void http_test_proxy::start_forwarding(connection* c)
             c->client->disconnectFromHost();
     });
     c->upstream->connectToHost(QHostAddress::LocalHost, upstream_port);
+}
+
+void http_test_proxy::follow_answers(connection* c, const QByteArray& bytes)
+{
+    c->answer.feed(bytes);
+    if (!c->answer.is_done())
+        return;
+    c->timing_out = true;
+    QTimer::singleShot(time_out_ms, this, [this, c] {
+        if (!c->client)
+            return;
+        ++timed_out_count;
+        c->client->write("HTTP/1.1 408 Request Timeout\r\nConnection: close\r\n"
+                         "Content-Length: 0\r\n\r\n");
+        c->client->disconnectFromHost();
+        if (c->upstream)
+            c->upstream->abort();
+    });
 }
 
 void http_test_proxy::answer_failure(connection* c)

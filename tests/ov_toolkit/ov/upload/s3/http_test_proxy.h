@@ -41,10 +41,17 @@ public:
         const QByteArray& code = "TemporaryRedirect");
     // While held, the peer's answers wait in the proxy.
     void hold(bool on);
+    // `delay_ms` after each answer of the peer the proxy ends the connection the way many
+    // servers and load balancers end a kept connection they find idle: it sends "408 Request
+    // Timeout" with "Connection: close" and closes. Meanwhile it passes nothing on; a request
+    // sent then never reaches the peer and is not recorded. -1: never.
+    void time_out_after_answers(int delay_ms) { time_out_ms = delay_ms; }
 
     const QList<request_head>& requests() const { return seen; }
     int failed() const { return failed_count; }
     int forwarded() const { return forwarded_count; }
+    // Connections ended with a 408 of the proxy's own.
+    int timed_out() const { return timed_out_count; }
 
 signals:
     void request_seen(int count);
@@ -57,6 +64,7 @@ private:
     void answer_failure(connection* c);
     void flush(connection* c);
     void start_forwarding(connection* c);
+    void follow_answers(connection* c, const QByteArray& bytes);
 
     QTcpServer server;
     quint16 upstream_port;
@@ -69,4 +77,6 @@ private:
     int failed_count = 0;
     int forwarded_count = 0;
     bool holding = false;
+    int time_out_ms = -1;
+    int timed_out_count = 0;
 };

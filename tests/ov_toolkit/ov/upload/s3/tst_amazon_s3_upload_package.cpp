@@ -109,6 +109,9 @@ private slots:
     void missing_file_counts_as_failed_and_restarts();
     void retries_data();
     void retries();
+    void idle_timeout_of_kept_connections_loses_no_file_data();
+    void idle_timeout_of_kept_connections_loses_no_file();
+    void a_408_to_a_put_the_server_read_fails_it();
     void service_refusal_is_not_retried();
     void redirect_elsewhere_fails_the_package();
     void redirect_to_the_endpoint_itself_uploads();
@@ -381,6 +384,135 @@ void tst_amazon_s3_upload_package::retries()
         QCOMPARE(package->get_done_files(), QStringList { root + "/two.jpg" });
         QCOMPARE(package->get_error_string(), QString("1 files failed to upload."));
         QCOMPARE(QStringList(objects.keys()), QStringList { "r/two.jpg" });
+    }
+}
+
+void tst_amazon_s3_upload_package::idle_timeout_of_kept_connections_loses_no_file_data()
+{
+    QTest::addColumn<int>("delay_ms");
+    QTest::newRow("408 at once after an answer") << 0;
+    QTest::newRow("408 5 ms after an answer") << 5;
+    QTest::newRow("408 50 ms after an answer") << 50;
+}
+
+// The proxy in front of the server ends each kept connection 0, 5 or 50 ms after an answer the
+// way many servers and load balancers do, with a "408 Request Timeout" and "Connection:
+// close" of its own, and passes on nothing of what comes meanwhile. A put that went on such a
+// connection goes once more over a new one, as one whose connection was closed: every file
+// arrives once and whole, and the package ends done without a retry of its own.
+void tst_amazon_s3_upload_package::idle_timeout_of_kept_connections_loses_no_file()
+{
+    QFETCH(int, delay_ms);
+    const QString root = files(QStringLiteral("idle_%1").arg(delay_ms));
+    QMap<QString, QString> md5;
+    for (int i = 0; i < 5; ++i) {
+        const QString name = QStringLiteral("%1.jpg").arg(i);
+        // One file larger than the socket buffers of loopback, so that a 408 can land while
+        // its body is still being written.
+        md5[name] = s3_test::write_file(root + "/" + name, i == 2 ? 6 << 20 : 20000 + i, 20 + i);
+    }
+    http_test_proxy proxy(s3rver.port());
+    QVERIFY(proxy.listen());
+    proxy.time_out_after_answers(delay_ms);
+    const QString in = fresh_bucket();
+    auto package = std::make_shared<amazon_s3_upload_package>("idle", "idle timeout");
+    QVERIFY(package->add_dir(root, false, QString()));
+    package->set_params(params("/", in));
+    package->set_clients(s3_for(proxy.endpoint()), nullptr);
+
+    static QStringList warnings;
+    static QtMessageHandler previous = nullptr;
+    warnings.clear();
+    previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+            if (type == QtWarningMsg || type == QtCriticalMsg)
+                warnings << message;
+            previous(type, context, message);
+        });
+    const auto restore = qScopeGuard([] { qInstallMessageHandler(previous); });
+    start_and_wait(package);
+    qInstallMessageHandler(previous);
+
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    QCOMPARE(package->get_state(), upload_package_state::done);
+    QVERIFY2(package->get_error_string().isEmpty(), qPrintable(package->get_error_string()));
+    QCOMPARE(package->get_done_files().size(), 5);
+    QString error;
+    const auto objects = s3_test::list_bucket(s3rver.endpoint(), in, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(objects.size(), 5);
+    for (auto it = md5.cbegin(); it != md5.cend(); ++it)
+        QCOMPARE(objects.value("idle/" + it.key()).etag, it.value());
+    // Each file reached the server once.
+    QMap<QByteArray, int> puts;
+    for (const auto& request : proxy.requests())
+        ++puts[request.path];
+    QCOMPARE(puts.size(), 5);
+    for (auto it = puts.cbegin(); it != puts.cend(); ++it)
+        QVERIFY2(it.value() == 1, it.key().constData());
+    // The proxy did end kept connections under the puts.
+    QVERIFY(proxy.timed_out() > 0);
+}
+
+// A 408 to a put that the server read whole is its answer: on the put's own new connection it
+// fails the file at once; after a put on a kept connection was ended by a 408 and went once
+// more over a new connection, a 408 to that fails it too. The other files still go.
+void tst_amazon_s3_upload_package::a_408_to_a_put_the_server_read_fails_it()
+{
+    const QString root = files("read_408");
+    s3_test::write_file(root + "/one.jpg", 3000, 30);
+    s3_test::write_file(root + "/two.jpg", 3000, 31);
+    s3_test::write_file(root + "/three.jpg", 3000, 32);
+    const QRegularExpression failed_put("^amazon_s3_upload_package::upload_one_file: Failed to "
+                                        "upload '.*': 'Failed on purpose.*'$");
+
+    // The first put, on a new connection.
+    {
+        http_test_proxy proxy(s3rver.port());
+        QVERIFY(proxy.listen());
+        proxy.fail_next(1, 408, "");
+        const QString in = fresh_bucket();
+        auto package = std::make_shared<amazon_s3_upload_package>("n", "new connection");
+        QVERIFY(package->add_dir(root, false, QString()));
+        package->set_params(params("/", in));
+        package->set_clients(s3_for(proxy.endpoint()), nullptr);
+        QTest::ignoreMessage(QtWarningMsg, failed_put);
+        start_and_wait(package);
+        QCOMPARE(package->get_state(), upload_package_state::error);
+        QCOMPARE(package->get_error_string(), QString("1 files failed to upload."));
+        QCOMPARE(package->get_failed_files().size(), 1);
+        QCOMPARE(proxy.failed(), 1);
+        QCOMPARE(proxy.requests().size(), 3);
+        QString error;
+        QCOMPARE(s3_test::list_bucket(s3rver.endpoint(), in, &error).size(), 2);
+    }
+
+    // A later put on a kept connection that the proxy ends with a 408 after 2 s; the put that
+    // goes once more gets a 408 to what the proxy read of it.
+    {
+        http_test_proxy proxy(s3rver.port());
+        QVERIFY(proxy.listen());
+        proxy.time_out_after_answers(2000);
+        const QString in = fresh_bucket();
+        auto package = std::make_shared<amazon_s3_upload_package>("k", "kept connection");
+        QVERIFY(package->add_dir(root, false, QString()));
+        package->set_params(params("/", in));
+        package->set_clients(s3_for(proxy.endpoint()), nullptr);
+        QSignalSpy progress(package.get(), &ov::upload_package::progress);
+        QTest::ignoreMessage(QtWarningMsg, failed_put);
+        package->process();
+        QTRY_VERIFY_WITH_TIMEOUT(progress.size() >= 1, 120000);
+        proxy.fail_next(1, 408, "");
+        QTRY_VERIFY_WITH_TIMEOUT(ended(package), 300000);
+        QCOMPARE(package->get_state(), upload_package_state::error);
+        QCOMPARE(package->get_failed_files().size(), 1);
+        QCOMPARE(package->get_done_files().size(), 2);
+        QCOMPARE(proxy.failed(), 1);
+        QString error;
+        const auto objects = s3_test::list_bucket(s3rver.endpoint(), in, &error);
+        QCOMPARE(objects.size(), 2);
+        QVERIFY(
+            !objects.contains("k/" + QFileInfo(package->get_failed_files().first()).fileName()));
     }
 }
 
