@@ -20,7 +20,8 @@ QString exiftool::script_path()
 // ExifTool's perl sets up the locale the environment names; one the machine does not have
 // (LANG=de_DE.UTF-8 on a system without that locale) makes it warn into the program's log at
 // every start. ExifTool needs no locale of the system: it reads and writes file names as UTF-8
-// by its own option, so it runs in C.UTF-8, which glibc always has (plain C if not).
+// by its own option, so it runs in C.UTF-8 where the C library has it (glibc does from 2.35),
+// else in plain C.
 QProcessEnvironment exiftool::process_environment()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
