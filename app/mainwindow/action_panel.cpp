@@ -164,6 +164,12 @@ void MainWindow::setup_layout_action()
     const auto make_mark = [] {
         auto* mark = new QLabel();
         mark->setPixmap(QPixmap(QStringLiteral(":/images/icon_check_green.png")));
+        // The mark keeps its room while it is hidden: the window's width is fixed, and a mark
+        // that appeared later would take its room from the heading beside it ("Plateau
+        // tourna").
+        QSizePolicy policy = mark->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        mark->setSizePolicy(policy);
         mark->hide();
         return mark;
     };

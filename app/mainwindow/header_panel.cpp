@@ -107,7 +107,8 @@ void MainWindow::update_upload_tooltip()
     QString tip = ov::upload_provider::state_to_name(upload_provider_->get_state());
     const QString hint = upload_provider_->get_state_hint();
     if (!hint.isEmpty())
-        tip += QStringLiteral(": ") + hint;
+        tip = tr("%1: %2", "the upload state, then what it waits for or why it failed")
+                  .arg(tip, hint);
     button_upload_->setToolTip(tip);
     button_upload_->update();
 }

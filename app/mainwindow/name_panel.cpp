@@ -23,7 +23,6 @@
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleOptionComboBox>
-#include <QtWidgets/QStyleOptionFrame>
 
 namespace {
 
@@ -77,18 +76,7 @@ int whole_vin_width(QLineEdit* edit, const QString& allowed)
     int widest = 0;
     for (const QChar c : allowed)
         widest = std::max(widest, metrics.horizontalAdvance(c));
-    // QLineEdit keeps 2 pixels on either side of the text and one for the cursor.
-    const QMargins margins = edit->textMargins();
-    const int text = 17 * widest + 2 * 2 + 2 + margins.left() + margins.right();
-    QStyleOptionFrame option;
-    option.initFrom(edit);
-    option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
-    option.midLineWidth = 0;
-    option.state |= QStyle::State_Sunken;
-    option.features = QStyleOptionFrame::None;
-    return edit->style()
-        ->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(text, edit->height()), edit)
-        .width();
+    return ov::width_for_text(edit, 17 * widest);
 }
 
 bool is_car()

@@ -3,6 +3,7 @@
 #include "settings/camera_selector.h"
 #include "settings/gphoto_camera_access.h"
 #include "settings/combobox_lineedit.h"
+#include "settings/decimal_validator.h"
 #include "settings/file_chooser.h"
 #include "settings/postprocess_selector.h"
 #include "settings/program_location.h"
@@ -29,7 +30,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
-#include <QtGui/QDoubleValidator>
 #include <QtGui/QIntValidator>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
@@ -175,6 +175,18 @@ float dialog_settings::days_to_minutes(float days)
     return std::trunc(days * 24.0f * 60.0f);
 }
 
+QLocale dialog_settings::field_locale()
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    return locale;
+}
+
+QString dialog_settings::days_text(float minutes)
+{
+    return field_locale().toString(double(minutes_to_days(minutes)), 'g', 6);
+}
+
 void dialog_settings::apply_turntable_settings()
 {
     if (!turntable_settings_record)
@@ -206,6 +218,12 @@ QLabel* dialog_settings::add_heading(const QString& text, bool hide_with_brandin
     auto* label = new QLabel(text, page);
     label->setFont(heading_font);
     label->setObjectName(QStringLiteral("section_heading"));
+    // An accent on a capital (the French "Éclairage") rises above the font's ascent; the label
+    // keeps room for it, since at the top of the page nothing above gives it any.
+    const QFontMetrics metrics(heading_font);
+    const QRect ink = metrics.tightBoundingRect(text);
+    label->setContentsMargins(0, std::max(0, -ink.top() - metrics.ascent()), 0,
+        std::max(0, ink.bottom() - metrics.descent()));
     if (hide_with_branding)
         hideable(label);
     grid->addWidget(label, next_row(), 0, 1, 2);
@@ -248,10 +266,13 @@ void dialog_settings::add_field_row(
 
 void dialog_settings::bind_int_edit(QLineEdit* edit, const keys::entry& key)
 {
-    edit->setText(QString::number(key.value(settings).toInt()));
+    // The validator accepts what the field reads: both in the same locale.
+    if (auto* validator = const_cast<QValidator*>(edit->validator()))
+        validator->setLocale(field_locale());
+    edit->setText(field_locale().toString(key.value(settings).toInt()));
     connect(edit, &QLineEdit::editingFinished, this, [this, edit, key] {
         bool ok = false;
-        const int value = edit->text().toInt(&ok, 10);
+        const int value = field_locale().toInt(edit->text(), &ok);
         if (ok)
             key.set_value(settings, value);
     });
@@ -273,13 +294,16 @@ void dialog_settings::bind_check_box(ov::checkbox* box, const keys::entry& key)
 
 void dialog_settings::bind_days_edit(QLineEdit* edit, const keys::entry& key)
 {
-    const float minutes = float(key.value(settings).toUInt());
-    edit->setText(QString::number(minutes_to_days(minutes), 'g', 6));
+    // Shown in the field's locale and read as its validator takes it: a German "1,5" (or
+    // "1.5") is stored as 2160 minutes.
+    edit->setText(days_text(float(key.value(settings).toUInt())));
     connect(edit, &QLineEdit::editingFinished, this, [this, edit, key] {
+        const auto* validator = qobject_cast<const decimal_validator*>(edit->validator());
         bool ok = false;
-        const float days = edit->text().toFloat(&ok);
+        const double days = validator ? validator->value(edit->text(), &ok)
+                                      : field_locale().toDouble(edit->text(), &ok);
         if (ok)
-            key.set_value(settings, double(days_to_minutes(days)));
+            key.set_value(settings, double(days_to_minutes(float(days))));
     });
 }
 
@@ -404,11 +428,8 @@ void dialog_settings::build_general()
     edit_remove_old_after_days = hideable(new ov::lineedit(old_row));
     edit_remove_old_after_days->setObjectName(QStringLiteral("edit_remove_old_after_days"));
     edit_remove_old_after_days->setFixedWidth(50);
-    auto* days_validator = new QDoubleValidator(edit_remove_old_after_days);
-    days_validator->setBottom(0);
-    days_validator->setDecimals(3);
-    days_validator->setNotation(QDoubleValidator::StandardNotation);
-    edit_remove_old_after_days->setValidator(days_validator);
+    edit_remove_old_after_days->setValidator(
+        new decimal_validator(0, 3, field_locale(), edit_remove_old_after_days));
     edit_remove_old_after_days->setEnabled(check_remove_old_uploads->isChecked());
     bind_days_edit(edit_remove_old_after_days, keys::upload_remove_old_after);
     old_box->addWidget(check_remove_old_uploads);
@@ -879,6 +900,22 @@ void dialog_settings::build_ricoh_theta()
     text_field(edit_ricoh_ip, QStringLiteral("edit_ricoh_ip"), keys::ricoh_theta_ip);
     text_field(
         edit_ricoh_username, QStringLiteral("edit_ricoh_username"), keys::ricoh_theta_username);
+    // The camera's factory user name ("THETA", two letters of the model, the eight digits of its
+    // serial number, as in THETAYL00000000) shown whole, whatever its letters and digits.
+    {
+        edit_ricoh_username->ensurePolished();
+        const QFontMetrics metrics = edit_ricoh_username->fontMetrics();
+        int letter = 0;
+        for (char c = 'A'; c <= 'Z'; ++c)
+            letter = std::max(letter, metrics.horizontalAdvance(QLatin1Char(c)));
+        int digit = 0;
+        for (char c = '0'; c <= '9'; ++c)
+            digit = std::max(digit, metrics.horizontalAdvance(QLatin1Char(c)));
+        const int factory_name
+            = metrics.horizontalAdvance(QStringLiteral("THETA")) + 2 * letter + 8 * digit;
+        edit_ricoh_username->setFixedWidth(std::max(
+            edit_ricoh_username->width(), ov::width_for_text(edit_ricoh_username, factory_name)));
+    }
     text_field(
         edit_ricoh_password, QStringLiteral("edit_ricoh_password"), keys::ricoh_theta_password);
     // A camera password is a secret: never shown to whoever stands behind the operator.

@@ -4,6 +4,7 @@
 #include "config/settings_preset.h"
 
 #include <QtCore/QList>
+#include <QtCore/QLocale>
 #include <QtCore/QSettings>
 #include <QtCore/QString>
 #include <QtCore/QVector>
@@ -96,6 +97,12 @@ public:
     // minutes, truncated).
     static float minutes_to_days(float minutes);
     static float days_to_minutes(float days);
+    // How the number fields show, accept and read their values: in the operator's locale (a
+    // German system writes 1,5 days), without group separators, which a field's few digits never
+    // need and which would make "1.5" a thousand-separated 15 in German.
+    static QLocale field_locale();
+    // Stored minutes as the days field shows them.
+    static QString days_text(float minutes);
 
 private slots:
     void on_button_load_preset_clicked();

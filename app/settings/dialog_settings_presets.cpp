@@ -91,8 +91,9 @@ void dialog_settings::load_settings()
     const application_config& config = *application_config::instance();
     auto text = [this](const keys::entry& e) { return e.value(settings).toString(); };
     auto flag = [this](const keys::entry& e) { return e.value(settings).toBool(); };
-    auto number
-        = [this](const keys::entry& e) { return QString::number(e.value(settings).toInt()); };
+    auto number = [this](const keys::entry& e) {
+        return field_locale().toString(e.value(settings).toInt());
+    };
 
     show_and_finish(edit_photos_in_manual_mode, number(keys::photos_in_manual_mode));
     show_and_finish(edit_workspace_dir, text(keys::workspace_dir));
@@ -108,13 +109,12 @@ void dialog_settings::load_settings()
 
     if (upload_provider) {
         show_and_click(check_remove_old_uploads, flag(keys::upload_remove_old));
-        const float minutes = float(keys::upload_remove_old_after.value(settings).toUInt());
-        show_and_finish(
-            edit_remove_old_after_days, QString::number(minutes_to_days(minutes), 'g', 6));
+        show_and_finish(edit_remove_old_after_days,
+            days_text(float(keys::upload_remove_old_after.value(settings).toUInt())));
         show_and_click(
             check_remove_with_low_disk_space, flag(keys::upload_remove_with_low_disk_space));
         show_and_finish(edit_low_disk_space_limit,
-            QString::number(
+            field_locale().toString(
                 keys::upload_remove_with_low_disk_space_limit.value(settings).toUInt()));
     }
 

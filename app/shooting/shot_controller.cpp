@@ -94,19 +94,26 @@ bool shot_controller::shot_has_pictures(const shot_plan& plan)
     // at once and be finalised empty: such a shot does not start.
     if (plan.camera_pictures() > 0)
         return true;
-    const QString count = plan.type == shot_type::shot_360
-        ? QCoreApplication::translate("MainWindow", "%1 shots per 360° rotation")
-              .arg(plan.positions)
-        : plan.type == shot_type::manual
-        ? QCoreApplication::translate("MainWindow", "%1 photos in manual mode").arg(plan.positions)
-        : QString();
+    QString count;
+    if (plan.type == shot_type::shot_360)
+        count = QCoreApplication::translate(
+            "MainWindow", "%n shots per 360° rotation", nullptr, int(plan.positions));
+    else if (plan.type == shot_type::manual)
+        count = QCoreApplication::translate(
+            "MainWindow", "%n photos in manual mode", nullptr, int(plan.positions));
+    // The count goes into its own place marker: "%1%n" would become "%10" once %n is filled.
+    const QString text = count.isEmpty()
+        ? QCoreApplication::translate("MainWindow",
+            "This shot would take no picture (%n layers).\nPlease set at least one picture and at "
+            "least one layer in the settings and start the shot again.",
+            nullptr, int(plan.layers))
+        : QCoreApplication::translate("MainWindow",
+            "This shot would take no picture (%1, %n layers).\nPlease set at least one picture "
+            "and at least one layer in the settings and start the shot again.",
+            nullptr, int(plan.layers))
+              .arg(count);
     host_.tell(shot_notice::information,
-        QCoreApplication::translate("MainWindow", "Nothing to shoot"),
-        QCoreApplication::translate("MainWindow",
-            "This shot would take no picture (%1%2 layers).\nPlease set at least one picture "
-            "and at least one layer in the settings and start the shot again.")
-            .arg(count.isEmpty() ? QString() : count + QStringLiteral(", "))
-            .arg(plan.layers));
+        QCoreApplication::translate("MainWindow", "Nothing to shoot"), text);
     return false;
 }
 
@@ -358,10 +365,10 @@ bool shot_controller::build_planned_sequence()
             host_.tell(shot_notice::critical,
                 QCoreApplication::translate("MainWindow", "Light scene missing"),
                 QCoreApplication::translate("MainWindow",
-                    "This shot needs light scene %1, but only %2 light scenes are set up.\n"
-                    "Please check the light scenes in the settings.")
-                    .arg(missing + 1)
-                    .arg(light_scenes_.size()));
+                    "This shot needs light scene %1, but only %n light scenes are set up.\n"
+                    "Please check the light scenes in the settings.",
+                    nullptr, int(light_scenes_.size()))
+                    .arg(missing + 1));
             return false;
         }
     }
@@ -601,11 +608,11 @@ void shot_controller::on_sequence_step_timeout()
         end_shot_for_device(true,
             QCoreApplication::translate("MainWindow", "Turntable not back in position"),
             QCoreApplication::translate("MainWindow",
-                "The turntable did not reach its return position (%1°) within %2 seconds.\n"
+                "The turntable did not reach its return position (%1°) within %n seconds.\n"
                 "The pictures taken stay as they are. Please check the turntable and its "
-                "connection before the next shot.")
-                .arg(double(step_in_flight_->position))
-                .arg(seconds));
+                "connection before the next shot.",
+                nullptr, int(seconds))
+                .arg(double(step_in_flight_->position)));
         return;
     }
     QString device = QCoreApplication::translate("MainWindow", "The turntable");
@@ -613,14 +620,15 @@ void shot_controller::on_sequence_step_timeout()
         device = QCoreApplication::translate("MainWindow", "The light controller");
     else if (waiting_for_devices)
         device = QCoreApplication::translate("MainWindow", "A device");
-    print_sequence_line("MainWindow::sequence -- no answer within "
-        + std::to_string(sequence_step_timeout_ms_ / 1000) + " s, ending the shot");
+    const int seconds = sequence_step_timeout_ms_ / 1000;
+    print_sequence_line("MainWindow::sequence -- no answer within " + std::to_string(seconds)
+        + " s, ending the shot");
     end_shot_for_device(false, QCoreApplication::translate("MainWindow", "Device not answering"),
         QCoreApplication::translate("MainWindow",
-            "%1 did not answer within %2 seconds, so the shot was cancelled.\n"
-            "Please check the device and its connection, then start the shot again.")
-            .arg(device)
-            .arg(sequence_step_timeout_ms_ / 1000));
+            "%1 did not answer within %n seconds, so the shot was cancelled.\n"
+            "Please check the device and its connection, then start the shot again.",
+            nullptr, seconds)
+            .arg(device));
 }
 
 void shot_controller::on_sequence_device_error(bool from_turntable, const QString& detail)

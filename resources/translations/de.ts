@@ -578,8 +578,8 @@ stoppen</translation>
     <message>
         <source>Stop Timed
 Recording</source>
-        <translation>Begrenztes Video
-stoppen</translation>
+        <translation>Zeitbegrenztes
+Video stoppen</translation>
     </message>
     <message>
         <source>Pause</source>
@@ -606,12 +606,8 @@ stoppen</translation>
         <translation>Mögliche Ursachen für diese Verzögerung:</translation>
     </message>
     <message>
-        <source>Executing a "%1" command took longer than expected. Currently the command has been pending for %2 seconds.</source>
-        <translation>Der Befehl „%1“ dauert länger als erwartet. Er wartet bereits seit %2 Sekunden.</translation>
-    </message>
-    <message>
         <source>Waiting for command</source>
-        <translation>Warten auf Befehl</translation>
+        <translation>Befehl läuft noch</translation>
     </message>
     <message>
         <source>Wait</source>
@@ -675,7 +671,7 @@ Please make sure it's running and try finalizing your shot again
 or disable the Vasquill integration in the settings dialog.</source>
         <translation>Die Kommunikation mit Vasquill ist fehlgeschlagen.
 Bitte stellen Sie sicher, dass Vasquill läuft, und schließen Sie die Aufnahme erneut ab
-oder deaktivieren Sie die Vasquill-Integration im Einstellungsdialog.</translation>
+oder deaktivieren Sie die Vasquill-Integration in den Einstellungen.</translation>
     </message>
     <message>
         <source>%1 for %2/%3</source>
@@ -743,7 +739,7 @@ Please complete the steps and click the Finalize button again.</source>
         <translation>Die aktuelle Aufnahme kann nicht abgeschlossen werden.
 Vorher müssen diese Schritte erledigt sein:
 %1
-Bitte erledigen Sie die Schritte und klicken Sie erneut auf „Abschließen“.</translation>
+Bitte erledigen Sie die Schritte und klicken Sie erneut auf die Schaltfläche „Abschließen“.</translation>
     </message>
     <message>
         <source>Finalize anyway</source>
@@ -794,12 +790,6 @@ erzeugen</translation>
         <translation>Nachbearbeitung nicht möglich</translation>
     </message>
     <message>
-        <source>Post processing is not possible as there are not enough images in the source folder (%1) for the configured method.
-The folder contains %2 images but the configured method needs at least %3 images.</source>
-        <translation>Die Nachbearbeitung ist nicht möglich, da der Quellordner (%1) nicht genügend Bilder für die eingestellte Methode enthält.
-Der Ordner enthält %2 Bilder, die eingestellte Methode braucht aber mindestens %3 Bilder.</translation>
-    </message>
-    <message>
         <source>Missing File</source>
         <translation>Fehlende Datei</translation>
     </message>
@@ -826,12 +816,6 @@ Bitte prüfen Sie, ob sie auf dem Datenträger vorhanden und lesbar ist</transla
         <translation>Lichtszene fehlt</translation>
     </message>
     <message>
-        <source>This shot needs light scene %1, but only %2 light scenes are set up.
-Please check the light scenes in the settings.</source>
-        <translation>Diese Aufnahme braucht die Lichtszene %1, es sind aber nur %2 Lichtszenen eingerichtet.
-Bitte prüfen Sie die Lichtszenen in den Einstellungen.</translation>
-    </message>
-    <message>
         <source>The turntable</source>
         <translation>Der Drehteller</translation>
     </message>
@@ -846,12 +830,6 @@ Bitte prüfen Sie die Lichtszenen in den Einstellungen.</translation>
     <message>
         <source>Device not answering</source>
         <translation>Gerät antwortet nicht</translation>
-    </message>
-    <message>
-        <source>%1 did not answer within %2 seconds, so the shot was cancelled.
-Please check the device and its connection, then start the shot again.</source>
-        <translation>%1 hat nicht innerhalb von %2 Sekunden geantwortet, deshalb wurde die Aufnahme abgebrochen.
-Bitte prüfen Sie das Gerät und seine Verbindung und starten Sie die Aufnahme dann erneut.</translation>
     </message>
     <message>
         <source>Can't cancel shot</source>
@@ -894,14 +872,6 @@ und ein Bildschirmfoto dieser Fehlermeldung bei.</translation>
     <message>
         <source>Clean up old uploads?</source>
         <translation>Alte Uploads aufräumen?</translation>
-    </message>
-    <message>
-        <source>Clean up old uploads?
-
-There are uploads that can be cleaned up (older than %2 days) to recover disk space.</source>
-        <translation>Alte Uploads aufräumen?
-
-Es gibt Uploads, die aufgeräumt werden können (älter als %2 Tage), um Speicherplatz freizugeben.</translation>
     </message>
     <message>
         <source>Delete permanently</source>
@@ -1014,12 +984,6 @@ wurde neu angelegt, aber das Arbeitsverzeichnis enthält bereits %n abgeschlosse
 wurde neu angelegt, aber das Arbeitsverzeichnis enthält bereits %n abgeschlossene Produkte. Die frühere Datenbank wurde verschoben oder ist verloren: Frühere Aufnahmen, FIN-Revisionen und das Aufräumen alter Uploads kennt sie nicht.</numerusform></translation>
     </message>
     <message>
-        <source>The camera folder holds %1 pictures, but this shot expected %2.
-All %1 pictures will be moved into the project folders.</source>
-        <translation>Der Kameraordner enthält %1 Bilder, diese Aufnahme hat aber %2 erwartet.
-Alle %1 Bilder werden in die Projektordner verschoben.</translation>
-    </message>
-    <message>
         <source>Nothing to finalize</source>
         <translation>Nichts abzuschließen</translation>
     </message>
@@ -1032,12 +996,6 @@ Nehmen Sie zuerst die Bilder auf oder brechen Sie die Aufnahme ab.</translation>
     <message>
         <source>Turntable not back in position</source>
         <translation>Drehteller nicht zurück in Position</translation>
-    </message>
-    <message>
-        <source>The turntable did not reach its return position (%1°) within %2 seconds.
-The pictures taken stay as they are. Please check the turntable and its connection before the next shot.</source>
-        <translation>Der Drehteller hat seine Rückkehrposition (%1°) nicht innerhalb von %2 Sekunden erreicht.
-Die aufgenommenen Bilder bleiben, wie sie sind. Bitte prüfen Sie den Drehteller und seine Verbindung vor der nächsten Aufnahme.</translation>
     </message>
     <message>
         <source>no details given</source>
@@ -1060,22 +1018,8 @@ The shot was cancelled. Please check the device and its connection, then start t
 Die Aufnahme wurde abgebrochen. Bitte prüfen Sie das Gerät und seine Verbindung und starten Sie die Aufnahme dann erneut.</translation>
     </message>
     <message>
-        <source>%1 shots per 360° rotation</source>
-        <translation>%1 Aufnahmen pro 360°-Umdrehung</translation>
-    </message>
-    <message>
-        <source>%1 photos in manual mode</source>
-        <translation>%1 Fotos im manuellen Modus</translation>
-    </message>
-    <message>
         <source>Nothing to shoot</source>
         <translation>Nichts aufzunehmen</translation>
-    </message>
-    <message>
-        <source>This shot would take no picture (%1%2 layers).
-Please set at least one picture and at least one layer in the settings and start the shot again.</source>
-        <translation>Diese Aufnahme würde kein Bild aufnehmen (%1%2 Ebenen).
-Bitte stellen Sie in den Einstellungen mindestens ein Bild und mindestens eine Ebene ein und starten Sie die Aufnahme erneut.</translation>
     </message>
     <message>
         <source>There is some data left over from a previous, not yet finalized, processing run:
@@ -1096,16 +1040,6 @@ Bitte stellen Sie in den Einstellungen mindestens ein Bild und mindestens eine E
         <translation>Übrig gebliebene Bilder</translation>
     </message>
     <message>
-        <source>The workspace's temporary folders hold %1 pictures of a shot that was not finalized:
-%2
-
-At the next shot you can clean them up or keep them.</source>
-        <translation>Die temporären Ordner des Arbeitsverzeichnisses enthalten %1 Bilder einer Aufnahme, die nicht abgeschlossen wurde:
-%2
-
-Bei der nächsten Aufnahme können Sie sie aufräumen oder behalten.</translation>
-    </message>
-    <message>
         <source>Exterior spin</source>
         <translation>Außen-Spin</translation>
     </message>
@@ -1115,7 +1049,7 @@ Bei der nächsten Aufnahme können Sie sie aufräumen oder behalten.</translatio
     </message>
     <message>
         <source>Finalisation journal damaged</source>
-        <translation>Abschlussprotokoll beschädigt</translation>
+        <translation>Abschlussplan beschädigt</translation>
     </message>
     <message>
         <source>Interrupted finalisation not completed</source>
@@ -1134,16 +1068,6 @@ Sie werden bei der nächsten Aufnahme und beim Abschließen erneut eingereiht; b
     <message numerus="yes">
         <source>%n picture(s) of the shot had left the temporary folders without reaching the project folders; they were not finalised.</source>
         <translation><numerusform>%n Bild der Aufnahme hat die temporären Ordner verlassen, ohne die Projektordner zu erreichen; es wurde nicht abgeschlossen.</numerusform><numerusform>%n Bilder der Aufnahme haben die temporären Ordner verlassen, ohne die Projektordner zu erreichen; sie wurden nicht abgeschlossen.</numerusform></translation>
-    </message>
-    <message>
-        <source>The workspace's temporary folders still hold %1 pictures of a shot that was not finalized:
-%2
-
-At the next shot you can clean them up or keep them.</source>
-        <translation>Die temporären Ordner des Arbeitsverzeichnisses enthalten noch %1 Bilder einer Aufnahme, die nicht abgeschlossen wurde:
-%2
-
-Bei der nächsten Aufnahme können Sie sie aufräumen oder behalten.</translation>
     </message>
     <message>
         <source>Uploads not queued</source>
@@ -1179,7 +1103,7 @@ Die Bilder liegen in den Projektordnern; sie werden bei der nächsten Aufnahme o
 Press "Reconnect" to open the connection anew now. With "Not now" the controller stays out of use until Tessaline is restarted.</source>
         <translation>Der Controller hat einen Fehler gemeldet (%1) und nimmt keine Befehle mehr an, bis seine Verbindung neu aufgebaut wird.
 
-Klicken Sie auf "Neu verbinden", um die Verbindung jetzt neu aufzubauen. Mit "Nicht jetzt" bleibt der Controller außer Betrieb, bis Tessaline neu gestartet wird.</translation>
+Klicken Sie auf „Neu verbinden“, um die Verbindung jetzt neu aufzubauen. Mit „Nicht jetzt“ bleibt der Controller außer Betrieb, bis Tessaline neu gestartet wird.</translation>
     </message>
     <message>
         <source>Controller stopped</source>
@@ -1201,7 +1125,129 @@ Klicken Sie auf "Neu verbinden", um die Verbindung jetzt neu aufzubauen. Mit "Ni
         <source>The pictures of this shot are freed from their background by %1, which does not answer yet: it may still be starting. Pictures taken now would not be freed, and the shot would not be completed.
 Please start the shot again once %1 is ready, or choose "Don't process" in the settings to shoot without it.</source>
         <translation>Die Bilder dieser Aufnahme werden von %1 freigestellt, das noch nicht antwortet: Es startet vielleicht noch. Jetzt aufgenommene Bilder würden nicht freigestellt, und die Aufnahme würde nicht fertig.
-Bitte starten Sie die Aufnahme erneut, sobald %1 bereit ist, oder wählen Sie in den Einstellungen "Nicht verarbeiten", um ohne %1 aufzunehmen.</translation>
+Bitte starten Sie die Aufnahme erneut, sobald %1 bereit ist, oder wählen Sie in den Einstellungen „Nicht verarbeiten“, um ohne %1 aufzunehmen.</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <comment>the upload state, then what it waits for or why it failed</comment>
+        <translation>%1: %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>Executing a "%1" command took longer than expected. Currently the command has been pending for %n seconds.</source>
+        <translation><numerusform>Der Befehl „%1“ dauert länger als erwartet. Er läuft bereits seit %n Sekunde.</numerusform><numerusform>Der Befehl „%1“ dauert länger als erwartet. Er läuft bereits seit %n Sekunden.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>The workspace's temporary folders still hold %n pictures of a shot that was not finalized:
+%1
+
+At the next shot you can clean them up or keep them.</source>
+        <translation><numerusform>Die temporären Ordner des Arbeitsverzeichnisses enthalten noch %n Bild einer Aufnahme, die nicht abgeschlossen wurde:
+%1
+
+Bei der nächsten Aufnahme können Sie es aufräumen oder behalten.</numerusform><numerusform>Die temporären Ordner des Arbeitsverzeichnisses enthalten noch %n Bilder einer Aufnahme, die nicht abgeschlossen wurde:
+%1
+
+Bei der nächsten Aufnahme können Sie sie aufräumen oder behalten.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>The camera folder holds %n pictures, but this shot expected %1.
+All %n pictures will be moved into the project folders.</source>
+        <translation><numerusform>Der Kameraordner enthält %n Bild, diese Aufnahme hat aber %1 erwartet.
+Es wird in die Projektordner verschoben.</numerusform><numerusform>Der Kameraordner enthält %n Bilder, diese Aufnahme hat aber %1 erwartet.
+Alle %n Bilder werden in die Projektordner verschoben.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>Post processing is not possible as there are not enough images in the source folder (%1) for the configured method.
+The folder contains %n images but the configured method needs at least one image.</source>
+        <translation><numerusform>Die Nachbearbeitung ist nicht möglich, da der Quellordner (%1) nicht genügend Bilder für die eingestellte Methode enthält.
+Der Ordner enthält %n Bild, die eingestellte Methode braucht aber mindestens ein Bild.</numerusform><numerusform>Die Nachbearbeitung ist nicht möglich, da der Quellordner (%1) nicht genügend Bilder für die eingestellte Methode enthält.
+Der Ordner enthält %n Bilder, die eingestellte Methode braucht aber mindestens ein Bild.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>Post processing is not possible as there are not enough images in the source folder (%1) for the configured method.
+The folder contains %n images but the configured method needs at least %2 images.</source>
+        <translation><numerusform>Die Nachbearbeitung ist nicht möglich, da der Quellordner (%1) nicht genügend Bilder für die eingestellte Methode enthält.
+Der Ordner enthält %n Bild, die eingestellte Methode braucht aber mindestens %2 Bilder.</numerusform><numerusform>Die Nachbearbeitung ist nicht möglich, da der Quellordner (%1) nicht genügend Bilder für die eingestellte Methode enthält.
+Der Ordner enthält %n Bilder, die eingestellte Methode braucht aber mindestens %2 Bilder.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>Clean up old uploads?
+
+There are uploads that can be cleaned up (older than %n days) to recover disk space.</source>
+        <translation><numerusform>Alte Uploads aufräumen?
+
+Es gibt Uploads, die aufgeräumt werden können (älter als %n Tag), um Speicherplatz freizugeben.</numerusform><numerusform>Alte Uploads aufräumen?
+
+Es gibt Uploads, die aufgeräumt werden können (älter als %n Tage), um Speicherplatz freizugeben.</numerusform></translation>
+    </message>
+    <message>
+        <source>Clean up old uploads?
+
+There are uploads that can be cleaned up (older than %1 days) to recover disk space.</source>
+        <translation>Alte Uploads aufräumen?
+
+Es gibt Uploads, die aufgeräumt werden können (älter als %1 Tage), um Speicherplatz freizugeben.</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <comment>a temporary folder, then how many pictures it holds</comment>
+        <translation>%1: %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>The workspace's temporary folders hold %n pictures of a shot that was not finalized:
+%1
+
+At the next shot you can clean them up or keep them.</source>
+        <translation><numerusform>Die temporären Ordner des Arbeitsverzeichnisses enthalten %n Bild einer Aufnahme, die nicht abgeschlossen wurde:
+%1
+
+Bei der nächsten Aufnahme können Sie es aufräumen oder behalten.</numerusform><numerusform>Die temporären Ordner des Arbeitsverzeichnisses enthalten %n Bilder einer Aufnahme, die nicht abgeschlossen wurde:
+%1
+
+Bei der nächsten Aufnahme können Sie sie aufräumen oder behalten.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n shots per 360° rotation</source>
+        <translation><numerusform>%n Aufnahme pro 360°-Umdrehung</numerusform><numerusform>%n Aufnahmen pro 360°-Umdrehung</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photos in manual mode</source>
+        <translation><numerusform>%n Foto im manuellen Modus</numerusform><numerusform>%n Fotos im manuellen Modus</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>This shot would take no picture (%n layers).
+Please set at least one picture and at least one layer in the settings and start the shot again.</source>
+        <translation><numerusform>Diese Aufnahme würde kein Bild aufnehmen (%n Ebene).
+Bitte stellen Sie in den Einstellungen mindestens ein Bild und mindestens eine Ebene ein und starten Sie die Aufnahme erneut.</numerusform><numerusform>Diese Aufnahme würde kein Bild aufnehmen (%n Ebenen).
+Bitte stellen Sie in den Einstellungen mindestens ein Bild und mindestens eine Ebene ein und starten Sie die Aufnahme erneut.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>This shot would take no picture (%1, %n layers).
+Please set at least one picture and at least one layer in the settings and start the shot again.</source>
+        <translation><numerusform>Diese Aufnahme würde kein Bild aufnehmen (%1, %n Ebene).
+Bitte stellen Sie in den Einstellungen mindestens ein Bild und mindestens eine Ebene ein und starten Sie die Aufnahme erneut.</numerusform><numerusform>Diese Aufnahme würde kein Bild aufnehmen (%1, %n Ebenen).
+Bitte stellen Sie in den Einstellungen mindestens ein Bild und mindestens eine Ebene ein und starten Sie die Aufnahme erneut.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>This shot needs light scene %1, but only %n light scenes are set up.
+Please check the light scenes in the settings.</source>
+        <translation><numerusform>Diese Aufnahme braucht die Lichtszene %1, es ist aber nur %n Lichtszene eingerichtet.
+Bitte prüfen Sie die Lichtszenen in den Einstellungen.</numerusform><numerusform>Diese Aufnahme braucht die Lichtszene %1, es sind aber nur %n Lichtszenen eingerichtet.
+Bitte prüfen Sie die Lichtszenen in den Einstellungen.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>The turntable did not reach its return position (%1°) within %n seconds.
+The pictures taken stay as they are. Please check the turntable and its connection before the next shot.</source>
+        <translation><numerusform>Der Drehteller hat seine Rückkehrposition (%1°) nicht innerhalb von %n Sekunde erreicht.
+Die aufgenommenen Bilder bleiben, wie sie sind. Bitte prüfen Sie den Drehteller und seine Verbindung vor der nächsten Aufnahme.</numerusform><numerusform>Der Drehteller hat seine Rückkehrposition (%1°) nicht innerhalb von %n Sekunden erreicht.
+Die aufgenommenen Bilder bleiben, wie sie sind. Bitte prüfen Sie den Drehteller und seine Verbindung vor der nächsten Aufnahme.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 did not answer within %n seconds, so the shot was cancelled.
+Please check the device and its connection, then start the shot again.</source>
+        <translation><numerusform>%1 hat nicht innerhalb von %n Sekunde geantwortet, deshalb wurde die Aufnahme abgebrochen.
+Bitte prüfen Sie das Gerät und seine Verbindung und starten Sie die Aufnahme dann erneut.</numerusform><numerusform>%1 hat nicht innerhalb von %n Sekunden geantwortet, deshalb wurde die Aufnahme abgebrochen.
+Bitte prüfen Sie das Gerät und seine Verbindung und starten Sie die Aufnahme dann erneut.</numerusform></translation>
     </message>
 </context>
 <context>
@@ -1258,11 +1304,11 @@ Bitte starten Sie die Aufnahme erneut, sobald %1 bereit ist, oder wählen Sie in
     </message>
     <message>
         <source>Application configuration "%1" could not be loaded. Exiting now.</source>
-        <translation>Die Anwendungskonfiguration "%1" konnte nicht geladen werden. Das Programm wird beendet.</translation>
+        <translation>Die Anwendungskonfiguration „%1“ konnte nicht geladen werden. Das Programm wird beendet.</translation>
     </message>
     <message>
         <source>Application configuration "%1" could not be loaded: "%2". Exiting now.</source>
-        <translation>Die Anwendungskonfiguration "%1" konnte nicht geladen werden: "%2". Das Programm wird beendet.</translation>
+        <translation>Die Anwendungskonfiguration „%1“ konnte nicht geladen werden: „%2“. Das Programm wird beendet.</translation>
     </message>
 </context>
 <context>
@@ -1345,13 +1391,13 @@ Bitte starten Sie die Aufnahme erneut, sobald %1 bereit ist, oder wählen Sie in
     <message>
         <source>Secondary
 Lighting</source>
-        <translation>Sekundär
+        <translation>Sekundäre
 Beleuchtung</translation>
     </message>
     <message>
         <source>Secondary
 Backlit</source>
-        <translation>Sekundär
+        <translation>Sekundäres
 Gegenlicht</translation>
     </message>
     <message>
@@ -1392,7 +1438,7 @@ Gegenlicht</translation>
     </message>
     <message>
         <source>Remove only when disk space is below</source>
-        <translation>Nur entfernen bei freiem Speicher unter</translation>
+        <translation>Nur entfernen bei freiem Speicherplatz unter</translation>
     </message>
     <message>
         <source>GB</source>
@@ -1408,7 +1454,7 @@ Gegenlicht</translation>
     </message>
     <message>
         <source>Button %1</source>
-        <translation>Taste %1</translation>
+        <translation>Schaltfläche %1</translation>
     </message>
     <message>
         <source>Turntable</source>
@@ -1594,7 +1640,7 @@ Die Nachbearbeitung der Detailaufnahmen wurde ausgeschaltet.</translation>
     </message>
     <message>
         <source>Camera 360</source>
-        <translation>Kamera 360°</translation>
+        <translation>360°-Kamera</translation>
     </message>
     <message>
         <source>Camera</source>
@@ -1770,11 +1816,11 @@ Bitte wählen Sie einen anderen Namen für die Voreinstellung.</translation>
     </message>
     <message>
         <source>The %1 "%2" cannot be used as a folder name: it contains "%3".</source>
-        <translation>Der Name "%2" (%1) kann nicht als Ordnername verwendet werden: er enthält "%3".</translation>
+        <translation>Der Name „%2“ (%1) kann nicht als Ordnername verwendet werden: er enthält „%3“.</translation>
     </message>
     <message>
         <source>The %1 "%2" cannot be used as a folder name: it begins with ".".</source>
-        <translation>Der Name "%2" (%1) kann nicht als Ordnername verwendet werden: er beginnt mit ".".</translation>
+        <translation>Der Name „%2“ (%1) kann nicht als Ordnername verwendet werden: er beginnt mit „.“.</translation>
     </message>
     <message>
         <source>project</source>
@@ -1798,7 +1844,7 @@ This could be an indication that some files might not be in the correct order.
 The detected filenames are:
 %1
 %2</source>
-        <translation>Ein Dateiname mit "0000" und ein Dateiname mit "9999" wurden gefunden.
+        <translation>Ein Dateiname mit „0000“ und ein Dateiname mit „9999“ wurden gefunden.
 Das kann ein Hinweis darauf sein, dass einige Dateien nicht in der richtigen Reihenfolge sind.
 Die gefundenen Dateinamen sind:
 %1
@@ -1889,12 +1935,12 @@ Bitte starten Sie die Web-Spin-Verarbeitung erneut.</translation>
     </message>
     <message>
         <source>Remove existing interior panorama?</source>
-        <translation>Vorhandenes Innenpanorama entfernen?</translation>
+        <translation>Vorhandenes Innenraumpanorama entfernen?</translation>
     </message>
     <message>
         <source>You can only shot a single 360° interior panorama at one time.
 Delete previous shot and take a new one?</source>
-        <translation>Es kann immer nur ein 360°-Innenpanorama aufgenommen werden.
+        <translation>Es kann immer nur ein 360°-Innenraumpanorama aufgenommen werden.
 Vorherige Aufnahme löschen und eine neue aufnehmen?</translation>
     </message>
     <message>
@@ -1904,7 +1950,7 @@ Vorherige Aufnahme löschen und eine neue aufnehmen?</translation>
     <message>
         <source>Could not remove previously taken interior panorama image.
 Please manually ensure %1 is empty and try again.</source>
-        <translation>Das zuvor aufgenommene Innenpanorama konnte nicht entfernt werden.
+        <translation>Das zuvor aufgenommene Innenraumpanorama konnte nicht entfernt werden.
 Bitte stellen Sie von Hand sicher, dass %1 leer ist, und versuchen Sie es erneut.</translation>
     </message>
     <message>
@@ -1915,7 +1961,7 @@ Bitte stellen Sie von Hand sicher, dass %1 leer ist, und versuchen Sie es erneut
         <source>No images found.
 Please put your equirectangular 360° interior panorama image in %1 and try again.</source>
         <translation>Keine Bilder gefunden.
-Bitte legen Sie Ihr equirektanguläres 360°-Innenpanorama in %1 ab und versuchen Sie es erneut.</translation>
+Bitte legen Sie Ihr equirektanguläres 360°-Innenraumpanorama in %1 ab und versuchen Sie es erneut.</translation>
     </message>
     <message>
         <source>Cleaning up generated 360° interior multiresolution tiles failed.
@@ -1945,7 +1991,7 @@ Bitte stellen Sie von Hand sicher, dass %1 existiert und leer ist, und versuchen
     </message>
     <message>
         <source>Finalisation journal damaged</source>
-        <translation>Abschlussprotokoll beschädigt</translation>
+        <translation>Abschlussplan beschädigt</translation>
     </message>
     <message>
         <source>Can't finalize shot</source>
@@ -2059,7 +2105,7 @@ Die Bilder der Aufnahme werden an keinen anderen Ort als das Arbeitsverzeichnis 
     </message>
     <message numerus="yes">
         <source>The %n picture(s) it had not moved yet were moved into the workspace's "Cleanup" folder, where nothing is replaced.</source>
-        <translation><numerusform>Das %n Bild, das er noch nicht verschoben hatte, wurde in den Aufräumordner „Cleanup“ des Arbeitsverzeichnisses verschoben, wo nichts ersetzt wird.</numerusform><numerusform>Die %n Bilder, die er noch nicht verschoben hatte, wurden in den Aufräumordner „Cleanup“ des Arbeitsverzeichnisses verschoben, wo nichts ersetzt wird.</numerusform></translation>
+        <translation><numerusform>%n Bild, das er noch nicht verschoben hatte, wurde in den Aufräumordner „Cleanup“ des Arbeitsverzeichnisses verschoben, wo nichts ersetzt wird.</numerusform><numerusform>%n Bilder, die er noch nicht verschoben hatte, wurden in den Aufräumordner „Cleanup“ des Arbeitsverzeichnisses verschoben, wo nichts ersetzt wird.</numerusform></translation>
     </message>
     <message>
         <source>No finalised picture was touched.
@@ -2104,6 +2150,49 @@ Um die Aufnahme fertigzustellen, prüfen Sie die Ordner ihres Produkts, legen Si
     <message>
         <source>the picture could not be replaced</source>
         <translation>das Bild konnte nicht ersetzt werden</translation>
+    </message>
+</context>
+<context>
+    <name>finalisation_journal</name>
+    <message>
+        <source>no usable workspace folder is set</source>
+        <translation>es ist kein verwendbares Arbeitsverzeichnis eingestellt</translation>
+    </message>
+    <message>
+        <source>it names a shot "%1" that is no folder name</source>
+        <translation>er nennt eine Aufnahme „%1“, die kein gültiger Ordnername ist</translation>
+    </message>
+    <message>
+        <source>it moves '%1' to '%2', outside the folders of a shot</source>
+        <translation>er verschiebt „%1“ nach „%2“, außerhalb der Ordner einer Aufnahme</translation>
+    </message>
+    <message>
+        <source>it holds a move without its paths</source>
+        <translation>er enthält eine Verschiebung ohne ihre Pfade</translation>
+    </message>
+    <message>
+        <source>it holds a move without the identity of its file</source>
+        <translation>er enthält eine Verschiebung ohne die Kennung ihrer Datei</translation>
+    </message>
+    <message>
+        <source>it holds a move with an unreadable replaced file</source>
+        <translation>er enthält eine Verschiebung mit einer unlesbaren ersetzten Datei</translation>
+    </message>
+    <message>
+        <source>its text is damaged and cannot be read</source>
+        <translation>sein Text ist beschädigt und kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>it could not be opened</source>
+        <translation>er konnte nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>it does not hold a plan</source>
+        <translation>er enthält keinen Plan</translation>
+    </message>
+    <message>
+        <source>it names no known stage</source>
+        <translation>er nennt keinen bekannten Schritt</translation>
     </message>
 </context>
 <context>
@@ -2249,7 +2338,7 @@ Please check the path in the settings dialog.
 
 Current path: </source>
         <translation>Das Programm %1 wurde nicht gefunden.
-Bitte prüfen Sie den Pfad im Einstellungsdialog.
+Bitte prüfen Sie den Pfad in den Einstellungen.
 
 Aktueller Pfad: </translation>
     </message>
@@ -2277,23 +2366,23 @@ Aktueller Pfad: </translation>
     </message>
     <message>
         <source>Lighting Detail</source>
-        <translation>Beleuchtung Detail</translation>
+        <translation>Detailbeleuchtung</translation>
     </message>
     <message>
         <source>Backlit Detail</source>
-        <translation>Gegenlicht Detail</translation>
+        <translation>Detail-Gegenlicht</translation>
     </message>
     <message>
         <source>Secondary
 Lighting Detail</source>
-        <translation>Sekundär
-Beleuchtung Detail</translation>
+        <translation>Sekundäre
+Detailbeleuchtung</translation>
     </message>
     <message>
         <source>Secondary
 Backlit Detail</source>
-        <translation>Sekundär
-Gegenlicht Detail</translation>
+        <translation>Sekundäres
+Detail-Gegenlicht</translation>
     </message>
     <message>
         <source>Picture %1</source>
@@ -2416,7 +2505,7 @@ Gegenlicht Detail</translation>
     </message>
     <message>
         <source>Auto 360 Korvelle</source>
-        <translation>Auto 360 Korvelle</translation>
+        <translation>360 Korvelle automatisch starten</translation>
     </message>
     <message>
         <source>DM/FK Brush files</source>
@@ -2598,19 +2687,19 @@ Verwenden Sie das bereits geöffnete Fenster, oder schließen Sie es, bevor Sie 
     <name>ricoh_theta_connector</name>
     <message>
         <source>Error communication with Ricoh Theta %1 Camera.</source>
-        <translation>Fehler bei der Kommunikation mit der Ricoh Theta %1 Kamera.</translation>
+        <translation>Fehler bei der Kommunikation mit der Kamera Ricoh Theta %1.</translation>
     </message>
     <message>
         <source>Error communicating with Ricoh Theta %1 Camera.
 
 Please check that the camera is on and the WiFi LED is not blinking and try again.</source>
-        <translation>Fehler bei der Kommunikation mit der Ricoh Theta %1 Kamera.
+        <translation>Fehler bei der Kommunikation mit der Kamera Ricoh Theta %1.
 
 Bitte prüfen Sie, dass die Kamera eingeschaltet ist und die WLAN-LED nicht blinkt, und versuchen Sie es erneut.</translation>
     </message>
     <message>
         <source>Unsupported Ricoh Theta Model</source>
-        <translation>Nicht unterstütztes Ricoh Theta Modell</translation>
+        <translation>Nicht unterstütztes Ricoh-Theta-Modell</translation>
     </message>
     <message>
         <source>You're using a Ricoh Theta %1 which does not work with Tessaline.</source>
@@ -2618,7 +2707,7 @@ Bitte prüfen Sie, dass die Kamera eingeschaltet ist und die WLAN-LED nicht blin
     </message>
     <message>
         <source>Untested Ricoh Theta Model</source>
-        <translation>Nicht getestetes Ricoh Theta Modell</translation>
+        <translation>Nicht getestetes Ricoh-Theta-Modell</translation>
     </message>
     <message>
         <source>You're using a Ricoh Theta %1 for which compatibility with Tessaline was not tested.
@@ -2665,9 +2754,9 @@ Bitte versuchen Sie es erneut.</translation>
         <source>Number of presigned URLs does not match number of files.</source>
         <translation>Die Anzahl der vorsignierten URLs stimmt nicht mit der Anzahl der Dateien überein.</translation>
     </message>
-    <message>
-        <source>%1 files failed to upload.</source>
-        <translation>%1 Dateien konnten nicht hochgeladen werden.</translation>
+    <message numerus="yes">
+        <source>%n files failed to upload.</source>
+        <translation><numerusform>%n Datei konnte nicht hochgeladen werden.</numerusform><numerusform>%n Dateien konnten nicht hochgeladen werden.</numerusform></translation>
     </message>
 </context>
 <context>
@@ -2763,7 +2852,7 @@ Bitte versuchen Sie es erneut.</translation>
     </message>
     <message>
         <source>Buttons 1-4</source>
-        <translation>Tasten 1-4</translation>
+        <translation>Schaltflächen 1–4</translation>
     </message>
 </context>
 <context>
@@ -2814,7 +2903,7 @@ Bitte versuchen Sie es erneut.</translation>
         <source>Your turntable firmware version (%1.%2.%3) is not compatible with Tessaline.
 Please contact your turntable vendor for upgrade options.</source>
         <translation>Die Firmware-Version Ihres Drehtellers (%1.%2.%3) ist nicht mit Tessaline kompatibel.
-Bitte wenden Sie sich wegen eines Updates an den Händler Ihres Drehtellers.</translation>
+Bitte wenden Sie sich wegen eines Updates an den Lieferanten Ihres Drehtellers.</translation>
     </message>
     <message>
         <source>The connection to the controller was lost</source>

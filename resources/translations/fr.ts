@@ -94,23 +94,23 @@ prise de vue</translation>
     <message>
         <source>Can't stop details mode: %1 is busy.
 Please wait for %1 to finish and try again.</source>
-        <translation>Impossible de quitter le mode détails : %1 est occupé.
-Veuillez attendre que %1 ait terminé, puis réessayez.</translation>
+        <translation>Impossible de quitter le mode détails : %1 est occupé.
+Veuillez attendre que %1 ait terminé, puis réessayer.</translation>
     </message>
     <message>
         <source>Can't stop details mode: A camera is busy.
 Please wait for pending actions to finish before trying again.</source>
-        <translation>Impossible de quitter le mode détails : un appareil photo est occupé.
+        <translation>Impossible de quitter le mode détails : un appareil photo est occupé.
 Veuillez attendre la fin des actions en cours avant de réessayer.</translation>
     </message>
     <message>
         <source>Clean up?</source>
-        <translation>Nettoyer ?</translation>
+        <translation>Nettoyer ?</translation>
     </message>
     <message>
         <source>Do you really want to clean up all images in the following folders:
 %1</source>
-        <translation>Voulez-vous vraiment nettoyer toutes les images des dossiers suivants :
+        <translation>Voulez-vous vraiment nettoyer toutes les images des dossiers suivants :
 %1</translation>
     </message>
     <message>
@@ -121,9 +121,9 @@ Veuillez attendre la fin des actions en cours avant de réessayer.</translation>
         <source>Some files could not be cleaned up from the following folders:
 %1
 Please check the folders and the workspace's "Cleanup" folder.</source>
-        <translation>Certains fichiers des dossiers suivants n'ont pas pu être nettoyés :
+        <translation>Certains fichiers des dossiers suivants n'ont pas pu être nettoyés :
 %1
-Veuillez vérifier ces dossiers et le dossier « Cleanup » du dossier de travail.</translation>
+Veuillez vérifier ces dossiers et le dossier « Cleanup » du dossier de travail.</translation>
     </message>
     <message>
         <source>360°</source>
@@ -152,8 +152,8 @@ Veuillez vérifier ces dossiers et le dossier « Cleanup » du dossier de travai
     <message>
         <source>Can't take a photo with the %2 camera: %1 is busy processing images.
 Please wait for %1 to finish and try again.</source>
-        <translation>Impossible de prendre une photo avec %2 : %1 traite des images.
-Veuillez attendre que %1 ait terminé, puis réessayez.</translation>
+        <translation>Impossible de prendre une photo avec %2 : %1 traite des images.
+Veuillez attendre que %1 ait terminé, puis réessayer.</translation>
     </message>
     <message>
         <source>Quick Load Presets</source>
@@ -171,7 +171,7 @@ Veuillez attendre que %1 ait terminé, puis réessayez.</translation>
     </message>
     <message>
         <source>The preset '%1' can't be loaded: Preset file isn't readable.</source>
-        <translation>Le préréglage « %1 » ne peut pas être chargé : le fichier est illisible.</translation>
+        <translation>Le préréglage « %1 » ne peut pas être chargé : le fichier est illisible.</translation>
     </message>
     <message>
         <source>Invalid preset</source>
@@ -179,21 +179,21 @@ Veuillez attendre que %1 ait terminé, puis réessayez.</translation>
     </message>
     <message>
         <source>The preset '%1' can't be loaded: This preset can't be used with this version of Tessaline.</source>
-        <translation>Le préréglage « %1 » ne peut pas être chargé : il ne peut pas être utilisé avec cette version de Tessaline.</translation>
+        <translation>Le préréglage « %1 » ne peut pas être chargé : il ne peut pas être utilisé avec cette version de Tessaline.</translation>
     </message>
     <message>
         <source>The preset '%1' can't be loaded: The application is busy.
 Please try again.</source>
-        <translation>Le préréglage « %1 » ne peut pas être chargé : l'application est occupée.
+        <translation>Le préréglage « %1 » ne peut pas être chargé : l'application est occupée.
 Veuillez réessayer.</translation>
     </message>
     <message>
         <source>Load Preset?</source>
-        <translation>Charger le préréglage ?</translation>
+        <translation>Charger le préréglage ?</translation>
     </message>
     <message>
         <source>Do you really want to load the preset '%1'?</source>
-        <translation>Voulez-vous vraiment charger le préréglage « %1 » ?</translation>
+        <translation>Voulez-vous vraiment charger le préréglage « %1 » ?</translation>
     </message>
     <message>
         <source>Help</source>
@@ -204,7 +204,7 @@ Veuillez réessayer.</translation>
 The help is on the web at:
 %1</source>
         <translation>Aucun navigateur web n'a pu être ouvert pour afficher l'aide.
-L'aide se trouve sur le web à l'adresse :
+L'aide se trouve sur le web à l'adresse :
 %1</translation>
     </message>
     <message>
@@ -254,8 +254,8 @@ L'aide se trouve sur le web à l'adresse :
     <message>
         <source>Can't complete guided tour: %1 is busy processing images.
 Please wait for %1 to finish and try again.</source>
-        <translation>Impossible de terminer la visite guidée : %1 traite des images.
-Veuillez attendre que %1 ait terminé, puis réessayez.</translation>
+        <translation>Impossible de terminer la visite guidée : %1 traite des images.
+Veuillez attendre que %1 ait terminé, puis réessayer.</translation>
     </message>
     <message>
         <source>Label (optional)</source>
@@ -301,9 +301,9 @@ The entered VIN might be wrong!
 
 Continue anyway?</source>
         <translation>Vous n'avez pas saisi de chiffre de contrôle européen, et le chiffre de contrôle américain calculé ne correspond pas au VIN saisi.
-Le VIN saisi est peut-être erroné !
+Le VIN saisi est peut-être erroné !
 
-Continuer quand même ?</translation>
+Continuer quand même ?</translation>
     </message>
     <message>
         <source>Extra Functions</source>
@@ -338,7 +338,7 @@ Vérifiez que Vasquill est lancé et réessayez.</translation>
     <message>
         <source>"%1" and "%2" mustn't be empty.
 Also make sure you have a workspace directory set.</source>
-        <translation>« %1 » et « %2 » ne doivent pas être vides.
+        <translation>« %1 » et « %2 » ne doivent pas être vides.
 Assurez-vous aussi qu'un dossier de travail est défini.</translation>
     </message>
     <message>
@@ -415,7 +415,7 @@ Assurez-vous aussi qu'un dossier de travail est défini.</translation>
     </message>
     <message>
         <source>Modbus delay: %1 ms</source>
-        <translation>Délai Modbus : %1 ms</translation>
+        <translation>Délai Modbus : %1 ms</translation>
     </message>
     <message>
         <source>Can't abort guided tour</source>
@@ -424,8 +424,8 @@ Assurez-vous aussi qu'un dossier de travail est défini.</translation>
     <message>
         <source>Can't abort guided tour: %1 is busy processing images.
 Please wait for %1 to finish and try again.</source>
-        <translation>Impossible d'abandonner la visite guidée : %1 traite des images.
-Veuillez attendre que %1 ait terminé, puis réessayez.</translation>
+        <translation>Impossible d'abandonner la visite guidée : %1 traite des images.
+Veuillez attendre que %1 ait terminé, puis réessayer.</translation>
     </message>
     <message>
         <source>Preset %1
@@ -448,15 +448,15 @@ non valide</translation>
     <message numerus="yes">
         <source>Record Video:
 %n second(s)</source>
-        <translation><numerusform>Enregistrer vidéo :
-%n seconde</numerusform><numerusform>Enregistrer vidéo :
+        <translation><numerusform>Enregistrer vidéo :
+%n seconde</numerusform><numerusform>Enregistrer vidéo :
 %n secondes</numerusform></translation>
     </message>
     <message numerus="yes">
         <source>Record Video:
 %n turn(s)</source>
-        <translation><numerusform>Enregistrer vidéo :
-%n tour</numerusform><numerusform>Enregistrer vidéo :
+        <translation><numerusform>Enregistrer vidéo :
+%n tour</numerusform><numerusform>Enregistrer vidéo :
 %n tours</numerusform></translation>
     </message>
     <message>
@@ -477,7 +477,7 @@ Vous pouvez définir le dossier de travail dans les réglages.</translation>
         <source>The configured workspace directory '%1' does not exist.
 Tessaline tried to create is for you but failed.
 Please create it manually or configure a different workspace location.</source>
-        <translation>Le dossier de travail défini « %1 » n'existe pas.
+        <translation>Le dossier de travail défini « %1 » n'existe pas.
 Tessaline a essayé de le créer, sans succès.
 Veuillez le créer manuellement ou définir un autre dossier de travail.</translation>
     </message>
@@ -498,14 +498,14 @@ Veuillez vérifier les chemins définis dans les réglages.</translation>
     <message>
         <source>Can't open settings dialog: A camera is taking photos.
 Please wait for it to finish and try again.</source>
-        <translation>Impossible d'ouvrir les réglages : un appareil photo est en train de prendre des photos.
-Veuillez attendre qu'il ait terminé, puis réessayez.</translation>
+        <translation>Impossible d'ouvrir les réglages : un appareil photo est en train de prendre des photos.
+Veuillez attendre qu'il ait terminé, puis réessayer.</translation>
     </message>
     <message>
         <source>Can't open settings dialog: %1 is busy processing images.
 Please wait for %1 to finish and try again.</source>
-        <translation>Impossible d'ouvrir les réglages : %1 traite des images.
-Veuillez attendre que %1 ait terminé, puis réessayez.</translation>
+        <translation>Impossible d'ouvrir les réglages : %1 traite des images.
+Veuillez attendre que %1 ait terminé, puis réessayer.</translation>
     </message>
     <message>
         <source>Charging</source>
@@ -557,7 +557,7 @@ Veuillez attendre que %1 ait terminé, puis réessayez.</translation>
     </message>
     <message>
         <source>(Battery: %1%, %2)</source>
-        <translation>(Batterie : %1 %, %2)</translation>
+        <translation>(Batterie : %1 %, %2)</translation>
     </message>
     <message>
         <source>Video</source>
@@ -566,7 +566,7 @@ Veuillez attendre que %1 ait terminé, puis réessayez.</translation>
     <message>
         <source>Record Video:
 Endless</source>
-        <translation>Enregistrer vidéo :
+        <translation>Enregistrer vidéo :
 sans fin</translation>
     </message>
     <message>
@@ -579,7 +579,7 @@ sans fin</translation>
         <source>Stop Timed
 Recording</source>
         <translation>Arrêter la vidéo
-limitée</translation>
+minutée</translation>
     </message>
     <message>
         <source>Pause</source>
@@ -603,15 +603,11 @@ limitée</translation>
     </message>
     <message>
         <source>Possible causes for this delay:</source>
-        <translation>Causes possibles de ce retard :</translation>
-    </message>
-    <message>
-        <source>Executing a "%1" command took longer than expected. Currently the command has been pending for %2 seconds.</source>
-        <translation>L'exécution de la commande « %1 » prend plus de temps que prévu. La commande est en attente depuis %2 secondes.</translation>
+        <translation>Causes possibles de ce retard :</translation>
     </message>
     <message>
         <source>Waiting for command</source>
-        <translation>En attente de la commande</translation>
+        <translation>Commande toujours en cours</translation>
     </message>
     <message>
         <source>Wait</source>
@@ -634,7 +630,7 @@ limitée</translation>
 The configured focus mode is '%2'.
 Please note that Tessaline might not be able to properly trigger your camera if it's not set to manual focus.</source>
         <translation>L'appareil photo %1 n'est pas réglé en mise au point manuelle.
-Le mode de mise au point réglé est « %2 ».
+Le mode de mise au point réglé est « %2 ».
 Notez que Tessaline risque de ne pas pouvoir déclencher correctement votre appareil s'il n'est pas en mise au point manuelle.</translation>
     </message>
     <message>
@@ -644,13 +640,13 @@ Notez que Tessaline risque de ne pas pouvoir déclencher correctement votre appa
     <message>
         <source>Can't start details mode: %1 is busy.
 Please wait for %1 to finish and try again.</source>
-        <translation>Impossible de démarrer le mode détails : %1 est occupé.
-Veuillez attendre que %1 ait terminé, puis réessayez.</translation>
+        <translation>Impossible de démarrer le mode détails : %1 est occupé.
+Veuillez attendre que %1 ait terminé, puis réessayer.</translation>
     </message>
     <message>
         <source>Can't start details mode: Waiting for images.
 Please wait for all remaining (%1) images to finish transferring before trying again.</source>
-        <translation>Impossible de démarrer le mode détails : des images sont attendues.
+        <translation>Impossible de démarrer le mode détails : des images sont attendues.
 Veuillez attendre la fin du transfert des images restantes (%1) avant de réessayer.</translation>
     </message>
     <message>
@@ -663,11 +659,11 @@ Veuillez attendre la fin du transfert des images restantes (%1) avant de réessa
     </message>
     <message>
         <source>Tiles: starting</source>
-        <translation>Tuiles : démarrage</translation>
+        <translation>Tuiles : démarrage</translation>
     </message>
     <message>
         <source>Tiles: %1/%2</source>
-        <translation>Tuiles : %1/%2</translation>
+        <translation>Tuiles : %1/%2</translation>
     </message>
     <message>
         <source>Communication with Vasquill failed.
@@ -691,7 +687,7 @@ The following steps need to be completed before 360 Korvelle can be started:
 %1
 Please complete the steps and start 360 Korvelle processing again.</source>
         <translation>Impossible de démarrer le traitement 360 Korvelle.
-Les étapes suivantes doivent être terminées avant de pouvoir démarrer 360 Korvelle :
+Les étapes suivantes doivent être terminées avant de pouvoir démarrer 360 Korvelle :
 %1
 Veuillez terminer ces étapes et relancer le traitement 360 Korvelle.</translation>
     </message>
@@ -710,30 +706,30 @@ Veuillez terminer ces étapes et relancer le traitement 360 Korvelle.</translati
     <message>
         <source>Can't finalize shot: %1 is busy processing images.
 Please wait for %1 to finish and try again.</source>
-        <translation>Impossible de finaliser la prise de vue : %1 traite des images.
-Veuillez attendre que %1 ait terminé, puis réessayez.</translation>
+        <translation>Impossible de finaliser la prise de vue : %1 traite des images.
+Veuillez attendre que %1 ait terminé, puis réessayer.</translation>
     </message>
     <message>
         <source>Can't finalize shot: Waiting for images from %1.
 Please wait for all remaining (%2) images to finish background removal before trying again.</source>
-        <translation>Impossible de finaliser la prise de vue : des images de %1 sont attendues.
+        <translation>Impossible de finaliser la prise de vue : des images de %1 sont attendues.
 Veuillez attendre la fin du détourage des images restantes (%2) avant de réessayer.</translation>
     </message>
     <message>
         <source>Can't finalize shot: Waiting for images.
 Please wait for all remaining (%1) images to finish transferring before trying again.</source>
-        <translation>Impossible de finaliser la prise de vue : des images sont attendues.
+        <translation>Impossible de finaliser la prise de vue : des images sont attendues.
 Veuillez attendre la fin du transfert des images restantes (%1) avant de réessayer.</translation>
     </message>
     <message>
         <source>Can't finalize shot: A camera is taking photos.
 Please wait for it to finish and try again.</source>
-        <translation>Impossible de finaliser la prise de vue : un appareil photo est en train de prendre des photos.
-Veuillez attendre qu'il ait terminé, puis réessayez.</translation>
+        <translation>Impossible de finaliser la prise de vue : un appareil photo est en train de prendre des photos.
+Veuillez attendre qu'il ait terminé, puis réessayer.</translation>
     </message>
     <message>
         <source>Finalize?</source>
-        <translation>Finaliser ?</translation>
+        <translation>Finaliser ?</translation>
     </message>
     <message>
         <source>The current shot can't be finalized.
@@ -741,9 +737,9 @@ The following steps need to be completed before the shot can be finalized:
 %1
 Please complete the steps and click the Finalize button again.</source>
         <translation>La prise de vue actuelle ne peut pas être finalisée.
-Les étapes suivantes doivent être terminées avant de pouvoir la finaliser :
+Les étapes suivantes doivent être terminées avant de pouvoir la finaliser :
 %1
-Veuillez terminer ces étapes et cliquer à nouveau sur le bouton « Finaliser ».</translation>
+Veuillez terminer ces étapes et cliquer à nouveau sur le bouton « Finaliser ».</translation>
     </message>
     <message>
         <source>Finalize anyway</source>
@@ -755,7 +751,7 @@ Veuillez terminer ces étapes et cliquer à nouveau sur le bouton « Finaliser �
     </message>
     <message>
         <source>Should the processing of the current shot be finalized?</source>
-        <translation>Faut-il finaliser le traitement de la prise de vue actuelle ?</translation>
+        <translation>Faut-il finaliser le traitement de la prise de vue actuelle ?</translation>
     </message>
     <message>
         <source>Apply
@@ -794,12 +790,6 @@ HTML 360°</translation>
         <translation>Post-traitement impossible</translation>
     </message>
     <message>
-        <source>Post processing is not possible as there are not enough images in the source folder (%1) for the configured method.
-The folder contains %2 images but the configured method needs at least %3 images.</source>
-        <translation>Le post-traitement est impossible : le dossier source (%1) ne contient pas assez d'images pour la méthode choisie.
-Le dossier contient %2 images, mais la méthode choisie en demande au moins %3.</translation>
-    </message>
-    <message>
         <source>Missing File</source>
         <translation>Fichier manquant</translation>
     </message>
@@ -826,12 +816,6 @@ Veuillez vérifier qu'il existe sur le disque et qu'il est lisible</translation>
         <translation>Scène d'éclairage manquante</translation>
     </message>
     <message>
-        <source>This shot needs light scene %1, but only %2 light scenes are set up.
-Please check the light scenes in the settings.</source>
-        <translation>Cette prise de vue a besoin de la scène d'éclairage %1, mais seules %2 scènes d'éclairage sont configurées.
-Veuillez vérifier les scènes d'éclairage dans les réglages.</translation>
-    </message>
-    <message>
         <source>The turntable</source>
         <translation>Le plateau tournant</translation>
     </message>
@@ -848,29 +832,23 @@ Veuillez vérifier les scènes d'éclairage dans les réglages.</translation>
         <translation>Le périphérique ne répond pas</translation>
     </message>
     <message>
-        <source>%1 did not answer within %2 seconds, so the shot was cancelled.
-Please check the device and its connection, then start the shot again.</source>
-        <translation>%1 n'a pas répondu dans les %2 secondes ; la prise de vue a donc été annulée.
-Veuillez vérifier le périphérique et sa connexion, puis relancer la prise de vue.</translation>
-    </message>
-    <message>
         <source>Can't cancel shot</source>
         <translation>Impossible d'annuler la prise de vue</translation>
     </message>
     <message>
         <source>Can't cancel shot: %1 is busy processing images.
 Please wait for %1 to finish and try again.</source>
-        <translation>Impossible d'annuler la prise de vue : %1 traite des images.
-Veuillez attendre que %1 ait terminé, puis réessayez.</translation>
+        <translation>Impossible d'annuler la prise de vue : %1 traite des images.
+Veuillez attendre que %1 ait terminé, puis réessayer.</translation>
     </message>
     <message>
         <source>Camera battery warning</source>
-        <translation>Avertissement : batterie de l'appareil photo</translation>
+        <translation>Avertissement : batterie de l'appareil photo</translation>
     </message>
     <message>
         <source>Your camera %1 only has %2% battery left.
 Consider changing the battery or attaching an AC adapter.</source>
-        <translation>Il ne reste que %2 % de batterie à votre appareil photo %1.
+        <translation>Il ne reste que %2 % de batterie à votre appareil photo %1.
 Pensez à changer la batterie ou à brancher un adaptateur secteur.</translation>
     </message>
     <message>
@@ -893,15 +871,7 @@ et une capture d'écran de ce message d'erreur.</translation>
     </message>
     <message>
         <source>Clean up old uploads?</source>
-        <translation>Nettoyer les anciens téléversements ?</translation>
-    </message>
-    <message>
-        <source>Clean up old uploads?
-
-There are uploads that can be cleaned up (older than %2 days) to recover disk space.</source>
-        <translation>Nettoyer les anciens téléversements ?
-
-Des téléversements de plus de %2 jours peuvent être nettoyés pour libérer de l'espace disque.</translation>
+        <translation>Nettoyer les anciens téléversements ?</translation>
     </message>
     <message>
         <source>Delete permanently</source>
@@ -929,7 +899,7 @@ Des téléversements de plus de %2 jours peuvent être nettoyés pour libérer d
     </message>
     <message>
         <source>Some files could not be moved to the Cleanup directory. Please check the Temp* folders in your workspace and remove the files manually.</source>
-        <translation>Certains fichiers n'ont pas pu être déplacés dans le dossier de nettoyage « Cleanup ». Veuillez vérifier les dossiers Temp* de votre dossier de travail et supprimer les fichiers manuellement.</translation>
+        <translation>Certains fichiers n'ont pas pu être déplacés dans le dossier de nettoyage « Cleanup ». Veuillez vérifier les dossiers Temp* de votre dossier de travail et supprimer les fichiers manuellement.</translation>
     </message>
     <message>
         <source>Shot already exists</source>
@@ -940,20 +910,20 @@ Des téléversements de plus de %2 jours peuvent être nettoyés pour libérer d
 Do you want to continue?
 Existing images might get overwritten!</source>
         <translation>Une prise de vue avec cette combinaison de %1, %2 et libellé existe déjà.
-Voulez-vous continuer ?
-Des images existantes risquent d'être écrasées !</translation>
+Voulez-vous continuer ?
+Des images existantes risquent d'être écrasées !</translation>
     </message>
     <message>
         <source>Can't take a photo with %1: its tethering has ended, so the picture would stay on the camera.
 Please check the camera and connect it again.</source>
-        <translation>Impossible de prendre une photo avec %1 : son mode connecté a pris fin, la photo resterait donc sur l'appareil.
+        <translation>Impossible de prendre une photo avec %1 : son mode connecté a pris fin, la photo resterait donc sur l'appareil.
 Veuillez vérifier l'appareil photo et le reconnecter.</translation>
     </message>
     <message>
         <source>Can't open settings dialog: A shot is running.
 Please wait for it to finish (the turntable back in position) or cancel it, and try again.</source>
-        <translation>Impossible d'ouvrir les réglages : une prise de vue est en cours.
-Veuillez attendre qu'elle soit terminée (le plateau tournant revenu en position) ou l'annuler, puis réessayez.</translation>
+        <translation>Impossible d'ouvrir les réglages : une prise de vue est en cours.
+Veuillez attendre qu'elle soit terminée (le plateau tournant revenu en position) ou l'annuler, puis réessayer.</translation>
     </message>
     <message>
         <source>Camera tethering ended</source>
@@ -961,7 +931,7 @@ Veuillez attendre qu'elle soit terminée (le plateau tournant revenu en position
     </message>
     <message>
         <source>Its pictures no longer reach the workspace, so a shot that waits for them will not complete. Please check the camera (memory card, cable, battery) and connect it again: it is taken up again when it is found.</source>
-        <translation>Ses photos n'arrivent plus dans le dossier de travail ; une prise de vue qui les attend ne se terminera donc pas. Veuillez vérifier l'appareil photo (carte mémoire, câble, batterie) et le reconnecter : il sera repris dès qu'il sera détecté.</translation>
+        <translation>Ses photos n'arrivent plus dans le dossier de travail ; une prise de vue qui les attend ne se terminera donc pas. Veuillez vérifier l'appareil photo (carte mémoire, câble, batterie) et le reconnecter : il sera repris dès qu'il sera détecté.</translation>
     </message>
     <message>
         <source>The finalisation of %1 / %2 was interrupted. It has been completed now.</source>
@@ -981,7 +951,7 @@ Veuillez attendre qu'elle soit terminée (le plateau tournant revenu en position
     </message>
     <message>
         <source>%1: %2</source>
-        <translation>%1 : %2</translation>
+        <translation>%1 : %2</translation>
     </message>
     <message>
         <source>Project database not updated</source>
@@ -991,8 +961,8 @@ Veuillez attendre qu'elle soit terminée (le plateau tournant revenu en position
         <source>The project database could not be written; the disk may be full.
 Not written:
 %1</source>
-        <translation>La base de données des projets n'a pas pu être écrite ; le disque est peut-être plein.
-Non écrit :
+        <translation>La base de données des projets n'a pas pu être écrite ; le disque est peut-être plein.
+Non écrit :
 %1</translation>
     </message>
     <message>
@@ -1009,15 +979,9 @@ Non écrit :
 was created new, but the workspace already holds %n finalised product(s). The earlier database was moved or lost: earlier shots, VIN revisions and upload clean-ups are not known to it.</source>
         <translation><numerusform>La base de données des projets
 %1
-a été créée à neuf, mais le dossier de travail contient déjà %n produit finalisé. L'ancienne base a été déplacée ou perdue : elle ne connaît ni les prises de vue précédentes, ni les révisions de VIN, ni les nettoyages de téléversements.</numerusform><numerusform>La base de données des projets
+a été créée à neuf, mais le dossier de travail contient déjà %n produit finalisé. L'ancienne base a été déplacée ou perdue : elle ne connaît ni les prises de vue précédentes, ni les révisions de VIN, ni les nettoyages de téléversements.</numerusform><numerusform>La base de données des projets
 %1
-a été créée à neuf, mais le dossier de travail contient déjà %n produits finalisés. L'ancienne base a été déplacée ou perdue : elle ne connaît ni les prises de vue précédentes, ni les révisions de VIN, ni les nettoyages de téléversements.</numerusform></translation>
-    </message>
-    <message>
-        <source>The camera folder holds %1 pictures, but this shot expected %2.
-All %1 pictures will be moved into the project folders.</source>
-        <translation>Le dossier de l'appareil photo contient %1 photos, mais cette prise de vue en attendait %2.
-Les %1 photos seront toutes déplacées dans les dossiers du projet.</translation>
+a été créée à neuf, mais le dossier de travail contient déjà %n produits finalisés. L'ancienne base a été déplacée ou perdue : elle ne connaît ni les prises de vue précédentes, ni les révisions de VIN, ni les nettoyages de téléversements.</numerusform></translation>
     </message>
     <message>
         <source>Nothing to finalize</source>
@@ -1026,18 +990,12 @@ Les %1 photos seront toutes déplacées dans les dossiers du projet.</translatio
     <message>
         <source>There is nothing to finalize: no picture of this shot is in the workspace's temporary folders.
 Take the pictures first, or cancel the shot.</source>
-        <translation>Il n'y a rien à finaliser : aucune photo de cette prise de vue ne se trouve dans les dossiers temporaires du dossier de travail.
+        <translation>Il n'y a rien à finaliser : aucune photo de cette prise de vue ne se trouve dans les dossiers temporaires du dossier de travail.
 Prenez d'abord les photos, ou annulez la prise de vue.</translation>
     </message>
     <message>
         <source>Turntable not back in position</source>
         <translation>Plateau tournant pas revenu en position</translation>
-    </message>
-    <message>
-        <source>The turntable did not reach its return position (%1°) within %2 seconds.
-The pictures taken stay as they are. Please check the turntable and its connection before the next shot.</source>
-        <translation>Le plateau tournant n'a pas atteint sa position de retour (%1°) dans les %2 secondes.
-Les photos prises restent telles quelles. Veuillez vérifier le plateau tournant et sa connexion avant la prochaine prise de vue.</translation>
     </message>
     <message>
         <source>no details given</source>
@@ -1050,42 +1008,28 @@ Les photos prises restent telles quelles. Veuillez vérifier le plateau tournant
     <message>
         <source>%1 reported an error on its way back to the return position: %2
 The pictures taken stay as they are. Please check the device and its connection before the next shot.</source>
-        <translation>%1 a signalé une erreur en revenant à la position de retour : %2
+        <translation>%1 a signalé une erreur en revenant à la position de retour : %2
 Les photos prises restent telles quelles. Veuillez vérifier le périphérique et sa connexion avant la prochaine prise de vue.</translation>
     </message>
     <message>
         <source>%1 reported an error: %2
 The shot was cancelled. Please check the device and its connection, then start the shot again.</source>
-        <translation>%1 a signalé une erreur : %2
+        <translation>%1 a signalé une erreur : %2
 La prise de vue a été annulée. Veuillez vérifier le périphérique et sa connexion, puis relancer la prise de vue.</translation>
-    </message>
-    <message>
-        <source>%1 shots per 360° rotation</source>
-        <translation>%1 prises de vue par rotation de 360°</translation>
-    </message>
-    <message>
-        <source>%1 photos in manual mode</source>
-        <translation>%1 photos en mode manuel</translation>
     </message>
     <message>
         <source>Nothing to shoot</source>
         <translation>Rien à photographier</translation>
     </message>
     <message>
-        <source>This shot would take no picture (%1%2 layers).
-Please set at least one picture and at least one layer in the settings and start the shot again.</source>
-        <translation>Cette prise de vue ne prendrait aucune photo (%1%2 niveaux).
-Veuillez régler au moins une photo et au moins un niveau dans les réglages, puis relancer la prise de vue.</translation>
-    </message>
-    <message>
         <source>There is some data left over from a previous, not yet finalized, processing run:
 %1
 "Clean up and continue" moves it into the workspace's "Cleanup" folder before the shot starts.
 "Continue without cleaning up" keeps it where it is: the new shot counts only its own pictures, but the pictures left over will be part of the new shot's web spin and will be finalized with it.</source>
-        <translation>Des données restent d'un traitement précédent, pas encore finalisé :
+        <translation>Des données restent d'un traitement précédent, pas encore finalisé :
 %1
-« Nettoyer et continuer » les déplace dans le dossier « Cleanup » du dossier de travail avant le début de la prise de vue.
-« Continuer sans nettoyer » les laisse en place : la nouvelle prise de vue ne compte que ses propres photos, mais les photos restantes feront partie du web-spin de la nouvelle prise de vue et seront finalisées avec elle.</translation>
+« Nettoyer et continuer » les déplace dans le dossier « Cleanup » du dossier de travail avant le début de la prise de vue.
+« Continuer sans nettoyer » les laisse en place : la nouvelle prise de vue ne compte que ses propres photos, mais les photos restantes feront partie du web-spin de la nouvelle prise de vue et seront finalisées avec elle.</translation>
     </message>
     <message>
         <source>(files other than pictures)</source>
@@ -1094,16 +1038,6 @@ Veuillez régler au moins une photo et au moins un niveau dans les réglages, pu
     <message>
         <source>Pictures left over</source>
         <translation>Photos restantes</translation>
-    </message>
-    <message>
-        <source>The workspace's temporary folders hold %1 pictures of a shot that was not finalized:
-%2
-
-At the next shot you can clean them up or keep them.</source>
-        <translation>Les dossiers temporaires du dossier de travail contiennent %1 photos d'une prise de vue qui n'a pas été finalisée :
-%2
-
-À la prochaine prise de vue, vous pourrez les nettoyer ou les conserver.</translation>
     </message>
     <message>
         <source>Exterior spin</source>
@@ -1115,7 +1049,7 @@ At the next shot you can clean them up or keep them.</source>
     </message>
     <message>
         <source>Finalisation journal damaged</source>
-        <translation>Journal de finalisation endommagé</translation>
+        <translation>Plan de finalisation endommagé</translation>
     </message>
     <message>
         <source>Interrupted finalisation not completed</source>
@@ -1126,24 +1060,14 @@ At the next shot you can clean them up or keep them.</source>
 %3
 
 They are queued again at the next shot and at Finalize; nothing else is finalized until then. Please make room on the disk of the program's data folder, or make it writable.</source>
-        <translation>La finalisation de %1 / %2 a été interrompue. Ses fichiers sont dans les dossiers du projet, mais la file de téléversement n'a pas pu enregistrer ces résultats de la prise de vue ; ils ne sont donc pas encore en attente de téléversement :
+        <translation>La finalisation de %1 / %2 a été interrompue. Ses fichiers sont dans les dossiers du projet, mais la file de téléversement n'a pas pu enregistrer ces résultats de la prise de vue ; ils ne sont donc pas encore en attente de téléversement :
 %3
 
-Ils seront remis en file d'attente à la prochaine prise de vue et lors de la finalisation ; rien d'autre n'est finalisé d'ici là. Veuillez libérer de la place sur le disque du dossier de données du programme, ou le rendre accessible en écriture.</translation>
+Ils seront remis en file d'attente à la prochaine prise de vue et lors de la finalisation ; rien d'autre n'est finalisé d'ici là. Veuillez libérer de la place sur le disque du dossier de données du programme, ou le rendre accessible en écriture.</translation>
     </message>
     <message numerus="yes">
         <source>%n picture(s) of the shot had left the temporary folders without reaching the project folders; they were not finalised.</source>
-        <translation><numerusform>%n photo de la prise de vue a quitté les dossiers temporaires sans atteindre les dossiers du projet ; elle n'a pas été finalisée.</numerusform><numerusform>%n photos de la prise de vue ont quitté les dossiers temporaires sans atteindre les dossiers du projet ; elles n'ont pas été finalisées.</numerusform></translation>
-    </message>
-    <message>
-        <source>The workspace's temporary folders still hold %1 pictures of a shot that was not finalized:
-%2
-
-At the next shot you can clean them up or keep them.</source>
-        <translation>Les dossiers temporaires du dossier de travail contiennent encore %1 photos d'une prise de vue qui n'a pas été finalisée :
-%2
-
-À la prochaine prise de vue, vous pourrez les nettoyer ou les conserver.</translation>
+        <translation><numerusform>%n photo de la prise de vue a quitté les dossiers temporaires sans atteindre les dossiers du projet ; elle n'a pas été finalisée.</numerusform><numerusform>%n photos de la prise de vue ont quitté les dossiers temporaires sans atteindre les dossiers du projet ; elles n'ont pas été finalisées.</numerusform></translation>
     </message>
     <message>
         <source>Uploads not queued</source>
@@ -1153,9 +1077,9 @@ At the next shot you can clean them up or keep them.</source>
         <source>The upload queue could not save these results of the shot, so they are not queued for upload:
 %1
 The pictures are in the project folders; they are queued again at the next shot or Finalize.</source>
-        <translation>La file de téléversement n'a pas pu enregistrer ces résultats de la prise de vue ; ils ne sont donc pas en attente de téléversement :
+        <translation>La file de téléversement n'a pas pu enregistrer ces résultats de la prise de vue ; ils ne sont donc pas en attente de téléversement :
 %1
-Les photos sont dans les dossiers du projet ; elles seront remises en file d'attente à la prochaine prise de vue ou lors de la finalisation.</translation>
+Les photos sont dans les dossiers du projet ; elles seront remises en file d'attente à la prochaine prise de vue ou lors de la finalisation.</translation>
     </message>
     <message numerus="yes">
         <source>%1 for %2/%3, %n changed file(s)</source>
@@ -1179,7 +1103,7 @@ Les photos sont dans les dossiers du projet ; elles seront remises en file d'att
 Press "Reconnect" to open the connection anew now. With "Not now" the controller stays out of use until Tessaline is restarted.</source>
         <translation>Le contrôleur a signalé une erreur (%1) et n'accepte plus aucune commande tant que sa connexion n'a pas été rouverte.
 
-Cliquez sur « Reconnecter » pour rouvrir la connexion maintenant. Avec « Pas maintenant », le contrôleur reste hors service jusqu'au redémarrage de Tessaline.</translation>
+Cliquez sur « Reconnecter » pour rouvrir la connexion maintenant. Avec « Pas maintenant », le contrôleur reste hors service jusqu'au redémarrage de Tessaline.</translation>
     </message>
     <message>
         <source>Controller stopped</source>
@@ -1200,8 +1124,130 @@ Cliquez sur « Reconnecter » pour rouvrir la connexion maintenant. Avec « Pas 
     <message>
         <source>The pictures of this shot are freed from their background by %1, which does not answer yet: it may still be starting. Pictures taken now would not be freed, and the shot would not be completed.
 Please start the shot again once %1 is ready, or choose "Don't process" in the settings to shoot without it.</source>
-        <translation>Les photos de cette prise de vue sont détourées par %1, qui ne répond pas encore : il est peut-être encore en cours de démarrage. Les photos prises maintenant ne seraient pas détourées, et la prise de vue ne serait pas terminée.
-Veuillez relancer la prise de vue dès que %1 est prêt, ou choisir « Ne pas traiter » dans les réglages pour photographier sans lui.</translation>
+        <translation>Les photos de cette prise de vue sont détourées par %1, qui ne répond pas encore : il est peut-être encore en cours de démarrage. Les photos prises maintenant ne seraient pas détourées, et la prise de vue ne serait pas terminée.
+Veuillez relancer la prise de vue dès que %1 est prêt, ou choisir « Ne pas traiter » dans les réglages pour photographier sans lui.</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <comment>the upload state, then what it waits for or why it failed</comment>
+        <translation>%1 : %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>Executing a "%1" command took longer than expected. Currently the command has been pending for %n seconds.</source>
+        <translation><numerusform>L'exécution de la commande « %1 » prend plus de temps que prévu. La commande est en cours depuis %n seconde.</numerusform><numerusform>L'exécution de la commande « %1 » prend plus de temps que prévu. La commande est en cours depuis %n secondes.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>The workspace's temporary folders still hold %n pictures of a shot that was not finalized:
+%1
+
+At the next shot you can clean them up or keep them.</source>
+        <translation><numerusform>Les dossiers temporaires du dossier de travail contiennent encore %n photo d'une prise de vue qui n'a pas été finalisée :
+%1
+
+À la prochaine prise de vue, vous pourrez la nettoyer ou la conserver.</numerusform><numerusform>Les dossiers temporaires du dossier de travail contiennent encore %n photos d'une prise de vue qui n'a pas été finalisée :
+%1
+
+À la prochaine prise de vue, vous pourrez les nettoyer ou les conserver.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>The camera folder holds %n pictures, but this shot expected %1.
+All %n pictures will be moved into the project folders.</source>
+        <translation><numerusform>Le dossier de l'appareil photo contient %n photo, mais cette prise de vue en attendait %1.
+Elle sera déplacée dans les dossiers du projet.</numerusform><numerusform>Le dossier de l'appareil photo contient %n photos, mais cette prise de vue en attendait %1.
+Les %n photos seront toutes déplacées dans les dossiers du projet.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>Post processing is not possible as there are not enough images in the source folder (%1) for the configured method.
+The folder contains %n images but the configured method needs at least one image.</source>
+        <translation><numerusform>Le post-traitement est impossible : le dossier source (%1) ne contient pas assez d'images pour la méthode choisie.
+Le dossier contient %n image, mais la méthode choisie en demande au moins une.</numerusform><numerusform>Le post-traitement est impossible : le dossier source (%1) ne contient pas assez d'images pour la méthode choisie.
+Le dossier contient %n images, mais la méthode choisie en demande au moins une.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>Post processing is not possible as there are not enough images in the source folder (%1) for the configured method.
+The folder contains %n images but the configured method needs at least %2 images.</source>
+        <translation><numerusform>Le post-traitement est impossible : le dossier source (%1) ne contient pas assez d'images pour la méthode choisie.
+Le dossier contient %n image, mais la méthode choisie en demande au moins %2.</numerusform><numerusform>Le post-traitement est impossible : le dossier source (%1) ne contient pas assez d'images pour la méthode choisie.
+Le dossier contient %n images, mais la méthode choisie en demande au moins %2.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>Clean up old uploads?
+
+There are uploads that can be cleaned up (older than %n days) to recover disk space.</source>
+        <translation><numerusform>Nettoyer les anciens téléversements ?
+
+Des téléversements de plus de %n jour peuvent être nettoyés pour libérer de l'espace disque.</numerusform><numerusform>Nettoyer les anciens téléversements ?
+
+Des téléversements de plus de %n jours peuvent être nettoyés pour libérer de l'espace disque.</numerusform></translation>
+    </message>
+    <message>
+        <source>Clean up old uploads?
+
+There are uploads that can be cleaned up (older than %1 days) to recover disk space.</source>
+        <translation>Nettoyer les anciens téléversements ?
+
+Des téléversements de plus de %1 jours peuvent être nettoyés pour libérer de l'espace disque.</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <comment>a temporary folder, then how many pictures it holds</comment>
+        <translation>%1 : %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>The workspace's temporary folders hold %n pictures of a shot that was not finalized:
+%1
+
+At the next shot you can clean them up or keep them.</source>
+        <translation><numerusform>Les dossiers temporaires du dossier de travail contiennent %n photo d'une prise de vue qui n'a pas été finalisée :
+%1
+
+À la prochaine prise de vue, vous pourrez la nettoyer ou la conserver.</numerusform><numerusform>Les dossiers temporaires du dossier de travail contiennent %n photos d'une prise de vue qui n'a pas été finalisée :
+%1
+
+À la prochaine prise de vue, vous pourrez les nettoyer ou les conserver.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n shots per 360° rotation</source>
+        <translation><numerusform>%n prise de vue par rotation de 360°</numerusform><numerusform>%n prises de vue par rotation de 360°</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photos in manual mode</source>
+        <translation><numerusform>%n photo en mode manuel</numerusform><numerusform>%n photos en mode manuel</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>This shot would take no picture (%n layers).
+Please set at least one picture and at least one layer in the settings and start the shot again.</source>
+        <translation><numerusform>Cette prise de vue ne prendrait aucune photo (%n niveau).
+Veuillez régler au moins une photo et au moins un niveau dans les réglages, puis relancer la prise de vue.</numerusform><numerusform>Cette prise de vue ne prendrait aucune photo (%n niveaux).
+Veuillez régler au moins une photo et au moins un niveau dans les réglages, puis relancer la prise de vue.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>This shot would take no picture (%1, %n layers).
+Please set at least one picture and at least one layer in the settings and start the shot again.</source>
+        <translation><numerusform>Cette prise de vue ne prendrait aucune photo (%1, %n niveau).
+Veuillez régler au moins une photo et au moins un niveau dans les réglages, puis relancer la prise de vue.</numerusform><numerusform>Cette prise de vue ne prendrait aucune photo (%1, %n niveaux).
+Veuillez régler au moins une photo et au moins un niveau dans les réglages, puis relancer la prise de vue.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>This shot needs light scene %1, but only %n light scenes are set up.
+Please check the light scenes in the settings.</source>
+        <translation><numerusform>Cette prise de vue a besoin de la scène d'éclairage %1, mais seule %n scène d'éclairage est configurée.
+Veuillez vérifier les scènes d'éclairage dans les réglages.</numerusform><numerusform>Cette prise de vue a besoin de la scène d'éclairage %1, mais seules %n scènes d'éclairage sont configurées.
+Veuillez vérifier les scènes d'éclairage dans les réglages.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>The turntable did not reach its return position (%1°) within %n seconds.
+The pictures taken stay as they are. Please check the turntable and its connection before the next shot.</source>
+        <translation><numerusform>Le plateau tournant n'a pas atteint sa position de retour (%1°) en %n seconde.
+Les photos prises restent telles quelles. Veuillez vérifier le plateau tournant et sa connexion avant la prochaine prise de vue.</numerusform><numerusform>Le plateau tournant n'a pas atteint sa position de retour (%1°) en %n secondes.
+Les photos prises restent telles quelles. Veuillez vérifier le plateau tournant et sa connexion avant la prochaine prise de vue.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 did not answer within %n seconds, so the shot was cancelled.
+Please check the device and its connection, then start the shot again.</source>
+        <translation><numerusform>%1 n'a pas répondu en %n seconde ; la prise de vue a donc été annulée.
+Veuillez vérifier le périphérique et sa connexion, puis relancer la prise de vue.</numerusform><numerusform>%1 n'a pas répondu en %n secondes ; la prise de vue a donc été annulée.
+Veuillez vérifier le périphérique et sa connexion, puis relancer la prise de vue.</numerusform></translation>
     </message>
 </context>
 <context>
@@ -1258,11 +1304,11 @@ Veuillez relancer la prise de vue dès que %1 est prêt, ou choisir « Ne pas tr
     </message>
     <message>
         <source>Application configuration "%1" could not be loaded. Exiting now.</source>
-        <translation>La configuration de l'application « %1 » n'a pas pu être chargée. Fermeture du programme.</translation>
+        <translation>La configuration de l'application « %1 » n'a pas pu être chargée. Fermeture du programme.</translation>
     </message>
     <message>
         <source>Application configuration "%1" could not be loaded: "%2". Exiting now.</source>
-        <translation>La configuration de l'application « %1 » n'a pas pu être chargée : « %2 ». Fermeture du programme.</translation>
+        <translation>La configuration de l'application « %1 » n'a pas pu être chargée : « %2 ». Fermeture du programme.</translation>
     </message>
 </context>
 <context>
@@ -1277,7 +1323,7 @@ Veuillez relancer la prise de vue dès que %1 est prêt, ou choisir « Ne pas tr
     </message>
     <message>
         <source>Camera mode:</source>
-        <translation>Mode de l'appareil photo :</translation>
+        <translation>Mode de l'appareil photo :</translation>
     </message>
     <message>
         <source>Tethered</source>
@@ -1293,7 +1339,7 @@ Veuillez relancer la prise de vue dès que %1 est prêt, ou choisir « Ne pas tr
     </message>
     <message>
         <source>Live-view mode:</source>
-        <translation>Mode de visée en direct :</translation>
+        <translation>Mode de visée en direct :</translation>
     </message>
     <message>
         <source>Software</source>
@@ -1321,7 +1367,7 @@ Veuillez relancer la prise de vue dès que %1 est prêt, ou choisir « Ne pas tr
     </message>
     <message>
         <source>Select %1</source>
-        <translation>Choisir : %1</translation>
+        <translation>Choisir : %1</translation>
     </message>
 </context>
 <context>
@@ -1345,14 +1391,14 @@ Veuillez relancer la prise de vue dès que %1 est prêt, ou choisir « Ne pas tr
     <message>
         <source>Secondary
 Lighting</source>
-        <translation>Secondaire
-Éclairage</translation>
+        <translation>Éclairage
+secondaire</translation>
     </message>
     <message>
         <source>Secondary
 Backlit</source>
-        <translation>Secondaire
-Contre-jour</translation>
+        <translation>Contre-jour
+secondaire</translation>
     </message>
     <message>
         <source>General</source>
@@ -1376,7 +1422,7 @@ Contre-jour</translation>
     </message>
     <message>
         <source>Cleanup: Delete files instead of moving to "Cleanup" folder</source>
-        <translation>Nettoyage : supprimer les fichiers au lieu de les déplacer dans le dossier « Cleanup »</translation>
+        <translation>Nettoyage : supprimer les fichiers au lieu de les déplacer dans le dossier « Cleanup »</translation>
     </message>
     <message>
         <source>Validate VIN checksum</source>
@@ -1449,7 +1495,7 @@ Contre-jour</translation>
     <message>
         <source>'%1' does not exist or is not a program that can be started.
 The setting has not been changed.</source>
-        <translation>« %1 » n'existe pas ou n'est pas un programme exécutable.
+        <translation>« %1 » n'existe pas ou n'est pas un programme exécutable.
 Le réglage n'a pas été modifié.</translation>
     </message>
     <message>
@@ -1550,7 +1596,7 @@ Le post-traitement des prises de vue de détail a été désactivé.</translatio
     </message>
     <message>
         <source>Process with Vasquill:</source>
-        <translation>Traiter avec Vasquill :</translation>
+        <translation>Traiter avec Vasquill :</translation>
     </message>
     <message>
         <source>Use manual exposure</source>
@@ -1558,11 +1604,11 @@ Le post-traitement des prises de vue de détail a été désactivé.</translatio
     </message>
     <message>
         <source>Exposure Compensation:</source>
-        <translation>Correction d'exposition :</translation>
+        <translation>Correction d'exposition :</translation>
     </message>
     <message>
         <source>Shutter Speed:</source>
-        <translation>Vitesse d'obturation :</translation>
+        <translation>Vitesse d'obturation :</translation>
     </message>
     <message>
         <source>Use manual white balance</source>
@@ -1582,15 +1628,15 @@ Le post-traitement des prises de vue de détail a été désactivé.</translatio
     </message>
     <message>
         <source>IP Address:</source>
-        <translation>Adresse IP :</translation>
+        <translation>Adresse IP :</translation>
     </message>
     <message>
         <source>Username:</source>
-        <translation>Nom d'utilisateur :</translation>
+        <translation>Nom d'utilisateur :</translation>
     </message>
     <message>
         <source>Password:</source>
-        <translation>Mot de passe :</translation>
+        <translation>Mot de passe :</translation>
     </message>
     <message>
         <source>Camera 360</source>
@@ -1630,7 +1676,7 @@ Le post-traitement des prises de vue de détail a été désactivé.</translatio
     </message>
     <message>
         <source>Language:</source>
-        <translation>Langue :</translation>
+        <translation>Langue :</translation>
     </message>
     <message>
         <source>Ok</source>
@@ -1638,7 +1684,7 @@ Le post-traitement des prises de vue de détail a été désactivé.</translatio
     </message>
     <message>
         <source>Preset:</source>
-        <translation>Préréglage :</translation>
+        <translation>Préréglage :</translation>
     </message>
     <message>
         <source>Load Preset</source>
@@ -1654,7 +1700,7 @@ Le post-traitement des prises de vue de détail a été désactivé.</translatio
     </message>
     <message>
         <source>No name entered!</source>
-        <translation>Aucun nom saisi !</translation>
+        <translation>Aucun nom saisi !</translation>
     </message>
     <message>
         <source>Please enter a name before saving your preset.</source>
@@ -1662,7 +1708,7 @@ Le post-traitement des prises de vue de détail a été désactivé.</translatio
     </message>
     <message>
         <source>Can't save preset!</source>
-        <translation>Impossible d'enregistrer le préréglage !</translation>
+        <translation>Impossible d'enregistrer le préréglage !</translation>
     </message>
     <message>
         <source>The preset %1 can't be overwritten or modified.
@@ -1677,12 +1723,12 @@ Veuillez choisir un autre nom de préréglage.</translation>
     <message>
         <source>A preset name can't begin with a dot and can't contain "..", "/", "\" or control characters.
 Please choose a different preset name.</source>
-        <translation>Un nom de préréglage ne peut pas commencer par un point ni contenir « .. », « / », « \ » ou des caractères de contrôle.
+        <translation>Un nom de préréglage ne peut pas commencer par un point ni contenir « .. », « / », « \ » ou des caractères de contrôle.
 Veuillez choisir un autre nom de préréglage.</translation>
     </message>
     <message>
         <source>Overwrite preset?</source>
-        <translation>Écraser le préréglage ?</translation>
+        <translation>Écraser le préréglage ?</translation>
     </message>
     <message>
         <source>A preset named %1 already exists.</source>
@@ -1706,7 +1752,7 @@ Veuillez choisir un autre nom de préréglage.</translation>
     </message>
     <message>
         <source>No preset selected!</source>
-        <translation>Aucun préréglage choisi !</translation>
+        <translation>Aucun préréglage choisi !</translation>
     </message>
     <message>
         <source>Please select a preset to be loaded.</source>
@@ -1718,7 +1764,7 @@ Veuillez choisir un autre nom de préréglage.</translation>
     </message>
     <message>
         <source>The preset '%1' can't be loaded with this version of Tessaline.</source>
-        <translation>Le préréglage « %1 » ne peut pas être chargé avec cette version de Tessaline.</translation>
+        <translation>Le préréglage « %1 » ne peut pas être chargé avec cette version de Tessaline.</translation>
     </message>
     <message>
         <source>Please select a preset to be deleted.</source>
@@ -1726,7 +1772,7 @@ Veuillez choisir un autre nom de préréglage.</translation>
     </message>
     <message>
         <source>Can't delete preset!</source>
-        <translation>Impossible de supprimer le préréglage !</translation>
+        <translation>Impossible de supprimer le préréglage !</translation>
     </message>
     <message>
         <source>The preset %1 can't be delted.</source>
@@ -1734,11 +1780,11 @@ Veuillez choisir un autre nom de préréglage.</translation>
     </message>
     <message>
         <source>Delete preset?</source>
-        <translation>Supprimer le préréglage ?</translation>
+        <translation>Supprimer le préréglage ?</translation>
     </message>
     <message>
         <source>Do you rellay want to delete the preset named %1?</source>
-        <translation>Voulez-vous vraiment supprimer le préréglage nommé %1 ?</translation>
+        <translation>Voulez-vous vraiment supprimer le préréglage nommé %1 ?</translation>
     </message>
     <message>
         <source>Preset not deleted</source>
@@ -1747,7 +1793,7 @@ Veuillez choisir un autre nom de préréglage.</translation>
     <message>
         <source>The preset %1 could not be deleted:
 %2</source>
-        <translation>Le préréglage %1 n'a pas pu être supprimé :
+        <translation>Le préréglage %1 n'a pas pu être supprimé :
 %2</translation>
     </message>
     <message>
@@ -1766,15 +1812,15 @@ Veuillez choisir un autre nom de préréglage.</translation>
     <name>file_copier</name>
     <message>
         <source>The %1 cannot be used as a folder name: it contains a control character.</source>
-        <translation>Le nom (%1) ne peut pas servir de nom de dossier : il contient un caractère de contrôle.</translation>
+        <translation>Le nom (%1) ne peut pas servir de nom de dossier : il contient un caractère de contrôle.</translation>
     </message>
     <message>
         <source>The %1 "%2" cannot be used as a folder name: it contains "%3".</source>
-        <translation>Le nom "%2" (%1) ne peut pas servir de nom de dossier : il contient "%3".</translation>
+        <translation>Le nom « %2 » (%1) ne peut pas servir de nom de dossier : il contient « %3 ».</translation>
     </message>
     <message>
         <source>The %1 "%2" cannot be used as a folder name: it begins with ".".</source>
-        <translation>Le nom "%2" (%1) ne peut pas servir de nom de dossier : il commence par ".".</translation>
+        <translation>Le nom « %2 » (%1) ne peut pas servir de nom de dossier : il commence par « . ».</translation>
     </message>
     <message>
         <source>project</source>
@@ -1798,9 +1844,9 @@ This could be an indication that some files might not be in the correct order.
 The detected filenames are:
 %1
 %2</source>
-        <translation>Un nom de fichier contenant "0000" et un nom de fichier contenant "9999" ont été détectés.
+        <translation>Un nom de fichier contenant « 0000 » et un nom de fichier contenant « 9999 » ont été détectés.
 Cela peut indiquer que certains fichiers ne sont pas dans le bon ordre.
-Les noms de fichiers détectés sont :
+Les noms de fichiers détectés sont :
 %1
 %2</translation>
     </message>
@@ -1888,13 +1934,13 @@ Veuillez relancer le traitement web-spin.</translation>
     </message>
     <message>
         <source>Remove existing interior panorama?</source>
-        <translation>Supprimer le panorama intérieur existant ?</translation>
+        <translation>Supprimer le panorama intérieur existant ?</translation>
     </message>
     <message>
         <source>You can only shot a single 360° interior panorama at one time.
 Delete previous shot and take a new one?</source>
         <translation>Vous ne pouvez prendre qu'un seul panorama intérieur à 360° à la fois.
-Supprimer la prise précédente et en prendre une nouvelle ?</translation>
+Supprimer la prise précédente et en prendre une nouvelle ?</translation>
     </message>
     <message>
         <source>Cleaning up failed</source>
@@ -1944,7 +1990,7 @@ Veuillez vous assurer manuellement que %1 existe et est vide, puis réessayer.</
     </message>
     <message>
         <source>Finalisation journal damaged</source>
-        <translation>Journal de finalisation endommagé</translation>
+        <translation>Plan de finalisation endommagé</translation>
     </message>
     <message>
         <source>Can't finalize shot</source>
@@ -1990,17 +2036,17 @@ Aucune photo n'a été déplacée. Veuillez libérer de la place sur le disque d
     </message>
     <message>
         <source>Some files could not be moved to the Cleanup directory. Please check the Temp* folders in your workspace and remove the files manually.</source>
-        <translation>Certains fichiers n'ont pas pu être déplacés dans le dossier de nettoyage « Cleanup ». Veuillez vérifier les dossiers Temp* de votre dossier de travail et supprimer les fichiers manuellement.</translation>
+        <translation>Certains fichiers n'ont pas pu être déplacés dans le dossier de nettoyage « Cleanup ». Veuillez vérifier les dossiers Temp* de votre dossier de travail et supprimer les fichiers manuellement.</translation>
     </message>
     <message numerus="yes">
         <source>The finalisation of %1 / %2 was interrupted and cannot be completed yet: %n file(s) could not be moved into
 %3
 
 Nothing else is finalized or started until they can, so that no picture goes to another product or over a finalised one. Please make sure the folder can be written and its disk has room, then try again.</source>
-        <translation><numerusform>La finalisation de %1 / %2 a été interrompue et ne peut pas encore être terminée : %n fichier n'a pas pu être déplacé dans
+        <translation><numerusform>La finalisation de %1 / %2 a été interrompue et ne peut pas encore être terminée : %n fichier n'a pas pu être déplacé dans
 %3
 
-Rien d'autre n'est finalisé ni démarré tant que ce n'est pas possible, afin qu'aucune photo n'aille vers un autre produit ou ne remplace une photo finalisée. Veuillez vous assurer que le dossier est accessible en écriture et que son disque a de la place, puis réessayer.</numerusform><numerusform>La finalisation de %1 / %2 a été interrompue et ne peut pas encore être terminée : %n fichiers n'ont pas pu être déplacés dans
+Rien d'autre n'est finalisé ni démarré tant que ce n'est pas possible, afin qu'aucune photo n'aille vers un autre produit ou ne remplace une photo finalisée. Veuillez vous assurer que le dossier est accessible en écriture et que son disque a de la place, puis réessayer.</numerusform><numerusform>La finalisation de %1 / %2 a été interrompue et ne peut pas encore être terminée : %n fichiers n'ont pas pu être déplacés dans
 %3
 
 Rien d'autre n'est finalisé ni démarré tant que ce n'est pas possible, afin qu'aucune photo n'aille vers un autre produit ou ne remplace une photo finalisée. Veuillez vous assurer que le dossier est accessible en écriture et que son disque a de la place, puis réessayer.</numerusform></translation>
@@ -2013,11 +2059,11 @@ Rien d'autre n'est finalisé ni démarré tant que ce n'est pas possible, afin q
         <source>%n picture(s) of the finalised shot %1 / %2 still lack the shot's metadata (user comment and copyright): it could not be written into them yet. If you finalize now, it is not tried again.
 
 Finalize anyway?</source>
-        <translation><numerusform>%n photo de la prise de vue finalisée %1 / %2 n'a toujours pas les métadonnées de la prise de vue (commentaire utilisateur et copyright) : elles n'ont pas encore pu y être écrites. Si vous finalisez maintenant, ce ne sera plus tenté.
+        <translation><numerusform>%n photo de la prise de vue finalisée %1 / %2 n'a toujours pas les métadonnées de la prise de vue (commentaire utilisateur et copyright) : elles n'ont pas encore pu y être écrites. Si vous finalisez maintenant, ce ne sera plus tenté.
 
-Finaliser quand même ?</numerusform><numerusform>%n photos de la prise de vue finalisée %1 / %2 n'ont toujours pas les métadonnées de la prise de vue (commentaire utilisateur et copyright) : elles n'ont pas encore pu y être écrites. Si vous finalisez maintenant, ce ne sera plus tenté.
+Finaliser quand même ?</numerusform><numerusform>%n photos de la prise de vue finalisée %1 / %2 n'ont toujours pas les métadonnées de la prise de vue (commentaire utilisateur et copyright) : elles n'ont pas encore pu y être écrites. Si vous finalisez maintenant, ce ne sera plus tenté.
 
-Finaliser quand même ?</numerusform></translation>
+Finaliser quand même ?</numerusform></translation>
     </message>
     <message>
         <source>The folder
@@ -2040,8 +2086,8 @@ Les photos de la prise de vue ne sont déplacées nulle part ailleurs que dans l
     <message numerus="yes">
         <source>%n file(s) in the temporary folders are links to files elsewhere, not pictures of the shot. They were not finalised and stay where they are:
 %1</source>
-        <translation><numerusform>%n fichier des dossiers temporaires est un lien vers un fichier situé ailleurs, pas une photo de la prise de vue. Il n'a pas été finalisé et reste où il est :
-%1</numerusform><numerusform>%n fichiers des dossiers temporaires sont des liens vers des fichiers situés ailleurs, pas des photos de la prise de vue. Ils n'ont pas été finalisés et restent où ils sont :
+        <translation><numerusform>%n fichier des dossiers temporaires est un lien vers un fichier situé ailleurs, pas une photo de la prise de vue. Il n'a pas été finalisé et reste où il est :
+%1</numerusform><numerusform>%n fichiers des dossiers temporaires sont des liens vers des fichiers situés ailleurs, pas des photos de la prise de vue. Ils n'ont pas été finalisés et restent où ils sont :
 %1</numerusform></translation>
     </message>
     <message>
@@ -2058,7 +2104,7 @@ Les photos de la prise de vue ne sont déplacées nulle part ailleurs que dans l
     </message>
     <message numerus="yes">
         <source>The %n picture(s) it had not moved yet were moved into the workspace's "Cleanup" folder, where nothing is replaced.</source>
-        <translation><numerusform>La %n photo qu'il n'avait pas encore déplacée a été déplacée dans le dossier de nettoyage « Cleanup » du dossier de travail, où rien n'est remplacé.</numerusform><numerusform>Les %n photos qu'il n'avait pas encore déplacées ont été déplacées dans le dossier de nettoyage « Cleanup » du dossier de travail, où rien n'est remplacé.</numerusform></translation>
+        <translation><numerusform>%n photo qu'il n'avait pas encore déplacée a été déplacée dans le dossier de nettoyage « Cleanup » du dossier de travail, où rien n'est remplacé.</numerusform><numerusform>%n photos qu'il n'avait pas encore déplacées ont été déplacées dans le dossier de nettoyage « Cleanup » du dossier de travail, où rien n'est remplacé.</numerusform></translation>
     </message>
     <message>
         <source>No finalised picture was touched.
@@ -2066,15 +2112,15 @@ Les photos de la prise de vue ne sont déplacées nulle part ailleurs que dans l
 To finish the shot, check its product's folders, put all of its pictures back into the temporary folders (those in "Cleanup" and those already in the product's folders) and finalize the product again.</source>
         <translation>Aucune photo finalisée n'a été touchée.
 
-Pour terminer la prise de vue, vérifiez les dossiers de son produit, remettez toutes ses photos dans les dossiers temporaires (celles du dossier de nettoyage « Cleanup » et celles déjà dans les dossiers du produit) et finalisez à nouveau le produit.</translation>
+Pour terminer la prise de vue, vérifiez les dossiers de son produit, remettez toutes ses photos dans les dossiers temporaires (celles du dossier de nettoyage « Cleanup » et celles déjà dans les dossiers du produit) et finalisez à nouveau le produit.</translation>
     </message>
     <message numerus="yes">
         <source>The shot's metadata (user comment and copyright) could not be written into %n picture(s); they were finalised without it.</source>
-        <translation><numerusform>Les métadonnées de la prise de vue (commentaire utilisateur et copyright) n'ont pas pu être écrites dans %n photo ; elle a été finalisée sans elles.</numerusform><numerusform>Les métadonnées de la prise de vue (commentaire utilisateur et copyright) n'ont pas pu être écrites dans %n photos ; elles ont été finalisées sans elles.</numerusform></translation>
+        <translation><numerusform>Les métadonnées de la prise de vue (commentaire utilisateur et copyright) n'ont pas pu être écrites dans %n photo ; elle a été finalisée sans elles.</numerusform><numerusform>Les métadonnées de la prise de vue (commentaire utilisateur et copyright) n'ont pas pu être écrites dans %n photos ; elles ont été finalisées sans elles.</numerusform></translation>
     </message>
     <message>
         <source>Reason: %1</source>
-        <translation>Raison : %1</translation>
+        <translation>Raison : %1</translation>
     </message>
     <message>
         <source>It is written into them at the next start or Finalize.</source>
@@ -2106,18 +2152,61 @@ Pour terminer la prise de vue, vérifiez les dossiers de son produit, remettez t
     </message>
 </context>
 <context>
+    <name>finalisation_journal</name>
+    <message>
+        <source>no usable workspace folder is set</source>
+        <translation>aucun dossier de travail utilisable n'est défini</translation>
+    </message>
+    <message>
+        <source>it names a shot "%1" that is no folder name</source>
+        <translation>il désigne une prise de vue « %1 » qui n'est pas un nom de dossier valide</translation>
+    </message>
+    <message>
+        <source>it moves '%1' to '%2', outside the folders of a shot</source>
+        <translation>il déplace « %1 » vers « %2 », hors des dossiers d'une prise de vue</translation>
+    </message>
+    <message>
+        <source>it holds a move without its paths</source>
+        <translation>il contient un déplacement sans ses chemins</translation>
+    </message>
+    <message>
+        <source>it holds a move without the identity of its file</source>
+        <translation>il contient un déplacement sans l'identité de son fichier</translation>
+    </message>
+    <message>
+        <source>it holds a move with an unreadable replaced file</source>
+        <translation>il contient un déplacement avec un fichier remplacé illisible</translation>
+    </message>
+    <message>
+        <source>its text is damaged and cannot be read</source>
+        <translation>son texte est endommagé et ne peut pas être lu</translation>
+    </message>
+    <message>
+        <source>it could not be opened</source>
+        <translation>il n'a pas pu être ouvert</translation>
+    </message>
+    <message>
+        <source>it does not hold a plan</source>
+        <translation>il ne contient aucun plan</translation>
+    </message>
+    <message>
+        <source>it names no known stage</source>
+        <translation>il n'indique aucune étape connue</translation>
+    </message>
+</context>
+<context>
     <name>gphoto::camera</name>
     <message>
         <source>Tethering of %1 has ended: a picture could not be written.</source>
-        <translation>Le mode connecté de %1 a pris fin : une photo n'a pas pu être écrite.</translation>
+        <translation>Le mode connecté de %1 a pris fin : une photo n'a pas pu être écrite.</translation>
     </message>
     <message>
         <source>Tethering of %1 has ended: the camera is no longer reachable.</source>
-        <translation>Le mode connecté de %1 a pris fin : l'appareil photo n'est plus joignable.</translation>
+        <translation>Le mode connecté de %1 a pris fin : l'appareil photo n'est plus joignable.</translation>
     </message>
     <message>
         <source>Tethering of %1 keeps failing; it is restarted again and again.</source>
-        <translation>Le mode connecté de %1 échoue sans cesse ; il est relancé encore et encore.</translation>
+        <translation>Le mode connecté de %1 échoue sans cesse ; il est relancé encore et encore.</translation>
     </message>
 </context>
 <context>
@@ -2128,7 +2217,7 @@ Pour terminer la prise de vue, vérifiez les dossiers de son produit, remettez t
     </message>
     <message>
         <source>Live View: %1</source>
-        <translation>Visée en direct : %1</translation>
+        <translation>Visée en direct : %1</translation>
     </message>
     <message>
         <source>Live View offline</source>
@@ -2167,19 +2256,19 @@ Pour terminer la prise de vue, vérifiez les dossiers de son produit, remettez t
     </message>
     <message>
         <source>Opacity: %1%</source>
-        <translation>Opacité : %1 %</translation>
+        <translation>Opacité : %1 %</translation>
     </message>
     <message>
         <source>Position %</source>
-        <translation>Position %</translation>
+        <translation>Position %</translation>
     </message>
     <message>
         <source>Position X%</source>
-        <translation>Position X %</translation>
+        <translation>Position X %</translation>
     </message>
     <message>
         <source>Position Y%</source>
-        <translation>Position Y %</translation>
+        <translation>Position Y %</translation>
     </message>
     <message>
         <source>Select overlay image</source>
@@ -2210,15 +2299,15 @@ Pour terminer la prise de vue, vérifiez les dossiers de son produit, remettez t
     </message>
     <message>
         <source>Do you really want to delete this live-view overlay?</source>
-        <translation>Voulez-vous vraiment supprimer cette superposition de la visée en direct ?</translation>
+        <translation>Voulez-vous vraiment supprimer cette superposition de la visée en direct ?</translation>
     </message>
     <message>
         <source>Delete all live-view overlays?</source>
-        <translation>Supprimer toutes les superpositions de la visée en direct ?</translation>
+        <translation>Supprimer toutes les superpositions de la visée en direct ?</translation>
     </message>
     <message>
         <source>Do you really want to delete all live-view overlays?</source>
-        <translation>Voulez-vous vraiment supprimer toutes les superpositions de la visée en direct ?</translation>
+        <translation>Voulez-vous vraiment supprimer toutes les superpositions de la visée en direct ?</translation>
     </message>
 </context>
 <context>
@@ -2250,7 +2339,7 @@ Current path: </source>
         <translation>Le programme %1 est introuvable.
 Veuillez vérifier le chemin dans les réglages.
 
-Chemin actuel : </translation>
+Chemin actuel : </translation>
     </message>
 </context>
 <context>
@@ -2276,23 +2365,25 @@ Chemin actuel : </translation>
     </message>
     <message>
         <source>Lighting Detail</source>
-        <translation>Éclairage détail</translation>
+        <translation>Éclairage
+des détails</translation>
     </message>
     <message>
         <source>Backlit Detail</source>
-        <translation>Contre-jour détail</translation>
+        <translation>Contre-jour
+des détails</translation>
     </message>
     <message>
         <source>Secondary
 Lighting Detail</source>
-        <translation>Secondaire
-Éclairage détail</translation>
+        <translation>Éclairage secondaire
+des détails</translation>
     </message>
     <message>
         <source>Secondary
 Backlit Detail</source>
-        <translation>Secondaire
-Contre-jour détail</translation>
+        <translation>Contre-jour secondaire
+des détails</translation>
     </message>
     <message>
         <source>Picture %1</source>
@@ -2415,7 +2506,7 @@ Contre-jour détail</translation>
     </message>
     <message>
         <source>Auto 360 Korvelle</source>
-        <translation>360 Korvelle automatique</translation>
+        <translation>Démarrage automatique de 360 Korvelle</translation>
     </message>
     <message>
         <source>DM/FK Brush files</source>
@@ -2556,7 +2647,7 @@ Contre-jour détail</translation>
         <translation>Impossible d'ouvrir le fichier de base de données de l'application
 %1
 
-%2 : %3 (%4)</translation>
+%2 : %3 (%4)</translation>
     </message>
     <message>
         <source>%1 is already running</source>
@@ -2574,7 +2665,7 @@ Utilisez la fenêtre déjà ouverte, ou fermez-la avant de relancer %1.</transla
     </message>
     <message>
         <source>the finished shot "%1"</source>
-        <translation>la prise de vue terminée « %1 »</translation>
+        <translation>la prise de vue terminée « %1 »</translation>
     </message>
     <message>
         <source>the interior revision %1 of %2</source>
@@ -2605,7 +2696,7 @@ Utilisez la fenêtre déjà ouverte, ou fermez-la avant de relancer %1.</transla
 Please check that the camera is on and the WiFi LED is not blinking and try again.</source>
         <translation>Erreur lors de la communication avec la caméra Ricoh Theta %1.
 
-Veuillez vérifier que la caméra est allumée et que la LED WiFi ne clignote pas, puis réessayez.</translation>
+Veuillez vérifier que la caméra est allumée et que la LED WiFi ne clignote pas, puis réessayer.</translation>
     </message>
     <message>
         <source>Unsupported Ricoh Theta Model</source>
@@ -2650,7 +2741,7 @@ Veuillez réessayer.</translation>
     </message>
     <message>
         <source>Unknown error code: %1.</source>
-        <translation>Code d'erreur inconnu : %1.</translation>
+        <translation>Code d'erreur inconnu : %1.</translation>
     </message>
     <message>
         <source>Media Service API username/password invalid.</source>
@@ -2664,9 +2755,9 @@ Veuillez réessayer.</translation>
         <source>Number of presigned URLs does not match number of files.</source>
         <translation>Le nombre d'URL présignées ne correspond pas au nombre de fichiers.</translation>
     </message>
-    <message>
-        <source>%1 files failed to upload.</source>
-        <translation>%1 fichiers n'ont pas pu être téléversés.</translation>
+    <message numerus="yes">
+        <source>%n files failed to upload.</source>
+        <translation><numerusform>%n fichier n'a pas pu être téléversé.</numerusform><numerusform>%n fichiers n'ont pas pu être téléversés.</numerusform></translation>
     </message>
 </context>
 <context>
@@ -2699,7 +2790,7 @@ Veuillez réessayer.</translation>
     <name>turntable_carousel</name>
     <message>
         <source>The turntable is not connected, so its position could not be set to 0 degrees.</source>
-        <translation>Le plateau tournant n'est pas connecté ; sa position n'a pas pu être mise à 0 degré.</translation>
+        <translation>Le plateau tournant n'est pas connecté ; sa position n'a pas pu être mise à 0 degré.</translation>
     </message>
     <message>
         <source>Turntable</source>
@@ -2722,7 +2813,7 @@ Veuillez réessayer.</translation>
     <name>turntable_settings_editor_base</name>
     <message>
         <source>Return turntable to position after last photo:</source>
-        <translation>Ramener le plateau à la position après la dernière photo :</translation>
+        <translation>Ramener le plateau à la position après la dernière photo :</translation>
     </message>
     <message>
         <source>deg</source>
@@ -2807,7 +2898,7 @@ Veuillez réessayer.</translation>
     <name>turntable_vorbelin</name>
     <message>
         <source>Device not supported</source>
-        <translation>Appareil non pris en charge</translation>
+        <translation>Périphérique non pris en charge</translation>
     </message>
     <message>
         <source>Your turntable firmware version (%1.%2.%3) is not compatible with Tessaline.

@@ -60,6 +60,11 @@ Sie können mit kleineren Bildern arbeiten oder eine 64-Bit-Version dieses Progr
         <source>Ready</source>
         <translation>Bereit</translation>
     </message>
+    <message>
+        <source>%1: %2</source>
+        <comment>a status line: the device, then its state</comment>
+        <translation>%1: %2</translation>
+    </message>
 </context>
 <context>
     <name>ov::amazon_s3_upload_package</name>
@@ -72,10 +77,6 @@ Sie können mit kleineren Bildern arbeiten oder eine 64-Bit-Version dieses Progr
         <translation>Zugriffsschlüssel, geheimer Schlüssel oder Region fehlen.</translation>
     </message>
     <message>
-        <source>%1 files failed to upload.</source>
-        <translation>%1 Dateien konnten nicht hochgeladen werden.</translation>
-    </message>
-    <message>
         <source>Failed to send SNS notification: SNSClient instance missing.</source>
         <translation>SNS-Benachrichtigung konnte nicht gesendet werden: SNS-Client fehlt.</translation>
     </message>
@@ -86,6 +87,10 @@ Sie können mit kleineren Bildern arbeiten oder eine 64-Bit-Version dieses Progr
     <message>
         <source>Failed to send SNS notification: '%1'</source>
         <translation>SNS-Benachrichtigung konnte nicht gesendet werden: „%1“</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files failed to upload.</source>
+        <translation><numerusform>%n Datei konnte nicht hochgeladen werden.</numerusform><numerusform>%n Dateien konnten nicht hochgeladen werden.</numerusform></translation>
     </message>
 </context>
 <context>
@@ -143,13 +148,15 @@ Sie können mit kleineren Bildern arbeiten oder eine 64-Bit-Version dieses Progr
         <source>Invalid message template</source>
         <translation>Ungültige Nachrichtenvorlage</translation>
     </message>
-    <message>
-        <source>The SNS message template is invalid. It contains the following %1 errors:
+    <message numerus="yes">
+        <source>The SNS message template is invalid. It contains the following %n errors:
 %2
 Please fix them or discard your changes.</source>
-        <translation>Die SNS-Nachrichtenvorlage ist ungültig. Sie enthält die folgenden %1 Fehler:
+        <translation><numerusform>Die SNS-Nachrichtenvorlage ist ungültig. Sie enthält den folgenden %n Fehler:
 %2
-Bitte beheben Sie sie oder verwerfen Sie Ihre Änderungen.</translation>
+Bitte beheben Sie ihn oder verwerfen Sie Ihre Änderungen.</numerusform><numerusform>Die SNS-Nachrichtenvorlage ist ungültig. Sie enthält die folgenden %n Fehler:
+%2
+Bitte beheben Sie sie oder verwerfen Sie Ihre Änderungen.</numerusform></translation>
     </message>
 </context>
 <context>
@@ -521,6 +528,11 @@ Einzelheiten und Quellen unter https://www.gnu.org/software/freefont.</translati
     <message>
         <source>Still queued, but lost if the program ends before they are sent:</source>
         <translation>Weiter in der Warteschlange, aber verloren, wenn das Programm endet, bevor sie gesendet sind:</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <comment>a package, then why it failed</comment>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>

@@ -28,7 +28,7 @@ L'application doit être redémarrée pour utiliser la nouvelle langue.</transla
     <message>
         <source>%1 encountered a fatal error and must be terminated:
 %2</source>
-        <translation>%1 a rencontré une erreur fatale et doit être arrêté :
+        <translation>%1 a rencontré une erreur fatale et doit être arrêté :
 %2</translation>
     </message>
     <message>
@@ -60,32 +60,37 @@ Vous pouvez travailler avec des images plus petites ou utiliser une version 64 b
         <source>Ready</source>
         <translation>Prêt</translation>
     </message>
+    <message>
+        <source>%1: %2</source>
+        <comment>a status line: the device, then its state</comment>
+        <translation>%1 : %2</translation>
+    </message>
 </context>
 <context>
     <name>ov::amazon_s3_upload_package</name>
     <message>
         <source>Cannot upload to Amazon S3: %1</source>
-        <translation>Impossible de téléverser vers Amazon S3 : %1</translation>
+        <translation>Impossible de téléverser vers Amazon S3 : %1</translation>
     </message>
     <message>
         <source>the access key, the secret key or the region is missing.</source>
         <translation>la clé d'accès, la clé secrète ou la région est manquante.</translation>
     </message>
     <message>
-        <source>%1 files failed to upload.</source>
-        <translation>%1 fichiers n'ont pas pu être téléversés.</translation>
-    </message>
-    <message>
         <source>Failed to send SNS notification: SNSClient instance missing.</source>
-        <translation>Échec de l'envoi de la notification SNS : client SNS manquant.</translation>
+        <translation>Échec de l'envoi de la notification SNS : client SNS manquant.</translation>
     </message>
     <message>
         <source>Failed to send SNS notification: SNS ARN is empty.</source>
-        <translation>Échec de l'envoi de la notification SNS : l'ARN SNS est vide.</translation>
+        <translation>Échec de l'envoi de la notification SNS : l'ARN SNS est vide.</translation>
     </message>
     <message>
         <source>Failed to send SNS notification: '%1'</source>
-        <translation>Échec de l'envoi de la notification SNS : « %1 »</translation>
+        <translation>Échec de l'envoi de la notification SNS : « %1 »</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files failed to upload.</source>
+        <translation><numerusform>%n fichier n'a pas pu être téléversé.</numerusform><numerusform>%n fichiers n'ont pas pu être téléversés.</numerusform></translation>
     </message>
 </context>
 <context>
@@ -127,7 +132,7 @@ Vous pouvez travailler avec des images plus petites ou utiliser une version 64 b
     </message>
     <message>
         <source>Invalid placeholder '%1' in line %2 at column %3.</source>
-        <translation>Espace réservé « %1 » non valide à la ligne %2, colonne %3.</translation>
+        <translation>Espace réservé « %1 » non valide à la ligne %2, colonne %3.</translation>
     </message>
     <message>
         <source>Edit SNS message template</source>
@@ -136,20 +141,22 @@ Vous pouvez travailler avec des images plus petites ou utiliser une version 64 b
     <message>
         <source>Valid SNS message template placeholders:
 %1</source>
-        <translation>Espaces réservés valides du modèle de message SNS :
+        <translation>Espaces réservés valides du modèle de message SNS :
 %1</translation>
     </message>
     <message>
         <source>Invalid message template</source>
         <translation>Modèle de message non valide</translation>
     </message>
-    <message>
-        <source>The SNS message template is invalid. It contains the following %1 errors:
+    <message numerus="yes">
+        <source>The SNS message template is invalid. It contains the following %n errors:
 %2
 Please fix them or discard your changes.</source>
-        <translation>Le modèle de message SNS n'est pas valide. Il contient les %1 erreurs suivantes :
+        <translation><numerusform>Le modèle de message SNS n'est pas valide. Il contient %n erreur :
 %2
-Veuillez les corriger ou annuler vos modifications.</translation>
+Veuillez la corriger ou annuler vos modifications.</numerusform><numerusform>Le modèle de message SNS n'est pas valide. Il contient les %n erreurs suivantes :
+%2
+Veuillez les corriger ou annuler vos modifications.</numerusform></translation>
     </message>
 </context>
 <context>
@@ -210,7 +217,7 @@ Seuls %2/%3 octets ont pu être écrits. Le disque est peut-être plein.</transl
     </message>
     <message>
         <source>Do you really want to clear the application logs?</source>
-        <translation>Voulez-vous vraiment effacer le journal de l'application ?</translation>
+        <translation>Voulez-vous vraiment effacer le journal de l'application ?</translation>
     </message>
 </context>
 <context>
@@ -221,15 +228,15 @@ Seuls %2/%3 octets ont pu être écrits. Le disque est peut-être plein.</transl
     </message>
     <message>
         <source>The region "%1" is not valid.</source>
-        <translation>La région « %1 » n'est pas valide.</translation>
+        <translation>La région « %1 » n'est pas valide.</translation>
     </message>
     <message>
         <source>The endpoint "%1" is not a valid URL.</source>
-        <translation>Le point de terminaison « %1 » n'est pas une URL valide.</translation>
+        <translation>Le point de terminaison « %1 » n'est pas une URL valide.</translation>
     </message>
     <message>
         <source>The endpoint "%1" is refused: only https, or plain http to this computer itself, may be used.</source>
-        <translation>Le point de terminaison « %1 » est refusé : seul https, ou http simple vers cet ordinateur lui-même, peut être utilisé.</translation>
+        <translation>Le point de terminaison « %1 » est refusé : seul https, ou http simple vers cet ordinateur lui-même, peut être utilisé.</translation>
     </message>
 </context>
 <context>
@@ -240,15 +247,15 @@ Seuls %2/%3 octets ont pu être écrits. Le disque est peut-être plein.</transl
     </message>
     <message>
         <source>Failed to open %1 for reading: %2</source>
-        <translation>Impossible d'ouvrir %1 en lecture : %2</translation>
+        <translation>Impossible d'ouvrir %1 en lecture : %2</translation>
     </message>
     <message>
         <source>Failed to read %1: %2</source>
-        <translation>Impossible de lire %1 : %2</translation>
+        <translation>Impossible de lire %1 : %2</translation>
     </message>
     <message>
         <source>The endpoint %1 (region %2) redirected the request to %3, which is not followed: the request and its keys go to the set endpoint only.</source>
-        <translation>Le point de terminaison %1 (région %2) a redirigé la requête vers %3, ce qui n'est pas suivi : la requête et ses clés ne vont qu'au point de terminaison défini.</translation>
+        <translation>Le point de terminaison %1 (région %2) a redirigé la requête vers %3, ce qui n'est pas suivi : la requête et ses clés ne vont qu'au point de terminaison défini.</translation>
     </message>
     <message>
         <source>The endpoint %1 (region %2) redirected the request more than %3 times.</source>
@@ -260,15 +267,15 @@ Seuls %2/%3 octets ont pu être écrits. Le disque est peut-être plein.</transl
     </message>
     <message>
         <source>S3 answers with a redirect when the bucket is in another region than the one set: check the region in the upload settings.</source>
-        <translation>S3 répond par une redirection lorsque le bucket se trouve dans une autre région que celle définie : vérifiez la région dans les réglages de téléversement.</translation>
+        <translation>S3 répond par une redirection lorsque le bucket se trouve dans une autre région que celle définie : vérifiez la région dans les réglages de téléversement.</translation>
     </message>
     <message>
         <source>S3 names the bucket's region: %1.</source>
-        <translation>S3 indique la région du bucket : %1.</translation>
+        <translation>S3 indique la région du bucket : %1.</translation>
     </message>
     <message>
         <source>No data moved for %1 s: %2</source>
-        <translation>Aucune donnée transférée pendant %1 s : %2</translation>
+        <translation>Aucune donnée transférée pendant %1 s : %2</translation>
     </message>
 </context>
 <context>
@@ -297,7 +304,7 @@ Seuls %2/%3 octets ont pu être écrits. Le disque est peut-être plein.</transl
     </message>
     <message>
         <source>%1 uses the following open source and/or 3rd party libraries:</source>
-        <translation>%1 utilise les bibliothèques open source et/ou tierces suivantes :</translation>
+        <translation>%1 utilise les bibliothèques open source et/ou tierces suivantes :</translation>
     </message>
     <message>
         <source>This software dynamically links to Qt which is licensed under the LGPL license.
@@ -319,7 +326,7 @@ https://exiftool.org
 ExifTool runs as a separate program; it is free software under the same terms as Perl itself (the Artistic License or the GPL).</source>
         <translation>ExifTool de Phil Harvey
 https://exiftool.org
-ExifTool s'exécute comme programme séparé ; c'est un logiciel libre aux mêmes conditions que Perl (Artistic License ou GPL).</translation>
+ExifTool s'exécute comme programme séparé ; c'est un logiciel libre aux mêmes conditions que Perl (Artistic License ou GPL).</translation>
     </message>
     <message>
         <source>This software uses the Little CMS open source color management library.
@@ -376,7 +383,7 @@ Voir https://libmodbus.org pour plus de détails et son code source.</translatio
     <message>
         <source>This software uses OpenSSL's libcrypto to hash uploads, and Qt Network uses OpenSSL for encrypted connections (HTTPS); OpenSSL is licensed under the Apache License 2.0.
 See https://www.openssl.org for details and its source code.</source>
-        <translation>Ce logiciel utilise libcrypto d'OpenSSL pour les empreintes des téléversements, et Qt Network utilise OpenSSL pour les connexions chiffrées (HTTPS) ; OpenSSL est sous licence Apache License 2.0.
+        <translation>Ce logiciel utilise libcrypto d'OpenSSL pour les empreintes des téléversements, et Qt Network utilise OpenSSL pour les connexions chiffrées (HTTPS) ; OpenSSL est sous licence Apache License 2.0.
 Voir https://www.openssl.org pour plus de détails et son code source.</translation>
     </message>
     <message>
@@ -394,11 +401,11 @@ Voir https://www.gnu.org/software/freefont pour les détails et les sources.</tr
     </message>
     <message>
         <source>Version:</source>
-        <translation>Version :</translation>
+        <translation>Version :</translation>
     </message>
     <message>
         <source>Website:</source>
-        <translation>Site web :</translation>
+        <translation>Site web :</translation>
     </message>
     <message>
         <source>Click here for 3rd party library information</source>
@@ -409,7 +416,7 @@ Voir https://www.gnu.org/software/freefont pour les détails et les sources.</tr
     <name>ov::http_transfer</name>
     <message>
         <source>Protocol "%1" is unknown</source>
-        <translation>Le protocole « %1 » est inconnu</translation>
+        <translation>Le protocole « %1 » est inconnu</translation>
     </message>
     <message>
         <source>The data to send cannot be read</source>
@@ -421,7 +428,7 @@ Voir https://www.gnu.org/software/freefont pour les détails et les sources.</tr
     </message>
     <message>
         <source>Failed to read the data to send: %1</source>
-        <translation>Impossible de lire les données à envoyer : %1</translation>
+        <translation>Impossible de lire les données à envoyer : %1</translation>
     </message>
     <message>
         <source>The answer of %1 is no valid HTTP answer</source>
@@ -429,14 +436,14 @@ Voir https://www.gnu.org/software/freefont pour les détails et les sources.</tr
     </message>
     <message>
         <source>Error transferring %1 - server replied: %2</source>
-        <translation>Erreur lors du transfert de %1 - réponse du serveur : %2</translation>
+        <translation>Erreur lors du transfert de %1 - réponse du serveur : %2</translation>
     </message>
 </context>
 <context>
     <name>ov::s3_client</name>
     <message>
         <source>The object key "%1" has a "." or ".." part, which cannot be sent.</source>
-        <translation>La clé d'objet « %1 » contient une partie « . » ou « .. » qui ne peut pas être envoyée.</translation>
+        <translation>La clé d'objet « %1 » contient une partie « . » ou « .. » qui ne peut pas être envoyée.</translation>
     </message>
     <message>
         <source>The object key is empty.</source>
@@ -494,7 +501,7 @@ Voir https://www.gnu.org/software/freefont pour les détails et les sources.</tr
     </message>
     <message>
         <source>Error: </source>
-        <translation>Erreur : </translation>
+        <translation>Erreur : </translation>
     </message>
     <message>
         <source>Identifier</source>
@@ -516,18 +523,23 @@ Voir https://www.gnu.org/software/freefont pour les détails et les sources.</tr
     </message>
     <message>
         <source>Not queued, so not uploaded:</source>
-        <translation>Pas mis en file d'attente, donc pas téléversés :</translation>
+        <translation>Pas mis en file d'attente, donc pas téléversés :</translation>
     </message>
     <message>
         <source>Still queued, but lost if the program ends before they are sent:</source>
-        <translation>Toujours dans la file d'attente, mais perdus si le programme se termine avant leur envoi :</translation>
+        <translation>Toujours dans la file d'attente, mais perdus si le programme se termine avant leur envoi :</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <comment>a package, then why it failed</comment>
+        <translation>%1 : %2</translation>
     </message>
 </context>
 <context>
     <name>ov::upload_provider_ui</name>
     <message>
         <source>Status:</source>
-        <translation>Statut :</translation>
+        <translation>Statut :</translation>
     </message>
     <message>
         <source>Pause</source>

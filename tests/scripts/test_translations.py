@@ -39,7 +39,8 @@ TABLE = {
     "&Delete": {"de": "&Löschen", "fr": "&Supprimer"},
     "Waiting for %1...": {"de": "Warten auf %1...", "fr": "En attente de %1..."},
     "%n picture(s) moved.": {"de": ["%n Bild verschoben.", "%n Bilder verschoben."],
-                             "fr": ["%n photo déplacée.", "%n photos déplacées."]},
+                             "fr": ["%n photo déplacée.", "%n photos déplacées."],
+                             "en": ["%n picture moved.", "%n pictures moved."]},
     " (e.g. open the doors)": {"de": " (z. B. Türen öffnen)", "fr": " (par ex. ouvrir les portières)"},
     "Ready": {"de": "Bereit", "fr": "Prêt",
               "contexts": {"QObject": {"fr": "Prêt à photographier"}}},
@@ -96,9 +97,14 @@ class translations_script(unittest.TestCase):
         self.assertIn("de.ts: 0 text(s) without translation", output)
         code, output = self.run_script("check")
         self.assertEqual(code, 0, output)
-        self.assertIn("12 translations checked, 0 problem(s)", output)
+        # German and French for all six texts, English for the one with plural forms.
+        self.assertIn("13 translations checked, 0 problem(s)", output)
         de = self.read("resources/translations/de.ts")
         self.assertIn("<numerusform>%n Bilder verschoben.</numerusform>", de)
+        en = self.read("resources/translations/en.ts")
+        self.assertIn('language="en"', en)
+        self.assertIn("<numerusform>%n picture moved.</numerusform>", en)
+        self.assertNotIn("Single Shot", en)
         self.assertIn("<translation>&amp;Löschen</translation>", de)
         # The context's own word wins over the text's general one.
         self.assertIn("<translation>Prêt à photographier</translation>",
@@ -146,6 +152,20 @@ class translations_script(unittest.TestCase):
              "place markers [] instead of ['%n'] in 'Ein Bild verschoben.'"),
             ("%n picture(s) moved.", "fr", ["%n photos déplacées."],
              "differs from scripts/translations.json"),
+            ("%n picture(s) moved.", "en", ["One picture moved.", "%n pictures moved."],
+             "place markers [] instead of ['%n'] in 'One picture moved.'"),
+            ("Waiting for %1...", "de", 'Warten auf "%1"...', "straight quotes instead of „…“"),
+            ("Waiting for %1...", "de", "Warten auf '%1'...", "straight quotes instead of „…“"),
+            ("Waiting for %1...", "de", "Warten auf „%1...", "unpaired „…“"),
+            ("Waiting for %1...", "fr", 'En attente de "%1"...', "quotes other than « … »"),
+            ("Waiting for %1...", "fr", "En attente de %1 ?",
+             "no non-breaking space before '?'"),
+            ("Waiting for %1...", "fr", "En attente : %1...",
+             "no non-breaking space before ':'"),
+            ("Waiting for %1...", "fr", "En attente\u00a0:%1 à 5 %...",
+             "no non-breaking space before '%'"),
+            ("Waiting for %1...", "fr", "En attente de «\u00a0%1 »...",
+             "no non-breaking space before '»'"),
         ]
         for source, language, wrong, expected in faults:
             with self.subTest(source=source, language=language):
@@ -159,6 +179,46 @@ class translations_script(unittest.TestCase):
                 self.assertEqual(code, 1, output)
                 self.assertIn(expected, output)
                 self.assertIn("1 problem(s)", output)
+
+    def test_french_spaces_and_quotes_pass(self):
+        table = json.loads(json.dumps(TABLE))
+        table["Waiting for %1..."]["fr"] = ("En attente\u00a0: «\u00a0%1\u00a0» à 5\u00a0%\u00a0?"
+                                            " Voir https://exemple.fr (*.brush);;")
+        table["Waiting for %1..."]["de"] = "Warten auf „%1“ – geht's?"
+        self.write_table(table)
+        self.run_script("update")
+        code, output = self.run_script("check")
+        self.assertEqual(code, 0, output)
+
+    def test_english_plural_forms_are_required(self):
+        table = json.loads(json.dumps(TABLE))
+        del table["%n picture(s) moved."]["en"]
+        self.write_table(table)
+        todo = os.path.join(self.root, "todo.json")
+        code, output = self.run_script("update", "--todo", todo)
+        self.assertIn("en.ts: 1 text(s) without translation", output)
+        with open(todo, encoding="utf-8") as f:
+            # Only what is missing: the German and French forms are there.
+            self.assertEqual(json.load(f)["%n picture(s) moved."], {"en": ["", ""]})
+        code, output = self.run_script("check")
+        self.assertEqual(code, 1, output)
+        self.assertIn("en.ts: [panel] '%n picture(s) moved.': no translation", output)
+
+    def test_a_place_marker_right_before_the_count_fails(self):
+        # Once the count is filled in, "(%1%n layers)" reads "(%12 layers)" for .arg().
+        self.write("app/layers.cpp", textwrap.dedent("""\
+            #include <QtCore/QObject>
+            void layers() { QObject::tr("(%1%n layers)", nullptr, 2).arg(", "); }
+            """))
+        table = json.loads(json.dumps(TABLE))
+        table["(%1%n layers)"] = {"de": ["(%1%n Ebene)", "(%1%n Ebenen)"],
+                                  "fr": ["(%1%n niveau)", "(%1%n niveaux)"],
+                                  "en": ["(%1%n layer)", "(%1%n layers)"]}
+        self.write_table(table)
+        self.run_script("update")
+        code, output = self.run_script("check")
+        self.assertEqual(code, 1, output)
+        self.assertIn("[QObject] '(%1%n layers)': a place marker right before %n", output)
 
     def test_a_log_line_marked_for_translation_fails(self):
         self.write("app/log.cpp", textwrap.dedent("""\

@@ -4,6 +4,7 @@
 // clash: what a longer language (German, French) breaks first. A widget counts when it is
 // visible in the window given.
 
+#include <QtGui/QImage>
 #include <QtGui/QKeySequence>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QAbstractSpinBox>
@@ -13,6 +14,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleOptionComboBox>
+#include <QtWidgets/QStyleOptionFrame>
 
 #include <QtCore/QMap>
 #include <QtCore/QStringList>
@@ -94,12 +96,39 @@ inline QStringList clipped_texts(QWidget* window)
                     clipped << describe(combo, combo->itemText(i), needed);
             }
         } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-            if (edit->placeholderText().isEmpty() || qobject_cast<QComboBox*>(edit->parent())
+            if (qobject_cast<QComboBox*>(edit->parent())
                 || qobject_cast<QAbstractSpinBox*>(edit->parent()))
                 continue;
-            const int text = edit->fontMetrics().horizontalAdvance(edit->placeholderText());
-            if (text + 8 > edit->width())
-                clipped << describe(edit, edit->placeholderText(), { text + 8, edit->height() });
+            if (!edit->placeholderText().isEmpty()) {
+                const int text = edit->fontMetrics().horizontalAdvance(edit->placeholderText());
+                if (text + 8 > edit->width())
+                    clipped << describe(
+                        edit, edit->placeholderText(), { text + 8, edit->height() });
+            }
+            // The value an operator types, as QLineEdit lays it out: inside the style's contents
+            // rectangle less the text margins, two pixels on either side, and one more. A value
+            // that does not fit is scrolled, its first letters out of sight. (A read-only field
+            // shows a path chosen elsewhere, which may be longer than any field.)
+            if (!edit->text().isEmpty() && edit->echoMode() == QLineEdit::Normal
+                && !edit->isReadOnly()) {
+                QStyleOptionFrame option;
+                option.initFrom(edit);
+                option.rect = edit->rect();
+                option.lineWidth
+                    = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+                option.midLineWidth = 0;
+                option.state |= QStyle::State_Sunken;
+                option.features = QStyleOptionFrame::None;
+                const QRect contents
+                    = edit->style()
+                          ->subElementRect(QStyle::SE_LineEditContents, &option, edit)
+                          .marginsRemoved(edit->textMargins());
+                const int room = contents.width() - 2 * 2;
+                const int text = edit->fontMetrics().horizontalAdvance(edit->text()) + 1;
+                if (text > room)
+                    clipped << describe(
+                        edit, edit->text(), { edit->width() + text - room, edit->height() });
+            }
         } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget)) {
             const QString affixes
                 = spin->property("prefix").toString() + spin->property("suffix").toString();
@@ -111,6 +140,49 @@ inline QStringList clipped_texts(QWidget* window)
         }
     }
     return clipped;
+}
+
+// The one-line texts of `window` whose glyphs its labels cut at the top or the bottom: an accent
+// above a capital ("É") that rises past the font's ascent is drawn outside a label that is only
+// as tall as the font, when nothing above the label leaves it room. Each label is rendered as
+// the screen shows it and its rows with ink are compared with the text's own height.
+inline QStringList cut_glyphs(QWidget* window)
+{
+    QStringList cut;
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        const QString text = label->text();
+        if (!shown_in(label, window) || text.isEmpty() || text.contains(QLatin1Char('\n'))
+            || text.contains(QLatin1Char('<')) || !label->pixmap(Qt::ReturnByValue).isNull()
+            || label->wordWrap())
+            continue;
+        const QRect ink = label->fontMetrics().tightBoundingRect(text);
+        const QImage shown = label->grab().toImage();
+        if (shown.isNull() || shown.height() < 2)
+            continue;
+        const QRgb background = shown.pixel(shown.width() - 1, shown.height() - 1);
+        int first = -1;
+        int last = -1;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb pixel = shown.pixel(x, y);
+                if (qAbs(qGray(pixel) - qGray(background)) > 40) {
+                    if (first < 0)
+                        first = y;
+                    last = y;
+                    break;
+                }
+            }
+        }
+        // Ink on the label's first or last row that is short of the text's height: cut there.
+        // (One row of give for anti-aliasing and rounding.)
+        const int rows = first < 0 ? 0 : last - first + 1;
+        if (first >= 0 && rows < ink.height() - 1 && (first == 0 || last == shown.height() - 1))
+            cut << QStringLiteral("%1 \"%2\": %3 of its %4 rows of ink shown")
+                       .arg(QString::fromLatin1(label->metaObject()->className()), text)
+                       .arg(rows)
+                       .arg(ink.height());
+    }
+    return cut;
 }
 
 // The accelerators (the letter after "&") that two entries share: among the visible buttons and

@@ -268,9 +268,9 @@ void MainWindow::cam_sequence_timer_timeout()
             hint += QStringLiteral("- ") + cause + QLatin1Char('\n');
     }
     const QString text = tr("Executing a \"%1\" command took longer than expected. Currently the "
-                            "command has been pending for %2 seconds.")
+                            "command has been pending for %n seconds.",
+                             nullptr, cam_command_limit_)
                              .arg(command_display_name(kind))
-                             .arg(cam_command_limit_)
         + hint;
     const QMessageBox::StandardButton answer
         = ov::message_box::question(this, tr("Waiting for command"), text, tr("Wait"), tr("Retry"),

@@ -596,9 +596,9 @@ MainWindow::resumption MainWindow::resume_end_of_shot(bool at_program_start)
                 total,
                 qUtf8Printable(QString(folders).replace(QLatin1Char('\n'), QStringLiteral(", "))));
             text += QStringLiteral("\n\n")
-                + tr("The workspace's temporary folders still hold %1 pictures of a shot that was "
-                     "not finalized:\n%2\n\nAt the next shot you can clean them up or keep them.")
-                      .arg(total)
+                + tr("The workspace's temporary folders still hold %n pictures of a shot that was "
+                     "not finalized:\n%1\n\nAt the next shot you can clean them up or keep them.",
+                    nullptr, total)
                       .arg(folders);
         }
     }

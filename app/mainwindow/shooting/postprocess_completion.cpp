@@ -180,9 +180,9 @@ void MainWindow::on_button_finalize_clicked()
         if (target > 0 && in_folder > target) {
             const QMessageBox::StandardButton answer
                 = ov::message_box::question(this, tr("Finalize?"),
-                    tr("The camera folder holds %1 pictures, but this shot expected %2.\nAll %1 "
-                       "pictures will be moved into the project folders.")
-                        .arg(in_folder)
+                    tr("The camera folder holds %n pictures, but this shot expected %1.\nAll %n "
+                       "pictures will be moved into the project folders.",
+                        nullptr, in_folder)
                         .arg(target),
                     tr("Finalize anyway"), tr("Cancel"), QMessageBox::No);
             if (answer != QMessageBox::Yes)

@@ -201,14 +201,21 @@ void MainWindow::apply_brush_preset(const ov::settings_key::entry& key, folder_s
     const path_type source = detail ? path_type::temp_details : path_type::temp_camera;
     const int count = copier_.count_files_in_dir(source, false);
     if (count < needed) {
-        ov::message_box::warning(this, tr("Post-processing not possible"),
-            tr("Post processing is not possible as there are not enough images in the source "
-               "folder (%1) for the configured method.\nThe folder contains %2 images but the "
-               "configured method needs at least %3 images.")
-                .arg(copier_.get_path_name(source))
-                .arg(count)
-                .arg(needed),
-            QMessageBox::Ok, QMessageBox::Ok);
+        // The folder's count takes its plural form; a method needs one picture or more.
+        const QString folder = copier_.get_path_name(source);
+        const QString text = needed == 1
+            ? tr("Post processing is not possible as there are not enough images in the source "
+                 "folder (%1) for the configured method.\nThe folder contains %n images but the "
+                 "configured method needs at least one image.",
+                nullptr, count)
+                  .arg(folder)
+            : tr("Post processing is not possible as there are not enough images in the source "
+                 "folder (%1) for the configured method.\nThe folder contains %n images but the "
+                 "configured method needs at least %2 images.",
+                nullptr, count)
+                  .arg(folder, QString::number(needed));
+        ov::message_box::warning(
+            this, tr("Post-processing not possible"), text, QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
     const QString brush = key.value(settings_).toString();

@@ -15,6 +15,7 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFileInfo>
+#include <QtCore/QLocale>
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
 
@@ -176,12 +177,19 @@ void MainWindow::clean_up_old_completed_uploads(bool ask)
             continue;
         if (ask && !asked) {
             asked = true;
-            const QMessageBox::StandardButton answer = ov::message_box::question(this,
-                tr("Clean up old uploads?"),
-                tr("Clean up old uploads?\n\nThere are uploads that can be cleaned up (older than "
-                   "%2 days) to recover disk space.")
-                    .arg(QString::number(double(days), 'f', 6)),
-                tr("Delete permanently"), tr("Keep"), QMessageBox::NoButton);
+            // Whole days are counted in the language's plural form; a part of a day is a number
+            // as the settings field shows it, in the operator's locale.
+            constexpr unsigned minutes_per_day = 24 * 60;
+            const QString text = minutes % minutes_per_day == 0
+                ? tr("Clean up old uploads?\n\nThere are uploads that can be cleaned up (older "
+                     "than %n days) to recover disk space.",
+                    nullptr, int(minutes / minutes_per_day))
+                : tr("Clean up old uploads?\n\nThere are uploads that can be cleaned up (older "
+                     "than %1 days) to recover disk space.")
+                      .arg(QLocale().toString(double(minutes) / minutes_per_day, 'g', 6));
+            const QMessageBox::StandardButton answer
+                = ov::message_box::question(this, tr("Clean up old uploads?"), text,
+                    tr("Delete permanently"), tr("Keep"), QMessageBox::NoButton);
             if (answer == QMessageBox::No)
                 return;
         }
@@ -231,7 +239,8 @@ QString MainWindow::leftover_summary(int* total) const
         if (count == 0)
             continue;
         sum += count;
-        lines << QStringLiteral("%1: %2").arg(copier_.get_path_name(type)).arg(count);
+        lines << tr("%1: %2", "a temporary folder, then how many pictures it holds")
+                     .arg(copier_.get_path_name(type), QString::number(count));
     }
     if (total)
         *total = sum;
@@ -248,9 +257,9 @@ void MainWindow::report_leftovers_at_start()
         qUtf8Printable(QString(folders).replace(QLatin1Char('\n'), QStringLiteral(", "))));
     // Told once, without holding the window: the choice comes at the next shot's start.
     auto* notice = new ov::message_box(QMessageBox::Information, tr("Pictures left over"),
-        tr("The workspace's temporary folders hold %1 pictures of a shot that was not "
-           "finalized:\n%2\n\nAt the next shot you can clean them up or keep them.")
-            .arg(total)
+        tr("The workspace's temporary folders hold %n pictures of a shot that was not "
+           "finalized:\n%1\n\nAt the next shot you can clean them up or keep them.",
+            nullptr, total)
             .arg(folders),
         QMessageBox::Ok, this);
     notice->setObjectName(QStringLiteral("leftover_notice"));

@@ -260,7 +260,7 @@ public:
     // Why the journal's paths cannot be followed (a move from outside the temporary folders, to
     // outside its shot's project folders, or between folders that do not belong together);
     // empty when they can.
-    QString journal_problem(const finalisation_journal& plan) const;
+    finalisation_journal::reason journal_problem(const finalisation_journal& plan) const;
     // Reads the workspace's journal for a completion: nothing when there is none; a journal that
     // cannot be read or followed is set aside and `found` says why.
     std::optional<finalisation_journal> load_journal(finalisation_journal::damage* found) const;

@@ -693,13 +693,17 @@ file_copier::journal_completion file_copier::complete_journal(
     return result;
 }
 
-QString file_copier::journal_problem(const finalisation_journal& plan) const
+finalisation_journal::reason file_copier::journal_problem(const finalisation_journal& plan) const
 {
     if (!workspace_usable())
-        return QStringLiteral("no usable workspace folder is set");
+        return finalisation_journal::reason_of(
+            QT_TRANSLATE_NOOP("finalisation_journal", "no usable workspace folder is set"));
     for (const QString& name : { plan.project, plan.product_id, plan.label }) {
-        if (!folder_name_problem(QString(), name).isEmpty())
-            return QStringLiteral("it names a shot \"%1\" that is no folder name").arg(name);
+        if (!folder_name_problem(QString(), name).isEmpty()) {
+            const char* text = QT_TRANSLATE_NOOP(
+                "finalisation_journal", "it names a shot \"%1\" that is no folder name");
+            return finalisation_journal::reason_of(text, { name });
+        }
     }
     // Every move goes from a temporary folder of this workspace into the project folder of the
     // journal's own shot that belongs to it, a file by its plain name: a journal edited to name
@@ -729,11 +733,13 @@ QString file_copier::journal_problem(const finalisation_journal& plan) const
             if (sound)
                 break;
         }
-        if (!sound)
-            return QStringLiteral("it moves '%1' to '%2', outside the folders of a shot")
-                .arg(planned.from, planned.to);
+        if (!sound) {
+            const char* text = QT_TRANSLATE_NOOP(
+                "finalisation_journal", "it moves '%1' to '%2', outside the folders of a shot");
+            return finalisation_journal::reason_of(text, { planned.from, planned.to });
+        }
     }
-    return QString();
+    return {};
 }
 
 std::optional<finalisation_journal> file_copier::load_journal(
@@ -742,8 +748,8 @@ std::optional<finalisation_journal> file_copier::load_journal(
     std::optional<finalisation_journal> plan = finalisation_journal::load(workspace_dir, found);
     if (!plan)
         return std::nullopt;
-    const QString problem = journal_problem(*plan);
-    if (problem.isEmpty())
+    const finalisation_journal::reason problem = journal_problem(*plan);
+    if (problem.empty())
         return plan;
     finalisation_journal::set_aside(workspace_dir, problem, found);
     if (found) {
@@ -790,8 +796,9 @@ int file_copier::set_aside_leftovers(bool* clean)
 QString file_copier::describe_damaged_journal(
     const finalisation_journal::damage& damage, int pictures, bool clean)
 {
+    // The log holds the reason in English; the box says it in the operator's language.
     QString text = tr("The plan of an interrupted finalisation cannot be followed (%1).")
-                       .arg(damage.problem);
+                       .arg(damage.shown.isEmpty() ? damage.problem : damage.shown);
     if (!damage.aside.isEmpty())
         text += QLatin1Char(' ')
             + tr("It was kept as\n%1").arg(QDir::toNativeSeparators(damage.aside));

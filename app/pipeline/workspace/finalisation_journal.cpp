@@ -23,8 +23,8 @@ QString folder_of(const QString& path)
     return QFileInfo(path).absolutePath();
 }
 
-// The move as the file holds it; empty `problem` when it is sound.
-finalisation_journal::move read_move(const QJsonValue& value, QString* problem)
+// The move as the file holds it; an empty `problem` when it is sound.
+finalisation_journal::move read_move(const QJsonValue& value, finalisation_journal::reason* problem)
 {
     const QJsonObject entry = value.toObject();
     finalisation_journal::move planned;
@@ -35,7 +35,8 @@ finalisation_journal::move read_move(const QJsonValue& value, QString* problem)
     planned.needs_metadata = entry.value(QStringLiteral("metadata")).toBool();
     planned.uploaded = entry.value(QStringLiteral("uploaded")).toBool();
     if (!value.isObject() || planned.from.isEmpty() || planned.to.isEmpty()) {
-        *problem = QStringLiteral("a move without its paths");
+        *problem = finalisation_journal::reason_of(
+            QT_TRANSLATE_NOOP("finalisation_journal", "it holds a move without its paths"));
         return planned;
     }
     // Without the identity of its file a move could take a later shot's picture of the same
@@ -43,7 +44,8 @@ finalisation_journal::move read_move(const QJsonValue& value, QString* problem)
     const std::optional<file_identity> source
         = file_identity::from_text(entry.value(QStringLiteral("source")).toString());
     if (!source) {
-        *problem = QStringLiteral("a move without the identity of its file");
+        *problem = finalisation_journal::reason_of(QT_TRANSLATE_NOOP(
+            "finalisation_journal", "it holds a move without the identity of its file"));
         return planned;
     }
     planned.source = *source;
@@ -51,7 +53,8 @@ finalisation_journal::move read_move(const QJsonValue& value, QString* problem)
     if (!replaced.isUndefined()) {
         const std::optional<file_identity> earlier = file_identity::from_text(replaced.toString());
         if (!earlier) {
-            *problem = QStringLiteral("a move with an unreadable replaced file");
+            *problem = finalisation_journal::reason_of(QT_TRANSLATE_NOOP(
+                "finalisation_journal", "it holds a move with an unreadable replaced file"));
             return planned;
         }
         planned.replaced = *earlier;
@@ -111,6 +114,21 @@ void salvage_shot(const QByteArray& bytes, const QString& workspace, const QJson
 
 } // namespace
 
+finalisation_journal::reason finalisation_journal::reason_of(
+    const char* text, const QStringList& arguments)
+{
+    reason made { QString::fromUtf8(text), tr(text) };
+    // All at once, so that a name holding "%1" is shown as it is.
+    if (arguments.size() == 1) {
+        made.logged = made.logged.arg(arguments.at(0));
+        made.shown = made.shown.arg(arguments.at(0));
+    } else if (arguments.size() >= 2) {
+        made.logged = made.logged.arg(arguments.at(0), arguments.at(1));
+        made.shown = made.shown.arg(arguments.at(0), arguments.at(1));
+    }
+    return made;
+}
+
 QString finalisation_journal::path_in(const QString& workspace)
 {
     return workspace + QStringLiteral("/.finalisation-journal");
@@ -138,13 +156,17 @@ std::optional<finalisation_journal> finalisation_journal::load(
     // A journal damaged by a crash or by hand may name a key twice, which Qt's own parser
     // answers with a leak; such a journal is as unusable as a cut one.
     QJsonDocument document;
-    QString problem;
+    reason problem;
     QByteArray bytes;
     if (file.open(QIODevice::ReadOnly)) {
         bytes = file.readAll();
-        document = zbk::json::parse(bytes, &problem);
+        QString unreadable;
+        document = zbk::json::parse(bytes, &unreadable);
+        // The parser's own words go to the log; the operator learns that the text is damaged.
+        if (!unreadable.isEmpty())
+            problem = { unreadable, tr("its text is damaged and cannot be read") };
     } else {
-        problem = QStringLiteral("it could not be opened");
+        problem = reason_of(QT_TRANSLATE_NOOP("finalisation_journal", "it could not be opened"));
     }
     file.close();
     const QJsonObject object = document.object();
@@ -159,19 +181,21 @@ std::optional<finalisation_journal> finalisation_journal::load(
     const QJsonObject tags = object.value(QStringLiteral("tags")).toObject();
     for (auto it = tags.begin(); it != tags.end(); ++it)
         journal.tags[it.key().toStdString()] = it.value().toString().toStdString();
-    if (problem.isEmpty()) {
+    if (problem.empty()) {
         if (!document.isObject() || journal.project.isEmpty())
-            problem = QStringLiteral("it does not hold a plan");
+            problem
+                = reason_of(QT_TRANSLATE_NOOP("finalisation_journal", "it does not hold a plan"));
         else if (at < 0 || at > int(stage::recorded))
-            problem = QStringLiteral("it names no known stage");
+            problem
+                = reason_of(QT_TRANSLATE_NOOP("finalisation_journal", "it names no known stage"));
     }
     for (const QJsonValue& value : object.value(QStringLiteral("moves")).toArray()) {
-        QString move_problem;
+        reason move_problem;
         journal.moves.push_back(read_move(value, &move_problem));
-        if (problem.isEmpty() && !move_problem.isEmpty())
-            problem = QStringLiteral("it holds %1").arg(move_problem);
+        if (problem.empty() && !move_problem.empty())
+            problem = move_problem;
     }
-    if (!problem.isEmpty()) {
+    if (!problem.empty()) {
         set_aside(workspace, problem, found);
         if (found)
             salvage_shot(bytes, workspace, object, found);
@@ -182,8 +206,7 @@ std::optional<finalisation_journal> finalisation_journal::load(
     return journal;
 }
 
-bool finalisation_journal::set_aside(
-    const QString& workspace, const QString& problem, damage* found)
+bool finalisation_journal::set_aside(const QString& workspace, const reason& why, damage* found)
 {
     const QString path = path_in(workspace);
     const QString aside = path + QStringLiteral(".damaged");
@@ -192,9 +215,11 @@ bool finalisation_journal::set_aside(
     if (!moved)
         QFile::remove(path);
     qWarning("finalisation_journal: the journal '%s' cannot be read (%s); it is kept as '%s'",
-        qUtf8Printable(path), qUtf8Printable(problem), qUtf8Printable(moved ? aside : QString()));
+        qUtf8Printable(path), qUtf8Printable(why.logged),
+        qUtf8Printable(moved ? aside : QString()));
     if (found) {
-        found->problem = problem;
+        found->problem = why.logged;
+        found->shown = why.shown;
         found->aside = moved ? aside : QString();
     }
     return moved;

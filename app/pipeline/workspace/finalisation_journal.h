@@ -2,6 +2,7 @@
 
 #include "pipeline/workspace/file_operations.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -26,6 +27,8 @@
 //
 // Plain data with its file; any one thread at a time.
 class finalisation_journal {
+    Q_DECLARE_TR_FUNCTIONS(finalisation_journal)
+
 public:
     enum class stage {
         // The moves are planned; some may not have happened yet.
@@ -57,10 +60,23 @@ public:
         bool uploaded = false;
     };
 
-    // Why a journal was not taken as a plan, and where it was set aside; the shot it was
-    // finalising, as far as the journal still tells it (empty when it does not).
+    // Why a journal cannot be followed: in English for the log, and in the operator's language
+    // for the box that tells of it.
+    struct reason {
+        QString logged;
+        QString shown;
+        bool empty() const { return logged.isEmpty(); }
+    };
+    // A reason from a text marked with QT_TRANSLATE_NOOP("finalisation_journal", ...), its place
+    // markers filled with `arguments` (at most two) in both forms.
+    static reason reason_of(const char* text, const QStringList& arguments = {});
+
+    // Why a journal was not taken as a plan (`problem` for the log, `shown` for the operator),
+    // and where it was set aside; the shot it was finalising, as far as the journal still tells
+    // it (empty when it does not).
     struct damage {
         QString problem;
+        QString shown;
         QString aside;
         QString project;
         QString product_id;
@@ -93,7 +109,7 @@ public:
         const QString& workspace, damage* found = nullptr);
     // Sets the workspace's journal aside as damaged (a plan that reads well but cannot be
     // followed), with a warning; false when it could not be moved.
-    static bool set_aside(const QString& workspace, const QString& problem, damage* found);
+    static bool set_aside(const QString& workspace, const reason& why, damage* found);
     // Written whole or not at all (ov::durable_file); false with the reason in `error` and the
     // log.
     bool save(const QString& workspace, QString* error = nullptr) const;

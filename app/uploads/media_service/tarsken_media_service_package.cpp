@@ -446,7 +446,7 @@ void tarsken_media_service_package::upload_one_file()
         }
         return;
     }
-    error_string = tr("%1 files failed to upload.").arg(failed_files.size());
+    error_string = tr("%n files failed to upload.", nullptr, int(failed_files.size()));
     change_state(ov::upload_package_state::error);
 }
 

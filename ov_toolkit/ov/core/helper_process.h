@@ -29,11 +29,13 @@ private:
     qint64 starter = 0; // the program's own process id, taken when the child is set up
 };
 
-// Starts `program` (looked up on the search path unless it holds a '/') with `arguments` and the
-// given descriptors as its standard input, output and error, from a thread that lives as long as
-// the program does, so that the helper ends with the program whichever thread asked for it. The
-// descriptors are left open. Answers the child's process id, or -1 with `error` saying why.
+// Starts `program` (looked up on the search path unless it holds a '/') with `arguments`, the
+// given descriptors as its standard input, output and error, and `environment`, from a thread
+// that lives as long as the program does, so that the helper ends with the program whichever
+// thread asked for it. The descriptors are left open. Answers the child's process id, or -1 with
+// `error` saying why.
 qint64 spawn_helper(const QString& program, const QStringList& arguments, int standard_input,
-    int standard_output, int standard_error, QString& error);
+    int standard_output, int standard_error, QString& error,
+    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 
 } // namespace ov

@@ -21,8 +21,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace ov {
 
 namespace {
@@ -109,7 +107,7 @@ void helper_process::setupChildProcess()
 }
 
 qint64 spawn_helper(const QString& program, const QStringList& arguments, int standard_input,
-    int standard_output, int standard_error, QString& error)
+    int standard_output, int standard_error, QString& error, const QProcessEnvironment& environment)
 {
     const QString path
         = program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
@@ -125,6 +123,14 @@ qint64 spawn_helper(const QString& program, const QStringList& arguments, int st
     for (QByteArray& text : texts)
         argv.push_back(text.data());
     argv.push_back(nullptr);
+    // Built before the fork: the child may only make async-signal-safe calls.
+    std::vector<QByteArray> variables;
+    for (const QString& variable : environment.toStringList())
+        variables.push_back(QFile::encodeName(variable));
+    std::vector<char*> envp;
+    for (QByteArray& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
 
     pid_t child = -1;
     int failure = 0;
@@ -155,7 +161,7 @@ qint64 spawn_helper(const QString& program, const QStringList& arguments, int st
                 ::_exit(127);
             }
             bind_to_parent(parent);
-            ::execve(argv[0], argv.data(), environ);
+            ::execve(argv[0], argv.data(), envp.data());
             const int e = errno;
             [[maybe_unused]] const ssize_t n = ::write(report[1], &e, sizeof e);
             ::_exit(127);

@@ -139,7 +139,7 @@ bool exiftool::start()
             QStringLiteral("-@"), QStringLiteral("-"), QStringLiteral("-common_args"),
             QStringLiteral("-charset"), QStringLiteral("filename=utf8"), QStringLiteral("-args"),
             QStringLiteral("-f"), QStringLiteral("-sort") };
-        if (process->start(QStringLiteral("perl"), arguments, error)) {
+        if (process->start(QStringLiteral("perl"), arguments, process_environment(), error)) {
             proc = std::move(process);
             running = true;
             exit_code = 0;

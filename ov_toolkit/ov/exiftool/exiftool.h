@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QObject>
+#include <QtCore/QProcessEnvironment>
 #include <QtCore/QString>
 
 #include <atomic>
@@ -84,6 +85,8 @@ public:
 private:
     // The ExifTool script, from the settings or the platform's usual place.
     static QString script_path();
+    // The environment ExifTool runs in: the program's own, with a locale the machine has.
+    static QProcessEnvironment process_environment();
 
     bool start();
     bool ensure_running();

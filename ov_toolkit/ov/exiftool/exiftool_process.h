@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QByteArray>
+#include <QtCore/QProcessEnvironment>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -18,9 +19,10 @@ public:
     exiftool_process(const exiftool_process&) = delete;
     exiftool_process& operator=(const exiftool_process&) = delete;
 
-    // Starts `program` (looked up on the search path) with `arguments`. On failure returns
-    // false with the reason in `error`.
-    bool start(const QString& program, const QStringList& arguments, QString& error);
+    // Starts `program` (looked up on the search path) with `arguments` and `environment`. On
+    // failure returns false with the reason in `error`.
+    bool start(const QString& program, const QStringList& arguments,
+        const QProcessEnvironment& environment, QString& error);
 
     // True while the process has not exited; reaps it once it has.
     bool is_running();

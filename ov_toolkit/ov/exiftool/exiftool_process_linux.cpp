@@ -62,7 +62,8 @@ exiftool_process::~exiftool_process()
     close_pipes();
 }
 
-bool exiftool_process::start(const QString& program, const QStringList& arguments, QString& error)
+bool exiftool_process::start(const QString& program, const QStringList& arguments,
+    const QProcessEnvironment& environment, QString& error)
 {
     int input[2] = { -1, -1 };
     int output[2] = { -1, -1 };
@@ -77,7 +78,8 @@ bool exiftool_process::start(const QString& program, const QStringList& argument
 
     // Spawned so that ExifTool ends with the program: in its stay-open mode it does not end when
     // its input closes, and would otherwise outlive every crash or kill of the program.
-    const qint64 pid = spawn_helper(program, arguments, input[0], output[1], errors[1], error);
+    const qint64 pid
+        = spawn_helper(program, arguments, input[0], output[1], errors[1], error, environment);
     close_fd(input[0]);
     close_fd(output[1]);
     close_fd(errors[1]);

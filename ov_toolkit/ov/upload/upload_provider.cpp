@@ -442,10 +442,10 @@ void upload_provider::update_error_string()
 {
     QString text;
     for (const std::shared_ptr<upload_package>& package : failed) {
-        text += package->get_id();
         const QString error = package->get_error_string();
-        if (!error.isEmpty())
-            text += QStringLiteral(": ") + error;
+        text += error.isEmpty()
+            ? package->get_id()
+            : tr("%1: %2", "a package, then why it failed").arg(package->get_id(), error);
         text += QLatin1Char('\n');
     }
     emit package_errors_changed(text);

@@ -95,6 +95,8 @@ void led_indicator::refresh()
         return;
     }
     m_led->setPixmap(*picture);
-    // All three at once, so that a "%" in a name is shown as it is.
-    m_status->setText(QStringLiteral("%1%2: %3").arg(m_name, m_extra_name, state_text));
+    // Both at once, so that a "%" in a name is shown as it is. The colon is the language's own
+    // (French puts a non-breaking space before it).
+    m_status->setText(tr("%1: %2", "a status line: the device, then its state")
+                          .arg(m_name + m_extra_name, state_text));
 }

@@ -1,5 +1,8 @@
 #include "ov/widgets/lineedit.h"
 
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionFrame>
+
 namespace ov {
 
 const char* const lineedit::style
@@ -25,6 +28,22 @@ int width_for_placeholder(QLineEdit* edit)
 {
     edit->ensurePolished();
     return edit->fontMetrics().horizontalAdvance(edit->placeholderText()) + 8;
+}
+
+int width_for_text(QLineEdit* edit, int text_width)
+{
+    edit->ensurePolished();
+    const QMargins margins = edit->textMargins();
+    const int text = text_width + 2 * 2 + 2 + margins.left() + margins.right();
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    option.features = QStyleOptionFrame::None;
+    return edit->style()
+        ->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(text, edit->height()), edit)
+        .width();
 }
 
 } // namespace ov

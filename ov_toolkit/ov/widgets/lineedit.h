@@ -19,4 +19,9 @@ public:
 // use it so that a longer language's is not cut off.
 int width_for_placeholder(QLineEdit* edit);
 
+// The width at which `edit` shows a text `text_width` pixels wide whole, without scrolling it:
+// the line edit's own text margins, the two pixels it keeps on either side, the cursor, and the
+// frame that its style (and style sheet) draws around the text.
+int width_for_text(QLineEdit* edit, int text_width);
+
 } // namespace ov

@@ -1,7 +1,8 @@
 // The main window, the settings dialog and the boxes in German and French on a 1280x800 screen
-// (a private Xvfb server of that size): every text fits its widget, the windows fit the screen,
-// no two entries of a window or menu share an accelerator. English runs the same checks as the
-// reference the translations are held to.
+// (a private Xvfb server of that size): every text and field value fits its widget (no glyph cut
+// at a label's edge, every completion mark shown), the windows fit the screen, no two entries of
+// a window or menu share an accelerator. English runs the same checks as the reference the
+// translations are held to.
 
 #include "app/config/config_test_support.h"
 #include "app/hardware/vorbelin/vorbelin_test_network.h"
@@ -238,6 +239,24 @@ class tst_languages_fit : public QObject {
                               .arg(window.width());
             button->setText(before);
         }
+        // Every completion mark shown, as at the end of each part of a shot: the headings beside
+        // them keep their words, and the window keeps its width.
+        const QList<QLabel*> marks { access::mark_360_complete(window),
+            access::mark_detail_complete(window), access::mark_interior_complete(window) };
+        for (QLabel* mark : marks) {
+            if (mark && mark->window() == &window)
+                mark->show();
+        }
+        QCoreApplication::processEvents();
+        faults += text_fit::clipped_texts(&window);
+        faults += text_fit::cut_glyphs(&window);
+        if (window.width() > screen_width)
+            faults << QStringLiteral("the completion marks widen the window to %1")
+                          .arg(window.width());
+        for (QLabel* mark : marks) {
+            if (mark && mark->window() == &window)
+                mark->hide();
+        }
         faults.removeDuplicates();
         return window.size();
     }
@@ -252,6 +271,10 @@ class tst_languages_fit : public QObject {
         // The dialog only shows the folder: a studio's path, not the test's own.
         QSettings settings;
         settings_keys::workspace_dir.set_value(settings, "/home/studio/Tessaline/workspace");
+        // The 360-degree camera as it comes from the factory: its user name is its model and
+        // serial number, shown whole.
+        settings_keys::ricoh_theta_ip.set_value(settings, "192.168.1.1");
+        settings_keys::ricoh_theta_username.set_value(settings, "THETAYL00000000");
         config_test::everything_config();
         hardware_interface hardware { QStringLiteral("vorbelin"), QStringLiteral("vorbelin") };
         amazon_s3_upload_provider_ts provider(
@@ -289,6 +312,7 @@ class tst_languages_fit : public QObject {
                               .arg(view->width());
         }
         faults += text_fit::clipped_texts(&dialog);
+        faults += text_fit::cut_glyphs(&dialog);
         faults += text_fit::clashing_accelerators(&dialog);
     }
 

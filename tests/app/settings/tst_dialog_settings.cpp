@@ -29,6 +29,7 @@
 
 #include "tessaline_resources.h"
 
+#include <QtCore/QLocale>
 #include <QtGui/QFontDatabase>
 #include <QtTest/QtTest>
 #include <QtWidgets/QScrollArea>
@@ -495,6 +496,59 @@ private slots:
         dialog_settings dialog(&hardware, &provider, &cameras, nullptr);
         QCOMPARE(dialog.edit_remove_old_after_days->text(), shown);
         QCOMPARE(dialog.edit_low_disk_space_limit->text(), QStringLiteral("10"));
+    }
+
+    // The days are shown and read in the locale the field shows (a German system writes 1,5),
+    // and a point or a comma before the decimals is taken in every locale: what is typed is
+    // stored, and the dialog opened again shows it.
+    void days_field_follows_the_locale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("en 1.5") << "en_US"
+                                << "1.5" << 2160.0 << "1.5";
+        QTest::newRow("en 1,5") << "en_US"
+                                << "1,5" << 2160.0 << "1.5";
+        QTest::newRow("de 1,5") << "de_DE"
+                                << "1,5" << 2160.0 << "1,5";
+        QTest::newRow("de 1.5") << "de_DE"
+                                << "1.5" << 2160.0 << "1,5";
+        QTest::newRow("de 7") << "de_DE"
+                              << "7" << 10080.0 << "7";
+        QTest::newRow("fr 1,5") << "fr_FR"
+                                << "1,5" << 2160.0 << "1,5";
+        QTest::newRow("fr 0,01") << "fr_FR"
+                                 << "0,01" << 14.0 << "0,00972222";
+        QTest::newRow("fr 1.5") << "fr_FR"
+                                << "1.5" << 2160.0 << "1,5";
+    }
+    void days_field_follows_the_locale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(double, stored);
+        QFETCH(QString, shown);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const std::shared_ptr<void> restore(
+            nullptr, [before](void*) { QLocale::setDefault(before); });
+        everything_profile();
+        QSettings().setValue(QStringLiteral("upload/remove_old"), true);
+        hardware_interface hardware { QString(), QString() };
+        fake_upload_provider provider;
+        {
+            dialog_settings dialog(&hardware, &provider, &cameras, nullptr);
+            QCOMPARE(dialog.edit_remove_old_after_days->text(), QStringLiteral("7"));
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            test_support::type_into(dialog.edit_remove_old_after_days, typed);
+            QCOMPARE(
+                QSettings().value(QStringLiteral("upload/remove_old_after")), QVariant(stored));
+        }
+        dialog_settings again(&hardware, &provider, &cameras, nullptr);
+        QCOMPARE(again.edit_remove_old_after_days->text(), shown);
     }
 
     void remove_old_uploads_enables_its_fields()

@@ -7,11 +7,13 @@
 #include "end_of_shot_faults_support.h"
 #include "finalization_test_support.h"
 
+#include "ov/application/language.h"
 #include "ov/exiftool/exiftool.h"
 #include "support/small_disk.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSemaphore>
 #include <QtCore/QThread>
 #include <QtGui/QImage>
@@ -327,28 +329,48 @@ private slots:
     // A plan cut in half or edited to name other places is not followed: the operator is told,
     // the pictures it was moving go into "Cleanup" as leftovers of a shot not known any more, and
     // nothing finalised, nothing outside the workspace's own folders is touched.
+    // In German and French the box gives the reason in the operator's language (the log keeps
+    // it in English), inside a sentence of that language.
     void a_plan_that_cannot_be_followed_sets_its_pictures_aside_data()
     {
         QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("told");
-        QTest::newRow("cut in half") << "cut"
-                                     << "cannot be followed";
-        QTest::newRow("a move from outside the workspace") << "from outside"
-                                                           << "outside the folders";
-        QTest::newRow("a move to outside the workspace") << "to outside"
-                                                         << "outside the folders";
-        QTest::newRow("a move into another product") << "other product"
-                                                     << "outside the folders";
-        QTest::newRow("a move between kinds") << "other kind"
-                                              << "outside the folders";
+        const QString en = QStringLiteral("en");
+        QTest::newRow("cut in half") << "cut" << en << "cannot be followed";
+        QTest::newRow("a move from outside the workspace")
+            << "from outside" << en << "outside the folders";
+        QTest::newRow("a move to outside the workspace")
+            << "to outside" << en << "outside the folders";
+        QTest::newRow("a move into another product")
+            << "other product" << en << "outside the folders";
+        QTest::newRow("a move between kinds") << "other kind" << en << "outside the folders";
         QTest::newRow("written before moves named their files")
+            << "no identity" << en << "without the identity of its file";
+        QTest::newRow("cut in half, German")
+            << "cut"
+            << "de"
+            << "Der Plan eines unterbrochenen Abschlusses kann nicht befolgt werden (sein Text "
+               "ist beschädigt und kann nicht gelesen werden).";
+        QTest::newRow("a move to outside the workspace, French")
+            << "to outside"
+            << "fr"
+            << QString::fromUtf8("Le plan d'une finalisation interrompue ne peut pas être suivi "
+                                 "(il déplace «\u00a0");
+        QTest::newRow("written before moves named their files, German")
             << "no identity"
-            << "without the identity of its file";
+            << "de"
+            << "(er enthält eine Verschiebung ohne die Kennung ihrer Datei).";
+        QTest::newRow("written before moves named their files, French")
+            << "no identity"
+            << "fr"
+            << QString::fromUtf8("(il contient un déplacement sans l'identité de son fichier).");
     }
 
     void a_plan_that_cannot_be_followed_sets_its_pictures_aside()
     {
         QFETCH(QString, edit);
+        QFETCH(QString, language);
         QFETCH(QString, told);
         studio s;
         MainWindow* w = nullptr;
@@ -399,19 +421,44 @@ private slots:
             QCOMPARE(file.write(bytes), qint64(bytes.size()));
         }
 
-        // Started again, the folder writable.
+        // Started again, the folder writable, in the operator's language.
+        QObject translators;
+        ov::install_translators(&translators, language);
         boxes.shown.clear();
         w = &open(s, "V");
         QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown.isEmpty(), wait_ms);
-        QCOMPARE(boxes.titles(), QStringList { "Finalisation journal damaged" });
-        QVERIFY2(boxes.shown.first().contains(told), qPrintable(boxes.shown.first()));
-        QVERIFY2(boxes.shown.first().contains(path + ".damaged"), qPrintable(boxes.shown.first()));
-        QVERIFY2(boxes.shown.first().contains("The 5 picture(s)"), qPrintable(boxes.shown.first()));
-        // The shot is named, with what was not done for it and what the operator can do.
-        for (const char* part : { "It was finalising P / V.", "may lack the shot's metadata",
-                 "are not queued for upload", "the shot is not recorded",
-                 "finalize the product again" })
-            QVERIFY2(boxes.shown.first().contains(part), qPrintable(boxes.shown.first()));
+        // Title, the pictures set aside and the shot that was being finalised, in each language.
+        const QMap<QString, QStringList> words {
+            { "en",
+                { "Finalisation journal damaged", "The 5 pictures it had not moved yet",
+                    "It was finalising P / V." } },
+            { "de",
+                { QString::fromUtf8("Abschlussplan beschädigt"),
+                    QString::fromUtf8("5 Bilder, die er noch nicht verschoben hatte"),
+                    QString::fromUtf8("Er galt dem Abschluss von P / V.") } },
+            { "fr",
+                { QString::fromUtf8("Plan de finalisation endommagé"),
+                    QString::fromUtf8("5 photos qu'il n'avait pas encore déplacées"),
+                    QString::fromUtf8("Il finalisait P / V.") } },
+        };
+        QCOMPARE(boxes.titles(), QStringList { words.value(language).at(0) });
+        const QString box = boxes.shown.first();
+        QVERIFY2(box.contains(told), qPrintable(box));
+        QVERIFY2(box.contains(path + ".damaged"), qPrintable(box));
+        QVERIFY2(box.contains(words.value(language).at(1)), qPrintable(box));
+        QVERIFY2(box.contains(words.value(language).at(2)), qPrintable(box));
+        // What was not done for the shot, and what the operator can do.
+        if (language == QLatin1String("en")) {
+            for (const char* part : { "may lack the shot's metadata", "are not queued for upload",
+                     "the shot is not recorded", "finalize the product again" })
+                QVERIFY2(box.contains(part), qPrintable(box));
+        }
+        // No English reason inside a German or French sentence.
+        if (language != QLatin1String("en")) {
+            static const QRegularExpression english(
+                QStringLiteral("\\((it|its|no usable) |unterminated|illegal|garbage"));
+            QVERIFY2(!box.contains(english), qPrintable(box));
+        }
         QVERIFY(!QFileInfo::exists(path));
         QCOMPARE(content_of(path + ".damaged"), bytes);
 
@@ -429,8 +476,9 @@ private slots:
         // Finalize again: nothing is left to number over the finalised pictures.
         boxes.shown.clear();
         press_finalize(*w);
-        QVERIFY2(
-            boxes.titles().contains("Nothing to finalize"), qPrintable(boxes.shown.join('\n')));
+        QVERIFY2(boxes.titles().contains(
+                     QCoreApplication::translate("MainWindow", "Nothing to finalize")),
+            qPrintable(boxes.shown.join('\n')));
         QCOMPARE(sums(originals), finalised);
     }
 

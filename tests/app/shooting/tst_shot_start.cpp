@@ -4,9 +4,11 @@
 #include "shooting_fixture.h"
 
 #include "config/application_config.h"
+#include "ov/application/language.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
+#include <QtCore/QLocale>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
 #include <QtTest/QtTest>
@@ -368,12 +370,66 @@ private slots:
         if (!boxes_asked.isEmpty())
             QCOMPARE(boxes.boxes[0].text,
                 QString("Clean up old uploads?\n\nThere are uploads that can be cleaned up "
-                        "(older than 0.000694 days) to recover disk space."));
+                        "(older than 0.000694444 days) to recover disk space."));
         // The row of a folder that is gone always goes.
         QCOMPARE(upload_rows(r.w()), rows_left);
         QCOMPARE(QFileInfo::exists(uploads.filePath("old")), rows_left.contains("old"));
         QVERIFY(QFileInfo::exists(uploads.filePath("recent")));
         QVERIFY(QFileInfo::exists(uploads.filePath("future")));
+    }
+
+    // The age the question names reads right in every language: whole days in the language's
+    // plural form, a part of a day as a number of the operator's locale.
+    void old_uploads_in_every_language_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("en, one day") << "en"
+                                     << "en_US" << 1440 << "(older than 1 day)";
+        QTest::newRow("en, two days") << "en"
+                                      << "en_US" << 2880 << "(older than 2 days)";
+        QTest::newRow("en, a day and a half") << "en"
+                                              << "en_US" << 2160 << "(older than 1.5 days)";
+        QTest::newRow("de, one day") << "de"
+                                     << "de_DE" << 1440 << "(älter als 1 Tag)";
+        QTest::newRow("de, two days") << "de"
+                                      << "de_DE" << 2880 << "(älter als 2 Tage)";
+        QTest::newRow("de, a day and a half") << "de"
+                                              << "de_DE" << 2160 << "(älter als 1,5 Tage)";
+        QTest::newRow("fr, one day") << "fr"
+                                     << "fr_FR" << 1440 << "de plus de 1 jour peuvent";
+        QTest::newRow("fr, two days") << "fr"
+                                      << "fr_FR" << 2880 << "de plus de 2 jours peuvent";
+        QTest::newRow("fr, a day and a half") << "fr"
+                                              << "fr_FR" << 2160 << "de plus de 1,5 jours peuvent";
+    }
+
+    void old_uploads_in_every_language()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, locale);
+        QFETCH(int, minutes);
+        QFETCH(QString, told);
+        QObject translators;
+        ov::install_translators(&translators, language);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const std::shared_ptr<void> restore(
+            nullptr, [before](void*) { QLocale::setDefault(before); });
+        rig r(false, 3, ":/config/tarsken.json");
+        QTemporaryDir uploads(r.workspace.filePath("Uploads-XXXXXX"));
+        QVERIFY(QDir().mkpath(uploads.filePath("old")));
+        // The database outlives the window, and its timestamps are unique.
+        static int stamp = 2000;
+        add_completed_upload(r.w(), uploads.filePath("old"), std::to_string(++stamp));
+        set_setting(settings_keys::upload_remove_old, true);
+        set_setting(settings_keys::upload_remove_old_after, double(minutes));
+        boxes.answer = [](const box_record&) { return int(QMessageBox::No); };
+        access::clean_up_old_completed_uploads(r.w(), true);
+        QCOMPARE(boxes.boxes.size(), 1);
+        QVERIFY2(boxes.boxes[0].text.contains(told), qPrintable(boxes.boxes[0].text));
     }
 
     void no_clean_up_without_the_tarsken_uploads()

@@ -198,7 +198,7 @@ void amazon_s3_upload_package::upload_one_file()
     }
 
     if (!failed_files.isEmpty()) {
-        error_text = tr("%1 files failed to upload.").arg(failed_files.size());
+        error_text = tr("%n files failed to upload.", nullptr, int(failed_files.size()));
         change_state(upload_package_state::error);
     } else if (done_files.size() != local_files.size()) {
         // Nothing to report: the lists do not add up to the package.

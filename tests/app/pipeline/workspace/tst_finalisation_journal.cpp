@@ -4,10 +4,12 @@
 #include "support/json_keys_twice.h"
 
 #include "ov/core/durable_file.h"
+#include "tessaline_resources.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTranslator>
 #include <QtTest/QtTest>
 
 class tst_finalisation_journal : public QObject {
@@ -264,6 +266,53 @@ private slots:
         QVERIFY(!finalisation_journal::load(dir.path(), &damage));
         QCOMPARE(damage.project, project);
         QCOMPARE(damage.product_id, product);
+    }
+
+    // Why a journal was set aside: in English in the log, in the operator's language for the
+    // box that tells of it.
+    void the_reason_is_logged_in_english_and_told_in_the_operators_language_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("logged");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("cut short")
+            << QByteArray("{\"project\":\"p\",\"stage\":1,\"moves\":[{\"fr") << QString()
+            << "sein Text ist beschädigt und kann nicht "
+               "gelesen werden";
+        QTest::newRow("unknown stage")
+            << QByteArray(R"({"project":"p","stage":9,"moves":[]})") << "it names no known stage"
+            << "er nennt keinen bekannten Schritt";
+        QTest::newRow("move without the identity of its file")
+            << QByteArray(R"({"project":"p","stage":0,"moves":[{"from":"a","to":"b"}]})")
+            << "it holds a move without the identity of its file"
+            << "er enthält eine Verschiebung ohne die Kennung ihrer Datei";
+        QTest::newRow("not an object") << QByteArray("[]") << "it does not hold a plan"
+                                       << "er enthält keinen Plan";
+    }
+
+    void the_reason_is_logged_in_english_and_told_in_the_operators_language()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, logged);
+        QFETCH(QString, shown);
+        tessaline_init_resources();
+        QTranslator german;
+        QVERIFY(german.load(QStringLiteral(":/translations/de")));
+        QCoreApplication::installTranslator(&german);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(write(finalisation_journal::path_in(dir.path()), bytes));
+        // The parser's own words for a cut text; the program's for the rest.
+        QTest::ignoreMessage(QtWarningMsg,
+            QRegularExpression(
+                QStringLiteral("cannot be read \\(%1").arg(QRegularExpression::escape(logged))));
+        finalisation_journal::damage damage;
+        QVERIFY(!finalisation_journal::load(dir.path(), &damage));
+        QCoreApplication::removeTranslator(&german);
+        if (!logged.isEmpty())
+            QCOMPARE(damage.problem, logged);
+        QVERIFY(!damage.problem.isEmpty());
+        QCOMPARE(damage.shown, shown);
     }
 };
 

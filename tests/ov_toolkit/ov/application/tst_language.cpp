@@ -138,52 +138,59 @@ private slots:
         QCOMPARE(QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed(), expected);
     }
 
+    // The English catalogues hold only the texts with plural forms; there are none for Korean.
     void translations_present_data()
     {
         QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("loads");
         QTest::addColumn<QString>("fatal_error");
-        QTest::newRow("toolkit de") << ":/translations/toolkit_de"
-                                    << "Schwerwiegender Fehler";
-        QTest::newRow("toolkit fr") << ":/translations/toolkit_fr"
-                                    << "Erreur fatale";
-        QTest::newRow("toolkit en") << ":/translations/toolkit_en"
-                                    << "";
-        QTest::newRow("toolkit kr") << ":/translations/toolkit_kr"
-                                    << "";
+        QTest::newRow("toolkit de")
+            << ":/translations/toolkit_de" << true << "Schwerwiegender Fehler";
+        QTest::newRow("toolkit fr") << ":/translations/toolkit_fr" << true << "Erreur fatale";
+        QTest::newRow("toolkit en") << ":/translations/toolkit_en" << true << "";
+        QTest::newRow("toolkit kr") << ":/translations/toolkit_kr" << false << "";
     }
 
     void translations_present()
     {
         QFETCH(QString, file);
+        QFETCH(bool, loads);
         QFETCH(QString, fatal_error);
         QTranslator translator;
-        QCOMPARE(translator.load(file, QString()), !fatal_error.isEmpty());
+        QCOMPARE(translator.load(file, QString()), loads);
         QCOMPARE(translator.translate("QObject", "Fatal error"), fatal_error);
         QVERIFY(QTranslator().load(":/translations/de", QString()));
         QVERIFY(QTranslator().load(":/translations/fr", QString()));
     }
 
     // What main installs: Qt's own words (the standard buttons of every box), the application's
-    // and the toolkit's, each found for German and French; English finds none and shows the
-    // source texts.
+    // and the toolkit's, each found for German and French; English finds no Qt words and shows
+    // the source texts, but its own catalogues count: one file, two files.
     void installed_translators_data()
     {
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<QString>("cancel");
         QTest::addColumn<QString>("finalize");
         QTest::addColumn<QString>("fatal_error");
+        QTest::addColumn<QStringList>("files_failed");
         QTest::newRow("de") << "de"
                             << "Abbrechen"
                             << "Abschließen"
-                            << "Schwerwiegender Fehler";
+                            << "Schwerwiegender Fehler"
+                            << QStringList { "1 Datei konnte nicht hochgeladen werden.",
+                                   "2 Dateien konnten nicht hochgeladen werden." };
         QTest::newRow("fr") << "fr"
                             << "Annuler"
                             << "Finaliser"
-                            << "Erreur fatale";
+                            << "Erreur fatale"
+                            << QStringList { "1 fichier n'a pas pu être téléversé.",
+                                   "2 fichiers n'ont pas pu être téléversés." };
         QTest::newRow("en") << "en"
                             << "Cancel"
                             << "Finalize"
-                            << "Fatal error";
+                            << "Fatal error"
+                            << QStringList { "1 file failed to upload.",
+                                   "2 files failed to upload." };
     }
 
     void installed_translators()
@@ -192,6 +199,7 @@ private slots:
         QFETCH(QString, cancel);
         QFETCH(QString, finalize);
         QFETCH(QString, fatal_error);
+        QFETCH(QStringList, files_failed);
         {
             QObject owner;
             const QList<QTranslator*> installed = ov::install_translators(&owner, suffix);
@@ -200,6 +208,10 @@ private slots:
             QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), cancel);
             QCOMPARE(QCoreApplication::translate("MainWindow", "Finalize"), finalize);
             QCOMPARE(QCoreApplication::translate("QObject", "Fatal error"), fatal_error);
+            for (int n : { 1, 2 })
+                QCOMPARE(QCoreApplication::translate("ov::amazon_s3_upload_package",
+                             "%n files failed to upload.", nullptr, n),
+                    files_failed.at(n - 1));
             // A standard button of a box speaks the language too.
             ov::message_box box(QMessageBox::Question, "t", "x", QMessageBox::Cancel, nullptr);
             QCOMPARE(box.button(QMessageBox::Cancel)->text(), cancel);

@@ -3,6 +3,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
@@ -11,6 +12,10 @@
 #include <QtTest/QtTest>
 
 #include <atomic>
+#include <iostream>
+#include <locale.h>
+#include <memory>
+#include <sstream>
 #include <csignal>
 #include <thread>
 #include <vector>
@@ -595,6 +600,61 @@ private slots:
         QVERIFY(!bridge.write_exif_data(path, { { "Copyright", "x" } }));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("ExifTool ended")));
         QVERIFY(bridge.read_exif_data(path, false, false).empty());
+    }
+
+    // A system locale the machine does not have (LANG=de_DE.UTF-8 without that locale): the
+    // program's log holds no complaint of ExifTool's perl, and the metadata is written.
+    void a_locale_the_machine_lacks_is_no_complaint()
+    {
+        QString missing;
+        for (const char* name : { "de_DE.UTF-8", "fr_FR.UTF-8", "zz_ZZ.UTF-8" }) {
+            locale_t found = ::newlocale(LC_ALL_MASK, name, locale_t(nullptr));
+            if (!found) {
+                missing = QString::fromLatin1(name);
+                break;
+            }
+            ::freelocale(found);
+        }
+        QVERIFY(!missing.isEmpty());
+
+        QStringList saved;
+        for (const QString& name : QProcessEnvironment::systemEnvironment().keys()) {
+            if (name.startsWith(QLatin1String("LC_")) || name == QLatin1String("LANG")
+                || name == QLatin1String("LANGUAGE"))
+                saved << name + QLatin1Char('=') + qEnvironmentVariable(qPrintable(name));
+        }
+        const std::shared_ptr<void> restore(nullptr, [saved](void*) {
+            for (const QString& name : QProcessEnvironment::systemEnvironment().keys()) {
+                if (name.startsWith(QLatin1String("LC_")) || name == QLatin1String("LANG")
+                    || name == QLatin1String("LANGUAGE"))
+                    qunsetenv(qPrintable(name));
+            }
+            for (const QString& variable : saved)
+                qputenv(qPrintable(variable.section(QLatin1Char('='), 0, 0)),
+                    variable.section(QLatin1Char('='), 1).toUtf8());
+        });
+        for (const QString& variable : saved)
+            qunsetenv(qPrintable(variable.section(QLatin1Char('='), 0, 0)));
+        qputenv("LANG", missing.toUtf8());
+
+        // The log: everything the bridge writes to standard output, ExifTool's echoed errors
+        // among it.
+        std::ostringstream log;
+        std::streambuf* const console = std::cout.rdbuf(log.rdbuf());
+        const std::shared_ptr<void> give_back(
+            nullptr, [console](void*) { std::cout.rdbuf(console); });
+        const QString path = fixture(QStringLiteral("jpg"));
+        {
+            ov::exiftool bridge;
+            QVERIFY(bridge.write_exif_data(path, { { "Copyright", "Studio Ä" } }));
+            QCOMPARE(
+                bridge.read_exif_data(path, false, false).at("Copyright"), std::string("Studio Ä"));
+        }
+        std::cout.rdbuf(console);
+        const QString written = QString::fromStdString(log.str());
+        QVERIFY2(
+            !written.contains(QLatin1String("locale"), Qt::CaseInsensitive), qPrintable(written));
+        QVERIFY2(!written.contains(QLatin1String("[exiftool cerr]")), qPrintable(written));
     }
 
     void shut_down_ends_the_process()

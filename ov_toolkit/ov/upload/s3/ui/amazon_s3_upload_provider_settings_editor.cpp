@@ -237,9 +237,9 @@ void amazon_s3_upload_provider_settings_editor::edit_template()
         for (const QString& error : errors)
             listed += QStringLiteral("- ") + error + QLatin1Char('\n');
         message_box::warning(this, tr("Invalid message template"),
-            tr("The SNS message template is invalid. It contains the following %1 errors:\n%2\n"
-               "Please fix them or discard your changes.")
-                .arg(errors.size())
+            tr("The SNS message template is invalid. It contains the following %n errors:\n%2\n"
+               "Please fix them or discard your changes.",
+                nullptr, int(errors.size()))
                 .arg(listed),
             QMessageBox::Ok, QMessageBox::Ok);
     }

@@ -1,0 +1,203 @@
+<?xml version='1.0' encoding='utf-8'?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en">
+<context>
+    <name>MainWindow</name>
+    <message numerus="yes">
+        <source>Record Video:
+%n second(s)</source>
+        <translation><numerusform>Record Video:
+%n second</numerusform><numerusform>Record Video:
+%n seconds</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>Record Video:
+%n turn(s)</source>
+        <translation><numerusform>Record Video:
+%n turn</numerusform><numerusform>Record Video:
+%n turns</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>Executing a "%1" command took longer than expected. Currently the command has been pending for %n seconds.</source>
+        <translation><numerusform>Executing a "%1" command took longer than expected. Currently the command has been pending for %n second.</numerusform><numerusform>Executing a "%1" command took longer than expected. Currently the command has been pending for %n seconds.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n picture(s) moved into the project folders.</source>
+        <translation><numerusform>%n picture moved into the project folders.</numerusform><numerusform>%n pictures moved into the project folders.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n picture(s) of the shot had left the temporary folders without reaching the project folders; they were not finalised.</source>
+        <translation><numerusform>%n picture of the shot had left the temporary folders without reaching the project folders; it was not finalised.</numerusform><numerusform>%n pictures of the shot had left the temporary folders without reaching the project folders; they were not finalised.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>The workspace's temporary folders still hold %n pictures of a shot that was not finalized:
+%1
+
+At the next shot you can clean them up or keep them.</source>
+        <translation><numerusform>The workspace's temporary folders still hold %n picture of a shot that was not finalized:
+%1
+
+At the next shot you can clean it up or keep it.</numerusform><numerusform>The workspace's temporary folders still hold %n pictures of a shot that was not finalized:
+%1
+
+At the next shot you can clean them up or keep them.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>The project database
+%1
+was created new, but the workspace already holds %n finalised product(s). The earlier database was moved or lost: earlier shots, VIN revisions and upload clean-ups are not known to it.</source>
+        <translation><numerusform>The project database
+%1
+was created new, but the workspace already holds %n finalised product. The earlier database was moved or lost: earlier shots, VIN revisions and upload clean-ups are not known to it.</numerusform><numerusform>The project database
+%1
+was created new, but the workspace already holds %n finalised products. The earlier database was moved or lost: earlier shots, VIN revisions and upload clean-ups are not known to it.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>The camera folder holds %n pictures, but this shot expected %1.
+All %n pictures will be moved into the project folders.</source>
+        <translation><numerusform>The camera folder holds %n picture, but this shot expected %1.
+It will be moved into the project folders.</numerusform><numerusform>The camera folder holds %n pictures, but this shot expected %1.
+All %n pictures will be moved into the project folders.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>Post processing is not possible as there are not enough images in the source folder (%1) for the configured method.
+The folder contains %n images but the configured method needs at least one image.</source>
+        <translation><numerusform>Post processing is not possible as there are not enough images in the source folder (%1) for the configured method.
+The folder contains %n image but the configured method needs at least one image.</numerusform><numerusform>Post processing is not possible as there are not enough images in the source folder (%1) for the configured method.
+The folder contains %n images but the configured method needs at least one image.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>Post processing is not possible as there are not enough images in the source folder (%1) for the configured method.
+The folder contains %n images but the configured method needs at least %2 images.</source>
+        <translation><numerusform>Post processing is not possible as there are not enough images in the source folder (%1) for the configured method.
+The folder contains %n image but the configured method needs at least %2 images.</numerusform><numerusform>Post processing is not possible as there are not enough images in the source folder (%1) for the configured method.
+The folder contains %n images but the configured method needs at least %2 images.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>Clean up old uploads?
+
+There are uploads that can be cleaned up (older than %n days) to recover disk space.</source>
+        <translation><numerusform>Clean up old uploads?
+
+There are uploads that can be cleaned up (older than %n day) to recover disk space.</numerusform><numerusform>Clean up old uploads?
+
+There are uploads that can be cleaned up (older than %n days) to recover disk space.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>The workspace's temporary folders hold %n pictures of a shot that was not finalized:
+%1
+
+At the next shot you can clean them up or keep them.</source>
+        <translation><numerusform>The workspace's temporary folders hold %n picture of a shot that was not finalized:
+%1
+
+At the next shot you can clean it up or keep it.</numerusform><numerusform>The workspace's temporary folders hold %n pictures of a shot that was not finalized:
+%1
+
+At the next shot you can clean them up or keep them.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n shots per 360° rotation</source>
+        <translation><numerusform>%n shot per 360° rotation</numerusform><numerusform>%n shots per 360° rotation</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photos in manual mode</source>
+        <translation><numerusform>%n photo in manual mode</numerusform><numerusform>%n photos in manual mode</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>This shot needs light scene %1, but only %n light scenes are set up.
+Please check the light scenes in the settings.</source>
+        <translation><numerusform>This shot needs light scene %1, but only %n light scene is set up.
+Please check the light scenes in the settings.</numerusform><numerusform>This shot needs light scene %1, but only %n light scenes are set up.
+Please check the light scenes in the settings.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>The turntable did not reach its return position (%1°) within %n seconds.
+The pictures taken stay as they are. Please check the turntable and its connection before the next shot.</source>
+        <translation><numerusform>The turntable did not reach its return position (%1°) within %n second.
+The pictures taken stay as they are. Please check the turntable and its connection before the next shot.</numerusform><numerusform>The turntable did not reach its return position (%1°) within %n seconds.
+The pictures taken stay as they are. Please check the turntable and its connection before the next shot.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 did not answer within %n seconds, so the shot was cancelled.
+Please check the device and its connection, then start the shot again.</source>
+        <translation><numerusform>%1 did not answer within %n second, so the shot was cancelled.
+Please check the device and its connection, then start the shot again.</numerusform><numerusform>%1 did not answer within %n seconds, so the shot was cancelled.
+Please check the device and its connection, then start the shot again.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>This shot would take no picture (%n layers).
+Please set at least one picture and at least one layer in the settings and start the shot again.</source>
+        <translation><numerusform>This shot would take no picture (%n layer).
+Please set at least one picture and at least one layer in the settings and start the shot again.</numerusform><numerusform>This shot would take no picture (%n layers).
+Please set at least one picture and at least one layer in the settings and start the shot again.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>This shot would take no picture (%1, %n layers).
+Please set at least one picture and at least one layer in the settings and start the shot again.</source>
+        <translation><numerusform>This shot would take no picture (%1, %n layer).
+Please set at least one picture and at least one layer in the settings and start the shot again.</numerusform><numerusform>This shot would take no picture (%1, %n layers).
+Please set at least one picture and at least one layer in the settings and start the shot again.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 for %2/%3, %n changed file(s)</source>
+        <translation><numerusform>%1 for %2/%3, %n changed file</numerusform><numerusform>%1 for %2/%3, %n changed files</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n picture(s) got the shot's metadata now.</source>
+        <translation><numerusform>%n picture got the shot's metadata now.</numerusform><numerusform>%n pictures got the shot's metadata now.</numerusform></translation>
+    </message>
+</context>
+<context>
+    <name>file_copier</name>
+    <message numerus="yes">
+        <source>The finalisation of %1 / %2 was interrupted and cannot be completed yet: %n file(s) could not be moved into
+%3
+
+Nothing else is finalized or started until they can, so that no picture goes to another product or over a finalised one. Please make sure the folder can be written and its disk has room, then try again.</source>
+        <translation><numerusform>The finalisation of %1 / %2 was interrupted and cannot be completed yet: %n file could not be moved into
+%3
+
+Nothing else is finalized or started until it can, so that no picture goes to another product or over a finalised one. Please make sure the folder can be written and its disk has room, then try again.</numerusform><numerusform>The finalisation of %1 / %2 was interrupted and cannot be completed yet: %n files could not be moved into
+%3
+
+Nothing else is finalized or started until they can, so that no picture goes to another product or over a finalised one. Please make sure the folder can be written and its disk has room, then try again.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>... and %n more</source>
+        <translation><numerusform>... and %n more</numerusform><numerusform>... and %n more</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n picture(s) of the finalised shot %1 / %2 still lack the shot's metadata (user comment and copyright): it could not be written into them yet. If you finalize now, it is not tried again.
+
+Finalize anyway?</source>
+        <translation><numerusform>%n picture of the finalised shot %1 / %2 still lacks the shot's metadata (user comment and copyright): it could not be written into it yet. If you finalize now, it is not tried again.
+
+Finalize anyway?</numerusform><numerusform>%n pictures of the finalised shot %1 / %2 still lack the shot's metadata (user comment and copyright): it could not be written into them yet. If you finalize now, it is not tried again.
+
+Finalize anyway?</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) in the temporary folders are links to files elsewhere, not pictures of the shot. They were not finalised and stay where they are:
+%1</source>
+        <translation><numerusform>%n file in the temporary folders is a link to a file elsewhere, not a picture of the shot. It was not finalised and stays where it is:
+%1</numerusform><numerusform>%n files in the temporary folders are links to files elsewhere, not pictures of the shot. They were not finalised and stay where they are:
+%1</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>The %n picture(s) it had not moved yet were moved into the workspace's "Cleanup" folder, where nothing is replaced.</source>
+        <translation><numerusform>The %n picture it had not moved yet was moved into the workspace's "Cleanup" folder, where nothing is replaced.</numerusform><numerusform>The %n pictures it had not moved yet were moved into the workspace's "Cleanup" folder, where nothing is replaced.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>The shot's metadata (user comment and copyright) could not be written into %n picture(s); they were finalised without it.</source>
+        <translation><numerusform>The shot's metadata (user comment and copyright) could not be written into %n picture; it was finalised without it.</numerusform><numerusform>The shot's metadata (user comment and copyright) could not be written into %n pictures; they were finalised without it.</numerusform></translation>
+    </message>
+</context>
+<context>
+    <name>tarsken_media_service_package</name>
+    <message numerus="yes">
+        <source>%n files failed to upload.</source>
+        <translation><numerusform>%n file failed to upload.</numerusform><numerusform>%n files failed to upload.</numerusform></translation>
+    </message>
+</context>
+</TS>
