@@ -163,4 +163,29 @@ inline QVariantList query_row(const QString& database, const QString& sql)
     return values;
 }
 
+// The studio's profile, an S3 studio without devices, written where the child reads it; the
+// shot kinds it offers beside single and 360-degree shots come from `with_details_interior_video`.
+inline bool write_s3_profile(const QString& path, bool with_details_interior_video)
+{
+    const QJsonObject profile {
+        { "branding_id", "ov_photobox" },
+        { "preset_type_id", 89 },
+        { "product_specialization", "general" },
+        { "features",
+            QJsonObject { { "enable_single_shot", true }, { "enable_360deg_shot", true },
+                { "enable_detail_shot", with_details_interior_video },
+                { "enable_interior_mode", with_details_interior_video },
+                { "enable_video_support", with_details_interior_video },
+                { "enable_gphoto_support", false }, { "enable_shot_dupe_check", true },
+                { "disable_background_removal_support", true }, { "appdata_location", "user" } } },
+        { "drivers", QJsonObject { { "turntable", "" }, { "light_controller", "" } } },
+        { "upload_provider", "amazon_s3" },
+        { "number_of_regular_postprocessing_presets", 6 },
+        { "number_of_detail_postprocessing_presets", 6 },
+        { "number_of_front_gui_presets", 0 },
+    };
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(profile).toJson()) > 0;
+}
+
 } // namespace end_of_shot_kills

@@ -53,27 +53,8 @@ class tst_end_of_shot_queue_kills : public QObject {
         }
         QSettings().sync();
 
-        const QJsonObject profile {
-            { "branding_id", "ov_photobox" },
-            { "preset_type_id", 89 },
-            { "product_specialization", "general" },
-            { "features",
-                QJsonObject { { "enable_single_shot", true }, { "enable_360deg_shot", true },
-                    { "enable_detail_shot", false }, { "enable_interior_mode", false },
-                    { "enable_video_support", false }, { "enable_gphoto_support", false },
-                    { "enable_shot_dupe_check", true },
-                    { "disable_background_removal_support", true },
-                    { "appdata_location", "user" } } },
-            { "drivers", QJsonObject { { "turntable", "" }, { "light_controller", "" } } },
-            { "upload_provider", "amazon_s3" },
-            { "number_of_regular_postprocessing_presets", 6 },
-            { "number_of_detail_postprocessing_presets", 6 },
-            { "number_of_front_gui_presets", 0 },
-        };
         profile_path = folder + "/profile.json";
-        QFile file(profile_path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(QJsonDocument(profile).toJson());
+        QVERIFY(write_s3_profile(profile_path, false));
     }
 
     // The keys every object of the shot `product` is put under.
