@@ -481,8 +481,9 @@ void shot_controller::execute_next_squence_event()
         line << "]: Shooting Continuous Photo Sequence";
         print_sequence_line(line.str());
         arm_sequence_step_timeout(next);
+        // The positions of the shot's plan: the pictures it expects were counted from them.
         if (table && table->can_shoot_continuous())
-            table->start_continuous_shooting(keys::positions_per_360_deg.value(settings_).toInt());
+            table->start_continuous_shooting(plan_.positions);
         return;
     case sequence_event_type::ask_prepare_next_layer_or_cancel:
         line << "]: Asking user for layer change preparation";
@@ -543,6 +544,11 @@ void shot_controller::on_light_controller_action_done()
     if (sequence_step_answered(sequence_event_type::set_light_scene,
             "Received event: Light controller switched scene"))
         execute_next_squence_event();
+}
+
+void shot_controller::on_sequence_wait_done(const sequence_event& step)
+{
+    on_sequence_wait_done(step, sequence_generation_);
 }
 
 void shot_controller::on_sequence_wait_done(const sequence_event& step, quint64 generation)

@@ -108,6 +108,10 @@ public:
     bool sequence_busy() const;
     bool sequence_running() const { return sequence_running_; }
     QTimer* timer_wait_devices_ready() { return &timer_wait_devices_ready_; }
+    // The devices-ready wait's tick: the first step once neither device has commands pending.
+    void on_devices_ready_tick();
+    // A pause step's timer ran out; it advances the sequence only while that step is in flight.
+    void on_sequence_wait_done(const sequence_event& step);
     // The operator's answers at the next-layer prompt; `layers_taken` and `positions` are the
     // prompt's record of the shot.
     void next_layer_continue();
@@ -165,7 +169,6 @@ private:
     bool tarsken_branding() const;
     void print_sequence_line(const std::string& text, bool with_time = true) const;
 
-    void on_devices_ready_tick();
     void on_sequence_wait_done(const sequence_event& step, quint64 generation);
     // Whether a device's answer completes the step in flight (and clears it).
     bool sequence_step_answered(sequence_event_type kind, const std::string& text);

@@ -46,6 +46,16 @@ int MainWindow::get_photo_count(int positions, int layers) const
     return shot_.get_photo_count(positions, layers);
 }
 
+void MainWindow::on_devices_ready_tick()
+{
+    shot_.on_devices_ready_tick();
+}
+
+void MainWindow::on_sequence_wait_done(const sequence_event& step)
+{
+    shot_.on_sequence_wait_done(step);
+}
+
 void MainWindow::on_turntable_motion_finished(int axis, float at_pos)
 {
     shot_.on_turntable_motion_finished(axis, at_pos);
