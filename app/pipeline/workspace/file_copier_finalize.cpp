@@ -117,7 +117,8 @@ std::vector<file_copier::file_folders> file_copier::finalised_file_folders() con
     if (!config.details_only) {
         folders.push_back({ path_type::temp_camera, true });
         QSettings settings;
-        if (settings_keys::postprocessing_method.value(settings).toUInt() != 1)
+        if (settings_keys::removes_background(
+                settings_keys::postprocessing_method.value(settings).toInt()))
             folders.push_back({ path_type::temp_extracted, false });
     }
     if (config.enable_detail_shot) {
@@ -175,7 +176,8 @@ void file_copier::plan_files(finalisation_journal& plan, path_type source_type,
 
     QSettings settings;
     const int method = settings_keys::postprocessing_method.value(settings).toInt();
-    const bool paired = target_type == path_type::originals && method != 1 && method != 3;
+    const bool paired
+        = target_type == path_type::originals && settings_keys::pictures_per_position(method) == 2;
 
     const QFileInfoList files = list_files(source, false);
     QFileInfoList images = filter_by_brush_suffix(files, 0);

@@ -49,6 +49,20 @@ void console_writer::write(const char* data, std::size_t size)
         return;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        // While the console keeps up, a chunk goes out at once, on the calling thread, as far
+        // as the console takes it without waiting: a line written just before the program
+        // ends (a fatal message, a kill) still reaches it, and in order.
+        if (queue_.empty() && !writing_ && !console_gone_ && dropped_untold_ == 0) {
+            while (size > 0) {
+                const long written = write_some(fd_, data, std::min(size, write_piece), 0);
+                if (written <= 0)
+                    break;
+                data += written;
+                size -= static_cast<std::size_t>(written);
+            }
+            if (size == 0)
+                return;
+        }
         if (console_gone_ || queued_bytes_ + size > limit_) {
             dropped_ += size;
             dropped_untold_ += size;

@@ -15,11 +15,12 @@ namespace ov {
 //
 // When that buffer writes to the process's standard output or standard error, whoever reads it
 // (a terminal, a pipe, another program) may be slow or read nothing at all. Such a console is
-// written by a thread of its own, so that no thread that logs, the GUI thread above all, waits
-// for it. At most `limit` bytes wait for it: beyond that, output for the console is dropped and
-// counted (the application log keeps it all the same), and once the console takes output again
-// a line says how much was dropped. The writer thread writes only as much as the console takes
-// without waiting, so it can always be stopped.
+// written only as far as it takes output without waiting: while it keeps up, at once on the
+// calling thread; what it cannot take now waits for a thread of its own. So no thread that
+// logs, the GUI thread above all, waits for it. At most `limit` bytes wait for it: beyond that,
+// output for the console is dropped and counted (the application log keeps it all the same), and
+// once the console takes output again a line says how much was dropped. The writer thread writes
+// only as much as the console takes without waiting, so it can always be stopped.
 //
 // Any other buffer (a string buffer, a buffer that throws its text away) cannot hold a writer
 // up: it is written at once, on the calling thread, as the stream would have written it.
