@@ -35,10 +35,14 @@ class tst_main_window_tour : public QObject {
             return false;
         window.copier().set_tool_port_lookup(sim.lookup());
         ov::ipc_v2_client& client = window.copier().tool_fendrake();
-        if (!client.start(QStringLiteral("ov.fendrake.ipc")))
-            return false;
+        // start() waits only 100 ms, which a busy machine need not give it: the connection is
+        // waited for, however long it takes to come.
+        client.start(QStringLiteral("ov.fendrake.ipc"));
         return QTest::qWaitFor(
-            [&sim] { return sim.record.count_event(QStringLiteral("connected")) == 1; },
+            [&sim, &client] {
+                return client.is_connected()
+                    && sim.record.count_event(QStringLiteral("connected")) == 1;
+            },
             tool_test::wait_ms);
     }
 
