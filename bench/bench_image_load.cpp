@@ -6,10 +6,12 @@
 // to do. At the end the ratios to the peers are printed per format and thread count. A peer
 // whose development files were missing at build time is left out.
 //
-// Then the JPEG save alone, of the same picture decoded: as the writer chooses (ours), in one
-// pass, in strips on the workers, and libvips's jpegsave of the same pixels, first on an idle
-// machine and then with every other processor kept busy by a spinning thread. Every one of our
-// files must be the one-pass file byte for byte.
+// Then the JPEG save alone, of the same picture decoded, into a file as the program saves it
+// (write_jpeg): as the writer chooses (ours), forced to one pass, forced to strips on the
+// workers, and libvips's jpegsave of the same pixels into a file, first on an idle machine and
+// then with every other processor kept busy by a spinning thread. Each row reports the
+// processor time per save (without the spinners') and the page faults per save. Every one of
+// our files must be the one-pass file byte for byte.
 #include "ov/image/icc_profile_helpers.h"
 #include "ov/image/jpeg_codec.h"
 #include "ov/image/image_threaded_process.h"
@@ -47,6 +49,8 @@
 #include <vector>
 
 #include <ctime>
+#include <pthread.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -258,6 +262,20 @@ public:
         for (std::thread& t : spinners)
             t.join();
     }
+    // The processor time the spinners have taken so far, so that it can be told apart from the
+    // time of the work measured beside them.
+    double spinners_cpu_ms()
+    {
+        double total = 0.0;
+        for (std::thread& t : spinners) {
+            clockid_t clock {};
+            timespec used {};
+            if (pthread_getcpuclockid(t.native_handle(), &clock) == 0
+                && clock_gettime(clock, &used) == 0)
+                total += double(used.tv_sec) * 1000.0 + double(used.tv_nsec) / 1e6;
+        }
+        return total;
+    }
 
 private:
     std::atomic<bool> stop { false };
@@ -272,6 +290,47 @@ double process_cpu_ms()
     return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
 }
 
+long minor_page_faults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Where a save row writes its file, on the disk the pictures are on; removed after each save,
+// so that every save creates its file as the program does.
+std::string save_target(const char* name)
+{
+    return pictures().dir.filePath(QString::fromLatin1(name)).toStdString();
+}
+
+// What a save row measures besides its time: the processor time per save without the spinners'
+// (the strips' workers count, they are this process's threads) and the page faults per save.
+class save_costs {
+public:
+    explicit save_costs(busy_machine& machine)
+        : machine(machine)
+        , cpu_before(process_cpu_ms())
+        , spinners_before(machine.spinners_cpu_ms())
+        , faults_before(minor_page_faults())
+    {
+    }
+    void report(benchmark::State& state)
+    {
+        const double spinners = machine.spinners_cpu_ms() - spinners_before;
+        const double cpu = process_cpu_ms() - cpu_before - spinners;
+        const double rounds = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+        state.counters["cpu_ms"] = cpu / rounds;
+        state.counters["faults"] = double(minor_page_faults() - faults_before) / rounds;
+    }
+
+private:
+    busy_machine& machine;
+    double cpu_before;
+    double spinners_before;
+    long faults_before;
+};
+
 enum save_mode { ours = 0, one_pass = 1, in_strips = 2 };
 
 void BM_jpeg_save(benchmark::State& state)
@@ -279,24 +338,43 @@ void BM_jpeg_save(benchmark::State& state)
     const auto mode = save_mode(state.range(0));
     const bool busy = state.range(1) != 0;
     const save_input& input = save_picture();
-    std::vector<std::uint8_t> out;
+    const std::string path = save_target("save.jpg");
     int strips = 1;
-    const busy_machine machine(busy);
-    const double cpu_before = process_cpu_ms();
+    busy_machine machine(busy);
+    save_costs costs(machine);
+    const auto save = [&] {
+        std::string error;
+        bool saved = false;
+        if (mode == ours) {
+            // The program's own save, with the strips it chooses for the machine as it is.
+            strips = ov::detail::jpeg_strip_count(input.bitmap, 90);
+            saved = ov::detail::write_jpeg(input.bitmap, path, 90, error);
+        } else {
+            strips = mode == one_pass
+                ? 1
+                : ov::detail::jpeg_strip_count_for(input.bitmap, 90, all_threads());
+            saved = ov::detail::write_jpeg(input.bitmap, path, 90, strips, error);
+        }
+        if (!saved)
+            state.SkipWithError(("write failed: " + error).c_str());
+    };
     for (auto _ : state) {
-        strips = mode == ours  ? ov::detail::jpeg_strip_count(input.bitmap, 90)
-            : mode == one_pass ? 1
-                               : ov::detail::jpeg_strip_count_for(input.bitmap, 90, all_threads());
-        if (!ov::detail::encode_jpeg(input.bitmap, 90, strips, out))
-            state.SkipWithError("encode failed");
+        save();
+        state.PauseTiming();
+        std::remove(path.c_str());
+        state.ResumeTiming();
     }
-    const double rounds = double(std::max<benchmark::IterationCount>(1, state.iterations()));
-    // With the spinners in this process its processor time would be theirs as well.
-    if (!busy)
-        state.counters["cpu_ms"] = (process_cpu_ms() - cpu_before) / rounds;
+    costs.report(state);
     state.counters["strips"] = strips;
-    if (out != input.one_pass)
-        state.SkipWithError("the bytes differ from the one-pass file");
+    // One more, untimed, to compare its bytes.
+    save();
+    QFile written(QString::fromStdString(path));
+    const QByteArray bytes = written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+    if (bytes.size() != int(input.one_pass.size())
+        || !std::equal(input.one_pass.begin(), input.one_pass.end(),
+            reinterpret_cast<const std::uint8_t*>(bytes.constData())))
+        state.SkipWithError("the file differs from the one-pass file");
+    std::remove(path.c_str());
     state.SetItemsProcessed(state.iterations() * std::int64_t(picture_width) * picture_height);
 }
 
@@ -308,18 +386,17 @@ void BM_libvips_jpeg_save(benchmark::State& state)
     vips_concurrency_set(all_threads());
     VipsImage* image = vips_image_new_from_memory(
         input.rgb.data(), input.rgb.size(), picture_width, picture_height, 3, VIPS_FORMAT_UCHAR);
-    const busy_machine machine(busy);
-    const double cpu_before = process_cpu_ms();
+    const std::string path = save_target("vips_save.jpg");
+    busy_machine machine(busy);
+    save_costs costs(machine);
     for (auto _ : state) {
-        void* buffer = nullptr;
-        size_t length = 0;
-        if (!image || vips_jpegsave_buffer(image, &buffer, &length, "Q", 90, nullptr))
+        if (!image || vips_jpegsave(image, path.c_str(), "Q", 90, nullptr))
             state.SkipWithError(vips_error_buffer());
-        g_free(buffer);
+        state.PauseTiming();
+        std::remove(path.c_str());
+        state.ResumeTiming();
     }
-    const double rounds = double(std::max<benchmark::IterationCount>(1, state.iterations()));
-    if (!busy)
-        state.counters["cpu_ms"] = (process_cpu_ms() - cpu_before) / rounds;
+    costs.report(state);
     if (image)
         g_object_unref(image);
     state.SetItemsProcessed(state.iterations() * std::int64_t(picture_width) * picture_height);

@@ -54,9 +54,20 @@ extern const entry path_360korvelle;
 extern const entry run_kv_automatically;
 extern const entry postprocessing_method;
 extern const entry postprocessing_method_detail;
-// What a value of the two entries above means for the camera: masking (2, and 4 with a single
-// trigger) takes a picture and its mask at every position, any other method one picture.
+// What a value of the two entries above means. 1 is "Don't process"; 2 masking (Dolmarin) with
+// two triggers, a picture and its mask under the camera's two light scenes; 3 chroma keying
+// (Fendrake); 4 masking with a single trigger. Every rule about the methods is one of these.
+//
+// One of the four methods the settings offer; a stored value may be anything.
+bool is_postprocessing_method(int value);
+// Every method but 1 removes the background with a tool.
+bool removes_background(int postprocessing_method);
+// Masking (2, and 4 with a single trigger) takes a picture and its mask at every position, any
+// other method one picture.
 int pictures_per_position(int postprocessing_method);
+// Masking with two triggers takes the two pictures of a position under the camera's two light
+// scenes, one after the other.
+bool takes_two_light_scenes(int postprocessing_method);
 extern const entry korvelle_vertical_layers;
 extern const entry start_in_automatic_mode;
 extern const entry send_originals_to_vql;

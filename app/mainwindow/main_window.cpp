@@ -504,7 +504,8 @@ void MainWindow::guided_tour_done()
     const std::shared_ptr<application_config> config = application_config::instance();
     const QSettings settings;
     if (!config->disable_background_removal_support
-        && settings_keys::postprocessing_method_detail.value(settings).toInt() != 1
+        && settings_keys::removes_background(
+            settings_keys::postprocessing_method_detail.value(settings).toInt())
         && copier_.background_removal_tool_busy()) {
         const QString tool = copier_.get_background_removal_tool_name();
         ov::message_box::information(this, tr("Can't complete guided tour"),

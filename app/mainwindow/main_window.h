@@ -531,6 +531,8 @@ private:
     void setup_component_connections();
     // The shot's signals to the panels that show it.
     void connect_shot_display();
+    void on_devices_ready_tick();
+    void on_sequence_wait_done(const sequence_event& step);
     void on_next_layer_continue(QVariantMap& userdata);
     void on_next_layer_abort(QVariantMap& userdata);
     void on_turntable_connected_enable_buttons();

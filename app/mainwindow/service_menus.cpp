@@ -213,7 +213,7 @@ void MainWindow::abort_guided_tour()
     const std::shared_ptr<application_config> config = application_config::instance();
     const QSettings settings;
     const bool busy = !config->disable_background_removal_support
-        && keys::postprocessing_method_detail.value(settings).toInt() != 1
+        && keys::removes_background(keys::postprocessing_method_detail.value(settings).toInt())
         && copier_.background_removal_tool_busy();
     if (busy) {
         const QString tool = copier_.get_background_removal_tool_name();

@@ -24,10 +24,9 @@ namespace {
 
 namespace keys = settings_keys;
 
-// Method 1 is "Don't process"; every other method runs a background-removal tool.
 bool method_in_use(const QSettings& settings, const keys::entry& key)
 {
-    return key.value(settings).toInt() != 1;
+    return keys::removes_background(key.value(settings).toInt());
 }
 
 // A post-processing preset button: the brush file's name, or why there is none.

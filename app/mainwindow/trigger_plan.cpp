@@ -29,20 +29,19 @@ trigger_plan make_trigger_plan(camera_role role, int method, int loaded_brush, b
         = loaded_brush == plan.own_brush ? ov::settings_key::entry() : own_key;
     // The 360-degree camera outside detail mode leaves the brush to the shot's own sequence.
     const bool detail_like = role != camera_role::camera_360 || detail_mode;
-    plan.busy_check = !brush.key.isEmpty() && method != 1 && detail_like;
-    switch (method) {
-    case 2:
+    const bool removal = settings_keys::removes_background(method);
+    plan.busy_check = !brush.key.isEmpty() && removal && detail_like;
+    if (settings_keys::takes_two_light_scenes(method)) {
         plan.first_scene = base_scene;
         plan.second_scene = base_scene + 1;
-        break;
-    case 4:
+    } else if (method == 4) {
+        // Masking with a single trigger takes its picture under the second scene.
         plan.first_scene = base_scene + 1;
-        break;
-    default:
+    } else {
         plan.first_scene = base_scene;
-        break;
     }
-    if ((method == 2 || method == 3 || method == 4) && detail_like)
+    // A brush only for a method whose tool takes one.
+    if (removal && settings_keys::is_postprocessing_method(method) && detail_like)
         plan.brush_key = brush;
     return plan;
 }

@@ -180,7 +180,7 @@ void shot_controller::cancel_shot(bool full)
     print_sequence_line("MainWindow::cancel_shot");
     const std::shared_ptr<application_config> config = application_config::instance();
     if (full && !config->disable_background_removal_support && host_.detail_mode_active()
-        && keys::postprocessing_method_detail.value(settings_).toInt() != 1
+        && keys::removes_background(keys::postprocessing_method_detail.value(settings_).toInt())
         && copier_.background_removal_tool_busy()) {
         host_.tell(shot_notice::information,
             QCoreApplication::translate("MainWindow", "Can't cancel shot"),
@@ -206,6 +206,8 @@ void shot_controller::cancel_shot(bool full)
     if (!full)
         return;
 
+    // The tool was set up for the shot's own method.
+    const bool regular_removal = plan_in_force().removes_background();
     emit shot_ended(shot_end::cancelled);
     current_shot_type_ = shot_type::none;
     plan_ = shot_plan();
@@ -213,8 +215,8 @@ void shot_controller::cancel_shot(bool full)
     dm_fk_action_pending_ = false;
     reset_completion_indicators();
 
-    if (keys::postprocessing_method.value(settings_).toInt() == 1
-        && keys::postprocessing_method_detail.value(settings_).toInt() == 1)
+    if (!regular_removal
+        && !keys::removes_background(keys::postprocessing_method_detail.value(settings_).toInt()))
         return;
     if (copier_.background_removal_tool_running()) {
         copier_.background_removal_tool_save_brush();
@@ -227,7 +229,7 @@ void shot_controller::cancel_shot(bool full)
 bool shot_controller::post_processing_tool_ready(const shot_plan& plan)
 {
     const std::shared_ptr<application_config> config = application_config::instance();
-    if (plan.method == 1 || config->disable_background_removal_support
+    if (!plan.removes_background() || config->disable_background_removal_support
         || copier_.background_removal_tool_running())
         return true;
     // A missing program is told of by its own box, which the loading of the shot's brush shows.
@@ -519,8 +521,9 @@ void shot_controller::execute_next_squence_event()
         line << "]: Shooting Continuous Photo Sequence";
         print_sequence_line(line.str());
         arm_sequence_step_timeout(next);
+        // The positions of the shot's plan: the pictures it expects were counted from them.
         if (table && table->can_shoot_continuous())
-            table->start_continuous_shooting(keys::positions_per_360_deg.value(settings_).toInt());
+            table->start_continuous_shooting(plan_.positions);
         return;
     case sequence_event_type::ask_prepare_next_layer_or_cancel:
         line << "]: Asking user for layer change preparation";
@@ -581,6 +584,11 @@ void shot_controller::on_light_controller_action_done()
     if (sequence_step_answered(sequence_event_type::set_light_scene,
             "Received event: Light controller switched scene"))
         execute_next_squence_event();
+}
+
+void shot_controller::on_sequence_wait_done(const sequence_event& step)
+{
+    on_sequence_wait_done(step, sequence_generation_);
 }
 
 void shot_controller::on_sequence_wait_done(const sequence_event& step, quint64 generation)
@@ -817,7 +825,7 @@ void shot_controller::on_camera_file_count_reached()
         "Camera file count reached: " + std::to_string(copier_.get_camera_count_target()));
     emit shot_ended(shot_end::pictures_taken);
     host_.set_light_test_mode(true);
-    if (plan_in_force().method == 1
+    if (!plan_in_force().removes_background()
         || application_config::instance()->disable_background_removal_support) {
         set_part_complete(shot_part::turntable, true);
         check_auto_kv_trigger();
@@ -848,9 +856,10 @@ void shot_controller::on_camera_file_count_update(int count)
         set_part_complete(shot_part::turntable, false);
     light_controller_interface* controller = lights();
     // Manual masking with two scenes: the next picture of the pair is taken under the other one.
-    if (current_shot_type_ == shot_type::manual && controller && plan_.method == 2) {
-        if (light_scene* next = scene(count % 2 ? 1 : 0))
-            controller->set_scene(next);
+    if (current_shot_type_ == shot_type::manual && controller) {
+        const int next = shot_plan::light_scene_for_next_picture(plan_.method, 0, count);
+        if (light_scene* to_send = next >= 0 ? scene(next) : nullptr)
+            controller->set_scene(to_send);
     }
 }
 
@@ -868,18 +877,27 @@ void shot_controller::dm_fk_action_done()
     // before its own pictures are processed.
     if (expected > 0 && extracted_images_of_this_shot() >= expected) {
         emit shot_ended(shot_end::pictures_processed);
-        if (plan_.method != 1) {
+        if (plan_.removes_background()) {
             set_part_complete(shot_part::turntable, true);
             check_auto_kv_trigger();
         }
     }
     emit tool_results_checked();
-    if (!tarsken_branding() && keys::postprocessing_method_detail.value(settings_).toInt() != 1
-        && copier_.count_pictures(path_type::temp_extracted_details) > 0)
-        set_part_complete(shot_part::details, true);
+    details_pictures_counted(
+        detail_pictures::tool, copier_.count_pictures(path_type::temp_extracted_details));
 }
 
 // Completion of the parts.
+
+void shot_controller::details_pictures_counted(detail_pictures where, int count)
+{
+    if (tarsken_branding() || count <= 0)
+        return;
+    const bool removal
+        = keys::removes_background(keys::postprocessing_method_detail.value(settings_).toInt());
+    if (where == (removal ? detail_pictures::tool : detail_pictures::camera))
+        set_part_complete(shot_part::details, true);
+}
 
 shot_parts shot_controller::parts() const
 {
@@ -941,11 +959,19 @@ void shot_controller::check_auto_kv_trigger()
            "%d, interior ok: %d",
         "void MainWindow::check_auto_kv_trigger()", states.turntable_on, states.turntable,
         states.details_on, states.details, states.interior_on, states.interior);
-    if (!keys::run_kv_automatically.value(settings_).toBool()
-        || shot_types_wihout_kv.contains(current_shot_type_) || auto_kv_triggered_)
-        return;
-    if (tarsken_branding() && !states.all())
+    if (!keys::run_kv_automatically.value(settings_).toBool() || auto_kv_triggered_
+        || !web_spin_may_start())
         return;
     auto_kv_triggered_ = true;
     emit web_spin_due();
+}
+
+bool shot_controller::shot_has_web_spin() const
+{
+    return !shot_types_wihout_kv.contains(current_shot_type_);
+}
+
+bool shot_controller::web_spin_may_start() const
+{
+    return shot_has_web_spin() && (!tarsken_branding() || parts().all());
 }

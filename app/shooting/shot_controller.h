@@ -96,6 +96,9 @@ public:
     int expected_pictures() const { return sequence_expected_files_; }
     const QString& current_shot_name() const { return current_shot_name_; }
     const shot_plan& plan() const { return plan_; }
+    // The numbers of the shot under way; between shots, the settings as they are. The rules of
+    // the regular shot's method are taken from here wherever a shot may run.
+    shot_plan plan_in_force() const;
 
     // The sequence engine.
     bool build_sequence(int positions);
@@ -108,6 +111,10 @@ public:
     bool sequence_busy() const;
     bool sequence_running() const { return sequence_running_; }
     QTimer* timer_wait_devices_ready() { return &timer_wait_devices_ready_; }
+    // The devices-ready wait's tick: the first step once neither device has commands pending.
+    void on_devices_ready_tick();
+    // A pause step's timer ran out; it advances the sequence only while that step is in flight.
+    void on_sequence_wait_done(const sequence_event& step);
     // The operator's answers at the next-layer prompt; `layers_taken` and `positions` are the
     // prompt's record of the shot.
     void next_layer_continue();
@@ -127,6 +134,12 @@ public:
     void dm_fk_action_done();
 
     // Completion of the parts.
+    // Where the pictures of the details part are counted: in the details camera folder, or, when
+    // the details take background removal, among the tool's results.
+    enum class detail_pictures { camera, tool };
+    // The details part is complete once a picture of it is in where it counts; each caller
+    // reports the count it has just made. With the tarsken branding the guided tour decides.
+    void details_pictures_counted(detail_pictures where, int count);
     bool part_complete(shot_part part) const;
     shot_parts parts() const;
     void set_part_complete(shot_part part, bool complete);
@@ -135,6 +148,11 @@ public:
     // or a finalisation cleared the marks belongs to no shot and completes none.
     void interior_begun() { interior_round_ = completion_round_; }
     bool interior_of_this_shot() const { return interior_round_ == completion_round_; }
+    // Whether the shot under way has a web spin at all (not a single shot, nor none).
+    bool shot_has_web_spin() const;
+    // Whether its web spin may start now: with the tarsken branding only once every part of the
+    // shot is complete. The button and the automatic start both ask this.
+    bool web_spin_may_start() const;
     // Schedules the automatic web spin when the settings and the parts allow it.
     void check_auto_kv_trigger();
     bool auto_kv_triggered() const { return auto_kv_triggered_; }
@@ -165,7 +183,6 @@ private:
     bool tarsken_branding() const;
     void print_sequence_line(const std::string& text, bool with_time = true) const;
 
-    void on_devices_ready_tick();
     void on_sequence_wait_done(const sequence_event& step, quint64 generation);
     // Whether a device's answer completes the step in flight (and clears it).
     bool sequence_step_answered(sequence_event_type kind, const std::string& text);
@@ -188,8 +205,6 @@ private:
     // Refuses a shot whose background-removal tool does not answer yet; false after telling
     // the operator.
     bool post_processing_tool_ready(const shot_plan& plan);
-    // The numbers of the shot under way; between shots, the settings as they are.
-    shot_plan plan_in_force() const;
     bool build_planned_sequence();
 
     // Arms the camera-file count for a shot of `expected` pictures.

@@ -45,9 +45,26 @@ shot_plan shot_plan::read(shot_type type, int positions, const QSettings& settin
     return plan;
 }
 
+bool shot_plan::removes_background() const
+{
+    return keys::removes_background(method);
+}
+
 int shot_plan::pictures_per_position() const
 {
     return keys::pictures_per_position(method);
+}
+
+bool shot_plan::takes_two_light_scenes() const
+{
+    return keys::takes_two_light_scenes(method);
+}
+
+int shot_plan::light_scene_for_next_picture(int method, int first_scene, int pictures_taken)
+{
+    if (!keys::takes_two_light_scenes(method))
+        return -1;
+    return first_scene + (pictures_taken % 2 ? 1 : 0);
 }
 
 shot_plan::refusal shot_plan::build_steps(const studio& devices, std::deque<sequence_event>& steps,
@@ -58,7 +75,8 @@ shot_plan::refusal shot_plan::build_steps(const studio& devices, std::deque<sequ
         steps.push_back({ kind, value, position, step_number++ });
     };
     return_step = -2;
-    const bool opening_scene = devices.lights && method != 2;
+    // Two light scenes are set at every position; one scene only once for all of them.
+    const bool opening_scene = devices.lights && !takes_two_light_scenes();
     const int opening_scene_index = method == 4 ? 1 : 0;
     if (opening_scene)
         queue(sequence_event_type::set_light_scene, opening_scene_index, -1.0f);
@@ -86,8 +104,7 @@ shot_plan::refusal shot_plan::build_steps(const studio& devices, std::deque<sequ
                 line << "Photos at " << position << " deg for step " << i;
                 log(line.str());
                 queue(sequence_event_type::go_to_position, -1, position);
-                // Masking with two triggers takes the picture and its mask under the two scenes.
-                if (method == 2) {
+                if (takes_two_light_scenes()) {
                     for (int scene = 0; scene < 2; ++scene) {
                         if (devices.lights)
                             queue(sequence_event_type::set_light_scene, scene, -1.0f);
@@ -100,7 +117,7 @@ shot_plan::refusal shot_plan::build_steps(const studio& devices, std::deque<sequ
         } else {
             if (!devices.turntable_shoots_continuously)
                 return refusal::turntable_cannot_shoot_continuously;
-            if (method == 2)
+            if (takes_two_light_scenes())
                 return refusal::continuous_with_two_triggers;
             queue(sequence_event_type::go_to_position, -1, 0.0f);
             queue(sequence_event_type::do_continuous_shoot, -1, -1.0f);

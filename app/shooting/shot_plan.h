@@ -30,8 +30,16 @@ struct shot_plan {
     static shot_plan read(shot_type type, const QSettings& settings);
     static shot_plan read(shot_type type, int positions, const QSettings& settings);
 
-    // The picture files one position delivers.
+    // The rules of the shot's post-processing method (see settings_keys): whether a tool
+    // removes the background, the picture files one position delivers, and whether they are
+    // taken under two light scenes.
+    bool removes_background() const;
     int pictures_per_position() const;
+    bool takes_two_light_scenes() const;
+    // With two light scenes the pictures of a position alternate between them: after an even
+    // count of pictures the next one is taken under the camera's first scene, after an odd
+    // count under the one after it. -1 when the method takes its pictures under one scene.
+    static int light_scene_for_next_picture(int method, int first_scene, int pictures_taken);
     // The picture files a shot of these positions and layers delivers, by this plan's method.
     int pictures(int positions_per_layer, int layer_count) const
     {

@@ -9,6 +9,7 @@
 //     guard refuses nothing Qt reads;
 //   - the reference must accept exactly what Qt accepts, so that the first two checks cover
 //     every document Qt reads.
+//   - a refusal names the key in characters that all print and keep the log line whole.
 // Any difference aborts. Leak detection catches what the checks could miss.
 #include "fuzz_support.h"
 #include "zbk/json/strict_json.h"
@@ -323,6 +324,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QString error;
     const int duplicate = zbk::json::duplicate_key_offset(text);
     const QJsonDocument guarded = zbk::json::parse(text, &error);
+    if (duplicate >= 0) {
+        for (int i = 0; i < error.size(); ++i) {
+            const QChar c = error.at(i);
+            uint code_point = c.unicode();
+            if (c.isHighSurrogate() && i + 1 < error.size() && error.at(i + 1).isLowSurrogate())
+                code_point = QChar::surrogateToUcs4(c, error.at(++i));
+            if (!QChar::isPrint(code_point) || code_point == QChar::LineSeparator
+                || code_point == QChar::ParagraphSeparator)
+                differs("the refusal shows a character that does not print");
+        }
+    }
     if (merged) {
         if (duplicate < 0 || !guarded.isNull())
             differs("Qt merges two keys of an object the guard let through");

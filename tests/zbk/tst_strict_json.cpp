@@ -7,6 +7,68 @@
 #include <QtCore/QJsonObject>
 #include <QtTest/QtTest>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+// What the scan of a document costs is counted here: every allocation through operator new (the
+// standard containers) adds to the bytes in use, and the highest count since the last reset is
+// kept.
+namespace {
+
+std::atomic<long long> bytes_in_use { 0 };
+std::atomic<long long> peak_bytes { 0 };
+
+void* counted_allocation(std::size_t size)
+{
+    // The size goes in front of the block, so that the release can count it back.
+    void* block = std::malloc(size + alignof(std::max_align_t));
+    if (!block)
+        throw std::bad_alloc();
+    *static_cast<std::size_t*>(block) = size;
+    const long long now = bytes_in_use += (long long)size;
+    long long peak = peak_bytes.load();
+    while (now > peak && !peak_bytes.compare_exchange_weak(peak, now)) { }
+    return static_cast<char*>(block) + alignof(std::max_align_t);
+}
+
+void counted_release(void* pointer)
+{
+    if (!pointer)
+        return;
+    void* block = static_cast<char*>(pointer) - alignof(std::max_align_t);
+    bytes_in_use -= (long long)*static_cast<std::size_t*>(block);
+    std::free(block);
+}
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    return counted_allocation(size);
+}
+void* operator new[](std::size_t size)
+{
+    return counted_allocation(size);
+}
+void operator delete(void* pointer) noexcept
+{
+    counted_release(pointer);
+}
+void operator delete[](void* pointer) noexcept
+{
+    counted_release(pointer);
+}
+void operator delete(void* pointer, std::size_t) noexcept
+{
+    counted_release(pointer);
+}
+void operator delete[](void* pointer, std::size_t) noexcept
+{
+    counted_release(pointer);
+}
+
 namespace {
 
 // The bytes of a literal, NUL bytes included.
@@ -43,8 +105,6 @@ private slots:
             << QByteArray("{\"a\":1,\"b\":{\"a\":2},\"a\":3}") << 19 << "a";
         QTest::newRow("after a byte order mark")
             << QByteArray("\xEF\xBB\xBF{\"k\":[],\"k\":{}}") << 11 << "k";
-        QTest::newRow("cut short after the second key")
-            << QByteArray("{\"a\":[1],\"a\":2") << 9 << "a";
         QTest::newRow("escaped quote in the key")
             << QByteArray("{\"a\\\"\":1,\"a\\\"\":2}") << 9 << "a\"";
         QTest::newRow("whitespace everywhere")
@@ -78,6 +138,12 @@ private slots:
         // Qt takes an escaped byte above 0x7F through a signed char: no U+00C3 comes of it.
         QTest::newRow("escaped byte above 0x7F")
             << QByteArray("{\"\\\xC3\":1,\"\\u00C3\":2}") << -1 << "";
+        // Qt merges an object's keys only when the object is complete: cut short, Qt refuses
+        // it with its own error and keeps nothing.
+        QTest::newRow("cut short after the second key")
+            << QByteArray("{\"a\":[1],\"a\":2") << -1 << "";
+        QTest::newRow("closed by the wrong bracket")
+            << QByteArray("{\"a\":[1],\"a\":{}]") << -1 << "";
         QTest::newRow("only the first value")
             << QByteArray("{\"a\":1} {\"a\":1,\"a\":1}") << -1 << "";
         QTest::newRow("not JSON") << QByteArray("<html>") << -1 << "";
@@ -106,6 +172,7 @@ private slots:
             for (const QChar c : { QChar('\n'), QChar(0), QChar(0xFEFF) })
                 said.replace(c, QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar('0')));
             QCOMPARE(error, QStringLiteral("the key \"%1\" appears twice in one object").arg(said));
+            QCOMPARE(zbk::json::duplicate_key_offset(text), offset);
         } else {
             // Everything else is Qt's own reading.
             QJsonParseError qt_error;
@@ -172,6 +239,136 @@ private slots:
         QCOMPARE(guarded.isNull(), same);
         if (!same)
             QCOMPARE(guarded.object().size(), 2);
+    }
+
+    // A refused key shows every character that would not print, or would break the log line,
+    // as an escape: a right-to-left override would show the rest of the line reversed.
+    void refusal_escapes_what_does_not_print_data()
+    {
+        QTest::addColumn<QByteArray>("spelt"); // the character inside the key, as JSON
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("C1 control") << QByteArray("\\u0085") << "\\u0085";
+        QTest::newRow("zero-width space") << QByteArray("\xE2\x80\x8B") << "\\u200b";
+        QTest::newRow("left-to-right mark") << QByteArray("\\u200E") << "\\u200e";
+        QTest::newRow("right-to-left override") << QByteArray("\xE2\x80\xAE") << "\\u202e";
+        QTest::newRow("left-to-right isolate") << QByteArray("\\u2066") << "\\u2066";
+        QTest::newRow("soft hyphen") << QByteArray("\\u00AD") << "\\u00ad";
+        QTest::newRow("private use") << QByteArray("\xEE\x80\x80") << "\\ue000";
+        QTest::newRow("non-character") << QByteArray("\\uFFFF") << "\\uffff";
+        QTest::newRow("line separator") << QByteArray("\xE2\x80\xA8") << "\\u2028";
+        QTest::newRow("paragraph separator") << QByteArray("\\u2029") << "\\u2029";
+        QTest::newRow("tag character beyond U+FFFF")
+            << QByteArray("\xF3\xA0\x80\x81") << "\\udb40\\udc01";
+        QTest::newRow("private use beyond U+FFFF")
+            << QByteArray("\\uDB80\\uDC00") << "\\udb80\\udc00";
+        QTest::newRow("DEL") << QByteArray("\x7F") << "\\u007f";
+        QTest::newRow("unpaired surrogate") << QByteArray("\\uDC00") << "\\udc00";
+        // What prints stays as it is.
+        QTest::newRow("space") << QByteArray(" ") << " ";
+        QTest::newRow("no-break space") << QByteArray("\\u00A0") << QString(QChar(0xA0));
+        QTest::newRow("accent") << QByteArray("\xC3\xA9") << QString(QChar(0xE9));
+        QTest::newRow("emoji") << QByteArray("\xF0\x9F\x98\x80")
+                               << QString::fromUtf8("\xF0\x9F\x98\x80");
+    }
+    void refusal_escapes_what_does_not_print()
+    {
+        QFETCH(QByteArray, spelt);
+        QFETCH(QString, shown);
+        const QByteArray key = "k" + spelt + "k";
+        const QByteArray text = "{\"" + key + "\":[0],\"" + key + "\":{}}";
+        QString error;
+        QVERIFY(zbk::json::parse(text, &error).isNull());
+        QCOMPARE(error, QStringLiteral("the key \"k%1k\" appears twice in one object").arg(shown));
+    }
+
+    // Qt sorts a complete object's members and merges only neighbours that compare equal; its
+    // comparison is not transitive between keys with and without escapes, so of three keys two
+    // can be equal and still stay apart. The guard refuses exactly what Qt merges.
+    void three_keys_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("offset"); // of the key the refusal names, -1 when Qt keeps all
+        QTest::addColumn<int>("members"); // Qt's members with plain values
+        // Raw "a<NUL>b" and "a<NUL>d" are equal to strncmp; "a\u0000c" sorts between them.
+        QTest::newRow("NUL keys kept apart by an escaped one")
+            << raw("{\"a\0b\":[0],\"a\0d\":{},\"a\\u0000c\":[]}") << -1 << 3;
+        QTest::newRow("escaped one in the middle")
+            << raw("{\"a\0d\":[0],\"a\\u0000c\":{},\"a\0b\":[]}") << -1 << 3;
+        QTest::newRow("escaped one first")
+            << raw("{\"a\\u0000c\":[0],\"a\0b\":{},\"a\0d\":[]}") << -1 << 3;
+        // Here the escaped key equals one raw key and that one the other: all three meet.
+        QTest::newRow("all three one key")
+            << raw("{\"a\0b\":[0],\"a\\u0000c\":{},\"a\0c\":[]}") << 25 << 1;
+        QTest::newRow("escaped key and its raw twin")
+            << raw("{\"a\\u0000c\":[0],\"a\0c\":{},\"a\0d\":[]}") << 16 << 2;
+        QTest::newRow("three keys kept apart in a nested object")
+            << raw("[1,{\"x\":{\"a\0b\":[0],\"a\0d\":{},\"a\\u0000c\":[]}}]") << -1 << 3;
+    }
+    void three_keys()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, offset);
+        QFETCH(int, members);
+        // Qt's own reading with plain values, which it does not leak.
+        QByteArray plain = text;
+        plain.replace("[0]", "0").replace("{}", "0").replace("[]", "0");
+        const QJsonDocument qt_plain = QJsonDocument::fromJson(plain);
+        const QJsonObject object = qt_plain.isArray()
+            ? qt_plain.array().at(1).toObject().value("x").toObject()
+            : qt_plain.object();
+        QCOMPARE(object.size(), members);
+        QCOMPARE(offset >= 0, members < 3);
+
+        QCOMPARE(zbk::json::duplicate_key_offset(text), offset);
+        QString error;
+        const QJsonDocument guarded = zbk::json::parse(text, &error);
+        QCOMPARE(guarded.isNull(), offset >= 0);
+        if (offset < 0) {
+            QVERIFY(error.isEmpty());
+            QCOMPARE(guarded, QJsonDocument::fromJson(text));
+        }
+    }
+
+    // Qt refuses a document nested deeper than 1024 levels as soon as it gets there; the guard
+    // follows no further, so a reply of nothing but brackets costs it no more than Qt.
+    void nested_deeper_than_qt_reads_data()
+    {
+        QTest::addColumn<int>("depth"); // of the values of the object inside the brackets
+        QTest::addColumn<bool>("read"); // by Qt
+        QTest::newRow("as deep as Qt reads") << 1024 << true;
+        QTest::newRow("one level deeper") << 1025 << false;
+    }
+    void nested_deeper_than_qt_reads()
+    {
+        QFETCH(int, depth);
+        QFETCH(bool, read);
+        const QByteArray object = "{\"a\":[],\"a\":{}}";
+        const QByteArray text = QByteArray(depth - 2, '[') + object + QByteArray(depth - 2, ']');
+        QCOMPARE(zbk::json::duplicate_key_offset(text), read ? depth - 2 + 8 : -1);
+        QString error;
+        QVERIFY(zbk::json::parse(text, &error).isNull());
+        if (!read) {
+            QJsonParseError qt_error;
+            QJsonDocument::fromJson(text, &qt_error);
+            QCOMPARE(qt_error.error, QJsonParseError::DeepNesting);
+            QCOMPARE(error, qt_error.errorString());
+        }
+    }
+    void deep_brackets_cost_bounded_memory()
+    {
+        // A reply of 4 MB of '[' (a camera reply read whole could be one): Qt stops after
+        // 1 KB, and so does the guard.
+        const QByteArray text(4 * 1024 * 1024, '[');
+        peak_bytes = bytes_in_use.load();
+        const long long before = bytes_in_use.load();
+        QCOMPARE(zbk::json::duplicate_key_offset(text), -1);
+        QVERIFY2(peak_bytes.load() - before < 256 * 1024,
+            qPrintable(QStringLiteral("the scan held %1 bytes").arg(peak_bytes.load() - before)));
+        QString error;
+        QVERIFY(zbk::json::parse(text, &error).isNull());
+        QJsonParseError qt_error;
+        QJsonDocument::fromJson(text, &qt_error);
+        QCOMPARE(error, qt_error.errorString());
     }
 
     // A document that repeats keys a great deal is refused quickly and whole.

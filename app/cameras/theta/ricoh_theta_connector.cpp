@@ -3,6 +3,7 @@
 #include "cameras/theta/osc_protocol.h"
 #include "cameras/theta/ricoh_theta_options.h"
 #include "config/settings_keys.h"
+#include "ov/network/reply_size_limit.h"
 #include "ov/network/reply_timeout.h"
 #include "ov/widgets/message_box.h"
 
@@ -250,6 +251,7 @@ QNetworkReply* ricoh_theta_connector::post(
 {
     QNetworkReply* reply = network->post(make_request(path), body);
     new ReplyTimeout(reply, timing_.reply_timeout_ms, ReplyTimeout::abort);
+    new reply_size_limit(reply, limits_.reply_bytes);
     when_finished(reply, handler);
     return reply;
 }
@@ -320,6 +322,7 @@ void ricoh_theta_connector::request_information()
     information_pending = true;
     QNetworkReply* reply = network->get(make_request(QStringLiteral("osc/info")));
     new ReplyTimeout(reply, timing_.reply_timeout_ms, ReplyTimeout::abort);
+    new reply_size_limit(reply, limits_.reply_bytes);
     QPointer<ricoh_theta_connector> self(this);
     when_finished(reply, [this, self](QNetworkReply* finished) {
         on_information_reply(finished);
@@ -567,6 +570,7 @@ void ricoh_theta_connector::start_download(const QUrl& url)
     // A large panorama over a slow Wi-Fi may take long; only a transfer that stops is given up.
     new ReplyTimeout(
         reply, timing_.reply_timeout_ms, ReplyTimeout::abort, ReplyTimeout::inactivity);
+    new reply_size_limit(reply, limits_.picture_bytes);
     when_finished(reply, [this](QNetworkReply* finished) {
         const QString url_text = finished->request().url().toString();
         const QString name = url_text.section(QLatin1Char('/'), -1);

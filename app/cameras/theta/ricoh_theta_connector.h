@@ -50,6 +50,12 @@ public:
         // the download: the most it may go without receiving anything.
         int reply_timeout_ms = 10000;
     };
+    // The most a reply may hold, as its reader keeps it whole. The JSON answers of the camera
+    // are a few kilobytes; its pictures are JPEG files of a few tens of megabytes at the most.
+    struct limits {
+        qint64 reply_bytes = 1024 * 1024;
+        qint64 picture_bytes = 64 * 1024 * 1024;
+    };
 
     explicit ricoh_theta_connector(QObject* parent = nullptr);
     ~ricoh_theta_connector() override;
@@ -67,6 +73,8 @@ public:
 
     // Takes effect for the timers' next start and the next request.
     void set_timing(const timing& values);
+    // Takes effect for the next request.
+    void set_limits(const limits& values) { limits_ = values; }
 
 public slots:
     // False, doing nothing, when the camera is not connected; otherwise the chain has begun
@@ -147,6 +155,7 @@ private:
     QString error_message;
 
     timing timing_;
+    limits limits_;
     // At most one information request at a time, whatever the polls find meanwhile.
     bool information_pending = false;
     // Models the operator has been told about once already (untested or refused): they are not

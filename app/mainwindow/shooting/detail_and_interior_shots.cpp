@@ -74,9 +74,10 @@ void MainWindow::start_detail_shot()
     copier_.start_details_mode();
     if (config->enable_gphoto_support)
         enable_camera_triggers();
-    const int method_detail = settings_keys::postprocessing_method_detail.value(settings_).toInt();
+    const bool detail_removal = settings_keys::removes_background(
+        settings_keys::postprocessing_method_detail.value(settings_).toInt());
     if (tarsken_branding_) {
-        if (method_detail != 1 && !copier_.auto_mode_active()) {
+        if (detail_removal && !copier_.auto_mode_active()) {
             if (copier_.background_removal_tool_running()
                 || copier_.start_background_removal_tool(folder_set::details)) {
                 copier_.auto_mode_start();
@@ -104,7 +105,7 @@ void MainWindow::start_detail_shot()
             tour_->parent_resized();
         }
     }
-    if (!config->disable_background_removal_support && method_detail != 1) {
+    if (!config->disable_background_removal_support && detail_removal) {
         copier_.background_removal_tool_save_brush();
         copier_.background_removal_tool_clear_images(folder_set::details);
         copier_.background_removal_tool_set_brush(
@@ -188,8 +189,7 @@ void MainWindow::stop_detail_shot()
             button_details_->set_icon(QStringLiteral(":/images/icon_details.png"), -1, -1,
                 tarsken_branding_ ? 0xFFFF7400u : 0xFFF0F0F0u, 0xFF818885u);
     }
-    if (!config->disable_background_removal_support
-        && settings_keys::postprocessing_method.value(settings_).toInt() != 1) {
+    if (!config->disable_background_removal_support && shot_.plan_in_force().removes_background()) {
         copier_.background_removal_tool_save_brush();
         if (!config->details_only) {
             copier_.background_removal_tool_clear_images(folder_set::regular);

@@ -102,9 +102,10 @@ void MainWindow::run_finalize()
     copier_.stop_signal_on_camera_image_count();
     copier_.reset_camera_count();
 
-    const int method = settings_keys::postprocessing_method.value(settings_).toInt();
-    const int method_detail = settings_keys::postprocessing_method_detail.value(settings_).toInt();
-    if (!config->disable_background_removal_support && (method != 1 || method_detail != 1)
+    const bool removal = shot_.plan_in_force().removes_background()
+        || settings_keys::removes_background(
+            settings_keys::postprocessing_method_detail.value(settings_).toInt());
+    if (!config->disable_background_removal_support && removal
         && copier_.background_removal_tool_running()) {
         copier_.background_removal_tool_save_brush();
         copier_.background_removal_tool_clear_images(
@@ -191,8 +192,8 @@ std::optional<std::vector<MainWindow::upload_part>> MainWindow::upload_parts()
     if (config->branding_id == QLatin1String("tarsken")) {
         const QString vin = copier_.get_product_id();
         const QString html = copier_.get_path(path_type::html_360);
-        const bool extracted_details
-            = settings_keys::postprocessing_method_detail.value(settings_).toInt() != 1;
+        const bool extracted_details = settings_keys::removes_background(
+            settings_keys::postprocessing_method_detail.value(settings_).toInt());
         const QString details = copier_.get_path(
             extracted_details ? path_type::extracted_details : path_type::details);
         const auto view = [this, vin](const QString& view_type) {

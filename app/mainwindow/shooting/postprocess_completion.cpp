@@ -13,7 +13,7 @@
 
 void MainWindow::enable_postprocess_panel()
 {
-    if (shot_types_wihout_kv.contains(shot_.current_shot_type()))
+    if (!shot_.shot_has_web_spin())
         return;
     if (button_start_360korvelle_
         && !settings_keys::path_360korvelle.value(settings_).toString().isEmpty())
@@ -33,10 +33,10 @@ void MainWindow::dm_fk_action_done()
 
 void MainWindow::on_button_start_360korvelle_clicked()
 {
-    if (shot_types_wihout_kv.contains(shot_.current_shot_type()))
+    if (!shot_.shot_has_web_spin())
         return;
     const shot_parts parts = shot_.parts();
-    if (parts.all() || !tarsken_branding_) {
+    if (shot_.web_spin_may_start()) {
         set_finalize_waiting_for(QStringLiteral("360 Korvelle"));
         const bool started = tarsken_branding_ ? copier_.start_korvelle(
                                  application_config::instance()->enable_interior_mode, true, tour_)
@@ -126,12 +126,14 @@ void MainWindow::on_pannellum_multires_done(bool success)
 void MainWindow::on_button_finalize_clicked()
 {
     const std::shared_ptr<application_config> config = application_config::instance();
-    const int method = settings_keys::postprocessing_method.value(settings_).toInt();
-    const int method_detail = settings_keys::postprocessing_method_detail.value(settings_).toInt();
+    // The shot's own method, as its plan holds it.
+    const shot_plan plan = shot_.plan_in_force();
+    const bool detail_removal = settings_keys::removes_background(
+        settings_keys::postprocessing_method_detail.value(settings_).toInt());
     const bool removal_disabled = config->disable_background_removal_support;
     const QString refused = tr("Can't finalize shot");
 
-    if (!removal_disabled && !(method == 1 && method_detail == 1)
+    if (!removal_disabled && (plan.removes_background() || detail_removal)
         && copier_.background_removal_tool_busy()) {
         ov::message_box::information(this, refused,
             tr("Can't finalize shot: %1 is busy processing images.\nPlease wait for %1 to finish "
@@ -141,11 +143,9 @@ void MainWindow::on_button_finalize_clicked()
         return;
     }
 
-    if (method != 1 && !removal_disabled) {
-        int expected = copier_.get_camera_count_target();
+    if (plan.removes_background() && !removal_disabled) {
         // Masking takes two camera pictures for every extracted one.
-        if (method != 3)
-            expected /= 2;
+        const int expected = copier_.get_camera_count_target() / plan.pictures_per_position();
         const int remaining = expected - copier_.count_pictures(path_type::temp_extracted);
         if (remaining > 0) {
             ov::message_box::information(this, refused,

@@ -29,8 +29,9 @@ namespace {
 // without background removal.
 int pictures_needed(int method)
 {
-    const bool background_removal = method == 2 || method == 3 || method == 4;
-    return background_removal ? settings_keys::pictures_per_position(method) : 0;
+    const bool removal = settings_keys::removes_background(method)
+        && settings_keys::is_postprocessing_method(method);
+    return removal ? settings_keys::pictures_per_position(method) : 0;
 }
 
 } // namespace
@@ -119,11 +120,11 @@ void MainWindow::setup_layout_postprocess()
         button_automatic_mode_ = new ov::button_dark(tr("Start DM/FK Automatic Mode"));
         button_automatic_mode_->setFixedHeight(30);
         button_automatic_mode_->setMinimumWidth(250);
-        const int method = settings_keys::postprocessing_method.value(settings_).toInt();
-        const int method_detail
-            = settings_keys::postprocessing_method_detail.value(settings_).toInt();
-        const bool configured
-            = details_only ? method_detail != 1 : (method != 1 || method_detail != 1);
+        const bool regular = settings_keys::removes_background(
+            settings_keys::postprocessing_method.value(settings_).toInt());
+        const bool detail = settings_keys::removes_background(
+            settings_keys::postprocessing_method_detail.value(settings_).toInt());
+        const bool configured = details_only ? detail : (regular || detail);
         button_automatic_mode_->setVisible(configured);
         button_automatic_mode_->setEnabled(configured);
         bottom->addWidget(button_automatic_mode_);
@@ -235,9 +236,11 @@ void MainWindow::apply_brush_preset(const ov::settings_key::entry& key, folder_s
 
 void MainWindow::set_postprocess_panel_mode(postprocess_panel_mode mode)
 {
-    const bool regular = settings_keys::postprocessing_method.value(settings_).toInt() != 1
+    const bool regular = settings_keys::removes_background(
+                             settings_keys::postprocessing_method.value(settings_).toInt())
         && mode == postprocess_panel_mode::regular;
-    const bool detail = settings_keys::postprocessing_method_detail.value(settings_).toInt() != 1
+    const bool detail = settings_keys::removes_background(
+                            settings_keys::postprocessing_method_detail.value(settings_).toInt())
         && mode == postprocess_panel_mode::detail;
     for (ov::button_dark* button : qAsConst(regular_preset_buttons_))
         button->setEnabled(regular);
@@ -248,12 +251,13 @@ void MainWindow::set_postprocess_panel_mode(postprocess_panel_mode mode)
 bool MainWindow::set_automaitc_mode(bool on)
 {
     const bool details_only = application_config::instance()->details_only;
-    const int method = settings_keys::postprocessing_method.value(settings_).toInt();
-    const int method_detail = settings_keys::postprocessing_method_detail.value(settings_).toInt();
+    const bool regular = settings_keys::removes_background(
+        settings_keys::postprocessing_method.value(settings_).toInt());
+    const bool detail = settings_keys::removes_background(
+        settings_keys::postprocessing_method_detail.value(settings_).toInt());
     if (on) {
-        const bool applies
-            = (method_detail != 1 && (details_only || detail_mode_active_ || method == 1))
-            || (!details_only && method != 1);
+        const bool applies = (detail && (details_only || detail_mode_active_ || !regular))
+            || (!details_only && regular);
         if (!applies)
             return true;
         if (!copier_.auto_mode_start())
@@ -269,9 +273,9 @@ bool MainWindow::set_automaitc_mode(bool on)
     }
     copier_.auto_mode_stop();
     if (panel_regular_presets_)
-        panel_regular_presets_->setVisible(method != 1);
+        panel_regular_presets_->setVisible(regular);
     if (panel_detail_presets_)
-        panel_detail_presets_->setVisible(method_detail != 1);
+        panel_detail_presets_->setVisible(detail);
     maybe_resize_window();
     if (button_automatic_mode_)
         button_automatic_mode_->setText(tr("Start DM/FK Automatic Mode"));

@@ -46,6 +46,16 @@ int MainWindow::get_photo_count(int positions, int layers) const
     return shot_.get_photo_count(positions, layers);
 }
 
+void MainWindow::on_devices_ready_tick()
+{
+    shot_.on_devices_ready_tick();
+}
+
+void MainWindow::on_sequence_wait_done(const sequence_event& step)
+{
+    shot_.on_sequence_wait_done(step);
+}
+
 void MainWindow::on_turntable_motion_finished(int axis, float at_pos)
 {
     shot_.on_turntable_motion_finished(axis, at_pos);
@@ -86,21 +96,19 @@ void MainWindow::on_next_layer_abort(QVariantMap& userdata)
 void MainWindow::on_detail_file_count_update(int count)
 {
     update_progress_panel_detail(count);
-    if (!tarsken_branding_) {
-        if (count > 0 && settings_keys::postprocessing_method_detail.value(settings_).toInt() == 1)
-            shot_.set_part_complete(shot_part::details, true);
-    } else if (tour_ && tour_->isVisible()) {
+    shot_.details_pictures_counted(shot_controller::detail_pictures::camera, count);
+    if (tarsken_branding_ && tour_ && tour_->isVisible()) {
         // The detail pictures reach the guided tour's hotspots only through its rescan: without
         // it no required hotspot could ever be filled.
         tour_->images_updated();
     }
+    // With tethered cameras the camera command sequence switches the scenes.
     light_controller_interface* lights = hardware_ ? hardware_->light_controller.get() : nullptr;
-    if (lights && detail_mode_active_
-        && settings_keys::postprocessing_method_detail.value(settings_).toInt() == 2
-        && !application_config::instance()->enable_gphoto_support) {
-        const size_t scene = count % 2 ? 4 : 3;
-        if (scene < light_scenes_.size() && light_scenes_[scene])
-            lights->set_scene(light_scenes_[scene].get());
+    if (lights && detail_mode_active_ && !application_config::instance()->enable_gphoto_support) {
+        const int scene = shot_plan::light_scene_for_next_picture(
+            settings_keys::postprocessing_method_detail.value(settings_).toInt(), 3, count);
+        if (scene >= 0 && size_t(scene) < light_scenes_.size() && light_scenes_[size_t(scene)])
+            lights->set_scene(light_scenes_[size_t(scene)].get());
     }
 }
 

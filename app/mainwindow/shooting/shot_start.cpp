@@ -366,7 +366,7 @@ bool MainWindow::prepare_workspace(bool leftovers)
 void MainWindow::load_regular_brush()
 {
     if (application_config::instance()->disable_background_removal_support
-        || keys::postprocessing_method.value(settings_).toInt() == 1
+        || !keys::removes_background(keys::postprocessing_method.value(settings_).toInt())
         || loaded_brush_ == trigger_360)
         return;
     copier_.background_removal_tool_set_brush(

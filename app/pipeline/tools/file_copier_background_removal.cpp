@@ -43,10 +43,13 @@ ipc_wrapper* file_copier::background_removal_tool_get_ipc()
 bool file_copier::background_removal_tool_enabled() const
 {
     QSettings settings;
-    const int detail = settings_keys::postprocessing_method_detail.value(settings).toInt();
+    const bool detail = settings_keys::removes_background(
+        settings_keys::postprocessing_method_detail.value(settings).toInt());
     if (application_config::instance()->details_only)
-        return detail != 1;
-    return settings_keys::postprocessing_method.value(settings).toInt() != 1 || detail != 1;
+        return detail;
+    return settings_keys::removes_background(
+               settings_keys::postprocessing_method.value(settings).toInt())
+        || detail;
 }
 
 QString file_copier::get_background_removal_tool_name() const

@@ -64,9 +64,10 @@ bool file_copier::start_korvelle(bool with_interior, bool with_spb_data, const h
         return false;
 
     QSettings settings;
-    const path_type input_type = settings_keys::postprocessing_method.value(settings).toInt() == 1
-        ? path_type::temp_camera
-        : path_type::temp_extracted;
+    const path_type input_type = settings_keys::removes_background(
+                                     settings_keys::postprocessing_method.value(settings).toInt())
+        ? path_type::temp_extracted
+        : path_type::temp_camera;
     const QString input = get_path(input_type);
     if (input.isEmpty() || count_files_in_dir(input, false) == 0) {
         ov::message_box::warning(nullptr, tr("No files found"),

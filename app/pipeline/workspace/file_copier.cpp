@@ -208,11 +208,13 @@ void file_copier::ensure_temp_folders_exist()
         ensure_folder_for_type_exists(path_type::temp_camera);
         ensure_folder_for_type_exists(path_type::temp_html_360);
     }
-    if (settings_keys::postprocessing_method.value(settings).toInt() != 1)
+    if (settings_keys::removes_background(
+            settings_keys::postprocessing_method.value(settings).toInt()))
         ensure_folder_for_type_exists(path_type::temp_extracted);
     if (config.enable_detail_shot) {
         ensure_folder_for_type_exists(path_type::temp_details);
-        if (settings_keys::postprocessing_method_detail.value(settings).toInt() != 1)
+        if (settings_keys::removes_background(
+                settings_keys::postprocessing_method_detail.value(settings).toInt()))
             ensure_folder_for_type_exists(path_type::temp_extracted_details);
     }
     if (config.enable_interior_mode) {

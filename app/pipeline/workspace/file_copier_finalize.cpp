@@ -117,7 +117,8 @@ std::vector<file_copier::file_folders> file_copier::finalised_file_folders() con
     if (!config.details_only) {
         folders.push_back({ path_type::temp_camera, true });
         QSettings settings;
-        if (settings_keys::postprocessing_method.value(settings).toUInt() != 1)
+        if (settings_keys::removes_background(
+                settings_keys::postprocessing_method.value(settings).toInt()))
             folders.push_back({ path_type::temp_extracted, false });
     }
     if (config.enable_detail_shot) {
@@ -176,7 +177,8 @@ void file_copier::plan_files(
 
     QSettings settings;
     const int method = settings_keys::postprocessing_method.value(settings).toInt();
-    const bool paired = target_type == path_type::originals && method != 1 && method != 3;
+    const bool paired
+        = target_type == path_type::originals && settings_keys::pictures_per_position(method) == 2;
 
     // Only the shot's own files are finalised: a link leads to a file elsewhere (finalising
     // it would move or tag that file, outside the workspace), and a temporary file ExifTool

@@ -1,6 +1,7 @@
 #include "uploads/media_service/tarsken_media_service_package.h"
 
 #include "ov/network/http_sender.h"
+#include "ov/network/reply_size_limit.h"
 #include "ov/network/reply_timeout.h"
 #include "uploads/media_service/tarsken_media_service_answer.h"
 #include "uploads/media_service/tarsken_media_service_network.h"
@@ -317,6 +318,7 @@ void tarsken_media_service_package::get_presigned_urls()
     QNetworkReply* reply = tarsken_media_service_network::access_manager()->post(request, sent);
     running = reply;
     new ReplyTimeout(reply, inactivity_timeout_ms, ReplyTimeout::abort, ReplyTimeout::inactivity);
+    new reply_size_limit(reply, max_answer_bytes);
     connect(reply, &QNetworkReply::finished, this, [this, reply, sent] {
         if (running == reply)
             running = nullptr;
@@ -329,6 +331,14 @@ void tarsken_media_service_package::on_presigned_urls_answer(
     QNetworkReply* reply, const QByteArray& sent)
 {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply_size_limit::exceeded(reply)) {
+        // Abandoned as a request without an answer is: the log says how large it was, and the
+        // package may be sent again.
+        error_string = tr("Media Service API call unexpectedly failed with code %1.").arg(0);
+        restartable = true;
+        change_state(ov::upload_package_state::error);
+        return;
+    }
     const QByteArray body = reply->readAll();
 
     if (status == 200) {

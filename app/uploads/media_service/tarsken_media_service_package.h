@@ -36,6 +36,9 @@ public:
     static constexpr int url_valid_for_seconds = 10800;
     // A transfer or request that moves no data for this long is given up.
     static constexpr int default_inactivity_timeout_ms = 60000;
+    // The most an answer of the service may hold: it is read whole, and a list of addresses for
+    // the files of one package is far smaller.
+    static constexpr qint64 max_answer_bytes = 4 * 1024 * 1024;
     // The service may name a new revision this many times in a row before the package gives
     // up, and is asked again only after this pause.
     static constexpr int default_revision_retry_limit = 5;

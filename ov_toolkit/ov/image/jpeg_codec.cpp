@@ -417,6 +417,12 @@ bool can_write_jpeg(FIBITMAP* bitmap)
 
 bool write_jpeg(FIBITMAP* bitmap, const std::string& path, int flags, std::string& error)
 {
+    return write_jpeg(bitmap, path, flags, jpeg_strip_count(bitmap, flags), error);
+}
+
+bool write_jpeg(
+    FIBITMAP* bitmap, const std::string& path, int flags, int strips, std::string& error)
+{
     // In one pass the encoder writes through this buffer, which outlives the file: it flushes
     // into it when closed.
     std::vector<char> buffer;
@@ -426,7 +432,6 @@ bool write_jpeg(FIBITMAP* bitmap, const std::string& path, int flags, std::strin
         return false;
     }
     std::vector<std::uint8_t> bytes;
-    const int strips = jpeg_strip_count(bitmap, flags);
     bool written = false;
     if (strips > 1 && encode_in_strips(bitmap, flags, strips, bytes)) {
         written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();

@@ -39,6 +39,11 @@ bool can_write_jpeg(FIBITMAP* bitmap);
 // same JFIF header and resolution, the ICC profile in APP2 markers, the same quantisation and
 // sampling. False with `error` set when the file could not be written.
 bool write_jpeg(FIBITMAP* bitmap, const std::string& path, int flags, std::string& error);
+// The same with the strips given: one writes in a single libjpeg pass straight into the file,
+// more encodes that many strips on the image workers (as encode_jpeg) and writes the joined
+// bytes. write_jpeg above takes jpeg_strip_count.
+bool write_jpeg(
+    FIBITMAP* bitmap, const std::string& path, int flags, int strips, std::string& error);
 
 // The file write_jpeg writes, in memory. With `strips` above one the rows are cut into that many
 // strips of whole MCU rows (at most one per MCU row), encoded on the image workers and joined
@@ -50,8 +55,9 @@ bool encode_jpeg(FIBITMAP* bitmap, int flags, int strips, std::vector<std::uint8
 
 // How many strips write_jpeg cuts this bitmap into with `idle` processors free at this moment:
 // one where the workers would cost more than they save. Strips take more processor time than
-// one pass (the joining reads every strip back), which pays only while enough processors are
-// idle to share it; on a busy machine one pass is quicker.
+// one pass (the joining reads every strip back). While enough processors are idle they share
+// it; with fewer, one pass leaves more processor time to the other programs, though the strips
+// may still end sooner (bench_image_load times both with every other processor busy).
 int jpeg_strip_count_for(FIBITMAP* bitmap, int flags, int idle);
 // The same for the machine as it is now.
 int jpeg_strip_count(FIBITMAP* bitmap, int flags);

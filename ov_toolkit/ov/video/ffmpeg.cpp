@@ -113,6 +113,7 @@ void ffmpeg::reset_parameters()
     input_file.clear();
     output_file.clear();
     probe_output.clear();
+    probe_output_refused = false;
     progress_rest.clear();
     frames = -1;
     end_reached = false;
@@ -225,6 +226,16 @@ void ffmpeg::run()
 
 void ffmpeg::read_probe_output(const QByteArray& bytes)
 {
+    if (probe_output_refused)
+        return;
+    if (probe_output.size() + qint64(bytes.size()) > max_probe_output_bytes) {
+        qWarning("ffmpeg probe: the answer for '%s' is larger than %d bytes and is not read; the "
+                 "progress is not measured",
+            qUtf8Printable(input_file), max_probe_output_bytes);
+        probe_output_refused = true;
+        probe_output.clear();
+        return;
+    }
     probe_output += bytes;
     const QJsonDocument document = zbk::json::parse(probe_output);
     if (document.isNull())
@@ -277,6 +288,11 @@ void ffmpeg::read_progress_output(const QByteArray& bytes)
     const int last_feed = text.lastIndexOf('\n');
     progress_rest = text.mid(last_feed + 1);
     text.truncate(last_feed + 1);
+    if (progress_rest.size() > max_progress_line_bytes) {
+        qWarning("ffmpeg processing: a status line longer than %d bytes is dropped",
+            max_progress_line_bytes);
+        progress_rest.clear();
+    }
 
     QMap<QString, QString> values;
     for (const QString& line : QString::fromUtf8(text).split(QLatin1Char('\n'))) {

@@ -54,6 +54,13 @@ public:
     // Frames of the input as the probe told them; -1 before a probe result was read.
     int frame_count() const { return frames; }
 
+    // The most of the probe's answer that is kept: it is a JSON document of a few kilobytes,
+    // read whole. Of a probe that writes more nothing is read, as of an answer that is not
+    // JSON: the run goes on without a frame count. A progress line longer than the line limit
+    // is dropped.
+    static constexpr int max_probe_output_bytes = 1024 * 1024;
+    static constexpr int max_progress_line_bytes = 64 * 1024;
+
     // Fed with the probe's and the processing's standard output as it arrives. Public so that
     // tests can hand in output cut at chosen places.
     void read_probe_output(const QByteArray& bytes);
@@ -88,6 +95,8 @@ private:
     QString input_file;
     QString output_file;
     QByteArray probe_output;
+    // The probe wrote more than its answer can be: the rest of its output is not read.
+    bool probe_output_refused = false;
     int frames = -1;
     bool end_reached = false;
     // A progress line not yet ended by a line feed.

@@ -133,6 +133,12 @@ void application_log::uninstall()
     refresh_timer_.stop();
 }
 
+std::size_t application_log::console_dropped_bytes() const
+{
+    return (cout_copy_ ? cout_copy_->console_dropped_bytes() : 0)
+        + (cerr_copy_ ? cerr_copy_->console_dropped_bytes() : 0);
+}
+
 void application_log::open_log_window()
 {
     if (window_->isVisible())

@@ -53,6 +53,9 @@ public:
     // How many characters each category keeps; older lines are dropped beyond it.
     void set_text_limit(int characters);
     bool is_installed() const { return installed_; }
+    // Output of standard output and standard error that did not reach the console because it
+    // was not read in time; the log itself keeps it.
+    std::size_t console_dropped_bytes() const;
     QWidget* window() const { return window_.get(); }
     QLineEdit* filter() const { return filter_; }
     QTabWidget* tabs() const { return tabs_; }

@@ -66,6 +66,7 @@ copy_streambuf::copy_streambuf(std::ostream& stream, captured_text& target)
     : former_(stream.rdbuf())
     , stream_(stream)
     , target_(target)
+    , console_(std::make_unique<console_writer>(former_))
 {
     // No put area of the base class: every character comes through overflow() or xsputn(),
     // which take the lock.
@@ -79,6 +80,8 @@ copy_streambuf::~copy_streambuf()
         std::lock_guard<std::mutex> lock(mutex_);
         emit_locked();
     }
+    // The console gets what waits for it, for a short while, before the stream writes it again.
+    console_.reset();
     stream_.rdbuf(former_);
 }
 
@@ -94,12 +97,10 @@ void copy_streambuf::put_locked(char c)
 
 void copy_streambuf::emit_locked()
 {
-    if (used_ > 0) {
+    if (used_ > 0)
         target_.write(chunk_, used_);
-        former_->sputn(chunk_, static_cast<std::streamsize>(used_));
-        used_ = 0;
-    }
-    former_->pubsync();
+    console_->write(chunk_, used_);
+    used_ = 0;
 }
 
 int copy_streambuf::sync()

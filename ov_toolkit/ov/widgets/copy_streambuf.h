@@ -1,6 +1,9 @@
 #pragma once
 
+#include "ov/widgets/console_writer.h"
+
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <streambuf>
@@ -30,10 +33,11 @@ private:
 };
 
 // Installed as the stream buffer of std::cout or std::cerr: every chunk written to the stream
-// goes to the stream's own buffer and to the captured text. A chunk leaves when 1023
-// characters have gathered or the stream is flushed. Writes from several threads are
-// serialised by the buffer's own lock, and the stream's former buffer is written directly,
-// so no thread can slip past the copy while a chunk leaves.
+// goes to the stream's own buffer (the console) and to the captured text. A chunk leaves when
+// 1023 characters have gathered or the stream is flushed. Writes from several threads are
+// serialised by the buffer's own lock, and the stream's former buffer is written only through
+// the console writer, so no thread can slip past the copy while a chunk leaves, and none waits
+// for a console that is not read (see console_writer).
 class copy_streambuf : public std::streambuf {
 public:
     static constexpr std::size_t chunk_size = 1024;
@@ -41,6 +45,11 @@ public:
 
     copy_streambuf(std::ostream& stream, captured_text& target);
     ~copy_streambuf() override;
+
+    // What did not reach the console because it was not read in time.
+    std::size_t console_dropped_bytes() const { return console_->dropped_bytes(); }
+    // Waits until the console has taken what was written so far, or `timeout_ms` has passed.
+    bool drain_console(int timeout_ms) { return console_->drain(timeout_ms); }
 
     copy_streambuf(const copy_streambuf&) = delete;
     copy_streambuf& operator=(const copy_streambuf&) = delete;
@@ -60,6 +69,7 @@ private:
     std::streambuf* former_;
     std::ostream& stream_;
     captured_text& target_;
+    std::unique_ptr<console_writer> console_;
 };
 
 } // namespace ov

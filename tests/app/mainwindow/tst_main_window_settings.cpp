@@ -881,10 +881,13 @@ private slots:
         QCOMPARE(access::loaded_brush(window), 0);
         QVERIFY(cameras.camera_autodetect_active());
 
+        // The start that found the program gone has ended. Only then is the program put back:
+        // on a busy machine the started child may reach its exec long after this point, and
+        // would find the program there again.
+        QTRY_COMPARE_WITH_TIMEOUT(dolmarin.child().state(), QProcess::NotRunning, wait_ms);
         // The program back in place: the next load starts the tool without the automatic mode
         // and asks nothing.
         QVERIFY(QFile::link(QStringLiteral(COMPANION_SIM_BUNDLES "/Dolmarin.app"), program));
-        QTRY_COMPARE_WITH_TIMEOUT(dolmarin.child().state(), QProcess::NotRunning, wait_ms);
         shown->shown.clear();
         access::load_settings(window);
         QTRY_VERIFY_WITH_TIMEOUT(commands(record).contains("DoAction:ActivateWindow"), wait_ms);

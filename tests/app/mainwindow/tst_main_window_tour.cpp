@@ -18,6 +18,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QDir>
+#include <QtNetwork/QTcpSocket>
 #include <QtTest/QtTest>
 
 using access = main_window_test_access;
@@ -35,10 +36,18 @@ class tst_main_window_tour : public QObject {
             return false;
         window.copier().set_tool_port_lookup(sim.lookup());
         ov::ipc_v2_client& client = window.copier().tool_fendrake();
-        if (!client.start(QStringLiteral("ov.fendrake.ipc")))
-            return false;
+        // The window may have started the bundled Fendrake and connected to it already (how far
+        // it got depends on how busy the machine is): this test's own takes its place.
+        if (client.socket()->peerPort() != sim.port)
+            client.socket()->abort();
+        // start() waits only 100 ms, which a busy machine need not give it: the connection is
+        // waited for, however long it takes to come.
+        client.start(QStringLiteral("ov.fendrake.ipc"));
         return QTest::qWaitFor(
-            [&sim] { return sim.record.count_event(QStringLiteral("connected")) == 1; },
+            [&sim, &client] {
+                return client.is_connected() && client.socket()->peerPort() == sim.port
+                    && sim.record.count_event(QStringLiteral("connected")) >= 1;
+            },
             tool_test::wait_ms);
     }
 

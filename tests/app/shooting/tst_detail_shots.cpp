@@ -172,6 +172,57 @@ private slots:
         access::stop_detail_shot(w());
     }
 
+    // The details part is complete once its pictures are in: the camera's without processing,
+    // the tool's results with it. Masking with two triggers takes the next picture under the
+    // other details scene (without tethered cameras, which switch the scenes themselves).
+    void details_part_and_scenes_follow_the_method_data()
+    {
+        QTest::addColumn<int>("method");
+        QTest::addColumn<int>("camera_pictures");
+        QTest::addColumn<bool>("tool_result");
+        QTest::addColumn<bool>("complete");
+        QTest::addColumn<QString>("scene"); // sent on the camera's count; empty for none
+        QTest::newRow("no processing, a picture") << 1 << 1 << false << true << "";
+        QTest::newRow("no processing, none yet") << 1 << 0 << false << false << "";
+        QTest::newRow("no processing, a tool result only") << 1 << 0 << true << false << "";
+        QTest::newRow("masking, pictures but no result") << 2 << 3 << false << false << "scene 4";
+        QTest::newRow("masking, a result") << 2 << 2 << true << true << "scene 3";
+        QTest::newRow("chroma keying, a result") << 3 << 1 << true << true << "";
+        QTest::newRow("masking with one trigger, a picture") << 4 << 1 << false << false << "";
+    }
+    void details_part_and_scenes_follow_the_method()
+    {
+        QFETCH(int, method);
+        QFETCH(int, camera_pictures);
+        QFETCH(bool, tool_result);
+        QFETCH(bool, complete);
+        QFETCH(QString, scene);
+        {
+            QSettings settings;
+            settings_keys::postprocessing_method_detail.set_value(settings, method);
+        }
+        application_config::instance()->enable_gphoto_support = false;
+        access::start_detail_shot(w());
+        application_config::instance()->enable_gphoto_support = true;
+        QVERIFY(access::detail_mode_active(w()));
+        QVERIFY(!access::part_detail_complete(w()));
+        if (tool_result) {
+            QVERIFY(QDir().mkpath(temp(path_type::temp_extracted_details)));
+            QVERIFY(write_picture(
+                temp(path_type::temp_extracted_details) + QStringLiteral("/IMG_0001.jpg")));
+        }
+        const int sent_before = lights->sent.size();
+        application_config::instance()->enable_gphoto_support = false;
+        emit w().copier().detail_file_count_update(camera_pictures);
+        application_config::instance()->enable_gphoto_support = true;
+        QCOMPARE(
+            lights->sent.mid(sent_before), scene.isEmpty() ? QStringList() : QStringList { scene });
+        access::dm_fk_action_done(w());
+        QCOMPARE(access::part_detail_complete(w()), complete);
+        QCOMPARE(access::mark_detail_complete(w())->isVisibleTo(&w()), complete);
+        access::stop_detail_shot(w());
+    }
+
     void refusals_data()
     {
         QTest::addColumn<int>("case_number");

@@ -208,6 +208,56 @@ private slots:
         QCOMPARE(r.table->calls.mid(2), QStringList({ "continuous 24", "rotate_to 90 2" }));
     }
 
+    // The turntable is told the positions of the shot's plan, read at the start: a setting
+    // changed before the first step applies to the next shot, not to the turn under way.
+    void a_continuous_turn_takes_the_positions_of_the_plan()
+    {
+        set_setting(settings_keys::use_continuous_mode, true);
+        set_setting(settings_keys::positions_per_360_deg, 24);
+        rig r(false);
+        r.table->pending = 1;
+        access::start_regular_shot(r.w(), shot_type::shot_360);
+        QVERIFY(r.w().timer_wait_devices_ready()->isActive());
+        set_setting(settings_keys::positions_per_360_deg, 12);
+        r.table->pending = 0;
+        QTRY_COMPARE_WITH_TIMEOUT(r.table->calls.filter("continuous").size(), 1, wait_ms);
+        QCOMPARE(r.table->calls.filter("continuous"), QStringList({ "continuous 24" }));
+        QCOMPARE(access::shot_plan_of(r.w()).positions, 24);
+        QCOMPARE(r.w().copier().get_camera_count_target(), 24);
+    }
+
+    // The window keeps the engine's named handlers: the devices-ready tick and the end of a
+    // pause reach the sequence through them as through the engine's own timers.
+    void window_handlers_reach_the_sequence()
+    {
+        set_setting(settings_keys::pause_before_trigger, 600000);
+        rig r(false);
+        r.table->pending = 1;
+        access::set_current_shot_type(r.w(), shot_type::single);
+        QVERIFY(access::build_sequence(r.w(), 1));
+        access::start_sequence(r.w());
+        access::on_devices_ready_tick(r.w());
+        QVERIFY(!access::sequence_running(r.w()));
+        QVERIFY(r.w().timer_wait_devices_ready()->isActive());
+        r.table->pending = 0;
+        access::on_devices_ready_tick(r.w());
+        QVERIFY(access::sequence_running(r.w()));
+        QVERIFY(!r.w().timer_wait_devices_ready()->isActive());
+        // Already at 0 degrees: the pause before the trigger is under way at once.
+        QVERIFY(access::step_in_flight(r.w()));
+        const sequence_event pause = *access::step_in_flight(r.w());
+        QCOMPARE(pause.type, sequence_event_type::pause);
+        QCOMPARE(pause.value, 600000);
+        access::on_sequence_wait_done(r.w(), pause);
+        QCOMPARE(r.table->calls.count("trigger"), 1);
+        // The same pause ending again advances nothing.
+        const int ignored = access::answers_ignored(r.w());
+        access::on_sequence_wait_done(r.w(), pause);
+        QCOMPARE(access::answers_ignored(r.w()), ignored + 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!access::sequence_running(r.w()), wait_ms);
+        QCOMPARE(r.table->calls.count("trigger"), 1);
+    }
+
     void a_single_shot_at_0_degrees_needs_no_move()
     {
         rig r(false);

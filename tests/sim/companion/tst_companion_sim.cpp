@@ -75,7 +75,9 @@ public:
             return false;
         const quint16 port = quint16(in.readAll().trimmed().toUInt());
         client.set_port_lookup([port](const QString&) { return port; });
-        return client.start(QStringLiteral("sim"));
+        // start() waits only 100 ms, which a busy machine need not give it.
+        client.start(QStringLiteral("sim"));
+        return QTest::qWaitFor([this] { return client.is_connected(); }, wait_ms);
     }
     QVariant call(const QString& command, const QVariantMap& arguments = {}, int timeout = wait_ms)
     {

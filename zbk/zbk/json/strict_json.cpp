@@ -1,8 +1,10 @@
 #include "zbk/json/strict_json.h"
 
+#include <QtCore/QJsonObject>
 #include <QtCore/QJsonParseError>
 #include <QtCore/QSet>
 
+#include <cstddef>
 #include <vector>
 
 namespace zbk::json {
@@ -201,55 +203,120 @@ QByteArray as_strncmp_sees(const QByteArray& raw)
     return raw.left(nul + 1) + QByteArray::number(raw.size());
 }
 
-struct container {
-    bool object = false;
-    bool expect_key = false; // inside an object, before a key
-    // Each set holds the keys as one of Qt's comparisons sees them; two keys that one of them
-    // finds equal are one key to Qt.
-    QSet<QByteArray> utf8_keys;
-    QSet<QString> utf16_keys;
-    QSet<QString> utf8_characters;
-    QSet<QString> utf16_characters;
-
-    // Whether Qt takes the key for one already named; records it otherwise.
+// Keys that one of Qt's three comparisons finds equal; with no such pair Qt merges nothing.
+// Keys are equal in one of these forms exactly when that comparison finds them equal: the
+// bytes as strncmp sees them between two keys without escapes, the UTF-16 units between two
+// keys with escapes, and the code points between one of each kind.
+class key_forms {
+public:
+    // Whether the key repeats an earlier one in one of the forms; records it otherwise.
     bool repeats(const string_form& key)
     {
         if (!key.utf16) {
             const QByteArray seen = as_strncmp_sees(key.raw);
-            if (utf8_keys.contains(seen) || utf16_characters.contains(key.text))
+            if (raw_bytes.contains(seen) || escaped_code_points.contains(key.text))
                 return true;
-            utf8_keys.insert(seen);
-            utf8_characters.insert(key.text);
+            raw_bytes.insert(seen);
+            raw_code_points.insert(key.text);
             return false;
         }
         const QString folded = as_code_points(key.text);
-        if (utf16_keys.contains(key.text) || utf8_characters.contains(folded))
+        if (escaped_units.contains(key.text) || raw_code_points.contains(folded))
             return true;
-        utf16_keys.insert(key.text);
-        utf16_characters.insert(folded);
+        escaped_units.insert(key.text);
+        escaped_code_points.insert(folded);
         return false;
     }
+
+private:
+    QSet<QByteArray> raw_bytes;
+    QSet<QString> escaped_units;
+    QSet<QString> raw_code_points;
+    QSet<QString> escaped_code_points;
 };
 
-// The key as a message can show it: what does not print (control characters, among them NUL,
-// which ends a message in printf-style logging, the byte order mark and unpaired surrogates) as
-// a \u escape.
+// An open bracket of the scan. An object keeps where its keys are, not the keys themselves:
+// what a deep or long document costs stays a few bytes per bracket and key.
+struct container {
+    bool object = false;
+    bool expect_key = false; // inside an object, before a key
+    std::vector<int> key_offsets; // the opening quote of each key, in document order
+};
+
+// Qt's parser refuses a document nested deeper than this, before it reads any further.
+constexpr std::size_t qt_nesting_limit = 1024;
+
+// Whether Qt's parser, completing an object of these keys, merges two of them, and the offset
+// of the key it is reported by: the first one that repeats an earlier one.
+//
+// Qt sorts an object's members when the object is complete and then merges only neighbours
+// that compare equal; its comparison is not transitive between keys with and without escapes
+// (raw "a<NUL>b" and "a<NUL>d" are equal to strncmp, while "a\u0000c" lies between them), so
+// two keys that compare equal need not meet. Which keys meet is decided by Qt's own sort: an
+// object of the same keys in the same order, each with a plain value that Qt does not leak,
+// is given to Qt, and any member fewer means Qt merges.
+int merged_key_offset(const QByteArray& text, const std::vector<int>& key_offsets)
+{
+    if (key_offsets.size() < 2)
+        return -1;
+    key_forms forms;
+    int first_repeat = -1;
+    for (const int at : key_offsets) {
+        string_form key;
+        read_string(text, at, &key);
+        if (forms.repeats(key) && first_repeat < 0)
+            first_repeat = at;
+    }
+    if (first_repeat < 0)
+        return -1;
+    QByteArray same_keys = "{";
+    for (const int at : key_offsets) {
+        const int after = read_string(text, at, nullptr);
+        same_keys += text.mid(at, after - at);
+        same_keys += ":0,";
+    }
+    same_keys[same_keys.size() - 1] = '}';
+    QJsonParseError problem;
+    const QJsonDocument document = QJsonDocument::fromJson(same_keys, &problem);
+    // Keys Qt read once are read again; should it refuse them now, the document is refused
+    // rather than given to Qt with a doubt.
+    if (problem.error != QJsonParseError::NoError)
+        return first_repeat;
+    return std::size_t(document.object().size()) < key_offsets.size() ? first_repeat : -1;
+}
+
+// The key as a message can show it: every character that does not print (controls, among them
+// NUL, which ends a message in printf-style logging; format characters such as the byte order
+// mark, zero-width spaces and the direction overrides that turn a logged line around; private
+// use, unassigned code points, unpaired surrogates) and the line and paragraph separators,
+// which break a logged line, as \u escapes; a character beyond U+FFFF as its two surrogates.
 QString shown(const QString& key)
 {
+    const auto printable = [](uint code_point) {
+        return QChar::isPrint(code_point) && code_point != QChar::LineSeparator
+            && code_point != QChar::ParagraphSeparator;
+    };
+    const auto escape
+        = [](ushort unit) { return QStringLiteral("\\u%1").arg(unit, 4, 16, QLatin1Char('0')); };
     QString text;
     text.reserve(key.size());
     for (int i = 0; i < key.size(); ++i) {
         const QChar c = key.at(i);
         if (c.isHighSurrogate() && i + 1 < key.size() && key.at(i + 1).isLowSurrogate()) {
-            text += c;
-            text += key.at(++i);
+            const QChar low = key.at(++i);
+            if (printable(QChar::surrogateToUcs4(c, low))) {
+                text += c;
+                text += low;
+            } else {
+                text += escape(c.unicode());
+                text += escape(low.unicode());
+            }
             continue;
         }
-        const ushort u = c.unicode();
-        if (u < 0x20 || u == 0x7F || u == 0xFEFF || c.isSurrogate())
-            text += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
-        else
+        if (printable(c.unicode()))
             text += c;
+        else
+            text += escape(c.unicode());
     }
     return text;
 }
@@ -265,7 +332,9 @@ int duplicate_key_offset(const QByteArray& text, QString* key)
         i = 3;
     // The scan is deliberately lenient: it follows brackets, strings and object keys and steps
     // over everything else, so that wherever Qt's parser goes on, the scan has gone too. It
-    // stops only where Qt's parser stops for certain: at a string Qt refuses.
+    // stops only where Qt's parser stops for certain: at a string Qt refuses, and at a bracket
+    // nested deeper than Qt reads. An object is judged when it closes, as Qt merges its keys
+    // only then.
     std::vector<container> open;
     while (i < size) {
         const char c = data[i];
@@ -274,39 +343,47 @@ int duplicate_key_offset(const QByteArray& text, QString* key)
             continue;
         }
         if (!open.empty() && open.back().object && open.back().expect_key && c == '"') {
-            string_form name;
             const int start = i;
-            i = read_string(text, i, &name);
+            i = read_string(text, i, nullptr);
             if (i < 0)
                 return -1;
-            if (open.back().repeats(name)) {
-                if (key)
-                    *key = name.text;
-                return start;
-            }
+            open.back().key_offsets.push_back(start);
             open.back().expect_key = false;
             continue;
         }
         switch (c) {
         case '{':
-            open.push_back(container {});
-            open.back().object = true;
-            open.back().expect_key = true;
-            ++i;
-            break;
         case '[':
+            // Qt refuses the document here, before any object after this point is complete.
+            if (open.size() >= qt_nesting_limit)
+                return -1;
             open.push_back(container {});
+            open.back().object = c == '{';
+            open.back().expect_key = open.back().object;
             ++i;
             break;
         case '}':
-        case ']':
+        case ']': {
             if (open.empty())
                 return -1;
+            // Qt completes, sorts and merges an object only at its closing brace.
+            if (c == '}' && open.back().object) {
+                const int at = merged_key_offset(text, open.back().key_offsets);
+                if (at >= 0) {
+                    if (key) {
+                        string_form name;
+                        read_string(text, at, &name);
+                        *key = name.text;
+                    }
+                    return at;
+                }
+            }
             open.pop_back();
             if (open.empty())
                 return -1; // the end of the top-level value
             ++i;
             break;
+        }
         case ',':
             if (!open.empty() && open.back().object)
                 open.back().expect_key = true;

@@ -12,18 +12,23 @@
 // program writes or expects names a key twice.
 namespace zbk::json {
 
-// The first key that an object of the text names a second time, with the byte offset of that
-// second occurrence; -1 when there is none. Two keys are the same key when Qt's parser takes them
-// for one: it compares keys without escapes byte by byte up to a NUL (strncmp), keys with
-// escapes by their UTF-16 units, and the one kind against the other by code points with an
-// unpaired surrogate read as U+FFFD; a byte order mark is a character like any other. Only the
-// first top-level value is looked at; text that is not well-formed JSON is followed as far as
-// Qt's parser goes, and no further than a string Qt refuses.
+// The first key of an object that Qt's parser would merge with another, with the byte offset of
+// that key; -1 when Qt merges none. Qt compares keys without escapes byte by byte up to a NUL
+// (strncmp), keys with escapes by their UTF-16 units, and the one kind against the other by code
+// points with an unpaired surrogate read as U+FFFD; a byte order mark is a character like any
+// other. It merges only keys that meet after it sorts a complete object, and with these
+// comparisons two keys that are equal need not meet: an object is refused exactly when Qt
+// merges two of its keys, and it is reported by its first key that equals an earlier one. Only
+// the first top-level value is looked at; text that is not well-formed JSON is followed as far
+// as Qt's parser goes, and no further than a string Qt refuses or a bracket nested deeper than
+// Qt reads (1024 levels), so what the scan keeps stays bounded by that depth and the keys of the
+// open objects.
 int duplicate_key_offset(const QByteArray& text, QString* key = nullptr);
 
-// QJsonDocument::fromJson, refusing a document in which an object names a key twice. On failure
-// the document is null, `error` says why (Qt's own text for a syntax error; a key's characters
-// that do not print as \u escapes) and `offset` is the byte offset of the fault.
+// QJsonDocument::fromJson, refusing a document in which Qt would merge two keys of an object. On
+// failure the document is null, `error` says why (Qt's own text for a syntax error; for a merged
+// key, its characters that do not print, or that break a line, as \u escapes) and `offset` is the
+// byte offset of the fault.
 QJsonDocument parse(const QByteArray& text, QString* error = nullptr, int* offset = nullptr);
 
 } // namespace zbk::json

@@ -388,6 +388,9 @@ private slots:
             << QByteArray(
                    "{\"state\": {\"batteryLevel\": [0.1]}, \"state\": {\"batteryLevel\": 0.9}}")
             << true << false;
+        // The state reply is read whole: one far larger than a camera's ends the request.
+        QTest::newRow("larger than a reply can be")
+            << k::body << 1 << 200 << QByteArray(2 * 1024 * 1024, '[') << true << true;
         QTest::newRow("success other than 200")
             << k::body << 1 << 202 << QByteArray("{}") << false << true;
     }
@@ -749,6 +752,14 @@ private slots:
             << "osc/commands/status" << k::body << 200
             << QByteArray("{\"name\":\"camera.takePicture\",\"state\":\"done\",\"results\":{}}")
             << comm << QString() << false << false << false;
+        QTest::newRow("capture reply larger than a reply can be")
+            << "camera.takePicture" << k::body << 200
+            << QByteArray("{\"name\":\"camera.takePicture\",\"id\":\"")
+                + QByteArray(2 * 1024 * 1024, 'x') + "\"}"
+            << comm
+            << ".*/osc/commands/execute: the answer of at least \\d+ bytes is larger than the "
+               "1048576 bytes its reader takes; the request is abandoned"
+            << true << false << false;
         QTest::newRow("download refused")
             << "files" << k::http_error << 404 << QByteArray() << comm
             << "Failed to download R0010001.JPG from camera." << false << false << true;
@@ -789,7 +800,8 @@ private slots:
         QCOMPARE(shown[0].at(0).toBool(), true);
         QCOMPARE(shown[0].at(1).toString(), title);
         if (!warning.isEmpty())
-            QVERIFY2(log.contains(QtWarningMsg, warning), qPrintable(log.dump()));
+            QVERIFY2(log.contains(QtWarningMsg, warning) || log.matches(QtWarningMsg, warning),
+                qPrintable(log.dump()));
         QCOMPARE(disconnected.count() > 0, disconnects);
         QCOMPARE(picture.count(), picture_delivered ? 1 : 0);
         // The chain has stopped: the next status poll passes without a further chain request.
@@ -937,6 +949,33 @@ private slots:
         QVERIFY(r.connector.take_picture());
         QVERIFY(shown.wait(30000));
         QVERIFY(disconnected.count() >= 1);
+        QVERIFY(log.contains(
+            QtWarningMsg, QStringLiteral("Failed to download R0010001.JPG from camera.")));
+        QCOMPARE(r.camera.files().size(), 1);
+    }
+
+    // A "picture" larger than any the camera takes is not read whole: the download ends and
+    // the picture stays on the camera.
+    void picture_larger_than_the_limit_is_refused()
+    {
+        rig r;
+        r.camera.set_result_size(3 * 1024 * 1024);
+        r.camera.set_download_pace(256 * 1024, 10);
+        QVERIFY(r.connect_camera());
+        ricoh_theta_connector::limits limits;
+        limits.picture_bytes = 1024 * 1024;
+        r.connector.set_limits(limits);
+        log_capture log;
+        QSignalSpy shown(
+            &r.connector, QOverload<bool, QString, QString>::of(&device_interface::error));
+        QSignalSpy picture(&r.connector, &ricoh_theta_connector::picture_ready);
+        QVERIFY(r.connector.take_picture());
+        QVERIFY(shown.wait(30000));
+        QCOMPARE(picture.count(), 0);
+        QVERIFY2(log.matches(QtWarningMsg,
+                     ".*/R0010001.JPG: the answer of at least \\d+ bytes is larger than the "
+                     "1048576 bytes its reader takes; the request is abandoned"),
+            qPrintable(log.dump()));
         QVERIFY(log.contains(
             QtWarningMsg, QStringLiteral("Failed to download R0010001.JPG from camera.")));
         QCOMPARE(r.camera.files().size(), 1);

@@ -308,6 +308,18 @@ struct main_window_test_access {
     {
         w.start_sequence();
     }
+    static const shot_plan& shot_plan_of(MainWindow& w)
+    {
+        return w.shot_.plan();
+    }
+    static void on_devices_ready_tick(MainWindow& w)
+    {
+        w.on_devices_ready_tick();
+    }
+    static void on_sequence_wait_done(MainWindow& w, const sequence_event& step)
+    {
+        w.on_sequence_wait_done(step);
+    }
     static void stop_sequence(MainWindow& w, bool lights)
     {
         w.stop_sequence(lights);

@@ -379,7 +379,9 @@ void tst_background_removal::busy()
     auto copier = make_copier(sim.lookup());
     ov::ipc_v2_client& fendrake = copier->tool_fendrake();
     if (connect) {
-        QVERIFY(fendrake.start(QStringLiteral("ov.fendrake.ipc")));
+        // start() waits only 100 ms; the connection is waited for as long as it takes.
+        fendrake.start(QStringLiteral("ov.fendrake.ipc"));
+        QTRY_VERIFY_WITH_TIMEOUT(fendrake.is_connected(), wait_ms);
         QTRY_COMPARE_WITH_TIMEOUT(sim.record.count_event(QStringLiteral("connected")), 1, wait_ms);
     }
     if (!console.isEmpty())
@@ -444,9 +446,10 @@ void tst_background_removal::action_done()
     ov::ipc_v2_client& client = tool == QLatin1String("dolmarin") ? copier->tool_dolmarin()
         : tool == QLatin1String("fendrake")                       ? copier->tool_fendrake()
                                                                   : copier->tool_korvelle();
-    QVERIFY(client.start(QStringLiteral("ov.")
+    client.start(QStringLiteral("ov.")
         + (tool == QLatin1String("korvelle") ? QStringLiteral("360korvelle") : tool)
-        + QStringLiteral(".ipc")));
+        + QStringLiteral(".ipc"));
+    QTRY_VERIFY_WITH_TIMEOUT(client.is_connected(), wait_ms);
     QTRY_COMPARE_WITH_TIMEOUT(sim.record.count_event(QStringLiteral("connected")), 1, wait_ms);
 
     sim.console("notify ActionDone " + arguments);

@@ -676,6 +676,21 @@ private slots:
         QVERIFY(package->can_restart());
     }
 
+    // An answer far larger than any list of addresses is not read whole.
+    void answer_larger_than_it_can_be_is_refused()
+    {
+        service->add_fault(media_service::fault_kind::http_error, "360", 1, 200,
+            "{\"presignedUrlEntryList\": [\""
+                + QByteArray(int(tarsken_media_service_package::max_answer_bytes), 'x') + "\"]}");
+        const package_ptr package = make("EXTERIOR", 1, { "a.jpg" });
+        run(package);
+        QCOMPARE(package->get_state(), upload_package_state::error);
+        QCOMPARE(package->get_error_string(),
+            QString("Media Service API call unexpectedly failed with code 0."));
+        QVERIFY(package->can_restart());
+        QVERIFY(service->requests_to("upload").isEmpty());
+    }
+
     void slow_transfers_arrive_whole()
     {
         service->set_upload_pace(200, 20);

@@ -212,8 +212,18 @@ private slots:
         QFile file(QString::fromStdString(path));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray written = file.readAll();
-        QCOMPARE(written,
-            QByteArray(reinterpret_cast<const char*>(one_pass.data()), int(one_pass.size())));
+        const QByteArray expected(
+            reinterpret_cast<const char*>(one_pass.data()), int(one_pass.size()));
+        QCOMPARE(written, expected);
+        // Told the strips, in one pass straight into the file or in as many strips as there
+        // may be: the same file.
+        for (const int strips :
+            { 1, 2, ov::detail::jpeg_strip_count_for(owner.bitmap, flags, 8) }) {
+            QVERIFY(ov::detail::write_jpeg(owner.bitmap, path, flags, strips, error));
+            QFile again(QString::fromStdString(path));
+            QVERIFY(again.open(QIODevice::ReadOnly));
+            QCOMPARE(again.readAll(), expected);
+        }
 
         zbk::global_storage<std::string, int>::set("custom_core_count", 1);
         QCOMPARE(ov::detail::jpeg_strip_count_for(owner.bitmap, flags, 8), 1);
@@ -221,7 +231,7 @@ private slots:
     }
 
     // Strips cost more processor time than one pass: with too few processors idle the writer
-    // keeps to one pass, which is then the quicker.
+    // keeps to one pass, which leaves more processor time to the other programs.
     void strips_only_while_processors_are_idle_data()
     {
         QTest::addColumn<int>("idle");

@@ -95,8 +95,11 @@ void tst_ipc_v2_calls::client_ready_and_failed_start()
     ov::ipc_v2_client client;
     QSignalSpy ready(&client, &ov::ipc_v2::ready);
     point_at(client, server.port());
-    QVERIFY(client.start(QStringLiteral("e")));
-    QCOMPARE(ready.count(), 1);
+    // start() waits 100 ms for the connection; on a busy machine it may come later, and then
+    // ready() tells.
+    client.start(QStringLiteral("e"));
+    QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 30000);
+    QVERIFY(client.is_connected());
     QCOMPARE(client.endpoint_name(), QStringLiteral("e"));
     // Again while connected: the connection is kept, no second ready().
     QVERIFY(client.start(QStringLiteral("e")));

@@ -444,6 +444,28 @@ private slots:
         QCOMPARE(wrapper.frame_count(), -1);
     }
 
+    // A probe answer larger than any probe writes is not kept: what comes after it is not
+    // read either, however well-formed.
+    void probe_answer_larger_than_it_can_be()
+    {
+        ov::ffmpeg wrapper;
+        QSignalSpy probed(&wrapper, &ov::ffmpeg::probe_finished);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("larger than 1048576 bytes"));
+        const QByteArray space(64 * 1024, ' ');
+        for (int i = 0; i * space.size() <= ov::ffmpeg::max_probe_output_bytes; ++i)
+            wrapper.read_probe_output(space);
+        wrapper.read_probe_output(
+            R"({"streams":[{"avg_frame_rate":"25"}],"format":{"duration":"4"}})");
+        QCOMPARE(probed.count(), 0);
+        QCOMPARE(wrapper.frame_count(), -1);
+        // The next run reads its probe again.
+        wrapper.reset_parameters();
+        wrapper.read_probe_output(
+            R"({"streams":[{"avg_frame_rate":"25"}],"format":{"duration":"4"}})");
+        QCOMPARE(probed.count(), 1);
+        QCOMPARE(wrapper.frame_count(), 100);
+    }
+
     // Keys Qt takes for one though their texts differ are refused alike; keys that only look
     // alike are read.
     void probe_answer_with_keys_qt_takes_for_one_data()

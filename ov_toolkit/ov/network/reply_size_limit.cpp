@@ -1,0 +1,56 @@
+#include "ov/network/reply_size_limit.h"
+
+#include <QtNetwork/QNetworkReply>
+
+#include <algorithm>
+
+namespace {
+
+const char* const exceeded_property = "reply_size_limit_exceeded";
+
+} // namespace
+
+reply_size_limit::reply_size_limit(QNetworkReply* reply, qint64 max_bytes)
+    : QObject(reply)
+    , max_bytes(max_bytes)
+{
+    if (!reply || !reply->isRunning())
+        return;
+    connect(reply, &QNetworkReply::finished, this, &QObject::deleteLater);
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
+        bool known = false;
+        const qint64 announced
+            = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known)
+            check(announced);
+    });
+    // The progress signal comes at most every 100 ms while data flows, and a fast peer sends a
+    // great deal in that time: what is waiting to be read is looked at whenever some arrives.
+    connect(
+        reply, &QNetworkReply::readyRead, this, [this, reply] { check(reply->bytesAvailable()); });
+    connect(reply, &QNetworkReply::downloadProgress, this,
+        [this](qint64 received, qint64 total) { check(std::max(received, total)); });
+}
+
+bool reply_size_limit::exceeded(const QNetworkReply* reply)
+{
+    return reply && reply->property(exceeded_property).toBool();
+}
+
+void reply_size_limit::check(qint64 bytes)
+{
+    auto* reply = static_cast<QNetworkReply*>(parent());
+    if (bytes <= max_bytes || exceeded(reply))
+        return;
+    qWarning("%s: the answer of at least %lld bytes is larger than the %lld bytes its reader "
+             "takes; the request is abandoned",
+        reply->url().toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery).toUtf8().constData(),
+        bytes, max_bytes);
+    reply->setProperty(exceeded_property, true);
+    // The last part of an answer can arrive with its end: the reply has finished, and what it
+    // holds is dropped before its reader gets to it.
+    if (reply->isRunning())
+        reply->abort();
+    else
+        reply->close();
+}
