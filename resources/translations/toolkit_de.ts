@@ -277,6 +277,10 @@ Nur %2/%3 Bytes wurden geschrieben. Der Datenträger ist möglicherweise voll.</
         <source>No data moved for %1 s: %2</source>
         <translation>%1 s lang wurden keine Daten übertragen: %2</translation>
     </message>
+    <message>
+        <source>The answer of %1 was larger than %2 bytes and was not read.</source>
+        <translation>Die Antwort von %1 war größer als %2 Bytes und wurde nicht gelesen.</translation>
+    </message>
 </context>
 <context>
     <name>ov::aws_service_client</name>

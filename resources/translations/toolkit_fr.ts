@@ -277,6 +277,10 @@ Seuls %2/%3 octets ont pu être écrits. Le disque est peut-être plein.</transl
         <source>No data moved for %1 s: %2</source>
         <translation>Aucune donnée transférée pendant %1 s : %2</translation>
     </message>
+    <message>
+        <source>The answer of %1 was larger than %2 bytes and was not read.</source>
+        <translation>La réponse de %1 dépassait %2 octets et n'a pas été lue.</translation>
+    </message>
 </context>
 <context>
     <name>ov::aws_service_client</name>

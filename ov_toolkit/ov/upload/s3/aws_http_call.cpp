@@ -1,5 +1,6 @@
 #include "ov/upload/s3/aws_http_call.h"
 
+#include "ov/network/reply_size_limit.h"
 #include "ov/network/reply_timeout.h"
 #include "ov/upload/s3/aws_api.h"
 #include "ov/upload/s3/aws_client_configuration.h"
@@ -147,6 +148,9 @@ void aws_http_call::send()
     if (aws_api::logs(aws_api::log_level::debug))
         qDebug("aws: %s %s", what.method.constData(), url.toEncoded().constData());
     new ReplyTimeout(reply, what.timeout_ms, ReplyTimeout::abort, ReplyTimeout::inactivity);
+    // Every answer the services give us is a short XML or empty: a larger one is no answer of
+    // theirs, and is not kept in memory while it arrives.
+    new reply_size_limit(reply, max_body);
     connect(reply, &QNetworkReply::finished, this, &aws_http_call::on_reply_finished);
 }
 
@@ -292,14 +296,20 @@ void aws_http_call::on_reply_finished()
     outcome.body = r->isOpen() ? r->read(max_body) : QByteArray();
     outcome.etag = r->rawHeader(QByteArrayLiteral("ETag"));
     const QNetworkReply::NetworkError network_error = r->error();
-    if (outcome.http_status >= 200 && outcome.http_status < 300
+    if (reply_size_limit::exceeded(r)) {
+        outcome.error = aws_error::network_error(network_error,
+            tr("The answer of %1 was larger than %2 bytes and was not read.")
+                .arg(r->url().host())
+                .arg(max_body),
+            false);
+    } else if (outcome.http_status >= 200 && outcome.http_status < 300
         && network_error == QNetworkReply::NoError) {
         outcome.success = true;
     } else if (outcome.http_status > 0) {
         outcome.error = aws_error::service_error(outcome.http_status,
             r->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(), outcome.body);
     } else {
-        // Only the time limit aborts our replies.
+        // Only the time limit aborts our replies, apart from the size limit.
         const bool timed_out = network_error == QNetworkReply::OperationCanceledError;
         QString message = r->errorString();
         if (timed_out)

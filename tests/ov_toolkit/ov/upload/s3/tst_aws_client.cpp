@@ -169,6 +169,8 @@ private slots:
     void network_errors_data();
     void network_errors();
     void publish_body_is_form_encoded();
+    void oversized_answers_are_not_kept_data();
+    void oversized_answers_are_not_kept();
     void missing_keys_fail_without_sending();
     void same_endpoint_data();
     void same_endpoint();
@@ -507,6 +509,40 @@ void tst_aws_client::network_errors()
     const aws_error error = aws_error::network_error(qt_error, "text", timed_out);
     QCOMPARE(error.type, aws_error::kind::network);
     QCOMPARE(error.retryable, retryable);
+}
+
+// The services answer with a short XML or nothing; an endpoint that sends more (a length it
+// announces, or a body that never ends) fails the put with the limit named, instead of growing
+// the program's memory with it.
+void tst_aws_client::oversized_answers_are_not_kept_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::newRow("a length announced")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5000000000\r\nConnection: close\r\n\r\n"
+                      "<x/>");
+    QByteArray chunked = "HTTP/1.1 500 Internal Server Error\r\nTransfer-Encoding: chunked\r\n"
+                         "Connection: close\r\n\r\n";
+    const QByteArray chunk(64 * 1024, 'x');
+    for (int i = 0; i < 48; ++i)
+        chunked += QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
+    chunked += "0\r\n\r\n";
+    QTest::newRow("3 MB in chunks") << chunked;
+}
+
+void tst_aws_client::oversized_answers_are_not_kept()
+{
+    QFETCH(QByteArray, answer);
+    const QString path = QDir(QDir::tempPath()).filePath("tst_aws_client_oversized.bin");
+    QVERIFY(!s3_test::write_file(path, 1000, 6).isEmpty());
+    canned_http_server endpoint({ answer });
+    QVERIFY(endpoint.listen());
+    const ov::aws_outcome outcome = put_through(endpoint.endpoint(), "eu-west-1", path);
+    QFile::remove(path);
+    QVERIFY(!outcome.success);
+    QCOMPARE(endpoint.requests(), 1);
+    QVERIFY2(outcome.error.message.contains("was larger than 1048576 bytes"),
+        qPrintable(outcome.error.message));
+    QVERIFY(outcome.body.size() <= ov::aws_http_call::max_body);
 }
 
 void tst_aws_client::publish_body_is_form_encoded()
