@@ -163,6 +163,33 @@ inline QVariantList query_row(const QString& database, const QString& sql)
     return values;
 }
 
+// The settings of an S3 studio whose workspace is `workspace`: post-processing `method`, the
+// user comment written, and the packet types `kinds` uploaded to `endpoint` under "%p/%i/<kind>",
+// signed with `key` as both halves of the login.
+inline void write_s3_settings(const QString& workspace, int method, const QString& endpoint,
+    const QString& key, const QStringList& kinds)
+{
+    {
+        QSettings settings;
+        settings.clear();
+    }
+    set(settings_keys::workspace_dir, workspace);
+    set(settings_keys::debug_no_gphoto_scan, true);
+    set(settings_keys::postprocessing_method, method);
+    set(settings_keys::exif_write_user_comment, true);
+    set(settings_keys::amazon_s3_region, "us-east-1");
+    set(settings_keys::amazon_s3_access_key, key);
+    set(settings_keys::amazon_s3_secret_key, key);
+    set(settings_keys::amazon_s3_bucket, "shots");
+    set(settings_keys::amazon_s3_delimiter, "/");
+    set(settings_keys::amazon_s3_endpoint, endpoint);
+    for (const QString& id : kinds) {
+        set(settings_keys::amazon_s3_process.with_suffix(id), true);
+        set(settings_keys::amazon_s3_prefix.with_suffix(id), QString("%p/%i/") + id);
+    }
+    QSettings().sync();
+}
+
 // The studio's profile, an S3 studio without devices, written where the child reads it; the
 // shot kinds it offers beside single and 360-degree shots come from `with_details_interior_video`.
 inline bool write_s3_profile(const QString& path, bool with_details_interior_video)

@@ -121,28 +121,11 @@ class tst_end_of_shot_kills : public QObject {
         workspace = folder + "/workspace";
         data = folder + "/data";
         qputenv("XDG_DATA_HOME", data.toUtf8());
-        {
-            QSettings settings;
-            settings.clear();
-        }
-        set(settings_keys::workspace_dir, workspace);
-        set(settings_keys::debug_no_gphoto_scan, true);
-        // Masking: the camera's pictures in pairs, and the masked ones moved too.
-        set(settings_keys::postprocessing_method, 2);
-        set(settings_keys::exif_write_user_comment, true);
-        set(settings_keys::amazon_s3_region, "us-east-1");
-        set(settings_keys::amazon_s3_access_key, "KEY");
-        set(settings_keys::amazon_s3_secret_key, "SECRET");
-        set(settings_keys::amazon_s3_bucket, "shots");
-        set(settings_keys::amazon_s3_delimiter, "/");
-        // Nothing listens there; the queue is switched off in the child anyway.
-        set(settings_keys::amazon_s3_endpoint, "http://127.0.0.1:9");
-        for (const char* id : { "originals", "extracted_originals", "korvelle", "details",
-                 "extracted_details", "interior", "interior_tiles" }) {
-            set(settings_keys::amazon_s3_process.with_suffix(id), true);
-            set(settings_keys::amazon_s3_prefix.with_suffix(id), QString("%p/%i/") + id);
-        }
-        QSettings().sync();
+        // Masking: the camera's pictures in pairs, and the masked ones moved too. Nothing listens
+        // at the endpoint; the queue is switched off in the child anyway.
+        write_s3_settings(workspace, 2, "http://127.0.0.1:9", "KEY",
+            { "originals", "extracted_originals", "korvelle", "details", "extracted_details",
+                "interior", "interior_tiles" });
 
         profile_path = folder + "/profile.json";
         QVERIFY(write_s3_profile(profile_path, true));

@@ -33,25 +33,7 @@ class tst_end_of_shot_queue_kills : public QObject {
         workspace = folder + "/workspace";
         data = folder + "/data";
         qputenv("XDG_DATA_HOME", data.toUtf8());
-        {
-            QSettings settings;
-            settings.clear();
-        }
-        set(settings_keys::workspace_dir, workspace);
-        set(settings_keys::debug_no_gphoto_scan, true);
-        set(settings_keys::postprocessing_method, 1);
-        set(settings_keys::exif_write_user_comment, true);
-        set(settings_keys::amazon_s3_region, "us-east-1");
-        set(settings_keys::amazon_s3_access_key, "S3RVER");
-        set(settings_keys::amazon_s3_secret_key, "S3RVER");
-        set(settings_keys::amazon_s3_bucket, "shots");
-        set(settings_keys::amazon_s3_delimiter, "/");
-        set(settings_keys::amazon_s3_endpoint, proxy->endpoint());
-        for (const char* id : { "originals", "korvelle" }) {
-            set(settings_keys::amazon_s3_process.with_suffix(id), true);
-            set(settings_keys::amazon_s3_prefix.with_suffix(id), QString("%p/%i/") + id);
-        }
-        QSettings().sync();
+        write_s3_settings(workspace, 1, proxy->endpoint(), "S3RVER", { "originals", "korvelle" });
 
         profile_path = folder + "/profile.json";
         QVERIFY(write_s3_profile(profile_path, false));
