@@ -747,6 +747,80 @@ private slots:
         QCOMPARE(int(w->upload_provider()->get_packages().size()), 2);
     }
 
+    // Which pictures of a finalised shot still lack their metadata only its journal knows, and
+    // Finalize of another product replaces the journal: the operator is asked first. "No"
+    // finalises nothing and keeps the journal, so the next start writes the metadata; "Yes"
+    // finalises the new product, and the earlier pictures stay without it.
+    void another_products_finalize_asks_before_dropping_missing_metadata_data()
+    {
+        QTest::addColumn<bool>("finalize_anyway");
+        QTest::newRow("no") << false;
+        QTest::newRow("finalize anyway") << true;
+    }
+    void another_products_finalize_asks_before_dropping_missing_metadata()
+    {
+        QFETCH(bool, finalize_anyway);
+        studio s;
+        prepare(s, true);
+        auto full = std::make_shared<read_only_folders>();
+        MainWindow* w = &open(s, "V", full);
+        const QString camera = s.path(path_type::temp_camera);
+        const QString originals = s.path(path_type::originals);
+        const QString journal = s.workspace + "/.finalisation-journal";
+        full->refuse_replacing_in(originals, ENOSPC);
+        QVERIFY(add_pictures(camera, 6, 1, "IMG_%1.JPG"));
+        box_log boxes;
+        answer_yes(boxes);
+        press_finalize(*w);
+        QVERIFY2(boxes.titles().contains("Metadata missing"), qPrintable(boxes.shown.join('\n')));
+        QCOMPARE(sums(originals).keys(), finalised_names("V", 6, "JPG"));
+        QVERIFY(QFileInfo::exists(journal));
+
+        // The next product's pictures arrive; V's folder still has no room, so the completion
+        // that comes before Finalize cannot write the metadata either.
+        QVERIFY(add_pictures(camera, 6, 25, "IMG_%1.JPG"));
+        const QMap<QString, QByteArray> next = sums(camera);
+        access::fill_name_panel(*w, "P", "W");
+        boxes.shown.clear();
+        boxes.answer = [finalize_anyway](ov::message_box& box) {
+            if (box.windowTitle() == QLatin1String("Metadata still missing"))
+                return int(finalize_anyway ? QMessageBox::Yes : QMessageBox::No);
+            return int(QMessageBox::Yes);
+        };
+        press_finalize(*w);
+        const QStringList asked = boxes.shown.filter("Metadata still missing|");
+        QVERIFY2(asked.size() == 1, qPrintable(boxes.shown.join('\n')));
+        QVERIFY2(asked.first().contains("6 picture(s) of the finalised shot P / V still lack"),
+            qPrintable(asked.first()));
+
+        if (!finalize_anyway) {
+            QCOMPARE(sums(camera), next);
+            QCOMPARE(sums(originals).keys(), finalised_names("V", 6, "JPG"));
+            QVERIFY(QFileInfo::exists(journal));
+            // The next start completes the earlier shot: its pictures get the metadata.
+            boxes.shown.clear();
+            boxes.answer = nullptr;
+            w = &open(s, "V");
+            QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown.isEmpty(), wait_ms);
+            QVERIFY2(boxes.shown.first().contains("6 picture(s) got the shot's metadata now"),
+                qPrintable(boxes.shown.join('\n')));
+            for (const QString& name : finalised_names("V", 6, "JPG"))
+                QCOMPARE(exif_tag(originals + "/" + name, "UserComment"), QStringLiteral("P V"));
+            QVERIFY(!QFileInfo::exists(journal));
+            return;
+        }
+        const QString next_originals = s.path(path_type::originals);
+        QVERIFY(next_originals != originals);
+        QCOMPARE(sums(camera).size(), 0);
+        QCOMPARE(sums(next_originals).keys(), finalised_names("W", 6, "JPG"));
+        QCOMPARE(sums(originals).keys(), finalised_names("V", 6, "JPG"));
+        for (const QString& name : finalised_names("W", 6, "JPG"))
+            QCOMPARE(exif_tag(next_originals + "/" + name, "UserComment"), QStringLiteral("P W"));
+        for (const QString& name : finalised_names("V", 6, "JPG"))
+            QCOMPARE(exif_tag(originals + "/" + name, "UserComment"), QString());
+        QVERIFY(!QFileInfo::exists(journal));
+    }
+
     // A file that the plan did not know of at a pending move's target (the operator's own, put
     // there while the folder could not be written) keeps its place and its content; the shot's
     // picture takes the next free name beside it.
