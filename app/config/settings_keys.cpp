@@ -98,6 +98,11 @@ bool takes_two_light_scenes(int postprocessing_method)
     return postprocessing_method == 2;
 }
 
+int single_light_scene(int postprocessing_method)
+{
+    return postprocessing_method == 4 ? 1 : 0;
+}
+
 const entry korvelle_vertical_layers(
     QStringLiteral("post_processing/korvelle_vertical_layers"), integer(1));
 const entry start_in_automatic_mode(

@@ -68,6 +68,9 @@ int pictures_per_position(int postprocessing_method);
 // Masking with two triggers takes the two pictures of a position under the camera's two light
 // scenes, one after the other.
 bool takes_two_light_scenes(int postprocessing_method);
+// A method that takes one light scene: which of the camera's two it is (0 the first, 1 the
+// second). Masking with a single trigger takes its picture under the second scene.
+int single_light_scene(int postprocessing_method);
 extern const entry korvelle_vertical_layers;
 extern const entry start_in_automatic_mode;
 extern const entry send_originals_to_vql;

@@ -34,11 +34,8 @@ trigger_plan make_trigger_plan(camera_role role, int method, int loaded_brush, b
     if (settings_keys::takes_two_light_scenes(method)) {
         plan.first_scene = base_scene;
         plan.second_scene = base_scene + 1;
-    } else if (method == 4) {
-        // Masking with a single trigger takes its picture under the second scene.
-        plan.first_scene = base_scene + 1;
     } else {
-        plan.first_scene = base_scene;
+        plan.first_scene = base_scene + settings_keys::single_light_scene(method);
     }
     // A brush only for a method whose tool takes one.
     if (removal && settings_keys::is_postprocessing_method(method) && detail_like)

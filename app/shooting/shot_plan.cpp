@@ -77,7 +77,7 @@ shot_plan::refusal shot_plan::build_steps(const studio& devices, std::deque<sequ
     return_step = -2;
     // Two light scenes are set at every position; one scene only once for all of them.
     const bool opening_scene = devices.lights && !takes_two_light_scenes();
-    const int opening_scene_index = method == 4 ? 1 : 0;
+    const int opening_scene_index = keys::single_light_scene(method);
     if (opening_scene)
         queue(sequence_event_type::set_light_scene, opening_scene_index, -1.0f);
 
