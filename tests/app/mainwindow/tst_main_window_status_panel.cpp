@@ -11,6 +11,7 @@
 #include "mainwindow/desktop_opener.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/upload_status_painter.h"
+#include "ov/application/language.h"
 #include "ov/upload/ui/upload_provider_ui.h"
 #include "ov/upload/upload_provider.h"
 #include "ov/widgets/button_dark.h"
@@ -237,6 +238,55 @@ private slots:
         QCOMPARE(line->state(), int(led_indicator::error));
         emit lights->disconnected();
         QCOMPARE(line->state(), int(led_indicator::not_connected));
+    }
+
+    // The status lines read as each language writes them: French puts a non-breaking space
+    // before the colon, in the line the program puts together from a device and its state as in
+    // the battery's text beside it.
+    void status_lines_in_each_language_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("turntable");
+        QTest::addColumn<QString>("lights");
+        QTest::addColumn<QString>("battery");
+        const QChar nbsp(0x00a0);
+        QTest::newRow("en") << "en"
+                            << "Turntable: Ready"
+                            << "Light Controller: Error"
+                            << "(Battery: 10%, Not Charging)";
+        QTest::newRow("de") << "de"
+                            << "Drehteller: Bereit"
+                            << "Lichtsteuerung: Fehler"
+                            << "(Akku: 10 %, Lädt nicht)";
+        QTest::newRow("fr") << "fr" << QString("Plateau tournant%1: Prêt").arg(nbsp)
+                            << QString("Contrôleur d'éclairage%1: Erreur").arg(nbsp)
+                            << QString("(Batterie%1: 10%1%, Pas en charge)").arg(nbsp);
+    }
+
+    void status_lines_in_each_language()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, turntable);
+        QFETCH(QString, lights);
+        QFETCH(QString, battery);
+        QObject translators;
+        ov::install_translators(&translators, language);
+        MainWindow window(nullptr, MainWindow::product_profile_resource(5));
+        QVERIFY(window.constructed());
+        const auto texts = [](led_indicator* line) {
+            QStringList shown;
+            for (QLabel* label : line->findChildren<QLabel*>())
+                if (!label->text().isEmpty())
+                    shown << label->text();
+            return shown;
+        };
+        emit window.hardware()->turntable->ready();
+        emit window.hardware()->light_controller->error();
+        emit window.ricoh_theta().status_update(10.f, "disconnect");
+        QCOMPARE(texts(access::led_turntable(window)), QStringList { turntable });
+        QCOMPARE(texts(access::led_light_controller(window)), QStringList { lights });
+        QVERIFY2(texts(access::led_ricoh_theta(window)).contains(battery),
+            qPrintable(texts(access::led_ricoh_theta(window)).join('|')));
     }
 
     void theta_battery_data()
