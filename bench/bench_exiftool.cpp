@@ -1,6 +1,8 @@
 // Time per file to write one tag into small JPEGs: through the bridge's long-running ExifTool
 // in place, and as the finalisation writes it (a tagged copy beside the picture, flushed and
 // renamed over it), against one ExifTool process per file.
+#include "pipeline/workspace/file_operations.h"
+
 #include "ov/exiftool/exiftool.h"
 
 #include <benchmark/benchmark.h>
@@ -15,9 +17,6 @@
 
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -46,6 +45,16 @@ public:
     bool ok = false;
 };
 
+// Files per second, and the time per file.
+void report(benchmark::State& state, long long failures)
+{
+    if (failures > 0)
+        state.SkipWithError("a write failed");
+    state.SetItemsProcessed(state.iterations() * file_count);
+    state.counters["per_file"] = benchmark::Counter(double(state.iterations() * file_count),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 picture_set& pictures()
 {
     static picture_set set;
@@ -69,11 +78,7 @@ void write_through_bridge(benchmark::State& state)
                 ++failures;
         }
     }
-    if (failures > 0)
-        state.SkipWithError("a write failed");
-    state.SetItemsProcessed(state.iterations() * file_count);
-    state.counters["per_file"] = benchmark::Counter(double(state.iterations() * file_count),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    report(state, failures);
 }
 BENCHMARK(write_through_bridge)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -86,6 +91,7 @@ void write_tagged_copy_and_rename(benchmark::State& state)
         return;
     }
     ov::exiftool bridge;
+    file_operations files;
     long long failures = 0;
     long long n = 0;
     for (auto _ : state) {
@@ -93,24 +99,13 @@ void write_tagged_copy_and_rename(benchmark::State& state)
             const std::string value = "Copyright " + std::to_string(++n);
             const QString copy = QFileInfo(path).absolutePath() + QStringLiteral("/.")
                 + QFileInfo(path).fileName() + QStringLiteral(".metadata-new");
-            bool written = bridge.write_exif_data_to(path, copy, { { "Copyright", value } });
-            const int fd = ::open(QFile::encodeName(copy).constData(), O_RDONLY | O_CLOEXEC);
-            written = written && fd >= 0 && ::fsync(fd) == 0;
-            if (fd >= 0)
-                ::close(fd);
-            written = written
-                && ::rename(
-                       QFile::encodeName(copy).constData(), QFile::encodeName(path).constData())
-                    == 0;
+            const bool written = bridge.write_exif_data_to(path, copy, { { "Copyright", value } })
+                && file_operations::flush_file(copy) && files.replace_file(copy, path);
             if (!written)
                 ++failures;
         }
     }
-    if (failures > 0)
-        state.SkipWithError("a write failed");
-    state.SetItemsProcessed(state.iterations() * file_count);
-    state.counters["per_file"] = benchmark::Counter(double(state.iterations() * file_count),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    report(state, failures);
 }
 BENCHMARK(write_tagged_copy_and_rename)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -135,11 +130,7 @@ void write_with_one_process_per_file(benchmark::State& state)
                 ++failures;
         }
     }
-    if (failures > 0)
-        state.SkipWithError("a write failed");
-    state.SetItemsProcessed(state.iterations() * file_count);
-    state.counters["per_file"] = benchmark::Counter(double(state.iterations() * file_count),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    report(state, failures);
 }
 BENCHMARK(write_with_one_process_per_file)->Unit(benchmark::kMillisecond)->UseRealTime();
 

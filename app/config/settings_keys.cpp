@@ -78,14 +78,14 @@ const entry postprocessing_method(QStringLiteral("post_processing/method"), inte
 const entry postprocessing_method_detail(
     QStringLiteral("post_processing/method_detail"), integer(1));
 
-bool is_postprocessing_method(int value)
-{
-    return value >= 1 && value <= 4;
-}
-
 bool removes_background(int postprocessing_method)
 {
     return postprocessing_method != 1;
+}
+
+bool runs_a_tool(int postprocessing_method)
+{
+    return postprocessing_method >= 2 && postprocessing_method <= 4;
 }
 
 int pictures_per_position(int postprocessing_method)

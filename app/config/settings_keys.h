@@ -58,10 +58,12 @@ extern const entry postprocessing_method_detail;
 // two triggers, a picture and its mask under the camera's two light scenes; 3 chroma keying
 // (Fendrake); 4 masking with a single trigger. Every rule about the methods is one of these.
 //
-// One of the four methods the settings offer; a stored value may be anything.
-bool is_postprocessing_method(int value);
 // Every method but 1 removes the background with a tool.
 bool removes_background(int postprocessing_method);
+// One of the methods the settings offer whose tool removes the background (2, 3 or 4): the
+// one that takes a brush and source pictures. A stored value may be anything; another one
+// runs no tool.
+bool runs_a_tool(int postprocessing_method);
 // Masking (2, and 4 with a single trigger) takes a picture and its mask at every position, any
 // other method one picture.
 int pictures_per_position(int postprocessing_method);

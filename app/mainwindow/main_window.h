@@ -286,6 +286,8 @@ private:
     // projects means the database was moved or lost; the operator is told.
     void check_new_database_against_workspace();
     void reset_completion_indicators();
+    // The package's end counts its clean-up group down.
+    void count_down_auto_clean_with(ov::upload_package* package);
     void auto_clean_count_down(ov::upload_package* package, ov::upload_package_state state);
     // Gives the packages the provider restored from an earlier run the handlers that the
     // finalisation gave them when they were queued.

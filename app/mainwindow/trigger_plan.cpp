@@ -38,7 +38,7 @@ trigger_plan make_trigger_plan(camera_role role, int method, int loaded_brush, b
         plan.first_scene = base_scene + settings_keys::single_light_scene(method);
     }
     // A brush only for a method whose tool takes one.
-    if (removal && settings_keys::is_postprocessing_method(method) && detail_like)
+    if (settings_keys::runs_a_tool(method) && detail_like)
         plan.brush_key = brush;
     return plan;
 }

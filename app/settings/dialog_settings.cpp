@@ -296,12 +296,12 @@ void dialog_settings::bind_days_edit(QLineEdit* edit, const keys::entry& key)
 {
     // Shown in the field's locale and read as its validator takes it: a German "1,5" (or
     // "1.5") is stored as 2160 minutes.
+    auto* validator = new decimal_validator(0, 3, field_locale(), edit);
+    edit->setValidator(validator);
     edit->setText(days_text(float(key.value(settings).toUInt())));
-    connect(edit, &QLineEdit::editingFinished, this, [this, edit, key] {
-        const auto* validator = qobject_cast<const decimal_validator*>(edit->validator());
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit, validator, key] {
         bool ok = false;
-        const double days = validator ? validator->value(edit->text(), &ok)
-                                      : field_locale().toDouble(edit->text(), &ok);
+        const double days = validator->value(edit->text(), &ok);
         if (ok)
             key.set_value(settings, double(days_to_minutes(float(days))));
     });
@@ -428,8 +428,6 @@ void dialog_settings::build_general()
     edit_remove_old_after_days = hideable(new ov::lineedit(old_row));
     edit_remove_old_after_days->setObjectName(QStringLiteral("edit_remove_old_after_days"));
     edit_remove_old_after_days->setFixedWidth(50);
-    edit_remove_old_after_days->setValidator(
-        new decimal_validator(0, 3, field_locale(), edit_remove_old_after_days));
     edit_remove_old_after_days->setEnabled(check_remove_old_uploads->isChecked());
     bind_days_edit(edit_remove_old_after_days, keys::upload_remove_old_after);
     old_box->addWidget(check_remove_old_uploads);

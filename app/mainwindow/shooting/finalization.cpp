@@ -49,6 +49,39 @@ bool lies_inside(const QString& path, const QString& folder)
     return path.startsWith(folder + QLatin1Char('/'));
 }
 
+// Whether the move brings files into the folder a package of the kind carries.
+bool moves_into(const finalisation_journal::move& planned, const QString& folder, bool recursive)
+{
+    const QString to = QDir::cleanPath(planned.to);
+    const QString kind = QDir::cleanPath(folder);
+    if (planned.folder)
+        return to == kind || lies_inside(kind, to) || lies_inside(to, kind);
+    const QString into = QFileInfo(to).absolutePath();
+    return into == kind || (recursive && lies_inside(into, kind));
+}
+
+// Notes in the journal which of its moves' files the package carries.
+void mark_uploaded(finalisation_journal& journal, const QStringList& files)
+{
+    QSet<QString> carried;
+    for (const QString& file : files)
+        carried.insert(QDir::cleanPath(file));
+    for (finalisation_journal::move& planned : journal.moves) {
+        const QString to = QDir::cleanPath(planned.to);
+        if (!planned.folder) {
+            if (carried.contains(to))
+                planned.uploaded = true;
+            continue;
+        }
+        for (const QString& file : carried) {
+            if (lies_inside(file, to)) {
+                planned.uploaded = true;
+                break;
+            }
+        }
+    }
+}
+
 } // namespace
 
 void MainWindow::run_finalize()
@@ -238,11 +271,7 @@ std::optional<std::vector<MainWindow::upload_part>> MainWindow::upload_parts()
                                           : tr("%1 for %2/%3, %n changed file(s)", nullptr, again)
                                                 .arg(label, project, product);
             auto package = std::make_shared<ov::amazon_s3_upload_package>(prefix, id);
-            ov::upload_package* raw = package.get();
-            connect(raw, &ov::upload_package::state_changed, raw,
-                [this](ov::upload_package* changed, ov::upload_package_state state) {
-                    auto_clean_count_down(changed, state);
-                });
+            count_down_auto_clean_with(package.get());
             return std::shared_ptr<ov::upload_package>(package);
         };
         parts.push_back(
@@ -253,49 +282,6 @@ std::optional<std::vector<MainWindow::upload_part>> MainWindow::upload_parts()
     return std::nullopt;
 #endif
 }
-
-namespace {
-
-QString clean(const QString& path)
-{
-    return QDir::cleanPath(path);
-}
-
-// Whether the move brings files into the folder a package of the kind carries.
-bool moves_into(const finalisation_journal::move& planned, const QString& folder, bool recursive)
-{
-    const QString to = clean(planned.to);
-    const QString kind = clean(folder);
-    if (planned.folder)
-        return to == kind || kind.startsWith(to + QLatin1Char('/'))
-            || to.startsWith(kind + QLatin1Char('/'));
-    const QString into = QFileInfo(to).absolutePath();
-    return into == kind || (recursive && into.startsWith(kind + QLatin1Char('/')));
-}
-
-// Notes in the journal which of its moves' files the package carries.
-void mark_uploaded(finalisation_journal& journal, const QStringList& files)
-{
-    QSet<QString> carried;
-    for (const QString& file : files)
-        carried.insert(clean(file));
-    for (finalisation_journal::move& planned : journal.moves) {
-        const QString to = clean(planned.to);
-        if (!planned.folder) {
-            if (carried.contains(to))
-                planned.uploaded = true;
-            continue;
-        }
-        for (const QString& file : carried) {
-            if (file.startsWith(to + QLatin1Char('/'))) {
-                planned.uploaded = true;
-                break;
-            }
-        }
-    }
-}
-
-} // namespace
 
 MainWindow::upload_outcome MainWindow::queue_uploads(finalisation_journal* journal)
 {
@@ -338,12 +324,16 @@ MainWindow::upload_outcome MainWindow::queue_uploads(finalisation_journal* journ
         std::shared_ptr<ov::upload_package> package;
     };
     std::vector<task> tasks;
+    // The kind's package with every file of its folder; none when the folder holds nothing.
+    const auto whole = [](const upload_part& part) {
+        std::shared_ptr<ov::upload_package> package = part.make(0);
+        package->add_dir(part.folder, part.recursive, QString());
+        return package->get_local_files().isEmpty() ? nullptr : package;
+    };
     bool noted = false;
     for (const upload_part& part : *parts) {
         if (!journal) {
-            std::shared_ptr<ov::upload_package> package = part.make(0);
-            package->add_dir(part.folder, part.recursive, QString());
-            if (!package->get_local_files().isEmpty())
+            if (std::shared_ptr<ov::upload_package> package = whole(part))
                 tasks.push_back({ &part, package });
             continue;
         }
@@ -352,7 +342,7 @@ MainWindow::upload_outcome MainWindow::queue_uploads(finalisation_journal* journ
         const bool waiting = std::any_of(journal->moves.begin(), journal->moves.end(),
             [&](const finalisation_journal::move& planned) {
                 return moves_into(planned, part.folder, part.recursive)
-                    && copier_.still_pending(planned);
+                    && copier_.still_to_move(planned);
             });
         if (waiting) {
             outcome.waiting << part.kind;
@@ -365,13 +355,13 @@ MainWindow::upload_outcome MainWindow::queue_uploads(finalisation_journal* journ
         }
         std::shared_ptr<ov::upload_package> package;
         if (journal->queued.contains(part.key)) {
-            // Queued before: only what changed since (metadata written later) goes again.
+            // Queued before: only what changed since (metadata written later) goes again. None
+            // of the kind's moves is pending here, or it would be waiting.
             QStringList changed;
             for (const finalisation_journal::move& planned : journal->moves) {
                 if (!planned.folder && !planned.uploaded
                     && moves_into(planned, part.folder, part.recursive)
-                    && file_operations::is_regular_file(planned.to)
-                    && !copier_.still_pending(planned))
+                    && file_operations::is_regular_file(planned.to))
                     changed << planned.to;
             }
             if (changed.isEmpty())
@@ -379,9 +369,8 @@ MainWindow::upload_outcome MainWindow::queue_uploads(finalisation_journal* journ
             package = part.make(int(changed.size()));
             package->add_files(changed, part.folder);
         } else {
-            package = part.make(0);
-            package->add_dir(part.folder, part.recursive, QString());
-            if (package->get_local_files().isEmpty()) {
+            package = whole(part);
+            if (!package) {
                 // Nothing of the kind to send: it is done as far as the queue goes.
                 journal->queued << part.key;
                 noted = true;
@@ -607,10 +596,10 @@ MainWindow::resumption MainWindow::resume_end_of_shot(bool at_program_start)
     if (!metadata_told && !without_metadata.isEmpty()) {
         text += QStringLiteral("\n\n")
             + file_copier::describe_missing_metadata(without_metadata, causes);
-        metadata_told = true;
     }
     if (!text.isEmpty()) {
-        if (outcome == resumption::completed && !metadata_told)
+        // Pictures without their metadata make it a warning.
+        if (outcome == resumption::completed && without_metadata.isEmpty())
             ov::message_box::information(this, title, text, QMessageBox::Ok, QMessageBox::Ok);
         else
             ov::message_box::warning(this, title, text, QMessageBox::Ok, QMessageBox::Ok);
@@ -716,10 +705,7 @@ void MainWindow::connect_media_service_revision(ov::upload_package* package)
     const QString vin = media->get_vin();
     const QString view = media->get_view_type();
     if (view == view_details) {
-        connect(media, &ov::upload_package::state_changed, media,
-            [this](ov::upload_package* changed, ov::upload_package_state state) {
-                auto_clean_count_down(changed, state);
-            });
+        count_down_auto_clean_with(media);
         return;
     }
     const bool exterior = view == view_exterior;
@@ -749,12 +735,17 @@ void MainWindow::connect_restored_packages()
         if (qobject_cast<tarsken_media_service_package*>(raw)) {
             connect_media_service_revision(raw);
         } else if (!raw->get_auto_clean_uuid().isEmpty()) {
-            connect(raw, &ov::upload_package::state_changed, raw,
-                [this](ov::upload_package* changed, ov::upload_package_state state) {
-                    auto_clean_count_down(changed, state);
-                });
+            count_down_auto_clean_with(raw);
         }
     }
+}
+
+void MainWindow::count_down_auto_clean_with(ov::upload_package* package)
+{
+    connect(package, &ov::upload_package::state_changed, package,
+        [this](ov::upload_package* changed, ov::upload_package_state state) {
+            auto_clean_count_down(changed, state);
+        });
 }
 
 void MainWindow::auto_clean_count_down(ov::upload_package* package, ov::upload_package_state state)

@@ -29,9 +29,7 @@ namespace {
 // without background removal.
 int pictures_needed(int method)
 {
-    const bool removal = settings_keys::removes_background(method)
-        && settings_keys::is_postprocessing_method(method);
-    return removal ? settings_keys::pictures_per_position(method) : 0;
+    return settings_keys::runs_a_tool(method) ? settings_keys::pictures_per_position(method) : 0;
 }
 
 } // namespace

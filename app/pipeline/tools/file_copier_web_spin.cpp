@@ -5,6 +5,7 @@
 
 #include "config/settings_keys.h"
 #include "config/settings_packet.h"
+#include "ov/core/exiftool_leftover.h"
 #include "ov/widgets/message_box.h"
 
 #include <QtCore/QJsonDocument>
@@ -83,7 +84,7 @@ bool file_copier::start_korvelle(bool with_interior, bool with_spb_data, const h
     // Written on a worker thread: the window keeps answering through a whole spin.
     QStringList pictures;
     for (const QFileInfo& file : list_files(input, true)) {
-        if (!file.fileName().endsWith(QLatin1String("_exiftool_tmp")))
+        if (!ov::is_exiftool_leftover(file.fileName()))
             pictures << file.absoluteFilePath();
     }
     write_exif_info_all(pictures, nullptr);

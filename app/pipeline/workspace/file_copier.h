@@ -252,11 +252,8 @@ public:
     journal_completion complete_journal(finalisation_journal& plan, QWidget* parent);
     // Planned moves whose very file is still in its temporary folder.
     int pending_moves(const finalisation_journal& plan) const;
-    // The planned move's very file is still in its temporary folder.
-    bool still_pending(const finalisation_journal::move& planned) const
-    {
-        return still_to_move(planned);
-    }
+    // The planned file (or folder with something in it) is still where the plan found it.
+    bool still_to_move(const finalisation_journal::move& planned) const;
     // Why the journal's paths cannot be followed (a move from outside the temporary folders, to
     // outside its shot's project folders, or between folders that do not belong together);
     // empty when they can.
@@ -402,21 +399,18 @@ private:
     std::vector<file_folders> finalised_file_folders() const;
     // The project folder and the folders the files are finalised into.
     std::vector<path_type> finalised_target_types() const;
-    // One warning naming the links the last plan left in the temporary folders.
-    void tell_links_left(QWidget* parent);
+    // One warning naming the links a plan left in the temporary folders.
+    static void tell_links_left(const QStringList& links, QWidget* parent);
     // Every move of the shot, of every kind, in the order they are made; `carried` are the moves
-    // of an interrupted run of the same shot, whose numbers the new ones go on after.
-    finalisation_journal plan_finalisation(const std::vector<finalisation_journal::move>& carried);
+    // of an interrupted run of the same shot, whose numbers the new ones go on after. The links
+    // found in the temporary folders are left where they are and added to `links`.
+    finalisation_journal plan_finalisation(
+        const std::vector<finalisation_journal::move>& carried, QStringList& links) const;
     void plan_folder(finalisation_journal& plan, path_type source, path_type target) const;
-    void plan_files(
-        finalisation_journal& plan, path_type source, path_type target, bool with_brush_files);
-    // Links found in the temporary folders by the last plan: left where they are, and named to
-    // the operator.
-    QStringList links_left;
+    void plan_files(finalisation_journal& plan, path_type source, path_type target,
+        bool with_brush_files, QStringList& links) const;
     // The temporary folders emptied into "Cleanup" (or, `unsafe`, by deleting them).
     bool cleanup_folders(bool unsafe);
-    // The planned file (or folder with something in it) is still where the plan found it.
-    bool still_to_move(const finalisation_journal::move& planned) const;
     static QString folder_of_file(const QString& path);
     // The English name of a folder move's data, "360Korvelle" or "360° Interior tiles" (marked
     // with QT_TR_NOOP): the log names it so, the operator's box in the program's language.

@@ -7,6 +7,7 @@
 #include "pipeline/workspace/workspace_scanner.h"
 
 #include "config/application_config.h"
+#include "ov/core/exiftool_leftover.h"
 #include "ov/core/numbered_name.h"
 #include "config/settings_keys.h"
 #include "ov/widgets/message_box.h"
@@ -131,9 +132,8 @@ std::vector<file_copier::file_folders> file_copier::finalised_file_folders() con
 }
 
 finalisation_journal file_copier::plan_finalisation(
-    const std::vector<finalisation_journal::move>& carried)
+    const std::vector<finalisation_journal::move>& carried, QStringList& links) const
 {
-    links_left.clear();
     finalisation_journal plan;
     plan.project = project_name;
     plan.product_id = product_id;
@@ -146,7 +146,8 @@ finalisation_journal file_copier::plan_finalisation(
     plan_folder(plan, path_type::temp_html_360, path_type::html_360);
     plan_folder(plan, path_type::temp_interior_360_tiles, path_type::interior_360_tiles);
     for (const file_folders& folders : finalised_file_folders())
-        plan_files(plan, folders.source, target_of(folders.source), folders.with_brush_files);
+        plan_files(
+            plan, folders.source, target_of(folders.source), folders.with_brush_files, links);
     return plan;
 }
 
@@ -167,8 +168,8 @@ void file_copier::plan_folder(
         plan.moves.push_back(planned);
 }
 
-void file_copier::plan_files(
-    finalisation_journal& plan, path_type source_type, path_type target_type, bool with_brush_files)
+void file_copier::plan_files(finalisation_journal& plan, path_type source_type,
+    path_type target_type, bool with_brush_files, QStringList& links) const
 {
     const QString source = get_path(source_type);
     const QString target = get_path(target_type);
@@ -185,11 +186,11 @@ void file_copier::plan_files(
     // left behind is no picture. Both stay as leftovers for the operator.
     QFileInfoList files;
     for (const QFileInfo& file : list_files(source, false)) {
-        if (file.fileName().endsWith(QLatin1String("_exiftool_tmp")))
+        if (ov::is_exiftool_leftover(file.fileName()))
             continue;
         if (!file_operations::is_regular_file(file.absoluteFilePath())) {
             if (file.isSymLink())
-                links_left << file.absoluteFilePath();
+                links << file.absoluteFilePath();
             continue;
         }
         files << file;
@@ -277,20 +278,20 @@ bool file_copier::finalize(QWidget* parent)
         // Only its journal knows which of the earlier shot's pictures still lack their metadata,
         // and a new plan replaces it: the operator decides.
         const int untagged = earlier->pictures_without_metadata();
-        if (untagged > 0 && !same_shot
-            && ov::message_box::question(parent, tr("Metadata still missing"),
-                   tr("%n picture(s) of the finalised shot %1 / %2 still lack the shot's metadata "
-                      "(user comment and copyright): it could not be written into them yet. If "
-                      "you finalize now, it is not tried again.\n\nFinalize anyway?",
-                       nullptr, untagged)
-                       .arg(earlier->project, earlier->product_id),
-                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        if (untagged > 0 && !same_shot) {
+            if (ov::message_box::question(parent, tr("Metadata still missing"),
+                    tr("%n picture(s) of the finalised shot %1 / %2 still lack the shot's metadata "
+                       "(user comment and copyright): it could not be written into them yet. If "
+                       "you finalize now, it is not tried again.\n\nFinalize anyway?",
+                        nullptr, untagged)
+                        .arg(earlier->project, earlier->product_id),
+                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
                 != QMessageBox::Yes)
-            return false;
-        if (untagged > 0 && !same_shot)
+                return false;
             qWarning("file_copier: %d pictures of the shot %s/%s keep no metadata: a new "
                      "finalisation was started",
                 untagged, qUtf8Printable(earlier->project), qUtf8Printable(earlier->product_id));
+        }
         // The same shot goes on after the names its interrupted run gave, with the uploads it
         // queued; another shot's plan is complete as far as its files go.
         if (same_shot) {
@@ -322,12 +323,13 @@ bool file_copier::finalize(QWidget* parent)
         return false;
     }
 
-    finalisation_journal plan = plan_finalisation(carried);
+    QStringList links;
+    finalisation_journal plan = plan_finalisation(carried, links);
     plan.uploads = carried_uploads;
     plan.queued = carried_kinds;
     const std::size_t first = carried.size();
     if (plan.moves.size() == first) {
-        tell_links_left(parent);
+        tell_links_left(links, parent);
         return true;
     }
     // No move without the plan on the disk: a finalisation that a kill cut short could not be
@@ -458,7 +460,7 @@ bool file_copier::finalize(QWidget* parent)
             QMessageBox::Yes, QMessageBox::NoButton);
     }
     tell_missing_metadata(without_metadata, causes, parent);
-    tell_links_left(parent);
+    tell_links_left(links, parent);
     return true;
 }
 
@@ -470,12 +472,12 @@ std::vector<path_type> file_copier::finalised_target_types() const
     return types;
 }
 
-void file_copier::tell_links_left(QWidget* parent)
+void file_copier::tell_links_left(const QStringList& links, QWidget* parent)
 {
-    if (links_left.isEmpty())
+    if (links.isEmpty())
         return;
     QStringList names;
-    for (const QString& path : links_left)
+    for (const QString& path : links)
         names << QStringLiteral("%1 -> %2")
                      .arg(QDir::toNativeSeparators(path),
                          QDir::toNativeSeparators(QFileInfo(path).symLinkTarget()));
@@ -484,10 +486,9 @@ void file_copier::tell_links_left(QWidget* parent)
     ov::message_box::warning(parent, tr("Links not finalised"),
         tr("%n file(s) in the temporary folders are links to files elsewhere, not pictures of "
            "the shot. They were not finalised and stay where they are:\n%1",
-            nullptr, int(links_left.size()))
+            nullptr, int(links.size()))
             .arg(names.join(QLatin1Char('\n'))),
         QMessageBox::Ok, QMessageBox::Ok);
-    links_left.clear();
 }
 
 QString file_copier::folder_of_file(const QString& path)
@@ -595,7 +596,6 @@ file_copier::journal_completion file_copier::complete_journal(
     // A folder that has turned into a link since the plan leads elsewhere: nothing of the shot
     // goes there; its moves wait like those into a folder that cannot be written.
     QMap<QString, QString> reasons;
-    std::vector<std::size_t> blocked_by_links;
     for (auto it = pending.begin(); it != pending.end();) {
         const QString folder = folder_of_file(plan.moves[*it].to);
         const QString link = file_operations::link_on_the_way(folder, workspace_dir);
@@ -606,10 +606,9 @@ file_copier::journal_completion file_copier::complete_journal(
         reasons[folder] = tr("%1 is a link to %2")
                               .arg(QDir::toNativeSeparators(link),
                                   QDir::toNativeSeparators(QFileInfo(link).symLinkTarget()));
-        blocked_by_links.push_back(*it);
+        ++result.pending;
         it = pending.erase(it);
     }
-    result.pending += int(blocked_by_links.size());
 
     // The moves cut short are made again, in their planned order, to their planned names.
     std::vector<QString> placed(pending.size());

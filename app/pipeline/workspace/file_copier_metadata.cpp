@@ -4,6 +4,7 @@
 #include "pipeline/workspace/file_copier.h"
 
 #include "config/settings_keys.h"
+#include "ov/core/exiftool_leftover.h"
 #include "ov/exiftool/exiftool.h"
 #include "pipeline/workspace/file_operations.h"
 
@@ -98,7 +99,7 @@ QString file_copier::tag_picture(
     // the middle; it is no picture, so it goes from beside the picture, but into "Cleanup"
     // (where nothing is replaced) rather than away: a write cut short in place may have left it
     // the only whole copy.
-    const QString stale = path + QStringLiteral("_exiftool_tmp");
+    const QString stale = ov::exiftool_leftover_of(path);
     if (QFileInfo::exists(stale) || QFileInfo(stale).isSymLink()) {
         const QString kept = keep.isEmpty() || !QDir().mkpath(keep)
             ? QString()

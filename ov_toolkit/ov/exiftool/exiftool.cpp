@@ -218,10 +218,7 @@ QString exiftool::read_proc_response(const QByteArray& marker)
     for (;;) {
         const int left = static_cast<int>(std::max<qint64>(0, 1000 - quiet.elapsed()));
         const exiftool_process::output output = proc->read(left);
-        if (!output.standard_error.isEmpty()) {
-            command_errors += output.standard_error;
-            echo_standard_error(output.standard_error);
-        }
+        keep_standard_error(output.standard_error);
         if (!output.standard_output.isEmpty()) {
             if (verbose_mode)
                 qDebug("%s: Read '%s'", Q_FUNC_INFO, output.standard_output.constData());
@@ -231,11 +228,7 @@ QString exiftool::read_proc_response(const QByteArray& marker)
             if (end >= 0) {
                 // ExifTool prints its errors before the answer; what the pipe still holds of
                 // them belongs to this command.
-                const QByteArray late = proc->read(0).standard_error;
-                if (!late.isEmpty()) {
-                    command_errors += late;
-                    echo_standard_error(late);
-                }
+                keep_standard_error(proc->read(0).standard_error);
                 return QString::fromUtf8(buffer.constData(), end);
             }
         }
@@ -290,8 +283,11 @@ bool exiftool::is_reentry(const char* operation) const
     return true;
 }
 
-void exiftool::echo_standard_error(const QByteArray& text) const
+void exiftool::keep_standard_error(const QByteArray& text)
 {
+    if (text.isEmpty())
+        return;
+    command_errors += text;
     if (silent_mode)
         return;
     const int length = static_cast<int>(qstrnlen(text.constData(), uint(text.size())));

@@ -100,7 +100,10 @@ private:
     // The tag lines of a write, leaving out (with a warning) what cannot be passed safely.
     static QString tag_arguments(const tag_map& tags);
     bool is_reentry(const char* operation) const;
-    void echo_standard_error(const QByteArray& text) const;
+    // Adds ExifTool's standard error to the current command's errors and shows it on the
+    // console unless silent. Only run_command's callers get here, and they hold `mutex`, which
+    // guards command_errors.
+    void keep_standard_error(const QByteArray& text);
     static QString safe_path(const QString& path, const char* operation);
 
     std::unique_ptr<exiftool_process> proc;

@@ -12,18 +12,6 @@ bool is_token_char(char c)
     return c > ' ' && c < 127 && !std::strchr("\"(),/:;<=>?@[\\]{}", c);
 }
 
-// The comma-separated, case-insensitive list items of a header value.
-QList<QByteArray> list_items(const QByteArray& value)
-{
-    QList<QByteArray> items;
-    for (const QByteArray& item : value.split(',')) {
-        const QByteArray trimmed = item.trimmed().toLower();
-        if (!trimmed.isEmpty())
-            items.append(trimmed);
-    }
-    return items;
-}
-
 // A decimal length without sign or blanks, at most 18 digits.
 bool parse_length(const QByteArray& text, qint64& value)
 {
@@ -68,6 +56,17 @@ bool parse_chunk_size(const QByteArray& line, qint64& value)
 
 } // namespace
 
+QList<QByteArray> http_list_items(const QByteArray& value)
+{
+    QList<QByteArray> items;
+    for (const QByteArray& item : value.split(',')) {
+        const QByteArray trimmed = item.trimmed().toLower();
+        if (!trimmed.isEmpty())
+            items.append(trimmed);
+    }
+    return items;
+}
+
 http_response_parser::http_response_parser(qint64 max_body)
     : max_body(max_body < 0 ? 0 : max_body)
 {
@@ -90,7 +89,7 @@ bool http_response_parser::keeps_connection() const
     for (const auto& field : fields) {
         if (field.first.compare("connection", Qt::CaseInsensitive) != 0)
             continue;
-        const QList<QByteArray> items = list_items(field.second);
+        const QList<QByteArray> items = http_list_items(field.second);
         if (items.contains("close"))
             return false;
         keep_alive = keep_alive || items.contains("keep-alive");
@@ -184,7 +183,7 @@ bool http_response_parser::end_of_head()
     qint64 length = 0;
     for (const auto& field : fields) {
         if (field.first.compare("transfer-encoding", Qt::CaseInsensitive) == 0) {
-            codings += list_items(field.second);
+            codings += http_list_items(field.second);
         } else if (field.first.compare("content-length", Qt::CaseInsensitive) == 0) {
             qint64 value = 0;
             if (!parse_length(field.second, value) || (have_length && value != length))

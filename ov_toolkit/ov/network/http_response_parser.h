@@ -6,6 +6,10 @@
 
 namespace ov {
 
+// The items of a comma-separated header value (Connection, Transfer-Encoding), trimmed and
+// lower-cased, empty ones left out: such values are case-insensitive tokens.
+QList<QByteArray> http_list_items(const QByteArray& value);
+
 // Reads one HTTP/1.x response from the bytes a server sends, fed in pieces as they arrive:
 // the status line, the headers and the body (by Content-Length, in chunks, or up to the end of
 // the connection). Interim answers (100 Continue and the like) are passed over. The body is kept

@@ -78,6 +78,9 @@ QNetworkReply::NetworkError error_of_socket(QAbstractSocket::SocketError error)
     }
 }
 
+// Logged by both paths that can see the answer arrive before the head went out.
+const char early_answer_reason[] = "an answer came before the request was written";
+
 bool is_tls(const QUrl& url)
 {
     return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
@@ -134,12 +137,17 @@ http_transfer::~http_transfer()
         socket->disconnect(this);
 }
 
+QString url_origin(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return QStringLiteral("%1://%2:%3")
+        .arg(scheme, url.host().toLower())
+        .arg(url.port(scheme == QLatin1String("https") ? 443 : 80));
+}
+
 QString http_transfer::origin() const
 {
-    const bool tls = is_tls(target);
-    return QStringLiteral("%1://%2:%3")
-        .arg(tls ? QStringLiteral("https") : QStringLiteral("http"), target.host().toLower())
-        .arg(target.port(tls ? 443 : 80));
+    return url_origin(target);
 }
 
 void http_transfer::start()
@@ -333,7 +341,7 @@ void http_transfer::on_ready_read()
     if (!head_sent) {
         // Nothing of this request is on the connection yet, so what came is not its answer:
         // the connection is out of step, and the request goes over a new one.
-        if (!send_again(QStringLiteral("an answer came before the request was written")))
+        if (!send_again(QLatin1String(early_answer_reason)))
             fail(QNetworkReply::ProtocolFailure,
                 tr("The answer of %1 is no valid HTTP answer").arg(origin()));
         return;
@@ -344,10 +352,7 @@ void http_transfer::on_ready_read()
         return;
     }
     if (parser.is_done()) {
-        if (idle_timeout_answer()
-            && send_again(QStringLiteral("the server ended its kept connection with \"%1 %2\"")
-                              .arg(parser.status_code())
-                              .arg(QString::fromLatin1(parser.reason_phrase()))))
+        if (idle_timeout_answer() && send_again(idle_timeout_reason()))
             return;
         // Bytes after the answer: the connection is out of step and is not kept.
         stray = used < bytes.size();
@@ -376,12 +381,13 @@ void http_transfer::lost(QAbstractSocket::SocketError error)
     // idle connections whenever they like, without a word), or with the answer that announces
     // its idle timeout: the request goes once more, from its first byte, over a new connection.
     if (!parser.started() || !head_sent || idle_timeout_answer()) {
-        const QString why = !parser.started()
-            ? QStringLiteral("the server closed its kept connection")
-            : !head_sent ? QStringLiteral("an answer came before the request was written")
-                         : QStringLiteral("the server ended its kept connection with \"%1 %2\"")
-                               .arg(parser.status_code())
-                               .arg(QString::fromLatin1(parser.reason_phrase()));
+        QString why;
+        if (!parser.started())
+            why = QStringLiteral("the server closed its kept connection");
+        else if (!head_sent)
+            why = QLatin1String(early_answer_reason);
+        else
+            why = idle_timeout_reason();
         if (send_again(why))
             return;
     }
@@ -399,6 +405,13 @@ bool http_transfer::idle_timeout_answer() const
     // the server did not take. On a new connection it is the server's answer to that request.
     return reused && parser.started() && parser.status_code() == 408
         && (!parser.is_done() || !parser.keeps_connection());
+}
+
+QString http_transfer::idle_timeout_reason() const
+{
+    return QStringLiteral("the server ended its kept connection with \"%1 %2\"")
+        .arg(parser.status_code())
+        .arg(QString::fromLatin1(parser.reason_phrase()));
 }
 
 bool http_transfer::send_again(const QString& why)

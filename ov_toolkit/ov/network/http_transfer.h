@@ -16,6 +16,10 @@ namespace ov {
 
 class http_sender;
 
+// "scheme://host:port" of a URL, scheme and host lower-cased and the scheme's own port filled
+// in: the key under which connections to one server are kept and told apart.
+QString url_origin(const QUrl& url);
+
 // One HTTP/1.1 request whose body is streamed from a device (a file) or sent from memory, made
 // by an http_sender over a connection of its own or one the sender kept from an earlier request
 // to the same server. The body goes straight from the device into the socket in large pieces
@@ -90,6 +94,8 @@ private:
     void lost(QAbstractSocket::SocketError error);
     // The answer read so far announces the idle timeout of a kept connection.
     bool idle_timeout_answer() const;
+    // Why a request goes again after the idle timeout answer, with the status line it came with.
+    QString idle_timeout_reason() const;
     // Sends the request once more, from its first byte, over a new connection when the one it
     // went on was kept from an earlier request and this is its first try; logs why.
     bool send_again(const QString& why);

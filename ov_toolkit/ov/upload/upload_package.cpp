@@ -1,5 +1,6 @@
 #include "ov/upload/upload_package.h"
 
+#include "ov/core/exiftool_leftover.h"
 #include "ov/upload/upload_state_file.h"
 
 #include <QtCore/QDir>
@@ -153,7 +154,7 @@ bool upload_package::add_dir(const QString& folder, bool recursive, const QStrin
         if (entry.isDir()) {
             if (recursive)
                 all = add_dir(entry.absoluteFilePath(), true, reference) && all;
-        } else if (!entry.fileName().endsWith(QLatin1String("_exiftool_tmp"))) {
+        } else if (!ov::is_exiftool_leftover(entry.fileName())) {
             // What ExifTool leaves beside a picture when it is killed while writing in place is
             // no result of a shot, whichever program ran it.
             all = add_file(entry.absoluteFilePath(), reference) && all;

@@ -1,5 +1,7 @@
 #include "ov/upload/s3/aws_http_call.h"
 
+#include "ov/network/http_response_parser.h"
+#include "ov/network/http_transfer.h"
 #include "ov/network/reply_size_limit.h"
 #include "ov/network/reply_timeout.h"
 #include "ov/upload/s3/aws_api.h"
@@ -130,7 +132,7 @@ void aws_http_call::send()
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
 
     QNetworkAccessManager* network = worker->network();
-    maybe_kept = worker->may_have_kept_connection(origin_of(what.url));
+    maybe_kept = worker->may_have_kept_connection(url_origin(what.url));
     if (file) {
         if (!file->seek(0)) {
             finish({ false,
@@ -165,14 +167,6 @@ bool aws_http_call::same_endpoint(const QUrl& endpoint, const QUrl& target)
         return false;
     const int default_port = scheme == QLatin1String("https") ? 443 : 80;
     return target.port(default_port) == endpoint.port(default_port);
-}
-
-QString aws_http_call::origin_of(const QUrl& url)
-{
-    const QString scheme = url.scheme().toLower();
-    return QStringLiteral("%1://%2:%3")
-        .arg(scheme, url.host().toLower())
-        .arg(url.port(scheme == QLatin1String("https") ? 443 : 80));
 }
 
 bool aws_http_call::is_redirect(int http_status)
@@ -237,11 +231,10 @@ void aws_http_call::on_reply_finished()
 
     aws_outcome outcome;
     outcome.http_status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    bool closes = false;
-    for (const QByteArray& item : r->rawHeader(QByteArrayLiteral("Connection")).split(','))
-        closes = closes || item.trimmed().compare("close", Qt::CaseInsensitive) == 0;
+    const bool closes
+        = http_list_items(r->rawHeader(QByteArrayLiteral("Connection"))).contains("close");
     if (worker)
-        worker->note_answer(origin_of(what.url), outcome.http_status > 0 && !closes);
+        worker->note_answer(url_origin(what.url), outcome.http_status > 0 && !closes);
     if (maybe_kept && !sent_again && worker) {
         QByteArray why;
         // "408 Request Timeout" with "Connection: close" is how many servers and load balancers
@@ -268,7 +261,7 @@ void aws_http_call::on_reply_finished()
         if (!why.isEmpty()) {
             sent_again = true;
             qInfo("aws: %s %s goes once more over a new connection: %s", what.method.constData(),
-                (origin_of(what.url).toUtf8() + what.path).constData(), why.constData());
+                (url_origin(what.url).toUtf8() + what.path).constData(), why.constData());
             send();
             return;
         }

@@ -68,8 +68,6 @@ public:
     static bool same_endpoint(const QUrl& endpoint, const QUrl& target);
     // The HTTP statuses of a redirect.
     static bool is_redirect(int http_status);
-    // "scheme://host:port" of a URL, the scheme's own port filled in.
-    static QString origin_of(const QUrl& url);
 
 signals:
     void finished(const ov::aws_outcome& outcome);
