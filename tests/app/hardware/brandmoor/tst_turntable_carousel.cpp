@@ -314,6 +314,49 @@ private slots:
         QCOMPARE(f.driver.get_current_position(0), 210.0f);
     }
 
+    // A move that a poll saw under way stops between the next poll's read of the position and
+    // its read of coil 18: that poll reads the position while the table still turns and then
+    // finds it at rest. The move ends where the table stopped.
+    void a_move_seen_under_way_ends_where_the_table_stopped_data()
+    {
+        QTest::addColumn<QString>("move");
+        QTest::addColumn<float>("end");
+        QTest::newRow("absolute move across 0") << "rotate_to 10" << 10.0f;
+        QTest::newRow("relative move backwards") << "rotate_by -30" << 90.0f;
+    }
+    void a_move_seen_under_way_ends_where_the_table_stopped()
+    {
+        QFETCH(QString, move);
+        QFETCH(float, end);
+        fixture f;
+        f.model.set_holding_register(400, 1200);
+        f.settle();
+        // So slow that the table is still near where it began at any poll, and its move never
+        // ends by itself: only the stop between the two reads ends it.
+        f.model.set_degrees_per_second(0.01);
+        connect(&f.driver, &turntable_interface::motion_started, this,
+            [&f] { f.model.end_motion_after_position_read(); });
+        QSignalSpy finished(&f.driver, &turntable_interface::motion_finished);
+        QSignalSpy started(&f.driver, &turntable_interface::motion_started);
+        const QStringList words = move.split(' ');
+        const float amount = words[1].toFloat();
+        QCOMPARE(driver_conformance::check_turntable_step(
+                     f.driver,
+                     [&] {
+                         if (words[0] == "rotate_to")
+                             f.driver.rotate_to(amount, 0, 0);
+                         else
+                             f.driver.rotate_by(amount, 1, 0);
+                     },
+                     "motion_finished"),
+            QString());
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(1).toFloat(), end);
+        QCOMPARE(f.driver.get_current_position(0), end);
+        QVERIFY(!f.driver.is_in_motion());
+    }
+
     void speed_zero_is_written_as_1_for_moves_and_0_for_continuous_motion()
     {
         fixture f;
