@@ -87,8 +87,14 @@ class test_runner(unittest.TestCase):
                      "TESSALINE_TEST_REAPER"):
             self.environment.pop(name, None)
         self.peers = []
+        self.runners = []
 
     def tearDown(self):
+        # What a failed test left behind: its runners, and the simulators they did not end.
+        for runner in self.runners:
+            if runner.poll() is None:
+                kill_tree_as_ctest_does(runner.pid)
+                runner.communicate()
         for pid in self.peers:
             if running(pid):
                 os.kill(pid, signal.SIGKILL)
@@ -105,8 +111,11 @@ class test_runner(unittest.TestCase):
         return path
 
     def start(self, program, *arguments, environment=None):
-        return subprocess.Popen([RUNNER, program, *arguments], env=environment or self.environment,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        runner = subprocess.Popen([RUNNER, program, *arguments],
+                                  env=environment or self.environment, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, text=True)
+        self.runners.append(runner)
+        return runner
 
     # A test that starts its simulators: one it waits for, one whose parent ended before it
     # (a program that went to the background), one in a session of its own; their ids in a file.
