@@ -52,6 +52,10 @@ endfunction()
 
 # One QtTest executable registered with CTest. Every test runs offscreen with a private
 # HOME and XDG folders, so that no test reaches the real settings store or app-data folder.
+# TIMEOUT is 900 s unless given: CTest's limit has to hold on a machine whose every core is busy
+# several times over, where a test that takes 10 to 30 s on a quiet machine has taken twenty to
+# thirty times as long. A test that takes longer on a quiet machine gives a limit of its own,
+# some 30 times that.
 #   tessaline_add_test(NAME test_x SOURCES a.cpp LIBS ov_widgets [ENV VAR=value ...] [TIMEOUT s]
 #                      [LAUNCHER command ...])
 # A LAUNCHER runs inside the private folders and starts the test program, its last argument.
@@ -65,7 +69,7 @@ function(tessaline_add_test)
              COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-test.sh ${ARG_LAUNCHER}
                      $<TARGET_FILE:${ARG_NAME}>)
     if(NOT ARG_TIMEOUT)
-        set(ARG_TIMEOUT 300)
+        set(ARG_TIMEOUT 900)
     endif()
     tessaline_runner_test_properties(${ARG_NAME} ${ARG_TIMEOUT}
         "QT_QPA_PLATFORM=offscreen;TESSALINE_SOURCE_DIR=${CMAKE_SOURCE_DIR};TESSALINE_BINARY_DIR=${CMAKE_BINARY_DIR};${tessaline_sanitizer_env};${ARG_ENV}")
