@@ -126,7 +126,8 @@ class test_runner(unittest.TestCase):
             sleep 3600 &
             direct=$!
             bash -c 'sleep 3600 & echo $! > "{self.path('orphan')}"'
-            setsid bash -c 'sleep 3600 & echo $! > "{self.path('session')}"' &
+            setsid bash -c 'echo $$ > "{self.path('launcher')}"
+                sleep 3600 & echo $! > "{self.path('session')}"' &
             while [ ! -s "{self.path('session')}" ]; do sleep 0.02; done
             echo "$direct $(cat "{self.path('orphan')}") $(cat "{self.path('session')}")" \\
                 > "{self.path('peers.new')}"
@@ -160,10 +161,16 @@ class test_runner(unittest.TestCase):
         wait_for(lambda: os.path.exists(self.path("peers")), "the test's simulators")
         peers = self.read_peers()
         self.assertTrue(all(running(pid) for pid in peers))
+        # The program that started the one in a session of its own has ended, as a launcher that
+        # puts a program in the background does. (One that is ending while CTest walks the tree
+        # hands its child over to a parent whose children CTest has already listed.)
+        with open(self.path("launcher")) as launcher:
+            launcher_pid = int(launcher.read())
+        wait_for(lambda: not running(launcher_pid), "the end of the launcher")
         kill_tree_as_ctest_does(runner.pid)
         runner.communicate(timeout=LIMIT_S)
-        left = [pid for pid in peers if running(pid)]
-        self.assertEqual(left, [])
+        # A killed program may still be on its way out; one that was not killed stays.
+        wait_for(lambda: not any(running(pid) for pid in peers), "the end of the simulators")
 
     def test_on_the_shared_loopback_one_test_runs_at_a_time(self):
         shared = dict(self.environment, TESSALINE_TEST_SHARED_NETWORK="1")
