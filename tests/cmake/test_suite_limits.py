@@ -1,5 +1,5 @@
 """The limits every test that runs through cmake/run-test.sh is registered with, read from CTest
-itself (ctest --show-only=json-v1 in the build tree):
+itself (ctest --show-only=json-v1 on the build tree's test files):
 - QtTest's watchdog has the test's CTest time limit (QTEST_FUNCTION_TIMEOUT, in ms), not its own
   300 s, which a starved watchdog carries across the rows of a test function;
 - where this user gets no network namespace, every such test is run one at a time (RUN_SERIAL),
@@ -8,8 +8,10 @@ itself (ctest --show-only=json-v1 in the build tree):
 Run by CTest with the ctest program and the build tree as arguments."""
 import json
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -19,8 +21,16 @@ BUILD = sys.argv[2] if len(sys.argv) > 2 else os.getcwd()
 
 
 def registered_tests():
-    listing = subprocess.run([CTEST, "--show-only=json-v1"], cwd=BUILD, check=True,
-                             capture_output=True, text=True)
+    # CTest writes its Testing/ folder wherever it runs, also for --show-only: it is asked in a
+    # copy of the build tree's test files, not beside the run this test is part of.
+    with tempfile.TemporaryDirectory() as copy:
+        for folder, _, files in os.walk(BUILD):
+            if "CTestTestfile.cmake" in files:
+                target = os.path.join(copy, os.path.relpath(folder, BUILD))
+                os.makedirs(target, exist_ok=True)
+                shutil.copy(os.path.join(folder, "CTestTestfile.cmake"), target)
+        listing = subprocess.run([CTEST, "--show-only=json-v1"], cwd=copy, check=True,
+                                 capture_output=True, text=True)
     tests = []
     for test in json.loads(listing.stdout)["tests"]:
         properties = {p["name"]: p["value"] for p in test.get("properties", [])}
