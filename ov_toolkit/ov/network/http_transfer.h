@@ -123,6 +123,8 @@ private:
     bool done = false;
     // More bytes came than the answer holds.
     bool stray = false;
+    // The answer began before the request was written whole.
+    bool answered_early = false;
     http_response_parser parser;
     qint64 max_body;
     QNetworkReply::NetworkError failure = QNetworkReply::NoError;
