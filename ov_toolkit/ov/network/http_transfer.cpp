@@ -345,11 +345,15 @@ void http_transfer::on_ready_read()
     const QByteArray bytes = socket->readAll();
     if (bytes.isEmpty())
         return;
-    // An answer that begins before the whole request went out may leave the rest of the
-    // request on the connection, where the server would read it as the next one.
-    if (!parser.started() && (!head_sent || sent < total || socket->bytesToWrite() > 0))
-        answered_early = true;
+    const bool request_written = head_sent && sent == total && socket->bytesToWrite() == 0;
     const qsizetype used = parser.feed(bytes);
+    // A final answer that begins before the whole request went out may leave the rest of the
+    // request on the connection, where the server would read it as the next one. Interim
+    // answers (100 Continue) may come at any time.
+    if (!final_answer_began && parser.status_code() >= 200) {
+        final_answer_began = true;
+        answered_early = !request_written;
+    }
     if (!head_sent) {
         // Nothing of this request is on the connection yet, so what came is not its answer:
         // the connection is out of step, and the request goes over a new one.
@@ -448,6 +452,7 @@ bool http_transfer::send_again(const QString& why)
     sent = 0;
     head_sent = false;
     stray = false;
+    final_answer_began = false;
     answered_early = false;
     parser = http_response_parser(max_body);
     parser.set_head_request(method == "HEAD");

@@ -123,7 +123,8 @@ private:
     bool done = false;
     // More bytes came than the answer holds.
     bool stray = false;
-    // The answer began before the request was written whole.
+    // The final answer (not an interim one) began, before the request was written whole.
+    bool final_answer_began = false;
     bool answered_early = false;
     http_response_parser parser;
     qint64 max_body;

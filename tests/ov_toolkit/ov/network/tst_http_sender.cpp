@@ -35,6 +35,8 @@ public:
             // after the whole body, the reply and then `repeated` again and again (every few
             // milliseconds, at most 20000 times) for as long as the connection lasts
             endless,
+            // "100 Continue" as soon as the head is there, then the reply after the whole body
+            continue_early,
         };
         kind what = answer;
         QByteArray reply;
@@ -146,6 +148,8 @@ private:
                     socket->abort();
                     return;
                 }
+                if (c.current.what == step::continue_early)
+                    socket->write("HTTP/1.1 100 Continue\r\n\r\n");
                 if (c.current.what == step::answer_early) {
                     socket->write(c.current.reply);
                     socket->flush();
@@ -363,6 +367,7 @@ private slots:
     void server_text_is_shown_escaped();
     void an_answer_without_end_ends_the_upload_data();
     void an_answer_without_end_ends_the_upload();
+    void an_interim_answer_during_the_body_keeps_the_connection();
     void chunked_and_open_ended_answers();
     void a_silent_server_is_given_up();
     void refused_connections_and_broken_answers();
@@ -877,6 +882,23 @@ void tst_http_sender::an_answer_without_end_ends_the_upload()
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines.first().endsWith(problem), qPrintable(lines.first()));
     QCOMPARE(sender.idle_connections(), 0);
+}
+
+// A "100 Continue" that comes while the body is still being written is no early answer: the
+// final answer comes after the whole body, and the connection is kept for the next request.
+void tst_http_sender::an_interim_answer_during_the_body_keeps_the_connection()
+{
+    script_peer peer;
+    peer.steps = { { script_peer::step::continue_early,
+        "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", false } };
+    ov::http_sender sender;
+    const QByteArray content = pattern(8 * 1024 * 1024);
+    run r(sender.send("PUT", peer.url(), {}, nullptr, content));
+    QVERIFY(r.wait());
+    QCOMPARE(r.transfer->error(), QNetworkReply::NoError);
+    QCOMPARE(r.transfer->status_code(), 200);
+    QVERIFY(peer.complete_bodies.value(0) == content);
+    QCOMPARE(sender.idle_connections(), 1);
 }
 
 void tst_http_sender::chunked_and_open_ended_answers()
