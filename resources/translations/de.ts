@@ -2727,6 +2727,30 @@ Please try again.</source>
 
 Bitte versuchen Sie es erneut.</translation>
     </message>
+    <message>
+        <source>The picture from the Ricoh Theta %1 Camera was larger than %2 and was not downloaded: no picture of the camera is that large. It stays on the camera.
+
+Please switch the camera off and on again and try again.</source>
+        <translation>Das Bild der Kamera Ricoh Theta %1 war größer als %2 und wurde nicht heruntergeladen: Kein Bild der Kamera ist so groß. Es bleibt auf der Kamera.
+
+Bitte schalten Sie die Kamera aus und wieder ein und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>The answer of the Ricoh Theta %1 Camera was larger than %2 and was not read: no answer of the camera is that large.
+
+Please switch the camera off and on again and try again.</source>
+        <translation>Die Antwort der Kamera Ricoh Theta %1 war größer als %2 und wurde nicht gelesen: Keine Antwort der Kamera ist so groß.
+
+Bitte schalten Sie die Kamera aus und wieder ein und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>The answers of the Ricoh Theta %1 Camera are larger than %2 and are not read: no answer of the camera is that large. The camera stays disconnected until it answers as a camera does.
+
+Please check that the address in the settings is the camera's, and switch the camera off and on again.</source>
+        <translation>Die Antworten der Kamera Ricoh Theta %1 sind größer als %2 und werden nicht gelesen: Keine Antwort der Kamera ist so groß. Die Kamera bleibt getrennt, bis sie wie eine Kamera antwortet.
+
+Bitte prüfen Sie, ob die Adresse in den Einstellungen die der Kamera ist, und schalten Sie die Kamera aus und wieder ein.</translation>
+    </message>
 </context>
 <context>
     <name>tarsken_media_service_package</name>
@@ -2757,6 +2781,10 @@ Bitte versuchen Sie es erneut.</translation>
     <message numerus="yes">
         <source>%n files failed to upload.</source>
         <translation><numerusform>%n Datei konnte nicht hochgeladen werden.</numerusform><numerusform>%n Dateien konnten nicht hochgeladen werden.</numerusform></translation>
+    </message>
+    <message>
+        <source>The answer of the Media Service API was larger than %1 and was not read.</source>
+        <translation>Die Antwort der Media-Service-API war größer als %1 und wurde nicht gelesen.</translation>
     </message>
 </context>
 <context>

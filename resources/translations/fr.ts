@@ -2728,6 +2728,30 @@ Please try again.</source>
 
 Veuillez réessayer.</translation>
     </message>
+    <message>
+        <source>The picture from the Ricoh Theta %1 Camera was larger than %2 and was not downloaded: no picture of the camera is that large. It stays on the camera.
+
+Please switch the camera off and on again and try again.</source>
+        <translation>La photo de la caméra Ricoh Theta %1 dépassait %2 et n'a pas été téléchargée : aucune photo de la caméra n'est aussi grande. Elle reste sur la caméra.
+
+Veuillez éteindre puis rallumer la caméra, puis réessayer.</translation>
+    </message>
+    <message>
+        <source>The answer of the Ricoh Theta %1 Camera was larger than %2 and was not read: no answer of the camera is that large.
+
+Please switch the camera off and on again and try again.</source>
+        <translation>La réponse de la caméra Ricoh Theta %1 dépassait %2 et n'a pas été lue : aucune réponse de la caméra n'est aussi grande.
+
+Veuillez éteindre puis rallumer la caméra, puis réessayer.</translation>
+    </message>
+    <message>
+        <source>The answers of the Ricoh Theta %1 Camera are larger than %2 and are not read: no answer of the camera is that large. The camera stays disconnected until it answers as a camera does.
+
+Please check that the address in the settings is the camera's, and switch the camera off and on again.</source>
+        <translation>Les réponses de la caméra Ricoh Theta %1 dépassent %2 et ne sont pas lues : aucune réponse de la caméra n'est aussi grande. La caméra reste déconnectée jusqu'à ce qu'elle réponde comme une caméra.
+
+Veuillez vérifier que l'adresse dans les réglages est celle de la caméra, puis éteindre et rallumer la caméra.</translation>
+    </message>
 </context>
 <context>
     <name>tarsken_media_service_package</name>
@@ -2758,6 +2782,10 @@ Veuillez réessayer.</translation>
     <message numerus="yes">
         <source>%n files failed to upload.</source>
         <translation><numerusform>%n fichier n'a pas pu être téléversé.</numerusform><numerusform>%n fichiers n'ont pas pu être téléversés.</numerusform></translation>
+    </message>
+    <message>
+        <source>The answer of the Media Service API was larger than %1 and was not read.</source>
+        <translation>La réponse de l'API Media Service dépassait %1 et n'a pas été lue.</translation>
     </message>
 </context>
 <context>
