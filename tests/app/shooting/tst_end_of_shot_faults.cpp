@@ -338,6 +338,9 @@ private slots:
         QTest::addColumn<QString>("told");
         const QString en = QStringLiteral("en");
         QTest::newRow("cut in half") << "cut" << en << "cannot be followed";
+        // The web spin's folder moves first; the product is read from a picture's move.
+        QTest::newRow("cut in half, after the web spin's folder")
+            << "cut, web spin first" << en << "cannot be followed";
         QTest::newRow("a move from outside the workspace")
             << "from outside" << en << "outside the folders";
         QTest::newRow("a move to outside the workspace")
@@ -378,6 +381,11 @@ private slots:
         const QString camera = s.path(path_type::temp_camera);
         const QString originals = s.path(path_type::originals);
         const QMap<QString, QByteArray> shot = write_files(camera, "IMG_%1.JPG", 8, "V");
+        const bool web_spin = edit.contains("web spin");
+        if (web_spin) {
+            const QString spin = s.path(path_type::temp_html_360) + "/korvelle";
+            QCOMPARE(write_files(spin, "index_%1.html", 1, "spin").size(), 1);
+        }
         // A file outside the workspace that an edited plan names.
         const QString outside = s.dir.filePath("outside");
         const QMap<QString, QByteArray> elsewhere = write_files(outside, "secret_%1.jpg", 1, "X");
@@ -392,7 +400,10 @@ private slots:
         QByteArray bytes = content_of(path);
         QJsonObject plan = QJsonDocument::fromJson(bytes).object();
         QJsonArray moves = plan.value("moves").toArray();
-        QJsonObject pending = moves.at(3).toObject();
+        const int fourth = web_spin ? 4 : 3;
+        if (web_spin)
+            QVERIFY(moves.at(0).toObject().value("folder").toBool());
+        QJsonObject pending = moves.at(fourth).toObject();
         QVERIFY(pending.value("from").toString().endsWith("/IMG_0004.JPG"));
         if (edit == "from outside") {
             const QString secret = outside + "/secret_0001.jpg";
@@ -412,9 +423,10 @@ private slots:
             }
         }
         if (edit != "no identity")
-            moves[3] = pending;
+            moves[fourth] = pending;
         plan["moves"] = moves;
-        bytes = edit == "cut" ? bytes.left(bytes.size() / 2) : QJsonDocument(plan).toJson();
+        bytes
+            = edit.startsWith("cut") ? bytes.left(bytes.size() / 2) : QJsonDocument(plan).toJson();
         {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
