@@ -2151,6 +2151,31 @@ Um die Aufnahme fertigzustellen, prüfen Sie die Ordner ihres Produkts, legen Si
         <source>the picture could not be replaced</source>
         <translation>das Bild konnte nicht ersetzt werden</translation>
     </message>
+    <message>
+        <source>The folder
+%1
+is a link to
+%2
+The %3 data behind it was neither finalised nor uploaded; the link stays where it is.</source>
+        <translation>Der Ordner
+%1
+ist ein Verweis auf
+%2
+Die %3-Daten dahinter wurden weder abgeschlossen noch hochgeladen; der Verweis bleibt, wo er ist.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n link(s) in the %1 data lead to files elsewhere: they were moved with the data into
+%2
+but are not uploaded:
+%3</source>
+        <translation><numerusform>%n Verweis in den %1-Daten führt auf eine Datei an anderem Ort: Er wurde mit den Daten nach
+%2
+verschoben, wird aber nicht hochgeladen:
+%3</numerusform><numerusform>%n Verweise in den %1-Daten führen auf Dateien an anderem Ort: Sie wurden mit den Daten nach
+%2
+verschoben, werden aber nicht hochgeladen:
+%3</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>finalisation_journal</name>

@@ -2150,6 +2150,31 @@ Pour terminer la prise de vue, vérifiez les dossiers de son produit, remettez t
         <source>the picture could not be replaced</source>
         <translation>la photo n'a pas pu être remplacée</translation>
     </message>
+    <message>
+        <source>The folder
+%1
+is a link to
+%2
+The %3 data behind it was neither finalised nor uploaded; the link stays where it is.</source>
+        <translation>Le dossier
+%1
+est un lien vers
+%2
+Les données %3 qu'il désigne n'ont été ni finalisées ni téléversées ; le lien reste où il est.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n link(s) in the %1 data lead to files elsewhere: they were moved with the data into
+%2
+but are not uploaded:
+%3</source>
+        <translation><numerusform>%n lien des données %1 mène à un fichier situé ailleurs : il a été déplacé avec les données dans
+%2
+mais n'est pas téléversé :
+%3</numerusform><numerusform>%n liens des données %1 mènent à des fichiers situés ailleurs : ils ont été déplacés avec les données dans
+%2
+mais ne sont pas téléversés :
+%3</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>finalisation_journal</name>

@@ -127,9 +127,18 @@ void MainWindow::run_finalize()
     resuming_from_finalize_ = false;
     if (resumed == resumption::blocked || resumed == resumption::uploads_waiting)
         return;
-    const bool nothing_left = resumed != resumption::none && copier_.check_temp_folders_empty();
-    if (!nothing_left && !copier_.finalize(this))
+    bool nothing_left = resumed != resumption::none && copier_.check_temp_folders_empty();
+    bool planned = true;
+    if (!nothing_left && !copier_.finalize(this, &planned))
         return;
+    if (!planned) {
+        // Only what is no picture of the shot was left (links, ExifTool's leftovers): the
+        // product's results in its folders are those of its last finalisation, which queued
+        // them. Queued again, every one of them would be sent a second time.
+        qInfo("MainWindow: the finalisation of %s/%s moved nothing; nothing is queued for upload",
+            qUtf8Printable(copier_.get_project_name()), qUtf8Printable(copier_.get_product_id()));
+        nothing_left = true;
+    }
     // The shot's pictures have left the camera folder: its count and target belong to no shot
     // any more, and the next shot's checks must not compare against them.
     copier_.stop_signal_on_camera_image_count();

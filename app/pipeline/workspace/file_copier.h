@@ -114,9 +114,15 @@ public:
     // not exist is empty.
     int count_files_in_dir(const QString& folder, bool recursive) const;
     int count_files_in_dir(path_type type, bool recursive) const;
-    // The pictures directly in the folder of the type: brush files, which the tools keep beside
-    // them, do not count.
+    // The pictures directly in the folder of the type, as shot_files finds them: brush files,
+    // which the tools keep beside them, do not count.
     int count_pictures(path_type type) const;
+    // The files a finalisation takes from the temporary folder of the type as the shot's: those
+    // of a folder moved whole (the web spin's export, the tiles) at any depth, those of the other
+    // folders directly in them. Never a link, whose file lies elsewhere, nor what lies behind a
+    // folder moved whole that is itself a link, nor a temporary ExifTool left behind: none of
+    // them is a picture of the shot, and none is finalised.
+    QFileInfoList shot_files(path_type type) const;
     // With `natural`, in the order of the camera's numbering (img2 before img10).
     QFileInfoList list_files(const QString& folder, bool natural) const;
     // Mode 1 keeps the brush files, mode 0 the images; any other mode keeps nothing.
@@ -206,7 +212,10 @@ public:
     // when the operator gave up a folder move, a video could not be moved, no project folder can
     // be made from the current names, the journal could not be written, or an interrupted
     // finalisation could not be completed first (the operator is told why).
-    bool finalize(QWidget* parent);
+    // `planned_any` (when given) is false when there was no move of the shot to plan or follow:
+    // links and ExifTool's leftovers alone are no shot, and there is nothing new to queue or
+    // record.
+    bool finalize(QWidget* parent, bool* planned_any = nullptr);
     // Empties the temporary folders the profile uses: into "Cleanup" (safe) or by deleting them
     // ("do_unsafe_cleanup"). False when a file is left behind.
     bool cleanup();
@@ -399,16 +408,31 @@ private:
     std::vector<file_folders> finalised_file_folders() const;
     // The project folder and the folders the files are finalised into.
     std::vector<path_type> finalised_target_types() const;
-    // One warning naming the links a plan left in the temporary folders.
-    static void tell_links_left(const QStringList& links, QWidget* parent);
+    // The links a plan found in the temporary folders; none of them is finalised or uploaded.
+    struct links_found {
+        // Among the files of a folder finalised file by file (dangling ones too): they stay.
+        QStringList left;
+        // A folder moved whole that is itself a link, by its target folder: it stays.
+        QMap<QString, QString> folders;
+        // Inside a folder moved whole, by its target folder: they move with it, and are named by
+        // their paths there.
+        QMap<QString, QStringList> carried;
+        bool empty() const { return left.isEmpty() && folders.isEmpty() && carried.isEmpty(); }
+    };
+    // One warning naming the links a plan found.
+    void tell_links_left(const links_found& links, QWidget* parent) const;
     // Every move of the shot, of every kind, in the order they are made; `carried` are the moves
     // of an interrupted run of the same shot, whose numbers the new ones go on after. The links
-    // found in the temporary folders are left where they are and added to `links`.
+    // found in the temporary folders are added to `links`.
     finalisation_journal plan_finalisation(
-        const std::vector<finalisation_journal::move>& carried, QStringList& links) const;
-    void plan_folder(finalisation_journal& plan, path_type source, path_type target) const;
+        const std::vector<finalisation_journal::move>& carried, links_found& links) const;
+    void plan_folder(
+        finalisation_journal& plan, path_type source, path_type target, links_found& links) const;
     void plan_files(finalisation_journal& plan, path_type source, path_type target,
-        bool with_brush_files, QStringList& links) const;
+        bool with_brush_files, links_found& links) const;
+    // ExifTool's temporaries in the folders finalised file by file go into "Cleanup", as one
+    // beside a finalised picture does.
+    void keep_exiftool_leftovers();
     // The temporary folders emptied into "Cleanup" (or, `unsafe`, by deleting them).
     bool cleanup_folders(bool unsafe);
     static QString folder_of_file(const QString& path);

@@ -58,6 +58,31 @@ bool exists_or_dangles(const QString& path)
     return info.exists() || info.isSymLink();
 }
 
+// The symbolic links in `folder`, dangling ones included (with `recursive` also those in its
+// subfolders, never through a link); hidden names are left out, as in every listing of the
+// workspace.
+QStringList links_in(const QString& folder, bool recursive)
+{
+    QStringList found;
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isSymLink())
+            found << entry.absoluteFilePath();
+        else if (recursive && entry.isDir())
+            found += links_in(entry.absoluteFilePath(), true);
+    }
+    return found;
+}
+
+// "link -> where it leads", as the operator and the log read it.
+QString link_line(const QString& link)
+{
+    return QStringLiteral("%1 -> %2")
+        .arg(QDir::toNativeSeparators(link),
+            QDir::toNativeSeparators(QFileInfo(link).symLinkTarget()));
+}
+
 } // namespace
 
 QString file_copier::vql_file_name(int index, bool paired, const QString& suffix) const
@@ -132,7 +157,7 @@ std::vector<file_copier::file_folders> file_copier::finalised_file_folders() con
 }
 
 finalisation_journal file_copier::plan_finalisation(
-    const std::vector<finalisation_journal::move>& carried, QStringList& links) const
+    const std::vector<finalisation_journal::move>& carried, links_found& links) const
 {
     finalisation_journal plan;
     plan.project = project_name;
@@ -143,33 +168,49 @@ finalisation_journal file_copier::plan_finalisation(
     plan.at = finalisation_journal::stage::moving;
     plan.moves = carried;
 
-    plan_folder(plan, path_type::temp_html_360, path_type::html_360);
-    plan_folder(plan, path_type::temp_interior_360_tiles, path_type::interior_360_tiles);
+    plan_folder(plan, path_type::temp_html_360, path_type::html_360, links);
+    plan_folder(plan, path_type::temp_interior_360_tiles, path_type::interior_360_tiles, links);
     for (const file_folders& folders : finalised_file_folders())
         plan_files(
             plan, folders.source, target_of(folders.source), folders.with_brush_files, links);
     return plan;
 }
 
-void file_copier::plan_folder(
-    finalisation_journal& plan, path_type source_type, path_type target_type) const
+void file_copier::plan_folder(finalisation_journal& plan, path_type source_type,
+    path_type target_type, links_found& links) const
 {
     const QString source = get_path(source_type);
     const QString target = get_path(target_type);
-    if (source.isEmpty() || target.isEmpty() || file_ops->count_files(source, true) == 0)
+    if (source.isEmpty() || target.isEmpty())
         return;
+    // What lies behind a folder that is a link is somewhere else, not the shot's export.
+    if (QFileInfo(source).isSymLink()) {
+        links.folders.insert(target, source);
+        return;
+    }
+    // A folder of nothing but links (or ExifTool's leftovers) holds no export: it would replace
+    // the product's earlier one.
+    const QStringList inside = links_in(source, true);
+    if (shot_files(source_type).isEmpty()) {
+        links.left += inside;
+        return;
+    }
     finalisation_journal::move planned;
     planned.from = source;
     planned.to = target;
     planned.folder = true;
     planned.source = file_operations::identify(source, true);
     planned.replaced = file_operations::identify(target, true);
-    if (planned.source.valid())
-        plan.moves.push_back(planned);
+    if (!planned.source.valid())
+        return;
+    plan.moves.push_back(planned);
+    // They go with their folder, which moves whole; the upload packages leave every link out.
+    for (const QString& link : inside)
+        links.carried[target] << target + QLatin1Char('/') + QDir(source).relativeFilePath(link);
 }
 
 void file_copier::plan_files(finalisation_journal& plan, path_type source_type,
-    path_type target_type, bool with_brush_files, QStringList& links) const
+    path_type target_type, bool with_brush_files, links_found& links) const
 {
     const QString source = get_path(source_type);
     const QString target = get_path(target_type);
@@ -182,19 +223,10 @@ void file_copier::plan_files(finalisation_journal& plan, path_type source_type,
         = target_type == path_type::originals && settings_keys::pictures_per_position(method) == 2;
 
     // Only the shot's own files are finalised: a link leads to a file elsewhere (finalising
-    // it would move or tag that file, outside the workspace), and a temporary file ExifTool
-    // left behind is no picture. Both stay as leftovers for the operator.
-    QFileInfoList files;
-    for (const QFileInfo& file : list_files(source, false)) {
-        if (ov::is_exiftool_leftover(file.fileName()))
-            continue;
-        if (!file_operations::is_regular_file(file.absoluteFilePath())) {
-            if (file.isSymLink())
-                links << file.absoluteFilePath();
-            continue;
-        }
-        files << file;
-    }
+    // it would move or tag that file, outside the workspace), or to none at all, and stays as a
+    // leftover for the operator; a temporary file ExifTool left behind is no picture.
+    const QFileInfoList files = shot_files(source_type);
+    links.left += links_in(source, false);
     QFileInfoList images = filter_by_brush_suffix(files, 0);
     QFileInfoList brushes = filter_by_brush_suffix(files, 1);
     sort_natural(images);
@@ -230,8 +262,10 @@ void file_copier::plan_files(finalisation_journal& plan, path_type source_type,
     }
 }
 
-bool file_copier::finalize(QWidget* parent)
+bool file_copier::finalize(QWidget* parent, bool* planned_any)
 {
+    if (planned_any)
+        *planned_any = false;
     const QString problem = name_problem();
     if (!workspace_usable() || !problem.isEmpty()) {
         qWarning("file_copier: the shot cannot be finalised: %s",
@@ -323,15 +357,24 @@ bool file_copier::finalize(QWidget* parent)
         return false;
     }
 
-    QStringList links;
+    keep_exiftool_leftovers();
+    links_found links;
     finalisation_journal plan = plan_finalisation(carried, links);
     plan.uploads = carried_uploads;
     plan.queued = carried_kinds;
     const std::size_t first = carried.size();
     if (plan.moves.size() == first) {
+        // The interrupted run of this shot, completed above, is still followed by its journal.
+        if (planned_any)
+            *planned_any = first > 0;
+        if (first == 0)
+            qInfo("file_copier: nothing of the shot %s/%s is left to finalise",
+                qUtf8Printable(project_name), qUtf8Printable(product_id));
         tell_links_left(links, parent);
         return true;
     }
+    if (planned_any)
+        *planned_any = true;
     // No move without the plan on the disk: a finalisation that a kill cut short could not be
     // completed, and a second one would number its pictures over the first one's.
     QString error;
@@ -472,23 +515,76 @@ std::vector<path_type> file_copier::finalised_target_types() const
     return types;
 }
 
-void file_copier::tell_links_left(const QStringList& links, QWidget* parent)
+void file_copier::tell_links_left(const links_found& links, QWidget* parent) const
 {
-    if (links.isEmpty())
+    if (links.empty())
         return;
-    QStringList names;
-    for (const QString& path : links)
-        names << QStringLiteral("%1 -> %2")
-                     .arg(QDir::toNativeSeparators(path),
-                         QDir::toNativeSeparators(QFileInfo(path).symLinkTarget()));
-    qWarning("file_copier: links in the temporary folders were not finalised: %s",
-        qUtf8Printable(names.join(QStringLiteral(", "))));
-    ov::message_box::warning(parent, tr("Links not finalised"),
-        tr("%n file(s) in the temporary folders are links to files elsewhere, not pictures of "
-           "the shot. They were not finalised and stay where they are:\n%1",
-            nullptr, int(links.size()))
-            .arg(names.join(QLatin1Char('\n'))),
+    QStringList parts;
+    if (!links.left.isEmpty()) {
+        QStringList names;
+        for (const QString& path : links.left)
+            names << link_line(path);
+        qWarning("file_copier: links in the temporary folders were not finalised: %s",
+            qUtf8Printable(names.join(QStringLiteral(", "))));
+        parts << tr("%n file(s) in the temporary folders are links to files elsewhere, not "
+                    "pictures of the shot. They were not finalised and stay where they are:\n%1",
+            nullptr, int(links.left.size()))
+                     .arg(names.join(QLatin1Char('\n')));
+    }
+    for (auto it = links.folders.begin(); it != links.folders.end(); ++it) {
+        const char* display = folder_display_name(it.key());
+        qWarning("file_copier: the folder '%s' is a link to '%s'; the %s data behind it was "
+                 "neither finalised nor uploaded",
+            qUtf8Printable(it.value()), qUtf8Printable(QFileInfo(it.value()).symLinkTarget()),
+            display);
+        parts << tr("The folder\n%1\nis a link to\n%2\nThe %3 data behind it was neither "
+                    "finalised nor uploaded; the link stays where it is.")
+                     .arg(QDir::toNativeSeparators(it.value()),
+                         QDir::toNativeSeparators(QFileInfo(it.value()).symLinkTarget()),
+                         tr(display));
+    }
+    for (auto it = links.carried.begin(); it != links.carried.end(); ++it) {
+        const char* display = folder_display_name(it.key());
+        QStringList names;
+        for (const QString& path : it.value())
+            names << link_line(path);
+        qWarning("file_copier: links in the %s data moved with it into '%s' and are not "
+                 "uploaded: %s",
+            display, qUtf8Printable(it.key()), qUtf8Printable(names.join(QStringLiteral(", "))));
+        parts << tr("%n link(s) in the %1 data lead to files elsewhere: they were moved with the "
+                    "data into\n%2\nbut are not uploaded:\n%3",
+            nullptr, int(it.value().size()))
+                     .arg(tr(display), QDir::toNativeSeparators(it.key()),
+                         names.join(QLatin1Char('\n')));
+    }
+    ov::message_box::warning(parent, tr("Links not finalised"), parts.join(QStringLiteral("\n\n")),
         QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void file_copier::keep_exiftool_leftovers()
+{
+    const QString keep = get_path(path_type::cleanup);
+    for (const file_folders& folders : finalised_file_folders()) {
+        const QString folder = get_path(folders.source);
+        if (folder.isEmpty())
+            continue;
+        for (const QFileInfo& file : list_files(folder, false)) {
+            if (!ov::is_exiftool_leftover(file.fileName()))
+                continue;
+            // Never deleted: a write cut short in place may have left it the only whole copy.
+            const QString kept = keep.isEmpty() || !QDir().mkpath(keep)
+                ? QString()
+                : move_to_free_name(
+                    file.absoluteFilePath(), keep + QLatin1Char('/') + file.fileName());
+            if (kept.isEmpty())
+                qWarning("file_copier: ExifTool's leftover '%s' could not be moved into '%s'",
+                    qUtf8Printable(file.absoluteFilePath()), qUtf8Printable(keep));
+            else
+                qWarning("file_copier: '%s' was left by a metadata write cut short; it is kept "
+                         "as '%s'",
+                    qUtf8Printable(file.absoluteFilePath()), qUtf8Printable(kept));
+        }
+    }
 }
 
 QString file_copier::folder_of_file(const QString& path)

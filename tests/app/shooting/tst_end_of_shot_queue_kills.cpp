@@ -195,6 +195,123 @@ private slots:
                      "upload_autoclean"),
             (QVariantList { 1, 0, 0, 1 }));
     }
+
+    // A link in the web spin's export leads to a file elsewhere: it moves with the export, is
+    // told, and never reaches the bucket.
+    void a_link_in_the_web_spin_never_reaches_the_bucket()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        write_settings_and_profile(dir.path());
+        const QString product = QString("K%1").arg(++shots);
+        for (int i = 1; i <= 24; ++i)
+            QVERIFY(save_picture(
+                workspace + QString("/TempCamera/capt%1.jpg").arg(i, 7, 10, QChar('0')), i * 13));
+        for (const char* file : { "index.html", "spin.js", "images/0001.jpg" })
+            QVERIFY(save_bytes(workspace + "/TempHtml360/korvelle/" + file, file));
+        const QString outside = dir.filePath("outside/private.jpg");
+        QVERIFY(save_bytes(outside, "not the shot's"));
+        QVERIFY(QFile::link(outside, workspace + "/TempHtml360/korvelle/secret.jpg"));
+
+        const run_result finalized
+            = run_child({ "finalize", profile_path, "Spring", product, "none" });
+        QVERIFY2(!finalized.crashed && finalized.exit_code == 0,
+            qPrintable(finalized.output + finalized.errors));
+        QCOMPARE(finalized.told().size(), 1);
+        const QString moved = workspace + "/Spring/" + product + "/HTML 360/korvelle/secret.jpg";
+        QVERIFY2(finalized.told().first().startsWith("box: Links not finalised: ")
+                && finalized.told().first().contains(moved + " -> " + outside),
+            qPrintable(finalized.told().first()));
+        QCOMPARE(state_files_per_id(data),
+            (QMap<QString, int> { { "Originals for Spring/" + product, 1 },
+                { "360 Korvelle for Spring/" + product, 1 } }));
+
+        const int first = proxy->requests().size();
+        const run_result uploaded = run_child({ "upload", profile_path });
+        QVERIFY2(!uploaded.crashed && uploaded.exit_code == 0,
+            qPrintable(uploaded.output + uploaded.errors));
+        const QMap<QString, int> puts = puts_since(first);
+        QCOMPARE(puts.keys(), expected_keys(product));
+        for (auto it = puts.begin(); it != puts.end(); ++it)
+            QVERIFY2(it.value() == 1, qPrintable(it.key() + ": " + QString::number(it.value())));
+    }
+
+    // What the finalisation leaves in the camera's folder, a temporary ExifTool left or a link,
+    // is no picture of the shot: the start tells of no picture left over, and Finalize of the
+    // same product moves nothing and queues nothing, so no object is put a second time.
+    void nothing_is_sent_twice_for_what_is_no_picture_data()
+    {
+        QTest::addColumn<QString>("left");
+        QTest::newRow("ExifTool's temporary") << "temporary";
+        QTest::newRow("a link to a file elsewhere") << "link";
+        QTest::newRow("a dangling link") << "dangling";
+    }
+
+    void nothing_is_sent_twice_for_what_is_no_picture()
+    {
+        QFETCH(QString, left);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        write_settings_and_profile(dir.path());
+        const QString product = QString("K%1").arg(++shots);
+        for (int i = 1; i <= 24; ++i)
+            QVERIFY(save_picture(
+                workspace + QString("/TempCamera/capt%1.jpg").arg(i, 7, 10, QChar('0')), i * 13));
+        for (const char* file : { "index.html", "spin.js", "images/0001.jpg" })
+            QVERIFY(save_bytes(workspace + "/TempHtml360/korvelle/" + file, file));
+        const QString outside = dir.filePath("outside/private.jpg");
+        QVERIFY(save_bytes(outside, "not the shot's"));
+
+        const run_result finalized
+            = run_child({ "finalize", profile_path, "Spring", product, "none" });
+        QVERIFY2(!finalized.crashed && finalized.exit_code == 0,
+            qPrintable(finalized.output + finalized.errors));
+        QCOMPARE(finalized.told(), QStringList());
+        const QMap<QString, int> queued { { "Originals for Spring/" + product, 1 },
+            { "360 Korvelle for Spring/" + product, 1 } };
+        QCOMPARE(state_files_per_id(data), queued);
+        int first = proxy->requests().size();
+        const run_result uploaded = run_child({ "upload", profile_path });
+        QVERIFY2(!uploaded.crashed && uploaded.exit_code == 0,
+            qPrintable(uploaded.output + uploaded.errors));
+        QMap<QString, int> puts = puts_since(first);
+        QCOMPARE(puts.keys(), expected_keys(product));
+        for (auto it = puts.begin(); it != puts.end(); ++it)
+            QVERIFY2(it.value() == 1, qPrintable(it.key() + ": " + QString::number(it.value())));
+
+        // Left in the camera's folder since.
+        const QString camera = workspace + "/TempCamera";
+        if (left == "temporary")
+            QVERIFY(save_bytes(camera + "/capt0000025.jpg_exiftool_tmp", "stale"));
+        else if (left == "link")
+            QVERIFY(QFile::link(outside, camera + "/capt0000025.jpg"));
+        else
+            QVERIFY(QFile::link(dir.filePath("outside/gone.jpg"), camera + "/capt0000025.jpg"));
+
+        const run_result started = run_child({ "start", profile_path });
+        QVERIFY2(!started.crashed && started.exit_code == 0,
+            qPrintable(started.output + started.errors));
+        QCOMPARE(started.told(), QStringList());
+
+        const run_result again = run_child({ "finalize", profile_path, "Spring", product, "none" });
+        QVERIFY2(!again.crashed && again.exit_code == 0, qPrintable(again.output + again.errors));
+        QCOMPARE(again.told().size(), left == "temporary" ? 0 : 1);
+        QCOMPARE(state_files_per_id(data), (QMap<QString, int> {}));
+        const QStringList databases = files_below(data, "projects.db");
+        QCOMPARE(databases.size(), 1);
+        QCOMPARE(query_row(databases.first(), "select count(*) from upload_autoclean"),
+            QVariantList { 1 });
+        if (left == "temporary")
+            QCOMPARE(files_below(workspace + "/Cleanup", "*"),
+                QStringList { workspace + "/Cleanup/capt0000025.jpg_exiftool_tmp" });
+        else
+            QVERIFY(QFileInfo(camera + "/capt0000025.jpg").isSymLink());
+
+        first = proxy->requests().size();
+        const run_result none = run_child({ "upload", profile_path });
+        QVERIFY2(!none.crashed && none.exit_code == 0, qPrintable(none.output + none.errors));
+        QCOMPARE(puts_since(first), (QMap<QString, int> {}));
+    }
 };
 
 QTEST_MAIN(tst_end_of_shot_queue_kills)
