@@ -252,9 +252,9 @@ private:
     // Queues the shot's packages that have files, in one upload group. With the shot's journal:
     // each kind once (also when a kill came between a package and the journal's note of it, the
     // queue being asked what it holds of the shot), a kind only once all its files are in
-    // place, and afterwards only its files that changed since (in a package of their own); the
-    // journal notes each package as it is taken. Nothing is queued that the journal cannot
-    // note: while it cannot be saved the kinds stay unrecorded.
+    // place, and afterwards only its files that changed since (in a package of their own, also
+    // once); the journal notes each package as it is taken. Nothing is queued that the journal
+    // cannot note: while it cannot be saved the kinds stay unrecorded.
     upload_outcome queue_uploads(finalisation_journal* journal);
     // Tells the operator, after the end of the shot, which kinds of results are not queued.
     void tell_uploads_not_queued(const QStringList& kinds);

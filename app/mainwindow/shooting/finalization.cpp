@@ -60,26 +60,29 @@ bool moves_into(const finalisation_journal::move& planned, const QString& folder
     return into == kind || (recursive && lies_inside(into, kind));
 }
 
-// Notes in the journal which of its moves' files the package carries.
-void mark_uploaded(finalisation_journal& journal, const QStringList& files)
+// Notes in the journal which of its moves' files the package carries; true when a move was
+// not noted yet.
+bool mark_uploaded(finalisation_journal& journal, const QStringList& files)
 {
     QSet<QString> carried;
     for (const QString& file : files)
         carried.insert(QDir::cleanPath(file));
+    bool noted = false;
     for (finalisation_journal::move& planned : journal.moves) {
         const QString to = QDir::cleanPath(planned.to);
+        bool carries = false;
         if (!planned.folder) {
-            if (carried.contains(to))
-                planned.uploaded = true;
-            continue;
+            carries = carried.contains(to);
+        } else {
+            carries = std::any_of(carried.begin(), carried.end(),
+                [&to](const QString& file) { return lies_inside(file, to); });
         }
-        for (const QString& file : carried) {
-            if (lies_inside(file, to)) {
-                planned.uploaded = true;
-                break;
-            }
+        if (carries && !planned.uploaded) {
+            planned.uploaded = true;
+            noted = true;
         }
     }
+    return noted;
 }
 
 // Whether a package the queue holds is one of this shot's, of the kind `key` whose package
@@ -118,6 +121,10 @@ bool of_this_shot(const ov::upload_package& package, const QString& group, const
     }
     return false;
 }
+
+// The mark of a package that carries a kind's files again because they changed after its first
+// package was queued.
+const QString changed_files_mark = QStringLiteral("changed_files");
 
 } // namespace
 
@@ -353,9 +360,11 @@ MainWindow::upload_outcome MainWindow::queue_uploads(finalisation_journal* journ
             finalisation_journal::step(QStringLiteral("uploads planned"));
     }
 
-    // What the queue holds of this shot's end already, of each kind: a kill may have come after
-    // it took a package and before the journal said so.
+    // What the queue holds of this shot's end already, of each kind, and of it the files sent
+    // again because they changed: a kill may have come after it took a package and before the
+    // journal said so.
     QMap<QString, QStringList> held;
+    QMap<QString, QStringList> held_again;
     int held_unfinished = 0;
     for (const std::shared_ptr<ov::upload_package>& package : upload_provider_->get_packages()) {
         if (package->get_auto_clean_uuid() == group
@@ -367,6 +376,8 @@ MainWindow::upload_outcome MainWindow::queue_uploads(finalisation_journal* journ
             if (!of_this_shot(*package, group, part.key, part.folder, part.recursive, *journal))
                 continue;
             held[part.key] += package->get_local_files();
+            if (package->get_userdata().value(changed_files_mark).toBool())
+                held_again[part.key] += package->get_local_files();
             break;
         }
     }
@@ -407,8 +418,11 @@ MainWindow::upload_outcome MainWindow::queue_uploads(finalisation_journal* journ
         }
         std::shared_ptr<ov::upload_package> package;
         if (journal->queued.contains(part.key)) {
-            // Queued before: only what changed since (metadata written later) goes again. None
-            // of the kind's moves is pending here, or it would be waiting.
+            // Queued before: only what changed since (metadata written later) goes again, and
+            // once: a package of them the queue took before a kill is noted, not made again.
+            // None of the kind's moves is pending here, or it would be waiting.
+            if (mark_uploaded(*journal, held_again.value(part.key)))
+                noted = true;
             QStringList changed;
             for (const finalisation_journal::move& planned : journal->moves) {
                 if (!planned.folder && !planned.uploaded
@@ -459,6 +473,8 @@ MainWindow::upload_outcome MainWindow::queue_uploads(finalisation_journal* journ
         const task& next = tasks[t];
         QVariantMap data = next.package->get_userdata();
         data.insert(QStringLiteral("kind"), next.part->key);
+        if (journal && journal->queued.contains(next.part->key))
+            data.insert(changed_files_mark, true);
         next.package->set_userdata(data);
         next.package->set_auto_clean_uuid(group);
         const bool taken = upload_provider_->enqueue_package(next.package);

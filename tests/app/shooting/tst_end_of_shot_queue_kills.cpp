@@ -483,6 +483,80 @@ private slots:
         QCOMPARE(
             query_row(database(), "select sum(counter) from upload_autoclean"), QVariantList { 0 });
     }
+
+    // The pictures got no metadata in Finalize (their folder turned read-only after the last
+    // move), so the kind was queued without it; the start that writes it queues the changed
+    // pictures in a package of their own, and is killed around it. That package is queued once:
+    // each picture put once for the first package and once for the changed files.
+    void the_changed_files_are_queued_once_data()
+    {
+        QTest::addColumn<QString>("resume_step");
+        QTest::newRow("start not killed") << "";
+        QTest::newRow("start killed after the changed files' package") << "queued 1";
+        QTest::newRow("start killed after the journal noted it") << "noted 1";
+    }
+
+    void the_changed_files_are_queued_once()
+    {
+        QFETCH(QString, resume_step);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        write_settings_and_profile(dir.path());
+        const QString product = QString("K%1").arg(++shots);
+        const QString folder = workspace + "/Spring/" + product + "/Originals";
+        test_support::small_disk disk(folder, 4 * 1024 * 1024);
+        if (!disk.mounted())
+            QSKIP("this machine allows no mounts");
+        QVERIFY(take_the_shot());
+        {
+            const command_at_step fault(
+                "moved 24", QString("mount -o remount,ro '%1'").arg(folder));
+            const run_result finalized
+                = run_child({ "finalize", profile_path, "Spring", product, "none" });
+            QVERIFY2(!finalized.crashed && finalized.exit_code == 0,
+                qPrintable(finalized.output + finalized.errors));
+            const QString told = finalized.told().filter("box: Metadata missing: ").join('\n');
+            QVERIFY2(told.contains("Read-only file system"), qPrintable(finalized.errors));
+        }
+        const QMap<QString, int> first_packages { { "Originals for Spring/" + product, 1 },
+            { "360 Korvelle for Spring/" + product, 1 } };
+        QCOMPARE(state_files_per_id(data), first_packages);
+        QVERIFY(disk.set_read_only(false));
+
+        if (!resume_step.isEmpty()) {
+            const run_result resumed = run_child({ "start", profile_path, resume_step });
+            QVERIFY2(resumed.crashed, qPrintable(resumed.output + resumed.errors));
+            QVERIFY(resumed.output.contains("killed at " + resume_step));
+        }
+        const run_result started = run_child({ "start", profile_path });
+        QVERIFY2(!started.crashed && started.exit_code == 0,
+            qPrintable(started.output + started.errors));
+        QCOMPARE(started.told().size(), 1);
+        QCOMPARE(user_comments(originals_of(product)),
+            QStringList(QVector<QString>(24, "Spring " + product).toList()));
+
+        // The two first packages and one of the changed pictures.
+        QMap<QString, int> packages = state_files_per_id(data);
+        const QStringList again
+            = packages.keys().filter("Originals for Spring/" + product + ", 24 changed file");
+        QCOMPARE(again.size(), 1);
+        QCOMPARE(packages.take(again.first()), 1);
+        QCOMPARE(packages, first_packages);
+
+        const int first = proxy->requests().size();
+        const run_result uploaded = run_child({ "upload", profile_path });
+        QVERIFY2(!uploaded.crashed && uploaded.exit_code == 0,
+            qPrintable(uploaded.output + uploaded.errors));
+        const QMap<QString, int> puts = puts_since(first);
+        QCOMPARE(puts.keys(), expected_keys(product));
+        for (auto it = puts.begin(); it != puts.end(); ++it) {
+            const int expected = it.key().contains("/originals/") ? 2 : 1;
+            QVERIFY2(
+                it.value() == expected, qPrintable(it.key() + ": " + QString::number(it.value())));
+        }
+        QCOMPARE(query_row(database(), "select count(*), sum(counter) from upload_autoclean"),
+            (QVariantList { 1, 0 }));
+    }
 };
 
 QTEST_MAIN(tst_end_of_shot_queue_kills)
