@@ -249,6 +249,9 @@ private:
     // The kinds of results of the shot now named in the workspace that the provider uploads;
     // nothing for a provider that uploads nothing of a shot.
     std::optional<std::vector<upload_part>> upload_parts();
+    // The upload packages of the shot that was just finalised, with its journal: the entry of
+    // the finalisation when an upload provider is set. queue_uploads does the work.
+    upload_outcome prepare_upload_packages(finalisation_journal* journal);
     // Queues the shot's packages that have files, in one upload group. With the shot's journal:
     // each kind once (also when a kill came between a package and the journal's note of it, the
     // queue being asked what it holds of the shot), a kind only once all its files are in

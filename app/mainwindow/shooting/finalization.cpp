@@ -202,8 +202,8 @@ void MainWindow::run_finalize()
             || journal->label != copier_.get_label_name()))
         journal.reset();
     upload_outcome uploads;
-    if (!nothing_left)
-        uploads = queue_uploads(journal ? &*journal : nullptr);
+    if (!nothing_left && upload_provider_)
+        uploads = prepare_upload_packages(journal ? &*journal : nullptr);
     tell_uploads_not_queued(uploads.refused);
     if (journal) {
         // Packages the queue refused, kinds whose files are not all in place and kinds the
@@ -329,6 +329,15 @@ std::optional<std::vector<MainWindow::upload_part>> MainWindow::upload_parts()
 #else
     return std::nullopt;
 #endif
+}
+
+MainWindow::upload_outcome MainWindow::prepare_upload_packages(finalisation_journal* journal)
+{
+    // The finalisation's entry to the uploads, under its long-standing name; queue_uploads,
+    // which the completion of an interrupted shot calls as well, does the work. The shot's
+    // journal goes along, so that a start after a kill queues what this one did not, and
+    // nothing twice.
+    return queue_uploads(journal);
 }
 
 MainWindow::upload_outcome MainWindow::queue_uploads(finalisation_journal* journal)
