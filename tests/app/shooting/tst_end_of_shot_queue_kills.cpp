@@ -6,7 +6,9 @@
 // file once in the app data's upload folder, one clean-up group that counts both packages, every
 // picture tagged, no temporary file of a metadata write anywhere. Then the queue sends them to
 // s3rver through a recording proxy: each object put exactly once, none of them a temporary, and
-// the clean-up group complete.
+// the clean-up group complete. Also with the workspace on a small disk that runs full or turns
+// read-only during the end of the shot (the journal cannot be saved), and with the pictures'
+// metadata written only at the start (their changed files queued once more, and once).
 #include "end_of_shot_kill_support.h"
 
 #include "http_test_proxy.h"
