@@ -1249,6 +1249,62 @@ Please check the device and its connection, then start the shot again.</source>
 Bitte prüfen Sie das Gerät und seine Verbindung und starten Sie die Aufnahme dann erneut.</numerusform><numerusform>%1 hat nicht innerhalb von %n Sekunden geantwortet, deshalb wurde die Aufnahme abgebrochen.
 Bitte prüfen Sie das Gerät und seine Verbindung und starten Sie die Aufnahme dann erneut.</numerusform></translation>
     </message>
+    <message>
+        <source>unknown cause</source>
+        <translation>Ursache unbekannt</translation>
+    </message>
+    <message>
+        <source>Finalisation journal not saved</source>
+        <translation>Abschlussplan nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>The finalisation's journal could not be written to
+%1
+(%2).
+
+So that no upload is sent twice, these results of the shot are not queued for upload:
+%3
+
+The pictures are in the project folders. Please make room on the workspace's disk or make the workspace writable: they are queued at the next shot or Finalize.</source>
+        <translation>Der Abschlussplan konnte nicht geschrieben werden nach
+%1
+(%2).
+
+Damit kein Upload doppelt gesendet wird, stehen diese Ergebnisse der Aufnahme nicht zum Hochladen an:
+%3
+
+Die Bilder liegen in den Projektordnern. Bitte schaffen Sie Platz auf dem Datenträger des Arbeitsverzeichnisses oder machen Sie das Arbeitsverzeichnis beschreibbar: Sie werden bei der nächsten Aufnahme oder beim Abschließen eingereiht.</translation>
+    </message>
+    <message>
+        <source>The finalisation of %1 / %2 was interrupted. Its files are in the project folders, but its journal could not be written to
+%3
+(%4).
+
+So that no upload is sent twice, these results of the shot are not queued for upload yet:
+%5
+
+They are queued at the next shot and at Finalize; nothing else is finalized until then. Please make room on the workspace's disk or make the workspace writable.</source>
+        <translation>Der Abschluss von %1 / %2 wurde unterbrochen. Seine Dateien liegen in den Projektordnern, doch sein Abschlussplan konnte nicht geschrieben werden nach
+%3
+(%4).
+
+Damit kein Upload doppelt gesendet wird, stehen diese Ergebnisse der Aufnahme noch nicht zum Hochladen an:
+%5
+
+Sie werden bei der nächsten Aufnahme und beim Abschließen eingereiht; bis dahin wird nichts anderes abgeschlossen. Bitte schaffen Sie Platz auf dem Datenträger des Arbeitsverzeichnisses oder machen Sie das Arbeitsverzeichnis beschreibbar.</translation>
+    </message>
+    <message>
+        <source>The finalisation's journal could not be written to
+%1
+(%2).
+
+It does not show the last steps of the end of the shot %3 / %4: the next shot or Finalize goes over them again. Please make room on the workspace's disk or make the workspace writable.</source>
+        <translation>Der Abschlussplan konnte nicht geschrieben werden nach
+%1
+(%2).
+
+Er zeigt die letzten Schritte des Abschlusses der Aufnahme %3 / %4 nicht: Die nächste Aufnahme oder das Abschließen geht sie noch einmal durch. Bitte schaffen Sie Platz auf dem Datenträger des Arbeitsverzeichnisses oder machen Sie das Arbeitsverzeichnis beschreibbar.</translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>

@@ -1249,6 +1249,62 @@ Please check the device and its connection, then start the shot again.</source>
 Veuillez vérifier le périphérique et sa connexion, puis relancer la prise de vue.</numerusform><numerusform>%1 n'a pas répondu en %n secondes ; la prise de vue a donc été annulée.
 Veuillez vérifier le périphérique et sa connexion, puis relancer la prise de vue.</numerusform></translation>
     </message>
+    <message>
+        <source>unknown cause</source>
+        <translation>cause inconnue</translation>
+    </message>
+    <message>
+        <source>Finalisation journal not saved</source>
+        <translation>Plan de finalisation non enregistré</translation>
+    </message>
+    <message>
+        <source>The finalisation's journal could not be written to
+%1
+(%2).
+
+So that no upload is sent twice, these results of the shot are not queued for upload:
+%3
+
+The pictures are in the project folders. Please make room on the workspace's disk or make the workspace writable: they are queued at the next shot or Finalize.</source>
+        <translation>Le plan de finalisation n'a pas pu être écrit dans
+%1
+(%2).
+
+Pour qu'aucun téléversement ne soit envoyé deux fois, ces résultats de la prise de vue ne sont pas mis en file d'attente de téléversement :
+%3
+
+Les photos sont dans les dossiers du projet. Veuillez libérer de la place sur le disque du dossier de travail ou rendre le dossier de travail accessible en écriture : elles seront mises en file d'attente à la prochaine prise de vue ou lors de la finalisation.</translation>
+    </message>
+    <message>
+        <source>The finalisation of %1 / %2 was interrupted. Its files are in the project folders, but its journal could not be written to
+%3
+(%4).
+
+So that no upload is sent twice, these results of the shot are not queued for upload yet:
+%5
+
+They are queued at the next shot and at Finalize; nothing else is finalized until then. Please make room on the workspace's disk or make the workspace writable.</source>
+        <translation>La finalisation de %1 / %2 a été interrompue. Ses fichiers sont dans les dossiers du projet, mais son plan de finalisation n'a pas pu être écrit dans
+%3
+(%4).
+
+Pour qu'aucun téléversement ne soit envoyé deux fois, ces résultats de la prise de vue ne sont pas encore en attente de téléversement :
+%5
+
+Ils seront mis en file d'attente à la prochaine prise de vue et lors de la finalisation ; rien d'autre n'est finalisé d'ici là. Veuillez libérer de la place sur le disque du dossier de travail ou rendre le dossier de travail accessible en écriture.</translation>
+    </message>
+    <message>
+        <source>The finalisation's journal could not be written to
+%1
+(%2).
+
+It does not show the last steps of the end of the shot %3 / %4: the next shot or Finalize goes over them again. Please make room on the workspace's disk or make the workspace writable.</source>
+        <translation>Le plan de finalisation n'a pas pu être écrit dans
+%1
+(%2).
+
+Il ne montre pas les dernières étapes de la fin de la prise de vue %3 / %4 : la prochaine prise de vue ou la finalisation les reprendra. Veuillez libérer de la place sur le disque du dossier de travail ou rendre le dossier de travail accessible en écriture.</translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>

@@ -12,6 +12,9 @@
 //   end_of_shot_child upload <profile>
 //     starts, lets the window complete what was interrupted, and sends every queued package;
 //     ends when none is left (exit status 5 when one failed).
+// With END_OF_SHOT_AT_STEP and END_OF_SHOT_RUN in the environment, the shell command
+// END_OF_SHOT_RUN runs once when the end of the shot reaches the step END_OF_SHOT_AT_STEP, and
+// the program goes on (a disk that runs full or turns read-only at that moment).
 // Every modal box is answered at once and written to standard error as "box: <title>: <text>";
 // every box left open without holding the window (a notice) as "notice: <title>: <text>". In
 // "finalize" and "start" the upload queue is switched off: its packages are only queued (their
@@ -34,7 +37,9 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 
+#include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -120,11 +125,22 @@ int main(int argc, char** argv)
     const QString step = mode == QLatin1String("finalize") ? arguments.value(5)
         : mode == QLatin1String("start")                   ? arguments.value(3)
                                                            : QString();
-    if (!step.isEmpty() && step != QLatin1String("temporary")) {
-        finalisation_journal::set_step_hook([step](const QString& reached) {
-            if (reached == step)
-                kill_at(reached);
-        });
+    const QString kill_step = step == QLatin1String("temporary") ? QString() : step;
+    const QString run_step = qEnvironmentVariable("END_OF_SHOT_AT_STEP");
+    const QByteArray command = qgetenv("END_OF_SHOT_RUN");
+    if (!kill_step.isEmpty() || !run_step.isEmpty()) {
+        auto ran = std::make_shared<std::atomic<bool>>(false);
+        finalisation_journal::set_step_hook(
+            [kill_step, run_step, command, ran](const QString& reached) {
+                if (reached == run_step && !ran->exchange(true)) {
+                    std::cout << "running at " << reached.toStdString() << std::endl;
+                    // Its exit status says nothing here: a command that fills a disk ends in an
+                    // error.
+                    (void)std::system(command.constData());
+                }
+                if (reached == kill_step)
+                    kill_at(reached);
+            });
     }
 
     auto window = std::make_unique<MainWindow>(nullptr, arguments[2]);

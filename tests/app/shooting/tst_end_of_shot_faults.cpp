@@ -540,10 +540,11 @@ private slots:
         if (small) {
             fill();
         } else {
-            // The limit holds for the workspace as well, where the plan is written first: it
-            // comes once the pictures are in place.
+            // The limit holds for the workspace as well, where the plan is written first and
+            // the shot's upload group before the first package (without which nothing is
+            // queued): it comes once the group is saved.
             finalisation_journal::set_step_hook([&fill](const QString& step) {
-                if (step == QLatin1String("metadata"))
+                if (step == QLatin1String("uploads planned"))
                     fill();
             });
         }
