@@ -639,7 +639,8 @@ void shot_controller::on_sequence_step_timeout()
             .arg(device));
 }
 
-void shot_controller::on_sequence_device_error(bool from_turntable, const QString& detail)
+void shot_controller::on_sequence_device_error(
+    bool from_turntable, const QString& logged, const QString& shown)
 {
     const bool armed = timer_wait_devices_ready_.isActive();
     if (!armed && !(sequence_running_ && step_in_flight_))
@@ -649,11 +650,12 @@ void shot_controller::on_sequence_device_error(bool from_turntable, const QStrin
     const QString device = from_turntable
         ? QCoreApplication::translate("MainWindow", "The turntable")
         : QCoreApplication::translate("MainWindow", "The light controller");
+    // The log line in English, the box in the operator's language.
     const QString reason
-        = detail.isEmpty() ? QCoreApplication::translate("MainWindow", "no details given") : detail;
+        = shown.isEmpty() ? QCoreApplication::translate("MainWindow", "no details given") : shown;
     print_sequence_line("MainWindow::sequence -- "
-        + std::string(from_turntable ? "turntable" : "light controller")
-        + " reported an error: " + reason.toStdString());
+        + std::string(from_turntable ? "turntable" : "light controller") + " reported an error: "
+        + (logged.isEmpty() ? std::string("no details given") : logged.toStdString()));
     const bool return_move = step_in_flight_ && is_return_move(*step_in_flight_);
     // A controller that takes no more commands until its line is opened anew is told by the
     // window, with that way back; "start the shot again" would not work.
@@ -683,18 +685,20 @@ void shot_controller::on_sequence_device_error(bool from_turntable, const QStrin
 void shot_controller::on_turntable_failed()
 {
     turntable_interface* table = turntable();
-    on_sequence_device_error(true, table ? table->last_error() : QString());
+    on_sequence_device_error(true, table ? table->last_error() : QString(),
+        table ? table->last_error_shown() : QString());
 }
 
 void shot_controller::on_turntable_failed_with(bool, const QString&, const QString& message)
 {
-    on_sequence_device_error(true, message);
+    on_sequence_device_error(true, message, message);
 }
 
 void shot_controller::on_light_controller_failed()
 {
     light_controller_interface* controller = lights();
-    on_sequence_device_error(false, controller ? controller->last_error() : QString());
+    on_sequence_device_error(false, controller ? controller->last_error() : QString(),
+        controller ? controller->last_error_shown() : QString());
 }
 
 void shot_controller::end_shot_for_device(

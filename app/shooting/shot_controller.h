@@ -193,7 +193,9 @@ private:
     // The move back to the return position after the last picture, or the one a cancel queues.
     bool is_return_move(const sequence_event& step) const;
     // A device of the sequence reported an error while a shot was armed or running.
-    void on_sequence_device_error(bool turntable, const QString& detail);
+    // `logged` is the device's reason in English for the log, `shown` the same in the operator's
+    // language for the box.
+    void on_sequence_device_error(bool turntable, const QString& logged, const QString& shown);
     // Ends an armed or running shot for a device failure, with the box that says why (none for
     // an empty title: the window tells of it). A return move that fails only ends the engine:
     // the shot's pictures are all in by then.

@@ -2910,4 +2910,43 @@ Bitte wenden Sie sich wegen eines Updates an den Lieferanten Ihres Drehtellers.<
         <translation>Die Verbindung zum Controller wurde unterbrochen</translation>
     </message>
 </context>
+<context>
+    <name>vorbelin::device</name>
+    <message>
+        <source>Checksum Error</source>
+        <translation>Prüfsummenfehler</translation>
+    </message>
+    <message>
+        <source>Unknown Command</source>
+        <translation>Unbekannter Befehl</translation>
+    </message>
+    <message>
+        <source>Unknown Subcommand</source>
+        <translation>Unbekannter Unterbefehl</translation>
+    </message>
+    <message>
+        <source>Data Error</source>
+        <translation>Datenfehler</translation>
+    </message>
+    <message>
+        <source>Other Error</source>
+        <translation>Anderer Fehler</translation>
+    </message>
+    <message>
+        <source>Invalid Angle</source>
+        <translation>Ungültiger Winkel</translation>
+    </message>
+    <message>
+        <source>Unknown Error (0x%1)</source>
+        <translation>Unbekannter Fehler (0x%1)</translation>
+    </message>
+    <message>
+        <source>the controller answered command 0x%1 to command 0x%2</source>
+        <translation>der Controller hat auf Befehl 0x%2 mit Befehl 0x%1 geantwortet</translation>
+    </message>
+    <message>
+        <source>%1 (command 0x%2)</source>
+        <translation>%1 (Befehl 0x%2)</translation>
+    </message>
+</context>
 </TS>

@@ -2911,4 +2911,43 @@ Veuillez contacter le fournisseur de votre plateau tournant pour une mise à jou
         <translation>La connexion au contrôleur a été perdue</translation>
     </message>
 </context>
+<context>
+    <name>vorbelin::device</name>
+    <message>
+        <source>Checksum Error</source>
+        <translation>Erreur de somme de contrôle</translation>
+    </message>
+    <message>
+        <source>Unknown Command</source>
+        <translation>Commande inconnue</translation>
+    </message>
+    <message>
+        <source>Unknown Subcommand</source>
+        <translation>Sous-commande inconnue</translation>
+    </message>
+    <message>
+        <source>Data Error</source>
+        <translation>Erreur de données</translation>
+    </message>
+    <message>
+        <source>Other Error</source>
+        <translation>Autre erreur</translation>
+    </message>
+    <message>
+        <source>Invalid Angle</source>
+        <translation>Angle non valide</translation>
+    </message>
+    <message>
+        <source>Unknown Error (0x%1)</source>
+        <translation>Erreur inconnue (0x%1)</translation>
+    </message>
+    <message>
+        <source>the controller answered command 0x%1 to command 0x%2</source>
+        <translation>le contrôleur a répondu à la commande 0x%2 par la commande 0x%1</translation>
+    </message>
+    <message>
+        <source>%1 (command 0x%2)</source>
+        <translation>%1 (commande 0x%2)</translation>
+    </message>
+</context>
 </TS>

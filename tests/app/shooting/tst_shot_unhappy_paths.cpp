@@ -7,14 +7,17 @@
 #include "simulated_turntable.h"
 
 #include "hardware/hardware_interface.h"
+#include "ov/application/language.h"
 #include "ov/widgets/led_indicator.h"
 #include "ov/widgets/message_box.h"
 #include "ov/widgets/widget_overlay.h"
 #include "pipeline/workspace/file_operations.h"
 
+#include <QtCore/QThread>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
 
+#include <algorithm>
 #include <functional>
 
 using namespace shooting_test;
@@ -34,6 +37,44 @@ bool wait_for(const std::function<bool()>& done, int ms = shot_wait_ms)
     }
     return true;
 }
+
+// The Qt warnings logged meanwhile, on the GUI thread; they still reach the previous handler.
+class warning_log {
+public:
+    QStringList lines;
+
+    warning_log()
+    {
+        active() = this;
+        previous = qInstallMessageHandler(&warning_log::handler);
+    }
+    ~warning_log()
+    {
+        qInstallMessageHandler(previous);
+        active() = nullptr;
+    }
+    int count_containing(const QString& part) const
+    {
+        return int(std::count_if(lines.begin(), lines.end(),
+            [&part](const QString& line) { return line.contains(part); }));
+    }
+
+private:
+    static warning_log*& active()
+    {
+        static warning_log* instance = nullptr;
+        return instance;
+    }
+    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        warning_log* self = active();
+        if (self && type == QtWarningMsg && QThread::currentThread() == qApp->thread())
+            self->lines << text;
+        if (self && self->previous)
+            self->previous(type, context, text);
+    }
+    QtMessageHandler previous = nullptr;
+};
 
 int image_count(const QString& folder)
 {
@@ -366,6 +407,66 @@ private slots:
                 && !access::sequence_running(w);
         }));
         QCOMPARE(boxes.titles().count(QStringLiteral("Controller stopped")), 1);
+    }
+
+    // In German and French the "Controller stopped" box gives the controller's reason in the
+    // operator's language, inside the box's sentence, while the log keeps it in English: a status
+    // answered to a move in a shot, and an answer that names another command at an idle status
+    // poll.
+    void the_controller_reason_is_told_in_the_operators_language_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("in_shot");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("German, a status in a shot")
+            << "de" << true << QString::fromUtf8("(Ungültiger Winkel (Befehl 0x04))")
+            << "Invalid Angle (command 0x04)";
+        QTest::newRow("French, a status in a shot")
+            << "fr" << true << QString::fromUtf8("(Angle non valide (commande 0x04))")
+            << "Invalid Angle (command 0x04)";
+        QTest::newRow("German, another command at a poll")
+            << "de" << false
+            << QString::fromUtf8("(der Controller hat auf Befehl 0x0f mit Befehl 0x4f geantwortet)")
+            << "the controller answered command 0x4f to command 0x0f";
+        QTest::newRow("French, another command at a poll")
+            << "fr" << false
+            << QString::fromUtf8(
+                   "(le contrôleur a répondu à la commande 0x0f par la commande 0x4f)")
+            << "the controller answered command 0x4f to command 0x0f";
+    }
+
+    void the_controller_reason_is_told_in_the_operators_language()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, in_shot);
+        QFETCH(QString, shown);
+        QFETCH(QString, logged);
+        QObject translators;
+        ov::install_translators(&translators, language);
+        studio s;
+        settings(s, 4, 1, 1);
+        MainWindow& w = open(s);
+        access::set_step_timeout_ms(w, 600000);
+
+        warning_log warnings;
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::No); };
+        if (in_shot) {
+            turntable.box.error_next(7, 1, 4);
+            access::button_360_shot(w)->click();
+        } else {
+            turntable.box.wrong_command_next(1, 0x0f);
+        }
+        QVERIFY(wait_for([&boxes] { return !boxes.shown.isEmpty(); }, 60000));
+        QCOMPARE(boxes.titles(),
+            QStringList { QCoreApplication::translate("MainWindow", "Controller stopped") });
+        QVERIFY(boxes.titles().first() != QLatin1String("Controller stopped"));
+        const QString box = boxes.shown.first();
+        QVERIFY2(box.contains(shown), qPrintable(box));
+        QVERIFY2(!box.contains(logged), qPrintable(box));
+        QVERIFY2(warnings.count_containing("the controller stopped: " + logged) == 1,
+            qPrintable(warnings.lines.join('\n')));
     }
 
     // The masking tool, started with the window, answers on its endpoint only late (as under
