@@ -132,6 +132,8 @@ public:
     void on_camera_file_count_reached();
     void on_camera_file_count_update(int count);
     void dm_fk_action_done();
+    // The background-removal tool stopped answering: a shot under way is told, once per silence.
+    void on_background_removal_tool_not_answering(const QString& tool);
 
     // Completion of the parts.
     // Where the pictures of the details part are counted: in the details camera folder, or, when
@@ -204,8 +206,8 @@ private:
     int sequence_light_scene_out_of_range() const;
     // Refuses a shot of no picture; false after telling the operator.
     bool shot_has_pictures(const shot_plan& plan);
-    // Refuses a shot whose background-removal tool does not answer yet; false after telling
-    // the operator.
+    // Refuses a shot whose background-removal tool does not answer yet, or no longer answers;
+    // false after telling the operator.
     bool post_processing_tool_ready(const shot_plan& plan);
     bool build_planned_sequence();
 

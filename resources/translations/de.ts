@@ -1249,6 +1249,22 @@ Please check the device and its connection, then start the shot again.</source>
 Bitte prüfen Sie das Gerät und seine Verbindung und starten Sie die Aufnahme dann erneut.</numerusform><numerusform>%1 hat nicht innerhalb von %n Sekunden geantwortet, deshalb wurde die Aufnahme abgebrochen.
 Bitte prüfen Sie das Gerät und seine Verbindung und starten Sie die Aufnahme dann erneut.</numerusform></translation>
     </message>
+    <message>
+        <source>%1 does not answer</source>
+        <translation>%1 antwortet nicht</translation>
+    </message>
+    <message>
+        <source>The pictures of this shot are freed from their background by %1, which did not answer its last command in time and may hang. Pictures taken now would not be freed, and the shot would not be completed.
+Please start the shot again once %1 answers (restart it if it hangs), or choose "Don't process" in the settings to shoot without it.</source>
+        <translation>Die Bilder dieser Aufnahme werden von %1 freigestellt, das seinen letzten Befehl nicht rechtzeitig beantwortet hat und vielleicht hängt. Jetzt aufgenommene Bilder würden nicht freigestellt, und die Aufnahme würde nicht fertig.
+Bitte starten Sie die Aufnahme erneut, sobald %1 antwortet (starten Sie %1 neu, wenn es hängt), oder wählen Sie in den Einstellungen „Nicht verarbeiten“, um ohne %1 aufzunehmen.</translation>
+    </message>
+    <message>
+        <source>%1 did not answer a command in time and may hang. The pictures of this shot are not freed from their background while it does not answer, and the shot will not be completed.
+Please check %1 and restart it if it hangs, or cancel the shot and choose "Don't process" in the settings to shoot without it.</source>
+        <translation>%1 hat einen Befehl nicht rechtzeitig beantwortet und hängt vielleicht. Die Bilder dieser Aufnahme werden nicht freigestellt, solange %1 nicht antwortet, und die Aufnahme wird nicht fertig.
+Bitte prüfen Sie %1 und starten Sie es neu, wenn es hängt, oder brechen Sie die Aufnahme ab und wählen Sie in den Einstellungen „Nicht verarbeiten“, um ohne %1 aufzunehmen.</translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>

@@ -1249,6 +1249,22 @@ Please check the device and its connection, then start the shot again.</source>
 Veuillez vérifier le périphérique et sa connexion, puis relancer la prise de vue.</numerusform><numerusform>%1 n'a pas répondu en %n secondes ; la prise de vue a donc été annulée.
 Veuillez vérifier le périphérique et sa connexion, puis relancer la prise de vue.</numerusform></translation>
     </message>
+    <message>
+        <source>%1 does not answer</source>
+        <translation>%1 ne répond pas</translation>
+    </message>
+    <message>
+        <source>The pictures of this shot are freed from their background by %1, which did not answer its last command in time and may hang. Pictures taken now would not be freed, and the shot would not be completed.
+Please start the shot again once %1 answers (restart it if it hangs), or choose "Don't process" in the settings to shoot without it.</source>
+        <translation>Les photos de cette prise de vue sont détourées par %1, qui n'a pas répondu à temps à sa dernière commande et est peut-être bloqué. Les photos prises maintenant ne seraient pas détourées, et la prise de vue ne serait pas terminée.
+Veuillez relancer la prise de vue dès que %1 répond (en le redémarrant s'il est bloqué), ou choisir « Ne pas traiter » dans les réglages pour photographier sans lui.</translation>
+    </message>
+    <message>
+        <source>%1 did not answer a command in time and may hang. The pictures of this shot are not freed from their background while it does not answer, and the shot will not be completed.
+Please check %1 and restart it if it hangs, or cancel the shot and choose "Don't process" in the settings to shoot without it.</source>
+        <translation>%1 n'a pas répondu à temps à une commande et est peut-être bloqué. Les photos de cette prise de vue ne sont pas détourées tant qu'il ne répond pas, et la prise de vue ne sera pas terminée.
+Veuillez vérifier %1 et le redémarrer s'il est bloqué, ou annuler la prise de vue et choisir « Ne pas traiter » dans les réglages pour photographier sans lui.</translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>

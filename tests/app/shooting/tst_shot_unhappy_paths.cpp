@@ -520,6 +520,115 @@ private slots:
         QCOMPARE(boxes.shown.size(), 1);
     }
 
+    // The masking tool hangs while it is sent a command (its endpoint still takes the
+    // connection): the automatic mode it is asked for at the start goes unanswered. A shot is
+    // refused for it, with the tool named and what would not be done, and nothing turns. Once the
+    // tool goes on and answers what it was sent, the shot runs, the tool frees every pair of
+    // pictures and the 360 part completes.
+    void a_shot_is_not_started_while_the_masking_tool_does_not_answer()
+    {
+        studio s;
+        settings(s, 4, 1, 2);
+        s.set(settings_keys::start_in_automatic_mode, true);
+        const QString gate = s.dir.filePath(QStringLiteral("dolmarin hangs"));
+        QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+        s.tools.set_options(QStringLiteral("--pairs --hang-while \"%1\"").arg(gate));
+        MainWindow& w = open(s);
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        QVERIFY(wait_for([&] {
+            return dolmarin.count_event("hung") == 1 && w.copier().background_removal_tool_running()
+                && !w.copier().background_removal_tool_answering();
+        }));
+
+        box_log boxes;
+        turntable.box.clear_records();
+        const int shots = turntable.box.turntable().camera_shots();
+        const QString refusal = QStringLiteral(
+            "Dolmarin does not answer|The pictures of this shot are freed from their background "
+            "by Dolmarin, which did not answer its last command in time and may hang. Pictures "
+            "taken now would not be freed, and the shot would not be completed.\nPlease start "
+            "the shot again once Dolmarin answers (restart it if it hangs), or choose \"Don't "
+            "process\" in the settings to shoot without it.");
+        access::button_360_shot(w)->click();
+        QCOMPARE(boxes.shown, QStringList { refusal });
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QVERIFY(!access::sequence_running(w));
+        QVERIFY(access::button_360_shot(w)->isEnabled());
+        QVERIFY(turntable.move_targets().isEmpty());
+        QCOMPARE(turntable.box.turntable().camera_shots(), shots);
+
+        // The tool goes on with what it was sent: the folders, then its automatic mode.
+        QVERIFY(QFile::remove(gate));
+        QVERIFY(wait_for([&] {
+            return w.copier().background_removal_tool_answering()
+                && commands(dolmarin).contains("DoAction:EnableAutoMode")
+                && dolmarin.replies_out().size() == commands(dolmarin).size();
+        }));
+        access::button_360_shot(w)->click();
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        QVERIFY(wait_for([&w] { return access::part_360_complete(w); }));
+        QCOMPARE(turntable.box.turntable().camera_shots() - shots, 8);
+        QCOMPARE(w.copier().count_files_in_dir(path_type::temp_camera, false), 8);
+        QCOMPARE(w.copier().count_files_in_dir(path_type::temp_extracted, false), 4);
+        QCOMPARE(boxes.shown, QStringList { refusal });
+    }
+
+    // The masking tool hangs after it has answered everything (its endpoint still takes the
+    // connection), so the shot starts; in the shot the operator switches its automatic mode off
+    // and on: neither command is answered. The operator is told once (not once per command), with
+    // the tool named and what is not done; the shot's pictures are taken but not freed, so its
+    // 360 part does not complete. Once the tool answers again, nothing more is told.
+    void a_masking_tool_that_hangs_in_a_shot_is_told_once()
+    {
+        studio s;
+        settings(s, 4, 1, 2);
+        s.set(settings_keys::start_in_automatic_mode, true);
+        const QString gate = s.dir.filePath(QStringLiteral("dolmarin hangs"));
+        s.tools.set_options(QStringLiteral("--pairs --hang-while \"%1\"").arg(gate));
+        MainWindow& w = open(s);
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        QVERIFY(wait_for([&] {
+            return w.copier().background_removal_tool_running()
+                && commands(dolmarin).contains("DoAction:EnableAutoMode")
+                && dolmarin.replies_out().size() == commands(dolmarin).size();
+        }));
+
+        QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+        QVERIFY(wait_for([&] { return dolmarin.count_event("hung") == 1; }));
+
+        box_log boxes;
+        const int shots = turntable.box.turntable().camera_shots();
+        access::button_360_shot(w)->click();
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        ov::button_dark* automatic = access::button_automatic_mode(w);
+        QVERIFY(automatic && automatic->isEnabled());
+        QCOMPARE(automatic->text(), QStringLiteral("Stop DM/FK Automatic Mode"));
+        automatic->click();
+        automatic->click();
+        QVERIFY(!w.copier().background_removal_tool_answering());
+        QCOMPARE(boxes.shown,
+            QStringList { "Dolmarin does not answer|Dolmarin did not answer a command in time and "
+                          "may hang. The pictures of this shot are not freed from their "
+                          "background while it does not answer, and the shot will not be "
+                          "completed.\nPlease check Dolmarin and restart it if it hangs, or "
+                          "cancel the shot and choose \"Don't process\" in the settings to shoot "
+                          "without it." });
+        QVERIFY(wait_for([&] {
+            return turntable.box.turntable().camera_shots() - shots == 8
+                && !access::sequence_running(w);
+        }));
+        QVERIFY(!access::part_360_complete(w));
+        QCOMPARE(w.copier().count_files_in_dir(path_type::temp_extracted, false), 0);
+
+        // It goes on and answers what it was sent, late: that is not told again.
+        QVERIFY(QFile::remove(gate));
+        QVERIFY(wait_for([&] {
+            return w.copier().background_removal_tool_answering()
+                && dolmarin.replies_out().size() == commands(dolmarin).size();
+        }));
+        QCOMPARE(boxes.shown.size(), 1);
+    }
+
     // "Abort" at the next-layer prompt after the first of two layers, with the chroma-keying
     // tool: the shot expects the pictures of the layer it took and completes with them.
     void abort_at_the_next_layer_completes_with_the_layers_taken()
