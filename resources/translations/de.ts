@@ -1305,6 +1305,22 @@ It does not show the last steps of the end of the shot %3 / %4: the next shot or
 
 Er zeigt die letzten Schritte des Abschlusses der Aufnahme %3 / %4 nicht: Die nächste Aufnahme oder das Abschließen geht sie noch einmal durch. Bitte schaffen Sie Platz auf dem Datenträger des Arbeitsverzeichnisses oder machen Sie das Arbeitsverzeichnis beschreibbar.</translation>
     </message>
+    <message>
+        <source>%1 does not answer</source>
+        <translation>%1 antwortet nicht</translation>
+    </message>
+    <message>
+        <source>The pictures of this shot are freed from their background by %1, which did not answer its last command in time and may hang. Pictures taken now would not be freed, and the shot would not be completed.
+Please start the shot again once %1 answers (restart it if it hangs), or choose "Don't process" in the settings to shoot without it.</source>
+        <translation>Die Bilder dieser Aufnahme werden von %1 freigestellt, das seinen letzten Befehl nicht rechtzeitig beantwortet hat und vielleicht hängt. Jetzt aufgenommene Bilder würden nicht freigestellt, und die Aufnahme würde nicht fertig.
+Bitte starten Sie die Aufnahme erneut, sobald %1 antwortet (starten Sie %1 neu, wenn es hängt), oder wählen Sie in den Einstellungen „Nicht verarbeiten“, um ohne %1 aufzunehmen.</translation>
+    </message>
+    <message>
+        <source>%1 did not answer a command in time and may hang. The pictures of this shot are not freed from their background while it does not answer, and the shot will not be completed.
+Please check %1 and restart it if it hangs, or cancel the shot and choose "Don't process" in the settings to shoot without it.</source>
+        <translation>%1 hat einen Befehl nicht rechtzeitig beantwortet und hängt vielleicht. Die Bilder dieser Aufnahme werden nicht freigestellt, solange %1 nicht antwortet, und die Aufnahme wird nicht fertig.
+Bitte prüfen Sie %1 und starten Sie es neu, wenn es hängt, oder brechen Sie die Aufnahme ab und wählen Sie in den Einstellungen „Nicht verarbeiten“, um ohne %1 aufzunehmen.</translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>
@@ -3017,6 +3033,45 @@ Bitte wenden Sie sich wegen eines Updates an den Lieferanten Ihres Drehtellers.<
     <message>
         <source>The connection to the controller was lost</source>
         <translation>Die Verbindung zum Controller wurde unterbrochen</translation>
+    </message>
+</context>
+<context>
+    <name>vorbelin::device</name>
+    <message>
+        <source>Checksum Error</source>
+        <translation>Prüfsummenfehler</translation>
+    </message>
+    <message>
+        <source>Unknown Command</source>
+        <translation>Unbekannter Befehl</translation>
+    </message>
+    <message>
+        <source>Unknown Subcommand</source>
+        <translation>Unbekannter Unterbefehl</translation>
+    </message>
+    <message>
+        <source>Data Error</source>
+        <translation>Datenfehler</translation>
+    </message>
+    <message>
+        <source>Other Error</source>
+        <translation>Anderer Fehler</translation>
+    </message>
+    <message>
+        <source>Invalid Angle</source>
+        <translation>Ungültiger Winkel</translation>
+    </message>
+    <message>
+        <source>Unknown Error (0x%1)</source>
+        <translation>Unbekannter Fehler (0x%1)</translation>
+    </message>
+    <message>
+        <source>the controller answered command 0x%1 to command 0x%2</source>
+        <translation>der Controller hat auf Befehl 0x%2 mit Befehl 0x%1 geantwortet</translation>
+    </message>
+    <message>
+        <source>%1 (command 0x%2)</source>
+        <translation>%1 (Befehl 0x%2)</translation>
     </message>
 </context>
 </TS>

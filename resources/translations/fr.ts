@@ -1305,6 +1305,22 @@ It does not show the last steps of the end of the shot %3 / %4: the next shot or
 
 Il ne montre pas les dernières étapes de la fin de la prise de vue %3 / %4 : la prochaine prise de vue ou la finalisation les reprendra. Veuillez libérer de la place sur le disque du dossier de travail ou rendre le dossier de travail accessible en écriture.</translation>
     </message>
+    <message>
+        <source>%1 does not answer</source>
+        <translation>%1 ne répond pas</translation>
+    </message>
+    <message>
+        <source>The pictures of this shot are freed from their background by %1, which did not answer its last command in time and may hang. Pictures taken now would not be freed, and the shot would not be completed.
+Please start the shot again once %1 answers (restart it if it hangs), or choose "Don't process" in the settings to shoot without it.</source>
+        <translation>Les photos de cette prise de vue sont détourées par %1, qui n'a pas répondu à temps à sa dernière commande et est peut-être bloqué. Les photos prises maintenant ne seraient pas détourées, et la prise de vue ne serait pas terminée.
+Veuillez relancer la prise de vue dès que %1 répond (en le redémarrant s'il est bloqué), ou choisir « Ne pas traiter » dans les réglages pour photographier sans lui.</translation>
+    </message>
+    <message>
+        <source>%1 did not answer a command in time and may hang. The pictures of this shot are not freed from their background while it does not answer, and the shot will not be completed.
+Please check %1 and restart it if it hangs, or cancel the shot and choose "Don't process" in the settings to shoot without it.</source>
+        <translation>%1 n'a pas répondu à temps à une commande et est peut-être bloqué. Les photos de cette prise de vue ne sont pas détourées tant qu'il ne répond pas, et la prise de vue ne sera pas terminée.
+Veuillez vérifier %1 et le redémarrer s'il est bloqué, ou annuler la prise de vue et choisir « Ne pas traiter » dans les réglages pour photographier sans lui.</translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>
@@ -3018,6 +3034,45 @@ Veuillez contacter le fournisseur de votre plateau tournant pour une mise à jou
     <message>
         <source>The connection to the controller was lost</source>
         <translation>La connexion au contrôleur a été perdue</translation>
+    </message>
+</context>
+<context>
+    <name>vorbelin::device</name>
+    <message>
+        <source>Checksum Error</source>
+        <translation>Erreur de somme de contrôle</translation>
+    </message>
+    <message>
+        <source>Unknown Command</source>
+        <translation>Commande inconnue</translation>
+    </message>
+    <message>
+        <source>Unknown Subcommand</source>
+        <translation>Sous-commande inconnue</translation>
+    </message>
+    <message>
+        <source>Data Error</source>
+        <translation>Erreur de données</translation>
+    </message>
+    <message>
+        <source>Other Error</source>
+        <translation>Autre erreur</translation>
+    </message>
+    <message>
+        <source>Invalid Angle</source>
+        <translation>Angle non valide</translation>
+    </message>
+    <message>
+        <source>Unknown Error (0x%1)</source>
+        <translation>Erreur inconnue (0x%1)</translation>
+    </message>
+    <message>
+        <source>the controller answered command 0x%1 to command 0x%2</source>
+        <translation>le contrôleur a répondu à la commande 0x%2 par la commande 0x%1</translation>
+    </message>
+    <message>
+        <source>%1 (command 0x%2)</source>
+        <translation>%1 (commande 0x%2)</translation>
     </message>
 </context>
 </TS>

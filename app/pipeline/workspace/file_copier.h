@@ -318,6 +318,9 @@ public:
     void background_removal_tool_set_export_location(folder_set set);
     void background_removal_tool_clear_images(folder_set set);
     bool background_removal_tool_running() const;
+    // False while the tool's last command that waited for its reply timed out and nothing has
+    // been answered since (a tool that hangs, its endpoint still taking the connection).
+    bool background_removal_tool_answering() const;
     // A connected tool that gives no usable answer within 300 ms counts as busy.
     bool background_removal_tool_busy();
     QString get_background_removal_tool_name() const;
@@ -379,6 +382,9 @@ signals:
     // The web-spin tool ended while an export was under way; no korvelle_done will follow for
     // it. The operator has been told.
     void korvelle_failed();
+    // The background-removal tool did not answer a command that waited for its reply: once,
+    // when it stops answering, until it answers again. `tool` is its display name.
+    void background_removal_tool_not_answering(const QString& tool);
     void pannellum_multires_done(bool success);
     // How far a batch of metadata writes is: `done` of `total` pictures.
     void metadata_progress(int done, int total);
