@@ -483,6 +483,7 @@ bool file_copier::finalize(QWidget* parent, bool* planned_any)
     // Should this fail, the plan on the disk still says "moving", and a completion writes the
     // metadata once more: written twice it is the same.
     save_journal(plan, nullptr, parent);
+    finalisation_journal::step(QStringLiteral("moved"));
 
     QStringList failed;
     if (failed_into.contains(path_type::originals))
