@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -72,6 +73,23 @@ QStringList links_in(const QString& folder, bool recursive)
         else if (recursive && entry.isDir())
             found += links_in(entry.absoluteFilePath(), true);
     }
+    return found;
+}
+
+// What completing a journal may change of it: its stage, and of each move where it went, whether
+// its picture still lacks the metadata and whether a package took it.
+struct marks {
+    finalisation_journal::stage at;
+    std::vector<std::tuple<QString, bool, bool>> moves;
+    bool operator!=(const marks& other) const { return at != other.at || moves != other.moves; }
+};
+
+marks marks_of(const finalisation_journal& plan)
+{
+    marks found { plan.at, {} };
+    found.moves.reserve(plan.moves.size());
+    for (const finalisation_journal::move& planned : plan.moves)
+        found.moves.emplace_back(planned.to, planned.needs_metadata, planned.uploaded);
     return found;
 }
 
@@ -387,6 +405,8 @@ bool file_copier::finalize(QWidget* parent, bool* planned_any)
             QMessageBox::Ok, QMessageBox::Ok);
         return false;
     }
+    // Written whole, with what the completion of an earlier run did: nothing of it lags behind.
+    take_journal_not_saved(nullptr);
     finalisation_journal::step(QStringLiteral("planned"));
     moves_done = 0;
     const auto abandon = [this] {
@@ -480,9 +500,10 @@ bool file_copier::finalize(QWidget* parent, bool* planned_any)
     }
     finalisation_journal::step(QStringLiteral("metadata"));
     plan.at = finalisation_journal::stage::moved;
-    // Should this fail, the plan on the disk still says "moving", and a completion writes the
-    // metadata once more: written twice it is the same.
-    save_journal(plan, nullptr, parent);
+    // Should this fail, the plan on the disk still says "moving" and that the pictures lack
+    // their metadata, and a completion goes over them again. The window tells the operator with
+    // the rest of the end of the shot.
+    save_journal_on_the_way(plan, parent);
     finalisation_journal::step(QStringLiteral("moved"));
 
     QStringList failed;
@@ -681,6 +702,7 @@ file_copier::journal_completion file_copier::complete_journal(
     finalisation_journal& plan, QWidget* parent)
 {
     journal_completion result;
+    const marks on_disk = marks_of(plan);
     std::vector<std::size_t> pending;
     for (std::size_t m = 0; m < plan.moves.size(); ++m) {
         const finalisation_journal::move& planned = plan.moves[m];
@@ -783,7 +805,10 @@ file_copier::journal_completion file_copier::complete_journal(
         // of the shot goes on from the queueing again, for the kinds they belong to.
         plan.at = finalisation_journal::stage::moved;
     }
-    save_journal(plan, nullptr, parent);
+    // A journal that says what the disk holds already is not saved again: no failure of the
+    // disk is told for a save that would have changed nothing.
+    if (marks_of(plan) != on_disk)
+        save_journal_on_the_way(plan, parent);
     qInfo("file_copier: the interrupted finalisation of %s/%s: %d files moved now, %d still in "
           "the temporary folders, %d pictures gone from them without arriving",
         qUtf8Printable(plan.project), qUtf8Printable(plan.product_id), result.moved, result.pending,
@@ -855,6 +880,25 @@ std::optional<finalisation_journal> file_copier::load_journal(
         found->product_id = plan->product_id;
     }
     return std::nullopt;
+}
+
+void file_copier::save_journal_on_the_way(const finalisation_journal& plan, QWidget* parent)
+{
+    QString why;
+    if (save_journal(plan, &why, parent) || journal_not_saved)
+        return;
+    journal_not_saved = true;
+    journal_not_saved_cause = why;
+}
+
+bool file_copier::take_journal_not_saved(QString* cause)
+{
+    const bool failed = journal_not_saved;
+    if (cause)
+        *cause = journal_not_saved_cause;
+    journal_not_saved = false;
+    journal_not_saved_cause.clear();
+    return failed;
 }
 
 bool file_copier::save_journal(const finalisation_journal& plan, QString* error, QWidget* parent)
