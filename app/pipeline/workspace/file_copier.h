@@ -253,12 +253,13 @@ public:
     // The end of a shot that was cut short, as its journal planned it (finalisation_journal):
     // the planned files that are still in their temporary folders (the very files, not later
     // ones of the same names) are moved to their planned names, the pictures that lack the
-    // shot's metadata get it, and the journal is saved with what is left when that changed it
-    // (marked moved when anything arrived, so that the uploads are queued again); a save that
-    // fails is kept for take_journal_not_saved. A move never replaces a file at its target other
-    // than the earlier shot's one it was planned to replace; a file found there instead keeps its
-    // place and the picture takes the next free name. The operator is not told here: the caller
-    // tells the whole story once.
+    // shot's metadata get it (one that carries it already, as a journal whose save failed leaves
+    // it, is read and not written again), and the journal is saved with what is left when that
+    // changed it (marked moved when anything arrived, so that the uploads are queued again); a
+    // save that fails is kept for take_journal_not_saved. A move never replaces a file at
+    // its target other than the earlier shot's one it was planned to replace; a file found there
+    // instead keeps its place and the picture takes the next free name. The operator is not told
+    // here: the caller tells the whole story once.
     journal_completion complete_journal(finalisation_journal& plan, QWidget* parent);
     // Planned moves whose very file is still in its temporary folder.
     int pending_moves(const finalisation_journal& plan) const;
@@ -405,6 +406,11 @@ private:
     QString tag_picture(const QString& path, const ov::exiftool::tag_map& tags, ov::exiftool& exif,
         const QString& keep);
     static void progress(const QString& text);
+    // Of `paths`, the pictures that carry every tag of `tags` with its value already, read back
+    // with ExifTool on a worker thread while this thread waits (see wait_for_worker). A picture
+    // that cannot be read counts as one without them.
+    QStringList carrying_tags(
+        const QStringList& paths, const ov::exiftool::tag_map& tags, QWidget* parent);
 
     // Finalisation steps (file_copier_finalize.cpp).
     struct file_folders {

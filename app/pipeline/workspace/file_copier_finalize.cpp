@@ -501,8 +501,8 @@ bool file_copier::finalize(QWidget* parent, bool* planned_any)
     finalisation_journal::step(QStringLiteral("metadata"));
     plan.at = finalisation_journal::stage::moved;
     // Should this fail, the plan on the disk still says "moving" and that the pictures lack
-    // their metadata, and a completion goes over them again. The window tells the operator with
-    // the rest of the end of the shot.
+    // their metadata: a completion finds it in them and does not write it again. The window
+    // tells the operator with the rest of the end of the shot.
     save_journal_on_the_way(plan, parent);
     finalisation_journal::step(QStringLiteral("moved"));
 
@@ -702,7 +702,7 @@ file_copier::journal_completion file_copier::complete_journal(
     finalisation_journal& plan, QWidget* parent)
 {
     journal_completion result;
-    const marks on_disk = marks_of(plan);
+    marks on_disk = marks_of(plan);
     std::vector<std::size_t> pending;
     for (std::size_t m = 0; m < plan.moves.size(); ++m) {
         const finalisation_journal::move& planned = plan.moves[m];
@@ -773,7 +773,9 @@ file_copier::journal_completion file_copier::complete_journal(
 
     // The metadata that a fault kept from a picture (a kill before it was written, a full disk)
     // goes in now, with the interrupted shot's tags, not those of the names now in the panel.
+    const QSet<QString> moved_now(result.moved_pictures.begin(), result.moved_pictures.end());
     QStringList needing;
+    QStringList recheck;
     for (finalisation_journal::move& planned : plan.moves) {
         if (planned.folder || !planned.picture || still_to_move(planned))
             continue;
@@ -783,8 +785,54 @@ file_copier::journal_completion file_copier::complete_journal(
             planned.needs_metadata = false;
         } else if (planned.needs_metadata) {
             needing << planned.to;
+            // One that was in place before may have got it already, and only the journal's
+            // save that said so failed (or a kill came first).
+            if (!moved_now.contains(planned.to))
+                recheck << planned.to;
         }
     }
+    // Such a picture is read, not written again: written, it would count as changed, and the
+    // kind's package that the queue took with it would be followed by a second one. Tagged in
+    // place before any package took it (see below), it was sent with its metadata, if at all.
+    const QStringList found = carrying_tags(recheck, plan.tags, parent);
+    const QSet<QString> carrying(found.begin(), found.end());
+    bool to_queue = false;
+    for (finalisation_journal::move& planned : plan.moves) {
+        if (!planned.needs_metadata || !carrying.contains(planned.to))
+            continue;
+        planned.needs_metadata = false;
+        needing.removeAll(planned.to);
+        to_queue = to_queue || !planned.uploaded;
+    }
+
+    // A picture a package took without its metadata is sent again once it has it. The journal
+    // says so before the metadata goes in, so that a kill or a failed save after the write never
+    // leaves a tagged picture that the journal holds for sent: it would be taken for one sent
+    // with its metadata. While the journal cannot say so, the picture waits untagged.
+    QStringList sent_untagged;
+    for (finalisation_journal::move& planned : plan.moves) {
+        if (planned.needs_metadata && planned.uploaded && needing.contains(planned.to)) {
+            sent_untagged << planned.to;
+            planned.uploaded = false;
+        }
+    }
+    QStringList held_back;
+    QString held_back_why;
+    if (!sent_untagged.isEmpty()) {
+        if (save_journal(plan, &held_back_why, parent)) {
+            on_disk = marks_of(plan);
+        } else {
+            for (finalisation_journal::move& planned : plan.moves) {
+                if (sent_untagged.contains(planned.to))
+                    planned.uploaded = true;
+            }
+            for (const QString& path : sent_untagged)
+                needing.removeAll(path);
+            held_back = sent_untagged;
+            sent_untagged.clear();
+        }
+    }
+
     result.without_metadata = write_exif_info_all(needing, parent, &plan.tags, &result.causes);
     const QSet<QString> still_without(
         result.without_metadata.begin(), result.without_metadata.end());
@@ -796,13 +844,22 @@ file_copier::journal_completion file_copier::complete_journal(
             result.tagged << planned.to;
             // Changed since a package took it: the tagged picture is sent again, alone.
             planned.uploaded = false;
+        } else if (sent_untagged.contains(planned.to)) {
+            // Unchanged: what the package took is what it is.
+            planned.uploaded = true;
         }
     }
+    if (!held_back.isEmpty()) {
+        result.without_metadata += held_back;
+        if (!held_back_why.isEmpty() && !result.causes.contains(held_back_why))
+            result.causes << held_back_why;
+    }
 
-    if (result.moved > 0 || !result.tagged.isEmpty()
+    if (result.moved > 0 || !result.tagged.isEmpty() || to_queue
         || plan.at == finalisation_journal::stage::moving) {
-        // Files that arrived or changed only now are not in the uploads queued before: the end
-        // of the shot goes on from the queueing again, for the kinds they belong to.
+        // Files that arrived or changed only now, and pictures found with their metadata that no
+        // package took yet, are not in the uploads queued before: the end of the shot goes on
+        // from the queueing again, for the kinds they belong to.
         plan.at = finalisation_journal::stage::moved;
     }
     // A journal that says what the disk holds already is not saved again: no failure of the
