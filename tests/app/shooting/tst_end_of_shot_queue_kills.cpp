@@ -674,6 +674,82 @@ private slots:
             (QVariantList { 1, 0 }));
     }
 
+    // As above, the pictures were queued without their metadata; at the next start their folder
+    // takes it, but the journal cannot be written (the workspace's root is read-only). Written
+    // now, they would be held for sent with it by a later start, and never sent again: they wait
+    // untagged, and the operator reads why. With room the metadata goes in and the changed
+    // pictures are queued once.
+    void pictures_sent_without_metadata_wait_for_a_journal_that_can_say_so()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        write_settings_and_profile(dir.path());
+        const QString product = QString("K%1").arg(++shots);
+        test_support::small_disk root(workspace, 4 * 1024 * 1024);
+        if (!root.mounted())
+            QSKIP("this machine allows no mounts");
+        const QString folder = workspace + "/Spring/" + product + "/Originals";
+        test_support::small_disk originals(folder, 4 * 1024 * 1024);
+        QVERIFY(originals.mounted());
+        QVERIFY(take_the_shot());
+        {
+            const command_at_step fault(
+                "moved 24", QString("mount -o remount,ro '%1'").arg(folder));
+            const run_result finalized
+                = run_child({ "finalize", profile_path, "Spring", product, "none" });
+            QVERIFY2(!finalized.crashed && finalized.exit_code == 0,
+                qPrintable(finalized.output + finalized.errors));
+            QCOMPARE(finalized.told().filter("box: Metadata missing: ").size(), 1);
+        }
+        const QMap<QString, int> first_packages { { "Originals for Spring/" + product, 1 },
+            { "360 Korvelle for Spring/" + product, 1 } };
+        QCOMPARE(state_files_per_id(data), first_packages);
+        QVERIFY(originals.set_read_only(false));
+        QVERIFY(root.set_read_only(true));
+
+        {
+            const run_result started = run_child({ "start", profile_path });
+            QVERIFY2(!started.crashed, qPrintable(started.output + started.errors));
+            QCOMPARE(started.told().size(), 1);
+            const QString told = started.told().first();
+            QVERIFY2(told.startsWith("box: Metadata missing: ")
+                    && told.contains("into 24 picture(s)")
+                    && told.contains("Read-only file system"),
+                qPrintable(told));
+            QCOMPARE(user_comments(originals_of(product)),
+                QStringList(QVector<QString>(24, "-").toList()));
+            QCOMPARE(state_files_per_id(data), first_packages);
+        }
+        QVERIFY(root.set_read_only(false));
+
+        const run_result started = run_child({ "start", profile_path });
+        QVERIFY2(!started.crashed && started.exit_code == 0,
+            qPrintable(started.output + started.errors));
+        QCOMPARE(started.told().size(), 1);
+        QVERIFY2(started.told().first().contains("24 picture(s) got the shot's metadata now"),
+            qPrintable(started.told().first()));
+        QCOMPARE(user_comments(originals_of(product)),
+            QStringList(QVector<QString>(24, "Spring " + product).toList()));
+        QMap<QString, int> packages = state_files_per_id(data);
+        const QStringList again
+            = packages.keys().filter("Originals for Spring/" + product + ", 24 changed file");
+        QCOMPARE(again.size(), 1);
+        QCOMPARE(packages.take(again.first()), 1);
+        QCOMPARE(packages, first_packages);
+
+        const int first = proxy->requests().size();
+        const run_result uploaded = run_child({ "upload", profile_path });
+        QVERIFY2(!uploaded.crashed && uploaded.exit_code == 0,
+            qPrintable(uploaded.output + uploaded.errors));
+        const QMap<QString, int> puts = puts_since(first);
+        QCOMPARE(puts.keys(), expected_keys(product));
+        for (auto it = puts.begin(); it != puts.end(); ++it) {
+            const int expected = it.key().contains("/originals/") ? 2 : 1;
+            QVERIFY2(
+                it.value() == expected, qPrintable(it.key() + ": " + QString::number(it.value())));
+        }
+    }
+
     // A link in the web spin's export leads to a file elsewhere: it moves with the export, is
     // told, and never reaches the bucket.
     void a_link_in_the_web_spin_never_reaches_the_bucket()
