@@ -267,6 +267,9 @@ private:
     // it, or, when none was, as a journal left on the disk behind the end of the shot.
     bool save_end_of_shot_journal(const finalisation_journal& journal);
     QString journal_not_saved_;
+    // The same for the saves file_copier makes on the way of its finalize and of the completion
+    // of an interrupted end of a shot: taken from it after each.
+    void take_copier_journal_not_saved();
     // What the operator reads of a journal save that failed and left the journal behind the end
     // of the shot `project` / `product`; empty when there is nothing to tell (no save failed, or
     // the journal is gone). Forgets the failure.

@@ -173,8 +173,18 @@ void MainWindow::run_finalize()
         return;
     bool nothing_left = resumed != resumption::none && copier_.check_temp_folders_empty();
     bool planned = true;
-    if (!nothing_left && !copier_.finalize(this, &planned))
+    const bool finalised = nothing_left || copier_.finalize(this, &planned);
+    // A save of the journal that failed on the way is told with this end of the shot's own.
+    take_copier_journal_not_saved();
+    if (!finalised) {
+        // file_copier has told why nothing was finalised; a journal it left behind is told too.
+        if (!journal_not_saved_.isEmpty()) {
+            if (const std::optional<finalisation_journal> left = copier_.load_journal(nullptr))
+                tell_journal_not_saved({}, left->project, left->product_id);
+            journal_not_saved_.clear();
+        }
         return;
+    }
     if (!planned) {
         // Only what is no picture of the shot was left (links, ExifTool's leftovers): the
         // product's results in its folders are those of its last finalisation, which queued
@@ -551,6 +561,13 @@ bool MainWindow::save_end_of_shot_journal(const finalisation_journal& journal)
     return false;
 }
 
+void MainWindow::take_copier_journal_not_saved()
+{
+    QString why;
+    if (copier_.take_journal_not_saved(&why) && journal_not_saved_.isEmpty())
+        journal_not_saved_ = why.isEmpty() ? tr("unknown cause") : why;
+}
+
 QString MainWindow::take_journal_left_behind(const QString& project, const QString& product)
 {
     const QString cause = journal_not_saved_;
@@ -630,6 +647,7 @@ MainWindow::resumption MainWindow::resume_end_of_shot(bool at_program_start)
         qInfo("MainWindow: completing the interrupted end of the shot %s/%s",
             qUtf8Printable(journal->project), qUtf8Printable(journal->product_id));
         const file_copier::journal_completion completion = copier_.complete_journal(*journal, this);
+        take_copier_journal_not_saved();
         without_metadata = completion.without_metadata;
         causes = completion.causes;
         // Nothing was left but to close it: its files were done, or have gone from the

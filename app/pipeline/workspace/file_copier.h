@@ -253,8 +253,10 @@ public:
     // The end of a shot that was cut short, as its journal planned it (finalisation_journal):
     // the planned files that are still in their temporary folders (the very files, not later
     // ones of the same names) are moved to their planned names, the pictures that lack the
-    // shot's metadata get it, and the journal is saved with what is left (marked moved when
-    // anything arrived, so that the uploads are queued again). A move never replaces a file at
+    // shot's metadata get it (one that carries it already, as a journal whose save failed leaves
+    // it, is read and not written again), and the journal is saved with what is left when that
+    // changed it (marked moved when anything arrived, so that the uploads are queued again); a
+    // save that fails is kept for take_journal_not_saved. A move never replaces a file at
     // its target other than the earlier shot's one it was planned to replace; a file found there
     // instead keeps its place and the picture takes the next free name. The operator is not told
     // here: the caller tells the whole story once.
@@ -281,6 +283,12 @@ public:
     bool save_journal(
         const finalisation_journal& plan, QString* error = nullptr, QWidget* parent = nullptr);
     void remove_journal();
+    // Whether a save of the journal that finalize or complete_journal made on the way failed
+    // since the last call, with the first one's reason in `cause` (may be empty). Such a save
+    // does not stop the end of the shot: the journal on the disk lags behind it, and the next
+    // completion goes over its steps again. The window that runs the end of the shot tells the
+    // operator, with its own saves. Forgets it.
+    bool take_journal_not_saved(QString* cause);
     // What the operator is told of a journal that could not be followed (`pictures` of it were
     // set aside, `clean` false when some stayed), and of one that could not be completed.
     static QString describe_damaged_journal(
@@ -404,6 +412,11 @@ private:
     QString tag_picture(const QString& path, const ov::exiftool::tag_map& tags, ov::exiftool& exif,
         const QString& keep);
     static void progress(const QString& text);
+    // Of `paths`, the pictures that carry every tag of `tags` with its value already, read back
+    // with ExifTool on a worker thread while this thread waits (see wait_for_worker). A picture
+    // that cannot be read counts as one without them.
+    QStringList carrying_tags(
+        const QStringList& paths, const ov::exiftool::tag_map& tags, QWidget* parent);
 
     // Finalisation steps (file_copier_finalize.cpp).
     struct file_folders {
@@ -473,7 +486,12 @@ private:
     // What is now at a move's target counts as the moved file (not the earlier file it replaced,
     // nor nothing).
     static bool arrived(const finalisation_journal::move& planned);
+    // Saves the journal on the way of finalize or complete_journal; a failure is kept for
+    // take_journal_not_saved.
+    void save_journal_on_the_way(const finalisation_journal& plan, QWidget* parent);
     int moves_done = 0;
+    bool journal_not_saved = false;
+    QString journal_not_saved_cause;
 
     // The scan thread's share of the watches: `work` runs there, `done` back here with its
     // result, both in the order they were asked for.

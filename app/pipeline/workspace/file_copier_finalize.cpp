@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -72,6 +73,23 @@ QStringList links_in(const QString& folder, bool recursive)
         else if (recursive && entry.isDir())
             found += links_in(entry.absoluteFilePath(), true);
     }
+    return found;
+}
+
+// What completing a journal may change of it: its stage, and of each move where it went, whether
+// its picture still lacks the metadata and whether a package took it.
+struct marks {
+    finalisation_journal::stage at;
+    std::vector<std::tuple<QString, bool, bool>> moves;
+    bool operator!=(const marks& other) const { return at != other.at || moves != other.moves; }
+};
+
+marks marks_of(const finalisation_journal& plan)
+{
+    marks found { plan.at, {} };
+    found.moves.reserve(plan.moves.size());
+    for (const finalisation_journal::move& planned : plan.moves)
+        found.moves.emplace_back(planned.to, planned.needs_metadata, planned.uploaded);
     return found;
 }
 
@@ -387,6 +405,8 @@ bool file_copier::finalize(QWidget* parent, bool* planned_any)
             QMessageBox::Ok, QMessageBox::Ok);
         return false;
     }
+    // Written whole, with what the completion of an earlier run did: nothing of it lags behind.
+    take_journal_not_saved(nullptr);
     finalisation_journal::step(QStringLiteral("planned"));
     moves_done = 0;
     const auto abandon = [this] {
@@ -480,9 +500,11 @@ bool file_copier::finalize(QWidget* parent, bool* planned_any)
     }
     finalisation_journal::step(QStringLiteral("metadata"));
     plan.at = finalisation_journal::stage::moved;
-    // Should this fail, the plan on the disk still says "moving", and a completion writes the
-    // metadata once more: written twice it is the same.
-    save_journal(plan, nullptr, parent);
+    // Should this fail, the plan on the disk still says "moving" and that the pictures lack
+    // their metadata: a completion finds it in them and does not write it again. The window
+    // tells the operator with the rest of the end of the shot.
+    save_journal_on_the_way(plan, parent);
+    finalisation_journal::step(QStringLiteral("moved"));
 
     QStringList failed;
     if (failed_into.contains(path_type::originals))
@@ -680,6 +702,7 @@ file_copier::journal_completion file_copier::complete_journal(
     finalisation_journal& plan, QWidget* parent)
 {
     journal_completion result;
+    marks on_disk = marks_of(plan);
     std::vector<std::size_t> pending;
     for (std::size_t m = 0; m < plan.moves.size(); ++m) {
         const finalisation_journal::move& planned = plan.moves[m];
@@ -750,7 +773,9 @@ file_copier::journal_completion file_copier::complete_journal(
 
     // The metadata that a fault kept from a picture (a kill before it was written, a full disk)
     // goes in now, with the interrupted shot's tags, not those of the names now in the panel.
+    const QSet<QString> moved_now(result.moved_pictures.begin(), result.moved_pictures.end());
     QStringList needing;
+    QStringList recheck;
     for (finalisation_journal::move& planned : plan.moves) {
         if (planned.folder || !planned.picture || still_to_move(planned))
             continue;
@@ -760,8 +785,54 @@ file_copier::journal_completion file_copier::complete_journal(
             planned.needs_metadata = false;
         } else if (planned.needs_metadata) {
             needing << planned.to;
+            // One that was in place before may have got it already, and only the journal's
+            // save that said so failed (or a kill came first).
+            if (!moved_now.contains(planned.to))
+                recheck << planned.to;
         }
     }
+    // Such a picture is read, not written again: written, it would count as changed, and the
+    // kind's package that the queue took with it would be followed by a second one. Tagged in
+    // place before any package took it (see below), it was sent with its metadata, if at all.
+    const QStringList found = carrying_tags(recheck, plan.tags, parent);
+    const QSet<QString> carrying(found.begin(), found.end());
+    bool to_queue = false;
+    for (finalisation_journal::move& planned : plan.moves) {
+        if (!planned.needs_metadata || !carrying.contains(planned.to))
+            continue;
+        planned.needs_metadata = false;
+        needing.removeAll(planned.to);
+        to_queue = to_queue || !planned.uploaded;
+    }
+
+    // A picture a package took without its metadata is sent again once it has it. The journal
+    // says so before the metadata goes in, so that a kill or a failed save after the write never
+    // leaves a tagged picture that the journal holds for sent: it would be taken for one sent
+    // with its metadata. While the journal cannot say so, the picture waits untagged.
+    QStringList sent_untagged;
+    for (finalisation_journal::move& planned : plan.moves) {
+        if (planned.needs_metadata && planned.uploaded && needing.contains(planned.to)) {
+            sent_untagged << planned.to;
+            planned.uploaded = false;
+        }
+    }
+    QStringList held_back;
+    QString held_back_why;
+    if (!sent_untagged.isEmpty()) {
+        if (save_journal(plan, &held_back_why, parent)) {
+            on_disk = marks_of(plan);
+        } else {
+            for (finalisation_journal::move& planned : plan.moves) {
+                if (sent_untagged.contains(planned.to))
+                    planned.uploaded = true;
+            }
+            for (const QString& path : sent_untagged)
+                needing.removeAll(path);
+            held_back = sent_untagged;
+            sent_untagged.clear();
+        }
+    }
+
     result.without_metadata = write_exif_info_all(needing, parent, &plan.tags, &result.causes);
     const QSet<QString> still_without(
         result.without_metadata.begin(), result.without_metadata.end());
@@ -773,16 +844,28 @@ file_copier::journal_completion file_copier::complete_journal(
             result.tagged << planned.to;
             // Changed since a package took it: the tagged picture is sent again, alone.
             planned.uploaded = false;
+        } else if (sent_untagged.contains(planned.to)) {
+            // Unchanged: what the package took is what it is.
+            planned.uploaded = true;
         }
     }
+    if (!held_back.isEmpty()) {
+        result.without_metadata += held_back;
+        if (!held_back_why.isEmpty() && !result.causes.contains(held_back_why))
+            result.causes << held_back_why;
+    }
 
-    if (result.moved > 0 || !result.tagged.isEmpty()
+    if (result.moved > 0 || !result.tagged.isEmpty() || to_queue
         || plan.at == finalisation_journal::stage::moving) {
-        // Files that arrived or changed only now are not in the uploads queued before: the end
-        // of the shot goes on from the queueing again, for the kinds they belong to.
+        // Files that arrived or changed only now, and pictures found with their metadata that no
+        // package took yet, are not in the uploads queued before: the end of the shot goes on
+        // from the queueing again, for the kinds they belong to.
         plan.at = finalisation_journal::stage::moved;
     }
-    save_journal(plan, nullptr, parent);
+    // A journal that says what the disk holds already is not saved again: no failure of the
+    // disk is told for a save that would have changed nothing.
+    if (marks_of(plan) != on_disk)
+        save_journal_on_the_way(plan, parent);
     qInfo("file_copier: the interrupted finalisation of %s/%s: %d files moved now, %d still in "
           "the temporary folders, %d pictures gone from them without arriving",
         qUtf8Printable(plan.project), qUtf8Printable(plan.product_id), result.moved, result.pending,
@@ -854,6 +937,25 @@ std::optional<finalisation_journal> file_copier::load_journal(
         found->product_id = plan->product_id;
     }
     return std::nullopt;
+}
+
+void file_copier::save_journal_on_the_way(const finalisation_journal& plan, QWidget* parent)
+{
+    QString why;
+    if (save_journal(plan, &why, parent) || journal_not_saved)
+        return;
+    journal_not_saved = true;
+    journal_not_saved_cause = why;
+}
+
+bool file_copier::take_journal_not_saved(QString* cause)
+{
+    const bool failed = journal_not_saved;
+    if (cause)
+        *cause = journal_not_saved_cause;
+    journal_not_saved = false;
+    journal_not_saved_cause.clear();
+    return failed;
 }
 
 bool file_copier::save_journal(const finalisation_journal& plan, QString* error, QWidget* parent)

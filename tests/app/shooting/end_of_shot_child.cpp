@@ -14,7 +14,9 @@
 //     ends when none is left (exit status 5 when one failed).
 // With END_OF_SHOT_AT_STEP and END_OF_SHOT_RUN in the environment, the shell command
 // END_OF_SHOT_RUN runs once when the end of the shot reaches the step END_OF_SHOT_AT_STEP, and
-// the program goes on (a disk that runs full or turns read-only at that moment).
+// the program goes on (a disk that runs full or turns read-only at that moment). With
+// END_OF_SHOT_THEN_AT_STEP and END_OF_SHOT_THEN_RUN as well, that second command runs once at
+// that later step (the disk given back).
 // Every modal box is answered at once and written to standard error as "box: <title>: <text>";
 // every box left open without holding the window (a notice) as "notice: <title>: <text>". In
 // "finalize" and "start" the upload queue is switched off: its packages are only queued (their
@@ -44,6 +46,7 @@
 #include <iostream>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -126,21 +129,29 @@ int main(int argc, char** argv)
         : mode == QLatin1String("start")                   ? arguments.value(3)
                                                            : QString();
     const QString kill_step = step == QLatin1String("temporary") ? QString() : step;
-    const QString run_step = qEnvironmentVariable("END_OF_SHOT_AT_STEP");
-    const QByteArray command = qgetenv("END_OF_SHOT_RUN");
-    if (!kill_step.isEmpty() || !run_step.isEmpty()) {
-        auto ran = std::make_shared<std::atomic<bool>>(false);
-        finalisation_journal::set_step_hook(
-            [kill_step, run_step, command, ran](const QString& reached) {
-                if (reached == run_step && !ran->exchange(true)) {
-                    std::cout << "running at " << reached.toStdString() << std::endl;
-                    // Its exit status says nothing here: a command that fills a disk ends in an
-                    // error.
-                    (void)std::system(command.constData());
-                }
-                if (reached == kill_step)
-                    kill_at(reached);
-            });
+    struct command_at {
+        QString step;
+        QByteArray command;
+        std::shared_ptr<std::atomic<bool>> ran = std::make_shared<std::atomic<bool>>(false);
+    };
+    std::vector<command_at> commands(2);
+    commands[0].step = qEnvironmentVariable("END_OF_SHOT_AT_STEP");
+    commands[0].command = qgetenv("END_OF_SHOT_RUN");
+    commands[1].step = qEnvironmentVariable("END_OF_SHOT_THEN_AT_STEP");
+    commands[1].command = qgetenv("END_OF_SHOT_THEN_RUN");
+    if (!kill_step.isEmpty() || !commands.front().step.isEmpty()) {
+        finalisation_journal::set_step_hook([kill_step, commands](const QString& reached) {
+            for (const command_at& at : commands) {
+                if (at.step.isEmpty() || reached != at.step || at.ran->exchange(true))
+                    continue;
+                std::cout << "running at " << reached.toStdString() << std::endl;
+                // Its exit status says nothing here: a command that fills a disk ends in an
+                // error.
+                (void)std::system(at.command.constData());
+            }
+            if (reached == kill_step)
+                kill_at(reached);
+        });
     }
 
     auto window = std::make_unique<MainWindow>(nullptr, arguments[2]);

@@ -23,18 +23,23 @@ using namespace end_of_shot_kills;
 namespace {
 
 // While it lives, the children run the shell command `command` when the end of the shot reaches
-// `step` (see end_of_shot_child).
+// `step`, and `then_command` at the later step `then_step` (see end_of_shot_child).
 class command_at_step {
 public:
-    command_at_step(const QString& step, const QString& command)
+    command_at_step(const QString& step, const QString& command, const QString& then_step = {},
+        const QString& then_command = {})
     {
         qputenv("END_OF_SHOT_AT_STEP", step.toUtf8());
         qputenv("END_OF_SHOT_RUN", command.toUtf8());
+        qputenv("END_OF_SHOT_THEN_AT_STEP", then_step.toUtf8());
+        qputenv("END_OF_SHOT_THEN_RUN", then_command.toUtf8());
     }
     ~command_at_step()
     {
         qunsetenv("END_OF_SHOT_AT_STEP");
         qunsetenv("END_OF_SHOT_RUN");
+        qunsetenv("END_OF_SHOT_THEN_AT_STEP");
+        qunsetenv("END_OF_SHOT_THEN_RUN");
     }
     command_at_step(const command_at_step&) = delete;
     command_at_step& operator=(const command_at_step&) = delete;
@@ -254,8 +259,10 @@ private slots:
     // their metadata, before the shot's upload group is in its journal, or after the queue took
     // the first package and before the journal noted it: nothing is queued that the journal
     // cannot record, and Finalize says so with the disk's reason. Every start while the disk
-    // stays so says it again and queues nothing (no state file, no further clean-up group);
-    // once there is room the shot is queued once, and each object is put once.
+    // stays so says it again and queues nothing (no state file, no further clean-up group); the
+    // journal on the disk may still say the pictures lack their metadata, but they have it, and
+    // no start says otherwise. Once there is room the shot is queued once, and each object is put
+    // once.
     void a_journal_that_cannot_be_saved_queues_nothing_data()
     {
         QTest::addColumn<QString>("step");
@@ -303,11 +310,13 @@ private slots:
             QVERIFY2(told.contains(cause) && told.contains(workspace + "/.finalisation-journal")
                     && told.contains("Originals") && told.contains("360 Korvelle"),
                 qPrintable(finalized.errors));
+            QCOMPARE(finalized.told().filter("finalised without it"), QStringList());
         }
         QCOMPARE(user_comments(originals_of(product)),
             QStringList(QVector<QString>(24, "Spring " + product).toList()));
 
-        // Each start while the disk stays so: told, nothing queued.
+        // Each start while the disk stays so: told, nothing queued, no picture said to lack the
+        // metadata it has.
         for (int start = 1; start <= 2; ++start) {
             const run_result started = run_child({ "start", profile_path });
             QVERIFY2(!started.crashed, qPrintable(started.output + started.errors));
@@ -318,7 +327,7 @@ private slots:
             const QString told = started.told().first();
             QVERIFY2(told.startsWith("box: Interrupted finalisation not completed: ")
                     && told.contains(cause) && told.contains("Originals")
-                    && told.contains("360 Korvelle"),
+                    && told.contains("360 Korvelle") && !told.contains("finalised without it"),
                 qPrintable(told));
         }
 
@@ -330,7 +339,8 @@ private slots:
         QVERIFY2(!started.crashed && started.exit_code == 0,
             qPrintable(started.output + started.errors));
         QCOMPARE(started.told().size(), 1);
-        QVERIFY2(started.told().first().startsWith("box: Interrupted finalisation completed: "),
+        QVERIFY2(started.told().first().startsWith("box: Interrupted finalisation completed: ")
+                && !started.told().first().contains("got the shot's metadata now"),
             qPrintable(started.errors));
         QCOMPARE(state_files_per_id(data),
             (QMap<QString, int> { { "Originals for Spring/" + product, 1 },
@@ -434,6 +444,108 @@ private slots:
             (QVariantList { 1, 0 }));
     }
 
+    // The workspace's disk runs full, or turns read-only, for the save of the journal after the
+    // metadata alone, and has room again for the window's: the pictures have their metadata and
+    // are queued, while the journal on the disk says they lack it. Finalize tells it with the
+    // disk's reason. A start while the disk is so again finds the metadata in the pictures and
+    // writes nothing; a journal it then cannot save nor remove is told. With room the journal
+    // goes, and no package of changed files is queued: each object is put once.
+    void a_journal_behind_the_metadata_is_told_and_sends_nothing_twice_data()
+    {
+        QTest::addColumn<bool>("read_only");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("disk full") << false << "No space left on device";
+        QTest::newRow("read-only") << true << "Read-only file system";
+    }
+
+    void a_journal_behind_the_metadata_is_told_and_sends_nothing_twice()
+    {
+        QFETCH(bool, read_only);
+        QFETCH(QString, cause);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        write_settings_and_profile(dir.path());
+        test_support::small_disk disk(workspace, 4 * 1024 * 1024);
+        if (!disk.mounted())
+            QSKIP("this machine allows no mounts");
+        const QString product = QString("K%1").arg(++shots);
+        QVERIFY(take_the_shot());
+        const QString journal = workspace + "/.finalisation-journal";
+        const QMap<QString, int> packages { { "Originals for Spring/" + product, 1 },
+            { "360 Korvelle for Spring/" + product, 1 } };
+        const QStringList tagged = QVector<QString>(24, "Spring " + product).toList();
+
+        {
+            const command_at_step fault("metadata",
+                read_only ? QString("mount -o remount,ro '%1'").arg(workspace)
+                          : QString("cat /dev/zero > '%1/.filler'").arg(workspace),
+                "moved",
+                read_only ? QString("mount -o remount,rw '%1'").arg(workspace)
+                          : QString("rm -f '%1/.filler'").arg(workspace));
+            const run_result finalized
+                = run_child({ "finalize", profile_path, "Spring", product, "none" });
+            QVERIFY2(!finalized.crashed && finalized.exit_code == 0,
+                qPrintable(finalized.output + finalized.errors));
+            QVERIFY(finalized.output.contains("running at metadata"));
+            QVERIFY(finalized.output.contains("running at moved"));
+            QCOMPARE(state_files_per_id(data), packages);
+            QCOMPARE(finalized.told().size(), 1);
+            const QString told = finalized.told().first();
+            QVERIFY2(told.startsWith("box: Finalisation journal not saved: ")
+                    && told.contains(journal) && told.contains(cause)
+                    && told.contains("Spring / " + product),
+                qPrintable(told));
+        }
+        QCOMPARE(user_comments(originals_of(product)), tagged);
+        QVERIFY(QFileInfo::exists(journal));
+
+        // A start while the disk is so again: a full disk still lets the journal go, a
+        // read-only one keeps it, behind.
+        if (read_only)
+            QVERIFY(disk.set_read_only(true));
+        else
+            QVERIFY(disk.fill());
+        {
+            const run_result started = run_child({ "start", profile_path });
+            QVERIFY2(!started.crashed, qPrintable(started.output + started.errors));
+            QCOMPARE(QFileInfo::exists(journal), read_only);
+            if (read_only) {
+                QCOMPARE(started.told().size(), 1);
+                const QString told = started.told().first();
+                QVERIFY2(told.startsWith("box: Finalisation journal not saved: ")
+                        && told.contains(journal) && told.contains(cause)
+                        && !told.contains("finalised without it"),
+                    qPrintable(told));
+            } else {
+                QCOMPARE(started.told(), QStringList());
+            }
+            QCOMPARE(state_files_per_id(data), packages);
+        }
+        if (read_only)
+            QVERIFY(disk.set_read_only(false));
+        else
+            disk.free_space();
+
+        const run_result started = run_child({ "start", profile_path });
+        QVERIFY2(!started.crashed && started.exit_code == 0,
+            qPrintable(started.output + started.errors));
+        QCOMPARE(started.told(), QStringList());
+        QVERIFY(!QFileInfo::exists(journal));
+        QCOMPARE(state_files_per_id(data), packages);
+        QCOMPARE(user_comments(originals_of(product)), tagged);
+
+        const int first = proxy->requests().size();
+        const run_result uploaded = run_child({ "upload", profile_path });
+        QVERIFY2(!uploaded.crashed && uploaded.exit_code == 0,
+            qPrintable(uploaded.output + uploaded.errors));
+        const QMap<QString, int> puts = puts_since(first);
+        QCOMPARE(puts.keys(), expected_keys(product));
+        for (auto it = puts.begin(); it != puts.end(); ++it)
+            QVERIFY2(it.value() == 1, qPrintable(it.key() + ": " + QString::number(it.value())));
+        QCOMPARE(query_row(database(), "select count(*), sum(counter) from upload_autoclean"),
+            (QVariantList { 1, 0 }));
+    }
+
     // The queue took this shot's packages under an upload group its journal does not know, as a
     // run whose journal could not be saved (or an earlier version) left them: the start knows
     // them as this shot's by their kind and files, and queues neither again.
@@ -488,12 +600,14 @@ private slots:
 
     // The pictures got no metadata in Finalize (their folder turned read-only after the last
     // move), so the kind was queued without it; the start that writes it queues the changed
-    // pictures in a package of their own, and is killed around it. That package is queued once:
-    // each picture put once for the first package and once for the changed files.
+    // pictures in a package of their own, and is killed around it (also once the metadata is in
+    // the pictures, before the journal says so). That package is queued once: each picture put
+    // once for the first package and once for the changed files.
     void the_changed_files_are_queued_once_data()
     {
         QTest::addColumn<QString>("resume_step");
         QTest::newRow("start not killed") << "";
+        QTest::newRow("start killed once the metadata is written") << "tagged 24";
         QTest::newRow("start killed after the changed files' package") << "queued 1";
         QTest::newRow("start killed after the journal noted it") << "noted 1";
     }
@@ -558,6 +672,82 @@ private slots:
         }
         QCOMPARE(query_row(database(), "select count(*), sum(counter) from upload_autoclean"),
             (QVariantList { 1, 0 }));
+    }
+
+    // As above, the pictures were queued without their metadata; at the next start their folder
+    // takes it, but the journal cannot be written (the workspace's root is read-only). Written
+    // now, they would be held for sent with it by a later start, and never sent again: they wait
+    // untagged, and the operator reads why. With room the metadata goes in and the changed
+    // pictures are queued once.
+    void pictures_sent_without_metadata_wait_for_a_journal_that_can_say_so()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        write_settings_and_profile(dir.path());
+        const QString product = QString("K%1").arg(++shots);
+        test_support::small_disk root(workspace, 4 * 1024 * 1024);
+        if (!root.mounted())
+            QSKIP("this machine allows no mounts");
+        const QString folder = workspace + "/Spring/" + product + "/Originals";
+        test_support::small_disk originals(folder, 4 * 1024 * 1024);
+        QVERIFY(originals.mounted());
+        QVERIFY(take_the_shot());
+        {
+            const command_at_step fault(
+                "moved 24", QString("mount -o remount,ro '%1'").arg(folder));
+            const run_result finalized
+                = run_child({ "finalize", profile_path, "Spring", product, "none" });
+            QVERIFY2(!finalized.crashed && finalized.exit_code == 0,
+                qPrintable(finalized.output + finalized.errors));
+            QCOMPARE(finalized.told().filter("box: Metadata missing: ").size(), 1);
+        }
+        const QMap<QString, int> first_packages { { "Originals for Spring/" + product, 1 },
+            { "360 Korvelle for Spring/" + product, 1 } };
+        QCOMPARE(state_files_per_id(data), first_packages);
+        QVERIFY(originals.set_read_only(false));
+        QVERIFY(root.set_read_only(true));
+
+        {
+            const run_result started = run_child({ "start", profile_path });
+            QVERIFY2(!started.crashed, qPrintable(started.output + started.errors));
+            QCOMPARE(started.told().size(), 1);
+            const QString told = started.told().first();
+            QVERIFY2(told.startsWith("box: Metadata missing: ")
+                    && told.contains("into 24 picture(s)")
+                    && told.contains("Read-only file system"),
+                qPrintable(told));
+            QCOMPARE(user_comments(originals_of(product)),
+                QStringList(QVector<QString>(24, "-").toList()));
+            QCOMPARE(state_files_per_id(data), first_packages);
+        }
+        QVERIFY(root.set_read_only(false));
+
+        const run_result started = run_child({ "start", profile_path });
+        QVERIFY2(!started.crashed && started.exit_code == 0,
+            qPrintable(started.output + started.errors));
+        QCOMPARE(started.told().size(), 1);
+        QVERIFY2(started.told().first().contains("24 picture(s) got the shot's metadata now"),
+            qPrintable(started.told().first()));
+        QCOMPARE(user_comments(originals_of(product)),
+            QStringList(QVector<QString>(24, "Spring " + product).toList()));
+        QMap<QString, int> packages = state_files_per_id(data);
+        const QStringList again
+            = packages.keys().filter("Originals for Spring/" + product + ", 24 changed file");
+        QCOMPARE(again.size(), 1);
+        QCOMPARE(packages.take(again.first()), 1);
+        QCOMPARE(packages, first_packages);
+
+        const int first = proxy->requests().size();
+        const run_result uploaded = run_child({ "upload", profile_path });
+        QVERIFY2(!uploaded.crashed && uploaded.exit_code == 0,
+            qPrintable(uploaded.output + uploaded.errors));
+        const QMap<QString, int> puts = puts_since(first);
+        QCOMPARE(puts.keys(), expected_keys(product));
+        for (auto it = puts.begin(); it != puts.end(); ++it) {
+            const int expected = it.key().contains("/originals/") ? 2 : 1;
+            QVERIFY2(
+                it.value() == expected, qPrintable(it.key() + ": " + QString::number(it.value())));
+        }
     }
 
     // A link in the web spin's export leads to a file elsewhere: it moves with the export, is
