@@ -10,6 +10,7 @@
 #include "ov/application/qsettings_redirect.h"
 #include "ov/application/termination_signals.h"
 #include "ov/application/time_zone.h"
+#include "ov/widgets/console_capture.h"
 #include "tessaline_resources.h"
 
 #include <QtGui/QIcon>
@@ -17,6 +18,10 @@
 int tessaline_main(int argc, char** argv, const std::function<void()>& prepare,
     const std::function<void(MainWindow&)>& started)
 {
+    // Before the first line: a console that nobody reads (a full pipe) would otherwise hold the
+    // start at that line, and the application log would never see what came before it. Declared
+    // first, it goes last, after the window and the application object.
+    const ov::console_capture::program_scope console;
     ov::pin_system_time_zone();
     ov::install_qt_message_handler(true, false);
 

@@ -40,8 +40,10 @@ public:
     // its error state. A device that is merely not connected does not count.
     virtual bool needs_reconnect() const { return false; }
     // What the device reported with its last error() in its own words (a status it answered, a
-    // lost connection); empty when the driver gives no text.
+    // lost connection); empty when the driver gives no text. In English, as the log writes it;
+    // last_error_shown() is the same in the operator's language, for the boxes that tell of it.
     QString last_error() const { return last_error_; }
+    QString last_error_shown() const { return last_error_shown_; }
 
 signals:
     void connected();
@@ -53,8 +55,13 @@ signals:
     void discovered();
 
 protected:
-    void set_last_error(const QString& text) { last_error_ = text; }
+    void set_last_error(const QString& logged, const QString& shown)
+    {
+        last_error_ = logged;
+        last_error_shown_ = shown;
+    }
 
 private:
     QString last_error_;
+    QString last_error_shown_;
 };

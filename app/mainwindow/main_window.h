@@ -237,25 +237,49 @@ private:
         std::function<std::shared_ptr<ov::upload_package>(int again)> make;
     };
     // What became of a shot's kinds of results at the upload queue: queued (their keys),
-    // refused (the queue could not save them; in the operator's words) and waiting (some of their
-    // files are not in place yet; they are queued once they are, whole).
+    // refused (the queue could not save them; in the operator's words), waiting (some of their
+    // files are not in place yet; they are queued once they are, whole) and unrecorded (not
+    // queued because the shot's journal could not be saved to say so).
     struct upload_outcome {
         QStringList queued;
         QStringList refused;
         QStringList waiting;
+        QStringList unrecorded;
     };
     // The kinds of results of the shot now named in the workspace that the provider uploads;
     // nothing for a provider that uploads nothing of a shot.
     std::optional<std::vector<upload_part>> upload_parts();
+    // The upload packages of the shot that was just finalised, with its journal: the entry of
+    // the finalisation when an upload provider is set. queue_uploads does the work.
+    upload_outcome prepare_upload_packages(finalisation_journal* journal);
     // Queues the shot's packages that have files, in one upload group. With the shot's journal:
     // each kind once (also when a kill came between a package and the journal's note of it, the
-    // queue being asked what it holds of the group), a kind only once all its files are in
-    // place, and afterwards only its files that changed since (in a package of their own); the
-    // journal notes each package as it is taken.
+    // queue being asked what it holds of the shot), a kind only once all its files are in
+    // place, and afterwards only its files that changed since (in a package of their own, also
+    // once); the journal notes each package as it is taken. Nothing is queued that the journal
+    // cannot note: while it cannot be saved the kinds stay unrecorded.
     upload_outcome queue_uploads(finalisation_journal* journal);
     // Tells the operator, after the end of the shot, which kinds of results are not queued.
     void tell_uploads_not_queued(const QStringList& kinds);
     QStringList uploads_not_queued_;
+    // Saves the journal of the end of a shot. The cause of the first save that failed is kept
+    // (journal_not_saved_) until the operator is told: with the kinds of results held back for
+    // it, or, when none was, as a journal left on the disk behind the end of the shot.
+    bool save_end_of_shot_journal(const finalisation_journal& journal);
+    QString journal_not_saved_;
+    // The same for the saves file_copier makes on the way of its finalize and of the completion
+    // of an interrupted end of a shot: taken from it after each.
+    void take_copier_journal_not_saved();
+    // What the operator reads of a journal save that failed and left the journal behind the end
+    // of the shot `project` / `product`; empty when there is nothing to tell (no save failed, or
+    // the journal is gone). Forgets the failure.
+    QString take_journal_left_behind(const QString& project, const QString& product);
+    // After Finalize: tells the operator, after the end of the shot, of a journal that could not
+    // be saved, with the kinds of results held back for it (`unrecorded`).
+    void tell_journal_not_saved(
+        const QStringList& unrecorded, const QString& project, const QString& product);
+    QString journal_box_title_;
+    QString journal_box_text_;
     // What became of the end of a shot that was cut short.
     enum class resumption {
         // There was none to complete.

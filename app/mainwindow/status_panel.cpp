@@ -322,7 +322,14 @@ void MainWindow::tell_device_needs_reconnect()
     if (!table_stopped && !lights_stopped)
         return;
     reconnect_notice_told_ = true;
-    const QString detail = table_stopped ? turntable->last_error() : lights->last_error();
+    const device_interface* stopped = table_stopped
+        ? static_cast<const device_interface*>(turntable)
+        : static_cast<const device_interface*>(lights);
+    qWarning("%s: the controller stopped: %s", Q_FUNC_INFO,
+        qUtf8Printable(stopped->last_error().isEmpty() ? QStringLiteral("no details given")
+                                                       : stopped->last_error()));
+    // The reason in the operator's language, the log line above in English.
+    const QString detail = stopped->last_error_shown();
     QString text;
     if (shot_cancelled_for_device_)
         text = tr("The shot was cancelled.") + QStringLiteral("\n\n");

@@ -142,6 +142,10 @@ void shot_controller::start_regular_shot(shot_type type)
     if (first_shot_since_finalize_ && !host_.prepare_workspace(type != shot_type::none))
         return;
     first_shot_since_finalize_ = false;
+    // The clean-up tells the tool to take the next pictures as new: that may be the command it
+    // leaves unanswered.
+    if (!post_processing_tool_ready(plan))
+        return;
 
     if (!confirm_shot_not_taken_before(shot_answer::no))
         return;
@@ -229,9 +233,27 @@ void shot_controller::cancel_shot(bool full)
 bool shot_controller::post_processing_tool_ready(const shot_plan& plan)
 {
     const std::shared_ptr<application_config> config = application_config::instance();
-    if (!plan.removes_background() || config->disable_background_removal_support
-        || copier_.background_removal_tool_running())
+    if (!plan.removes_background() || config->disable_background_removal_support)
         return true;
+    if (copier_.background_removal_tool_running()) {
+        if (copier_.background_removal_tool_answering())
+            return true;
+        // Connected, but its last command went unanswered: it takes nothing it is sent, so the
+        // pictures of a shot would not be freed and the shot would wait for them for good.
+        const QString tool = copier_.get_background_removal_tool_name();
+        print_sequence_line("MainWindow::start_regular_shot -- " + tool.toStdString()
+            + " does not answer, the shot is not started");
+        host_.tell(shot_notice::warning,
+            QCoreApplication::translate("MainWindow", "%1 does not answer").arg(tool),
+            QCoreApplication::translate("MainWindow",
+                "The pictures of this shot are freed from their background by %1, which did not "
+                "answer its last command in time and may hang. Pictures taken now would not be "
+                "freed, and the shot would not be completed.\nPlease start the shot again once %1 "
+                "answers (restart it if it hangs), or choose \"Don't process\" in the settings "
+                "to shoot without it.")
+                .arg(tool));
+        return false;
+    }
     // A missing program is told of by its own box, which the loading of the shot's brush shows.
     if (!copier_.background_removal_tool_get_ipc()->check_program_exists(false, nullptr))
         return true;
@@ -253,6 +275,23 @@ bool shot_controller::post_processing_tool_ready(const shot_plan& plan)
             "choose \"Don't process\" in the settings to shoot without it.")
             .arg(tool));
     return false;
+}
+
+void shot_controller::on_background_removal_tool_not_answering(const QString& tool)
+{
+    // Between shots the next start tells of it, and refuses.
+    if (current_shot_type_ == shot_type::none && !host_.detail_mode_active())
+        return;
+    print_sequence_line("MainWindow::shot -- " + tool.toStdString()
+        + " does not answer, the pictures of the shot are not freed");
+    host_.tell(shot_notice::warning,
+        QCoreApplication::translate("MainWindow", "%1 does not answer").arg(tool),
+        QCoreApplication::translate("MainWindow",
+            "%1 did not answer a command in time and may hang. The pictures of this shot are not "
+            "freed from their background while it does not answer, and the shot will not be "
+            "completed.\nPlease check %1 and restart it if it hangs, or cancel the shot and "
+            "choose \"Don't process\" in the settings to shoot without it.")
+            .arg(tool));
 }
 
 bool shot_controller::confirm_shot_not_taken_before(shot_answer default_answer)
@@ -639,7 +678,8 @@ void shot_controller::on_sequence_step_timeout()
             .arg(device));
 }
 
-void shot_controller::on_sequence_device_error(bool from_turntable, const QString& detail)
+void shot_controller::on_sequence_device_error(
+    bool from_turntable, const QString& logged, const QString& shown)
 {
     const bool armed = timer_wait_devices_ready_.isActive();
     if (!armed && !(sequence_running_ && step_in_flight_))
@@ -649,11 +689,12 @@ void shot_controller::on_sequence_device_error(bool from_turntable, const QStrin
     const QString device = from_turntable
         ? QCoreApplication::translate("MainWindow", "The turntable")
         : QCoreApplication::translate("MainWindow", "The light controller");
+    // The log line in English, the box in the operator's language.
     const QString reason
-        = detail.isEmpty() ? QCoreApplication::translate("MainWindow", "no details given") : detail;
+        = shown.isEmpty() ? QCoreApplication::translate("MainWindow", "no details given") : shown;
     print_sequence_line("MainWindow::sequence -- "
-        + std::string(from_turntable ? "turntable" : "light controller")
-        + " reported an error: " + reason.toStdString());
+        + std::string(from_turntable ? "turntable" : "light controller") + " reported an error: "
+        + (logged.isEmpty() ? std::string("no details given") : logged.toStdString()));
     const bool return_move = step_in_flight_ && is_return_move(*step_in_flight_);
     // A controller that takes no more commands until its line is opened anew is told by the
     // window, with that way back; "start the shot again" would not work.
@@ -683,18 +724,20 @@ void shot_controller::on_sequence_device_error(bool from_turntable, const QStrin
 void shot_controller::on_turntable_failed()
 {
     turntable_interface* table = turntable();
-    on_sequence_device_error(true, table ? table->last_error() : QString());
+    on_sequence_device_error(true, table ? table->last_error() : QString(),
+        table ? table->last_error_shown() : QString());
 }
 
 void shot_controller::on_turntable_failed_with(bool, const QString&, const QString& message)
 {
-    on_sequence_device_error(true, message);
+    on_sequence_device_error(true, message, message);
 }
 
 void shot_controller::on_light_controller_failed()
 {
     light_controller_interface* controller = lights();
-    on_sequence_device_error(false, controller ? controller->last_error() : QString());
+    on_sequence_device_error(false, controller ? controller->last_error() : QString(),
+        controller ? controller->last_error_shown() : QString());
 }
 
 void shot_controller::end_shot_for_device(

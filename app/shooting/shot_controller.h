@@ -132,6 +132,8 @@ public:
     void on_camera_file_count_reached();
     void on_camera_file_count_update(int count);
     void dm_fk_action_done();
+    // The background-removal tool stopped answering: a shot under way is told, once per silence.
+    void on_background_removal_tool_not_answering(const QString& tool);
 
     // Completion of the parts.
     // Where the pictures of the details part are counted: in the details camera folder, or, when
@@ -193,7 +195,9 @@ private:
     // The move back to the return position after the last picture, or the one a cancel queues.
     bool is_return_move(const sequence_event& step) const;
     // A device of the sequence reported an error while a shot was armed or running.
-    void on_sequence_device_error(bool turntable, const QString& detail);
+    // `logged` is the device's reason in English for the log, `shown` the same in the operator's
+    // language for the box.
+    void on_sequence_device_error(bool turntable, const QString& logged, const QString& shown);
     // Ends an armed or running shot for a device failure, with the box that says why (none for
     // an empty title: the window tells of it). A return move that fails only ends the engine:
     // the shot's pictures are all in by then.
@@ -202,8 +206,8 @@ private:
     int sequence_light_scene_out_of_range() const;
     // Refuses a shot of no picture; false after telling the operator.
     bool shot_has_pictures(const shot_plan& plan);
-    // Refuses a shot whose background-removal tool does not answer yet; false after telling
-    // the operator.
+    // Refuses a shot whose background-removal tool does not answer yet, or no longer answers;
+    // false after telling the operator.
     bool post_processing_tool_ready(const shot_plan& plan);
     bool build_planned_sequence();
 

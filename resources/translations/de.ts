@@ -1249,6 +1249,78 @@ Please check the device and its connection, then start the shot again.</source>
 Bitte prüfen Sie das Gerät und seine Verbindung und starten Sie die Aufnahme dann erneut.</numerusform><numerusform>%1 hat nicht innerhalb von %n Sekunden geantwortet, deshalb wurde die Aufnahme abgebrochen.
 Bitte prüfen Sie das Gerät und seine Verbindung und starten Sie die Aufnahme dann erneut.</numerusform></translation>
     </message>
+    <message>
+        <source>unknown cause</source>
+        <translation>Ursache unbekannt</translation>
+    </message>
+    <message>
+        <source>Finalisation journal not saved</source>
+        <translation>Abschlussplan nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>The finalisation's journal could not be written to
+%1
+(%2).
+
+So that no upload is sent twice, these results of the shot are not queued for upload:
+%3
+
+The pictures are in the project folders. Please make room on the workspace's disk or make the workspace writable: they are queued at the next shot or Finalize.</source>
+        <translation>Der Abschlussplan konnte nicht geschrieben werden nach
+%1
+(%2).
+
+Damit kein Upload doppelt gesendet wird, stehen diese Ergebnisse der Aufnahme nicht zum Hochladen an:
+%3
+
+Die Bilder liegen in den Projektordnern. Bitte schaffen Sie Platz auf dem Datenträger des Arbeitsverzeichnisses oder machen Sie das Arbeitsverzeichnis beschreibbar: Sie werden bei der nächsten Aufnahme oder beim Abschließen eingereiht.</translation>
+    </message>
+    <message>
+        <source>The finalisation of %1 / %2 was interrupted. Its files are in the project folders, but its journal could not be written to
+%3
+(%4).
+
+So that no upload is sent twice, these results of the shot are not queued for upload yet:
+%5
+
+They are queued at the next shot and at Finalize; nothing else is finalized until then. Please make room on the workspace's disk or make the workspace writable.</source>
+        <translation>Der Abschluss von %1 / %2 wurde unterbrochen. Seine Dateien liegen in den Projektordnern, doch sein Abschlussplan konnte nicht geschrieben werden nach
+%3
+(%4).
+
+Damit kein Upload doppelt gesendet wird, stehen diese Ergebnisse der Aufnahme noch nicht zum Hochladen an:
+%5
+
+Sie werden bei der nächsten Aufnahme und beim Abschließen eingereiht; bis dahin wird nichts anderes abgeschlossen. Bitte schaffen Sie Platz auf dem Datenträger des Arbeitsverzeichnisses oder machen Sie das Arbeitsverzeichnis beschreibbar.</translation>
+    </message>
+    <message>
+        <source>The finalisation's journal could not be written to
+%1
+(%2).
+
+It does not show the last steps of the end of the shot %3 / %4: the next shot or Finalize goes over them again. Please make room on the workspace's disk or make the workspace writable.</source>
+        <translation>Der Abschlussplan konnte nicht geschrieben werden nach
+%1
+(%2).
+
+Er zeigt die letzten Schritte des Abschlusses der Aufnahme %3 / %4 nicht: Die nächste Aufnahme oder das Abschließen geht sie noch einmal durch. Bitte schaffen Sie Platz auf dem Datenträger des Arbeitsverzeichnisses oder machen Sie das Arbeitsverzeichnis beschreibbar.</translation>
+    </message>
+    <message>
+        <source>%1 does not answer</source>
+        <translation>%1 antwortet nicht</translation>
+    </message>
+    <message>
+        <source>The pictures of this shot are freed from their background by %1, which did not answer its last command in time and may hang. Pictures taken now would not be freed, and the shot would not be completed.
+Please start the shot again once %1 answers (restart it if it hangs), or choose "Don't process" in the settings to shoot without it.</source>
+        <translation>Die Bilder dieser Aufnahme werden von %1 freigestellt, das seinen letzten Befehl nicht rechtzeitig beantwortet hat und vielleicht hängt. Jetzt aufgenommene Bilder würden nicht freigestellt, und die Aufnahme würde nicht fertig.
+Bitte starten Sie die Aufnahme erneut, sobald %1 antwortet (starten Sie %1 neu, wenn es hängt), oder wählen Sie in den Einstellungen „Nicht verarbeiten“, um ohne %1 aufzunehmen.</translation>
+    </message>
+    <message>
+        <source>%1 did not answer a command in time and may hang. The pictures of this shot are not freed from their background while it does not answer, and the shot will not be completed.
+Please check %1 and restart it if it hangs, or cancel the shot and choose "Don't process" in the settings to shoot without it.</source>
+        <translation>%1 hat einen Befehl nicht rechtzeitig beantwortet und hängt vielleicht. Die Bilder dieser Aufnahme werden nicht freigestellt, solange %1 nicht antwortet, und die Aufnahme wird nicht fertig.
+Bitte prüfen Sie %1 und starten Sie es neu, wenn es hängt, oder brechen Sie die Aufnahme ab und wählen Sie in den Einstellungen „Nicht verarbeiten“, um ohne %1 aufzunehmen.</translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>
@@ -2151,6 +2223,31 @@ Um die Aufnahme fertigzustellen, prüfen Sie die Ordner ihres Produkts, legen Si
         <source>the picture could not be replaced</source>
         <translation>das Bild konnte nicht ersetzt werden</translation>
     </message>
+    <message>
+        <source>The folder
+%1
+is a link to
+%2
+The %3 data behind it was neither finalised nor uploaded; the link stays where it is.</source>
+        <translation>Der Ordner
+%1
+ist ein Verweis auf
+%2
+Die %3-Daten dahinter wurden weder abgeschlossen noch hochgeladen; der Verweis bleibt, wo er ist.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n link(s) in the %1 data lead to files elsewhere: they were moved with the data into
+%2
+but are not uploaded:
+%3</source>
+        <translation><numerusform>%n Verweis in den %1-Daten führt auf eine Datei an anderem Ort: Er wurde mit den Daten nach
+%2
+verschoben, wird aber nicht hochgeladen:
+%3</numerusform><numerusform>%n Verweise in den %1-Daten führen auf Dateien an anderem Ort: Sie wurden mit den Daten nach
+%2
+verschoben, werden aber nicht hochgeladen:
+%3</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>finalisation_journal</name>
@@ -2727,6 +2824,30 @@ Please try again.</source>
 
 Bitte versuchen Sie es erneut.</translation>
     </message>
+    <message>
+        <source>The picture from the Ricoh Theta %1 Camera was larger than %2 and was not downloaded: no picture of the camera is that large. It stays on the camera.
+
+Please switch the camera off and on again and try again.</source>
+        <translation>Das Bild der Kamera Ricoh Theta %1 war größer als %2 und wurde nicht heruntergeladen: Kein Bild der Kamera ist so groß. Es bleibt auf der Kamera.
+
+Bitte schalten Sie die Kamera aus und wieder ein und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>The answer of the Ricoh Theta %1 Camera was larger than %2 and was not read: no answer of the camera is that large.
+
+Please switch the camera off and on again and try again.</source>
+        <translation>Die Antwort der Kamera Ricoh Theta %1 war größer als %2 und wurde nicht gelesen: Keine Antwort der Kamera ist so groß.
+
+Bitte schalten Sie die Kamera aus und wieder ein und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>The answers of the Ricoh Theta %1 Camera are larger than %2 and are not read: no answer of the camera is that large. The camera stays disconnected until it answers as a camera does.
+
+Please check that the address in the settings is the camera's, and switch the camera off and on again.</source>
+        <translation>Die Antworten der Kamera Ricoh Theta %1 sind größer als %2 und werden nicht gelesen: Keine Antwort der Kamera ist so groß. Die Kamera bleibt getrennt, bis sie wie eine Kamera antwortet.
+
+Bitte prüfen Sie, ob die Adresse in den Einstellungen die der Kamera ist, und schalten Sie die Kamera aus und wieder ein.</translation>
+    </message>
 </context>
 <context>
     <name>tarsken_media_service_package</name>
@@ -2757,6 +2878,10 @@ Bitte versuchen Sie es erneut.</translation>
     <message numerus="yes">
         <source>%n files failed to upload.</source>
         <translation><numerusform>%n Datei konnte nicht hochgeladen werden.</numerusform><numerusform>%n Dateien konnten nicht hochgeladen werden.</numerusform></translation>
+    </message>
+    <message>
+        <source>The answer of the Media Service API was larger than %1 and was not read.</source>
+        <translation>Die Antwort der Media-Service-API war größer als %1 und wurde nicht gelesen.</translation>
     </message>
 </context>
 <context>
@@ -2908,6 +3033,45 @@ Bitte wenden Sie sich wegen eines Updates an den Lieferanten Ihres Drehtellers.<
     <message>
         <source>The connection to the controller was lost</source>
         <translation>Die Verbindung zum Controller wurde unterbrochen</translation>
+    </message>
+</context>
+<context>
+    <name>vorbelin::device</name>
+    <message>
+        <source>Checksum Error</source>
+        <translation>Prüfsummenfehler</translation>
+    </message>
+    <message>
+        <source>Unknown Command</source>
+        <translation>Unbekannter Befehl</translation>
+    </message>
+    <message>
+        <source>Unknown Subcommand</source>
+        <translation>Unbekannter Unterbefehl</translation>
+    </message>
+    <message>
+        <source>Data Error</source>
+        <translation>Datenfehler</translation>
+    </message>
+    <message>
+        <source>Other Error</source>
+        <translation>Anderer Fehler</translation>
+    </message>
+    <message>
+        <source>Invalid Angle</source>
+        <translation>Ungültiger Winkel</translation>
+    </message>
+    <message>
+        <source>Unknown Error (0x%1)</source>
+        <translation>Unbekannter Fehler (0x%1)</translation>
+    </message>
+    <message>
+        <source>the controller answered command 0x%1 to command 0x%2</source>
+        <translation>der Controller hat auf Befehl 0x%2 mit Befehl 0x%1 geantwortet</translation>
+    </message>
+    <message>
+        <source>%1 (command 0x%2)</source>
+        <translation>%1 (Befehl 0x%2)</translation>
     </message>
 </context>
 </TS>

@@ -192,6 +192,19 @@ Finalize anyway?</numerusform></translation>
         <source>The shot's metadata (user comment and copyright) could not be written into %n picture(s); they were finalised without it.</source>
         <translation><numerusform>The shot's metadata (user comment and copyright) could not be written into %n picture; it was finalised without it.</numerusform><numerusform>The shot's metadata (user comment and copyright) could not be written into %n pictures; they were finalised without it.</numerusform></translation>
     </message>
+    <message numerus="yes">
+        <source>%n link(s) in the %1 data lead to files elsewhere: they were moved with the data into
+%2
+but are not uploaded:
+%3</source>
+        <translation><numerusform>%n link in the %1 data leads to a file elsewhere: it was moved with the data into
+%2
+but is not uploaded:
+%3</numerusform><numerusform>%n links in the %1 data lead to files elsewhere: they were moved with the data into
+%2
+but are not uploaded:
+%3</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>tarsken_media_service_package</name>

@@ -1249,6 +1249,78 @@ Please check the device and its connection, then start the shot again.</source>
 Veuillez vérifier le périphérique et sa connexion, puis relancer la prise de vue.</numerusform><numerusform>%1 n'a pas répondu en %n secondes ; la prise de vue a donc été annulée.
 Veuillez vérifier le périphérique et sa connexion, puis relancer la prise de vue.</numerusform></translation>
     </message>
+    <message>
+        <source>unknown cause</source>
+        <translation>cause inconnue</translation>
+    </message>
+    <message>
+        <source>Finalisation journal not saved</source>
+        <translation>Plan de finalisation non enregistré</translation>
+    </message>
+    <message>
+        <source>The finalisation's journal could not be written to
+%1
+(%2).
+
+So that no upload is sent twice, these results of the shot are not queued for upload:
+%3
+
+The pictures are in the project folders. Please make room on the workspace's disk or make the workspace writable: they are queued at the next shot or Finalize.</source>
+        <translation>Le plan de finalisation n'a pas pu être écrit dans
+%1
+(%2).
+
+Pour qu'aucun téléversement ne soit envoyé deux fois, ces résultats de la prise de vue ne sont pas mis en file d'attente de téléversement :
+%3
+
+Les photos sont dans les dossiers du projet. Veuillez libérer de la place sur le disque du dossier de travail ou rendre le dossier de travail accessible en écriture : elles seront mises en file d'attente à la prochaine prise de vue ou lors de la finalisation.</translation>
+    </message>
+    <message>
+        <source>The finalisation of %1 / %2 was interrupted. Its files are in the project folders, but its journal could not be written to
+%3
+(%4).
+
+So that no upload is sent twice, these results of the shot are not queued for upload yet:
+%5
+
+They are queued at the next shot and at Finalize; nothing else is finalized until then. Please make room on the workspace's disk or make the workspace writable.</source>
+        <translation>La finalisation de %1 / %2 a été interrompue. Ses fichiers sont dans les dossiers du projet, mais son plan de finalisation n'a pas pu être écrit dans
+%3
+(%4).
+
+Pour qu'aucun téléversement ne soit envoyé deux fois, ces résultats de la prise de vue ne sont pas encore en attente de téléversement :
+%5
+
+Ils seront mis en file d'attente à la prochaine prise de vue et lors de la finalisation ; rien d'autre n'est finalisé d'ici là. Veuillez libérer de la place sur le disque du dossier de travail ou rendre le dossier de travail accessible en écriture.</translation>
+    </message>
+    <message>
+        <source>The finalisation's journal could not be written to
+%1
+(%2).
+
+It does not show the last steps of the end of the shot %3 / %4: the next shot or Finalize goes over them again. Please make room on the workspace's disk or make the workspace writable.</source>
+        <translation>Le plan de finalisation n'a pas pu être écrit dans
+%1
+(%2).
+
+Il ne montre pas les dernières étapes de la fin de la prise de vue %3 / %4 : la prochaine prise de vue ou la finalisation les reprendra. Veuillez libérer de la place sur le disque du dossier de travail ou rendre le dossier de travail accessible en écriture.</translation>
+    </message>
+    <message>
+        <source>%1 does not answer</source>
+        <translation>%1 ne répond pas</translation>
+    </message>
+    <message>
+        <source>The pictures of this shot are freed from their background by %1, which did not answer its last command in time and may hang. Pictures taken now would not be freed, and the shot would not be completed.
+Please start the shot again once %1 answers (restart it if it hangs), or choose "Don't process" in the settings to shoot without it.</source>
+        <translation>Les photos de cette prise de vue sont détourées par %1, qui n'a pas répondu à temps à sa dernière commande et est peut-être bloqué. Les photos prises maintenant ne seraient pas détourées, et la prise de vue ne serait pas terminée.
+Veuillez relancer la prise de vue dès que %1 répond (en le redémarrant s'il est bloqué), ou choisir « Ne pas traiter » dans les réglages pour photographier sans lui.</translation>
+    </message>
+    <message>
+        <source>%1 did not answer a command in time and may hang. The pictures of this shot are not freed from their background while it does not answer, and the shot will not be completed.
+Please check %1 and restart it if it hangs, or cancel the shot and choose "Don't process" in the settings to shoot without it.</source>
+        <translation>%1 n'a pas répondu à temps à une commande et est peut-être bloqué. Les photos de cette prise de vue ne sont pas détourées tant qu'il ne répond pas, et la prise de vue ne sera pas terminée.
+Veuillez vérifier %1 et le redémarrer s'il est bloqué, ou annuler la prise de vue et choisir « Ne pas traiter » dans les réglages pour photographier sans lui.</translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>
@@ -2150,6 +2222,31 @@ Pour terminer la prise de vue, vérifiez les dossiers de son produit, remettez t
         <source>the picture could not be replaced</source>
         <translation>la photo n'a pas pu être remplacée</translation>
     </message>
+    <message>
+        <source>The folder
+%1
+is a link to
+%2
+The %3 data behind it was neither finalised nor uploaded; the link stays where it is.</source>
+        <translation>Le dossier
+%1
+est un lien vers
+%2
+Les données %3 qu'il désigne n'ont été ni finalisées ni téléversées ; le lien reste où il est.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n link(s) in the %1 data lead to files elsewhere: they were moved with the data into
+%2
+but are not uploaded:
+%3</source>
+        <translation><numerusform>%n lien des données %1 mène à un fichier situé ailleurs : il a été déplacé avec les données dans
+%2
+mais n'est pas téléversé :
+%3</numerusform><numerusform>%n liens des données %1 mènent à des fichiers situés ailleurs : ils ont été déplacés avec les données dans
+%2
+mais ne sont pas téléversés :
+%3</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>finalisation_journal</name>
@@ -2728,6 +2825,30 @@ Please try again.</source>
 
 Veuillez réessayer.</translation>
     </message>
+    <message>
+        <source>The picture from the Ricoh Theta %1 Camera was larger than %2 and was not downloaded: no picture of the camera is that large. It stays on the camera.
+
+Please switch the camera off and on again and try again.</source>
+        <translation>La photo de la caméra Ricoh Theta %1 dépassait %2 et n'a pas été téléchargée : aucune photo de la caméra n'est aussi grande. Elle reste sur la caméra.
+
+Veuillez éteindre puis rallumer la caméra, puis réessayer.</translation>
+    </message>
+    <message>
+        <source>The answer of the Ricoh Theta %1 Camera was larger than %2 and was not read: no answer of the camera is that large.
+
+Please switch the camera off and on again and try again.</source>
+        <translation>La réponse de la caméra Ricoh Theta %1 dépassait %2 et n'a pas été lue : aucune réponse de la caméra n'est aussi grande.
+
+Veuillez éteindre puis rallumer la caméra, puis réessayer.</translation>
+    </message>
+    <message>
+        <source>The answers of the Ricoh Theta %1 Camera are larger than %2 and are not read: no answer of the camera is that large. The camera stays disconnected until it answers as a camera does.
+
+Please check that the address in the settings is the camera's, and switch the camera off and on again.</source>
+        <translation>Les réponses de la caméra Ricoh Theta %1 dépassent %2 et ne sont pas lues : aucune réponse de la caméra n'est aussi grande. La caméra reste déconnectée jusqu'à ce qu'elle réponde comme une caméra.
+
+Veuillez vérifier que l'adresse dans les réglages est celle de la caméra, puis éteindre et rallumer la caméra.</translation>
+    </message>
 </context>
 <context>
     <name>tarsken_media_service_package</name>
@@ -2758,6 +2879,10 @@ Veuillez réessayer.</translation>
     <message numerus="yes">
         <source>%n files failed to upload.</source>
         <translation><numerusform>%n fichier n'a pas pu être téléversé.</numerusform><numerusform>%n fichiers n'ont pas pu être téléversés.</numerusform></translation>
+    </message>
+    <message>
+        <source>The answer of the Media Service API was larger than %1 and was not read.</source>
+        <translation>La réponse de l'API Media Service dépassait %1 et n'a pas été lue.</translation>
     </message>
 </context>
 <context>
@@ -2909,6 +3034,45 @@ Veuillez contacter le fournisseur de votre plateau tournant pour une mise à jou
     <message>
         <source>The connection to the controller was lost</source>
         <translation>La connexion au contrôleur a été perdue</translation>
+    </message>
+</context>
+<context>
+    <name>vorbelin::device</name>
+    <message>
+        <source>Checksum Error</source>
+        <translation>Erreur de somme de contrôle</translation>
+    </message>
+    <message>
+        <source>Unknown Command</source>
+        <translation>Commande inconnue</translation>
+    </message>
+    <message>
+        <source>Unknown Subcommand</source>
+        <translation>Sous-commande inconnue</translation>
+    </message>
+    <message>
+        <source>Data Error</source>
+        <translation>Erreur de données</translation>
+    </message>
+    <message>
+        <source>Other Error</source>
+        <translation>Autre erreur</translation>
+    </message>
+    <message>
+        <source>Invalid Angle</source>
+        <translation>Angle non valide</translation>
+    </message>
+    <message>
+        <source>Unknown Error (0x%1)</source>
+        <translation>Erreur inconnue (0x%1)</translation>
+    </message>
+    <message>
+        <source>the controller answered command 0x%1 to command 0x%2</source>
+        <translation>le contrôleur a répondu à la commande 0x%2 par la commande 0x%1</translation>
+    </message>
+    <message>
+        <source>%1 (command 0x%2)</source>
+        <translation>%1 (commande 0x%2)</translation>
     </message>
 </context>
 </TS>

@@ -1,9 +1,15 @@
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
 #include <QtCore/QSettings>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Starts the real program under the offscreen platform.
 class tst_program_start : public QObject {
@@ -14,10 +20,18 @@ class tst_program_start : public QObject {
         return QString::fromLocal8Bit(qgetenv("TESSALINE_BINARY_DIR")) + "/app/tessaline";
     }
 
+    // The same start with a hook that reports through a file (start_probe.cpp).
+    QString probe() const
+    {
+        return QString::fromLocal8Bit(qgetenv("TESSALINE_BINARY_DIR"))
+            + "/tests/app/tessaline_start_probe";
+    }
+
 private slots:
     void initTestCase()
     {
         QVERIFY2(QFile::exists(program()), qPrintable(program()));
+        QVERIFY2(QFile::exists(probe()), qPrintable(probe()));
         // The program looks for its turntable controller from the start; its broadcasts stay on
         // this machine.
         QSettings settings("Orvantis", "Tessaline");
@@ -88,6 +102,88 @@ private slots:
         QVERIFY(p.waitForFinished(30000));
         const QByteArray err = p.readAllStandardError();
         QVERIFY2(!err.contains("Critical: ") && !err.contains("Fatal: "), err.constData());
+    }
+
+    // Standard output a pipe that nobody reads and that is full before the program writes its
+    // first line (a launcher or debugger that does not read it): the program gets past its
+    // start all the same, its window shows, the application log holds the lines written before
+    // the log existed, and it ends by itself. With standard output read, the same lines reach
+    // both the console and the log.
+    void starts_while_nobody_reads_its_standard_output_data()
+    {
+        QTest::addColumn<bool>("full");
+        QTest::newRow("full, not read") << true;
+        QTest::newRow("read") << false;
+    }
+
+    void starts_while_nobody_reads_its_standard_output()
+    {
+        QFETCH(bool, full);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString report = folder.filePath("report");
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("LC_ALL", "en_US.UTF-8");
+        env.insert("LANG", "en_US.UTF-8");
+        env.insert("TESSALINE_START_REPORT", report);
+        p.setProcessEnvironment(env);
+
+        int reader = -1;
+        int filler = -1;
+        if (full) {
+            const QByteArray fifo = QFile::encodeName(folder.filePath("stdout"));
+            QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+            // Held open and never read while the program runs; filled up to the last byte
+            // without waiting on this side, so that the program's first write finds it full.
+            reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            QVERIFY(reader >= 0);
+            filler = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            QVERIFY(filler >= 0);
+            const QByteArray block(4096, '.');
+            qint64 filled = 0;
+            for (;;) {
+                const ssize_t n = ::write(filler, block.constData(), size_t(block.size()));
+                if (n > 0) {
+                    filled += n;
+                    continue;
+                }
+                if (n < 0 && errno == EINTR)
+                    continue;
+                QVERIFY2(n < 0 && errno == EAGAIN, std::strerror(errno));
+                break;
+            }
+            QVERIFY(filled > 0);
+            p.setStandardOutputFile(QFile::decodeName(fifo));
+        }
+        p.start(probe(), QStringList());
+        QVERIFY(p.waitForStarted(30000));
+        // A start that waits for its console never gets to the report, nor to its end.
+        const bool finished = p.waitForFinished(180000);
+        if (!finished) {
+            p.kill();
+            p.waitForFinished(30000);
+        }
+        if (filler >= 0)
+            ::close(filler);
+        if (reader >= 0)
+            ::close(reader);
+        QVERIFY2(finished, "the program did not get past its start");
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+
+        QFile file(report);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray logged = file.readAll();
+        QVERIFY2(logged.startsWith("window shown: yes\n"), logged.left(300).constData());
+        const QByteArray first = "Info: main: Tessaline 1.1.83, UI language \"en\"\n";
+        QVERIFY2(logged.contains(first), logged.left(2000).constData());
+        QVERIFY2(logged.contains("Info: MainWindow: constructed\n"), logged.left(2000).constData());
+        if (!full) {
+            const QByteArray console = p.readAllStandardOutput();
+            QVERIFY2(console.contains(first), console.left(2000).constData());
+        }
     }
 
     // The end of a session (SIGTERM) or Ctrl+C in a terminal (SIGINT) ends the program as

@@ -1,6 +1,6 @@
 // An HTTP answer from arbitrary bytes: read whole and in pieces of every size the first byte
 // names, the reader must come to the same end, never take more than it was given, and never
-// keep more of the body than its limit.
+// keep more of the body than its limit, and say why whenever it refuses an answer.
 #include "ov/network/http_response_parser.h"
 
 #include <cstdint>
@@ -34,6 +34,9 @@ result read(const QByteArray& bytes, int piece, bool head, bool close)
     if (parser.body().size() > 64 || parser.body_bytes() < parser.body().size())
         std::abort();
     if (parser.keeps_connection() && !parser.is_done())
+        std::abort();
+    // A refusal always says why, for the log.
+    if (parser.is_malformed() == parser.problem().isEmpty())
         std::abort();
     return { parser.current(), parser.status_code(), parser.body(), used };
 }

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iostream>
 
 #include <signal.h>
 #include <sys/types.h>
@@ -52,6 +53,19 @@ long long real_uid_of(const QString& proc_dir)
     return -1;
 }
 
+// One line to `file`, or, without one, to the stream (std::cout or std::cerr), which the
+// program's capture hands to a console that may not be read without ever waiting for it: a
+// direct write to the process's standard output would hold the camera scan on a full pipe.
+void print_line(std::FILE* file, std::ostream& stream, const QByteArray& line)
+{
+    if (file) {
+        std::fputs(line.constData(), file);
+        std::fflush(file);
+        return;
+    }
+    stream << line.constData() << std::flush;
+}
+
 } // namespace
 
 QStringList claiming_process_names()
@@ -77,17 +91,18 @@ int end_processes_named(const QString& program_name, std::FILE* out, std::FILE* 
             continue;
         if (::kill(pid, SIGTERM) != 0) {
             const int error = errno;
-            std::fprintf(err, "kill: %s\n", std::strerror(error));
-            std::fflush(err);
+            print_line(
+                err, std::cerr, QByteArray("kill: ").append(std::strerror(error)).append('\n'));
         }
-        std::fprintf(out, "Killed %s instance %d\n", name.constData(), int(pid));
+        print_line(
+            out, std::cout, "Killed " + name + " instance " + QByteArray::number(int(pid)) + '\n');
         ++count;
     }
     if (count > 0)
-        std::fprintf(out, "Successfully killed %d processed named %s\n", count, name.constData());
+        print_line(out, std::cout,
+            "Successfully killed " + QByteArray::number(count) + " processed named " + name + '\n');
     else
-        std::fprintf(out, "No process named %s\n", name.constData());
-    std::fflush(out);
+        print_line(out, std::cout, "No process named " + name + '\n');
     return count;
 }
 

@@ -221,9 +221,42 @@ QString ricoh_theta_connector::chain_message() const
     return error_message.arg(model);
 }
 
-bool ricoh_theta_connector::check_chain_reply(QNetworkReply* reply)
+bool ricoh_theta_connector::check_chain_reply(QNetworkReply* reply, bool picture)
 {
-    return check_errors(reply, true, chain_title(), chain_message());
+    if (!reply_size_limit::exceeded(reply))
+        return check_errors(reply, true, chain_title(), chain_message());
+    // The general box would send the operator to look at the camera's power and Wi-Fi; the
+    // camera did answer, with more than any answer or picture of it holds. The reply was given
+    // up as a request without an answer is, whatever code it ended with.
+    const QString message = picture
+        ? tr("The picture from the Ricoh Theta %1 Camera was larger than %2 and was not "
+             "downloaded: no picture of the camera is that large. It stays on the camera.\n\n"
+             "Please switch the camera off and on again and try again.")
+              .arg(model, reply_size_limit::size_text(limits_.picture_bytes))
+        : tr("The answer of the Ricoh Theta %1 Camera was larger than %2 and was not read: no "
+             "answer of the camera is that large.\n\nPlease switch the camera off and on again "
+             "and try again.")
+              .arg(model, reply_size_limit::size_text(limits_.reply_bytes));
+    emit error(true, chain_title(), message);
+    connected_ = false;
+    emit disconnected();
+    return false;
+}
+
+void ricoh_theta_connector::poll_answer_too_large()
+{
+    emit error();
+    if (!poll_too_large_told) {
+        poll_too_large_told = true;
+        emit error(true, chain_title(),
+            tr("The answers of the Ricoh Theta %1 Camera are larger than %2 and are not read: no "
+               "answer of the camera is that large. The camera stays disconnected until it "
+               "answers as a camera does.\n\nPlease check that the address in the settings is "
+               "the camera's, and switch the camera off and on again.")
+                .arg(model, reply_size_limit::size_text(limits_.reply_bytes)));
+    }
+    connected_ = false;
+    emit disconnected();
 }
 
 void ricoh_theta_connector::fail_chain(const char* step, const QString& reason)
@@ -246,12 +279,13 @@ void ricoh_theta_connector::when_finished(QNetworkReply* reply, const reply_hand
     });
 }
 
-QNetworkReply* ricoh_theta_connector::post(
-    const QString& path, const QByteArray& body, const reply_handler& handler)
+QNetworkReply* ricoh_theta_connector::post(const QString& path, const QByteArray& body,
+    const reply_handler& handler, bool warn_if_too_large)
 {
     QNetworkReply* reply = network->post(make_request(path), body);
     new ReplyTimeout(reply, timing_.reply_timeout_ms, ReplyTimeout::abort);
-    new reply_size_limit(reply, limits_.reply_bytes);
+    new reply_size_limit(reply, limits_.reply_bytes,
+        warn_if_too_large ? reply_size_limit::warning::logged : reply_size_limit::warning::none);
     when_finished(reply, handler);
     return reply;
 }
@@ -277,12 +311,18 @@ void ricoh_theta_connector::on_timer_check_status()
         status_timer.start();
         return;
     }
-    post(QStringLiteral("osc/state"), QByteArray(),
-        [this](QNetworkReply* reply) { on_status_reply(reply); });
+    post(
+        QStringLiteral("osc/state"), QByteArray(),
+        [this](QNetworkReply* reply) { on_status_reply(reply); }, !poll_too_large_told);
 }
 
 void ricoh_theta_connector::on_status_reply(QNetworkReply* reply)
 {
+    if (reply_size_limit::exceeded(reply)) {
+        poll_answer_too_large();
+        status_timer.start();
+        return;
+    }
     if (!check_errors(reply, false, QString(), QString())) {
         status_timer.start();
         return;
@@ -322,7 +362,8 @@ void ricoh_theta_connector::request_information()
     information_pending = true;
     QNetworkReply* reply = network->get(make_request(QStringLiteral("osc/info")));
     new ReplyTimeout(reply, timing_.reply_timeout_ms, ReplyTimeout::abort);
-    new reply_size_limit(reply, limits_.reply_bytes);
+    new reply_size_limit(reply, limits_.reply_bytes,
+        poll_too_large_told ? reply_size_limit::warning::none : reply_size_limit::warning::logged);
     QPointer<ricoh_theta_connector> self(this);
     when_finished(reply, [this, self](QNetworkReply* finished) {
         on_information_reply(finished);
@@ -333,6 +374,11 @@ void ricoh_theta_connector::request_information()
 
 void ricoh_theta_connector::on_information_reply(QNetworkReply* reply)
 {
+    if (reply_size_limit::exceeded(reply)) {
+        poll_answer_too_large();
+        status_timer.start();
+        return;
+    }
     if (!check_errors(reply, false, QString(), QString())) {
         status_timer.start();
         return;
@@ -373,6 +419,8 @@ void ricoh_theta_connector::on_information_reply(QNetworkReply* reply)
             return;
     }
     connected_ = true;
+    // A new connection: answers too large are told again.
+    poll_too_large_told = false;
     emit connected();
 }
 
@@ -574,7 +622,7 @@ void ricoh_theta_connector::start_download(const QUrl& url)
     when_finished(reply, [this](QNetworkReply* finished) {
         const QString url_text = finished->request().url().toString();
         const QString name = url_text.section(QLatin1Char('/'), -1);
-        if (!check_chain_reply(finished)) {
+        if (!check_chain_reply(finished, true)) {
             qWarning("Failed to download %s from camera.", qUtf8Printable(name));
             return;
         }

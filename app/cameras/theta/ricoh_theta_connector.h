@@ -30,7 +30,10 @@ class QNetworkReply;
 // Transport failures (no answer, refused connection, the request time limit) make the connector
 // not connected and emit disconnected(); HTTP-level failures (refused credentials, a missing
 // file, a camera error) leave the connection state alone. The polls go on in either state and
-// connect again once the camera answers.
+// connect again once the camera answers. An answer larger than its reader takes (see limits)
+// is not read and counts as a transport failure; the operator is told so, with the limit: for
+// a step of the picture chain in place of the general box, for the polls once until the camera
+// is connected again (the log warns once in that time too).
 //
 // Credentials go only to the configured address and port; a picture the camera names on any
 // other host or port is not downloaded. A camera entered by host name names its pictures by its
@@ -109,14 +112,18 @@ private:
     QNetworkRequest make_request(const QString& path) const;
     bool check_errors(
         QNetworkReply* reply, bool show, const QString& title, const QString& message);
-    // check_errors for a step of the picture chain: a failure is shown to the operator.
-    bool check_chain_reply(QNetworkReply* reply);
+    // check_errors for a step of the picture chain: a failure is shown to the operator, an
+    // answer too large to read (`picture`: the download) by that cause.
+    bool check_chain_reply(QNetworkReply* reply, bool picture = false);
+    // A poll's answer (state or information) was too large to read.
+    void poll_answer_too_large();
     // A reply of the chain that was delivered but cannot be read.
     void fail_chain(const char* step, const QString& reason);
     QString chain_title() const;
     QString chain_message() const;
 
-    QNetworkReply* post(const QString& path, const QByteArray& body, const reply_handler& handler);
+    QNetworkReply* post(const QString& path, const QByteArray& body, const reply_handler& handler,
+        bool warn_if_too_large = true);
     // Runs the handler when the reply finishes and schedules the reply's deletion after it,
     // whatever the handler did.
     void when_finished(QNetworkReply* reply, const reply_handler& handler);
@@ -158,6 +165,9 @@ private:
     limits limits_;
     // At most one information request at a time, whatever the polls find meanwhile.
     bool information_pending = false;
+    // The operator has been told that the polls' answers are too large, since the camera was
+    // last connected: a box and a warning at every poll would bury the screen and the log.
+    bool poll_too_large_told = false;
     // Models the operator has been told about once already (untested or refused): they are not
     // announced with a box again at every poll.
     QSet<QString> announced_models;

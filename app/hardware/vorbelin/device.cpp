@@ -29,6 +29,12 @@ QByteArray hex(const QByteArray& bytes)
     return bytes.toHex(':');
 }
 
+// A command code as two lower-case hexadecimal digits (04).
+QString hex_code(int code)
+{
+    return QStringLiteral("%1").arg(code, 2, 16, QLatin1Char('0'));
+}
+
 quint8 byte_at(const QByteArray& bytes, int index)
 {
     return index < bytes.size() ? quint8(bytes.at(index)) : quint8(0);
@@ -39,12 +45,14 @@ quint8 byte_at(const QByteArray& bytes, int index)
 device::device(QObject* parent)
     : QObject(parent)
 {
-    status_texts.insert(1, QStringLiteral("Checksum Error"));
-    status_texts.insert(2, QStringLiteral("Unknown Command"));
-    status_texts.insert(3, QStringLiteral("Unknown Subcommand"));
-    status_texts.insert(4, QStringLiteral("Data Error"));
-    status_texts.insert(5, QStringLiteral("Other Error"));
-    status_texts.insert(7, QStringLiteral("Invalid Angle"));
+    // In English, as the log writes them; the reason of an error shows them translated.
+    status_texts.insert(1, QString::fromLatin1(QT_TR_NOOP("Checksum Error")));
+    status_texts.insert(2, QString::fromLatin1(QT_TR_NOOP("Unknown Command")));
+    status_texts.insert(3, QString::fromLatin1(QT_TR_NOOP("Unknown Subcommand")));
+    status_texts.insert(4, QString::fromLatin1(QT_TR_NOOP("Data Error")));
+    status_texts.insert(5, QString::fromLatin1(QT_TR_NOOP("Other Error")));
+    status_texts.insert(7, QString::fromLatin1(QT_TR_NOOP("Invalid Angle")));
+    // Never a reason: a reply of this status is accepted, or told as an answer to another command.
     status_texts.insert(100, QStringLiteral("Ok"));
 
     set_port(std::make_unique<network_device_port>(QHostAddress(), 0));
@@ -242,6 +250,14 @@ QString device::status_text(int status) const
     return QStringLiteral("Unknown Error (0x%1)").arg(status, 2, 16, QLatin1Char('0'));
 }
 
+QString device::status_text_shown(int status) const
+{
+    const auto it = status_texts.constFind(status);
+    if (it != status_texts.constEnd())
+        return tr(it->toLatin1().constData());
+    return tr("Unknown Error (0x%1)").arg(status, 2, 16, QLatin1Char('0'));
+}
+
 void device::on_port_ready_read()
 {
     const quint64 started = generation;
@@ -337,18 +353,20 @@ void device::handle_reply(int module_address)
         port->write(request);
         return;
     }
+    // The reason in English for the log, and in the operator's language for the boxes.
+    const QString requested = hex_code(request_command);
     if (status == status_ok && request_command != reply_command) {
         // Executed, but named another command: the controller and the host no longer agree on
         // which command is in flight, and the status text "Ok" would tell the operator nothing.
         qWarning("Reply for command %#x received while command %#x awaits its reply", reply_command,
             request_command);
-        last_error_ = QStringLiteral("the controller answered command 0x%1 to command 0x%2")
-                          .arg(reply_command, 2, 16, QLatin1Char('0'))
-                          .arg(request_command, 2, 16, QLatin1Char('0'));
+        const char* text = QT_TR_NOOP("the controller answered command 0x%1 to command 0x%2");
+        last_error_ = QString::fromLatin1(text).arg(hex_code(reply_command), requested);
+        last_error_shown_ = tr(text).arg(hex_code(reply_command), requested);
     } else {
-        last_error_ = QStringLiteral("%1 (command 0x%2)")
-                          .arg(status_text(status))
-                          .arg(request_command, 2, 16, QLatin1Char('0'));
+        const char* text = QT_TR_NOOP("%1 (command 0x%2)");
+        last_error_ = QString::fromLatin1(text).arg(status_text(status), requested);
+        last_error_shown_ = tr(text).arg(status_text_shown(status), requested);
     }
     qWarning("Switching device to error state!");
     error_state = true;

@@ -84,8 +84,12 @@ public:
 
     // The text of a reply's status byte, as written to the log.
     QString status_text(int status) const;
-    // The controller's answer that switched it into its error state, or the lost link.
+    // The text of a reply's status byte in the operator's language.
+    QString status_text_shown(int status) const;
+    // The controller's answer that switched it into its error state: in English, as the log
+    // writes it, and in the operator's language for the boxes that tell of it.
     QString last_error() const { return last_error_; }
+    QString last_error_shown() const { return last_error_shown_; }
     // An answer was not accepted and no retry is left: nothing is sent until the port reports a
     // disconnection or is replaced.
     bool in_error_state() const { return error_state; }
@@ -120,6 +124,7 @@ private:
     std::unique_ptr<device_port> port;
     QMap<int, QString> status_texts;
     QString last_error_;
+    QString last_error_shown_;
     QMetaObject::Connection ready_read_connection;
     QMetaObject::Connection address_changed_connection;
     QMetaObject::Connection connected_connection;

@@ -32,11 +32,12 @@ light_controller_vorbelin::light_controller_vorbelin(
     connect(device.get(), &vorbelin::device::disconnected, this, [this] {
         active = false;
         emit disconnected();
-        set_last_error(tr("The connection to the controller was lost"));
+        const char* lost = QT_TR_NOOP("The connection to the controller was lost");
+        set_last_error(QString::fromLatin1(lost), tr(lost));
         emit error();
     });
     connect(device.get(), &vorbelin::device::error, this, [this] {
-        set_last_error(device->last_error());
+        set_last_error(device->last_error(), device->last_error_shown());
         emit error();
     });
 }

@@ -81,7 +81,7 @@ turntable_vorbelin::turntable_vorbelin(std::shared_ptr<vorbelin::device> shared,
     connect(device.get(), &vorbelin::device::disconnected, this,
         &turntable_vorbelin::on_device_disconnected);
     connect(device.get(), &vorbelin::device::error, this, [this] {
-        set_last_error(device->last_error());
+        set_last_error(device->last_error(), device->last_error_shown());
         emit error();
     });
 }
@@ -249,7 +249,8 @@ void turntable_vorbelin::on_device_disconnected()
         motor_latch_waiting = true;
     }
     emit disconnected();
-    set_last_error(tr("The connection to the controller was lost"));
+    const char* lost = QT_TR_NOOP("The connection to the controller was lost");
+    set_last_error(QString::fromLatin1(lost), tr(lost));
     emit error();
 }
 

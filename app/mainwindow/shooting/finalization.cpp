@@ -60,27 +60,71 @@ bool moves_into(const finalisation_journal::move& planned, const QString& folder
     return into == kind || (recursive && lies_inside(into, kind));
 }
 
-// Notes in the journal which of its moves' files the package carries.
-void mark_uploaded(finalisation_journal& journal, const QStringList& files)
+// Notes in the journal which of its moves' files the package carries; true when a move was
+// not noted yet.
+bool mark_uploaded(finalisation_journal& journal, const QStringList& files)
 {
     QSet<QString> carried;
     for (const QString& file : files)
         carried.insert(QDir::cleanPath(file));
+    bool noted = false;
     for (finalisation_journal::move& planned : journal.moves) {
         const QString to = QDir::cleanPath(planned.to);
+        bool carries = false;
         if (!planned.folder) {
-            if (carried.contains(to))
-                planned.uploaded = true;
-            continue;
+            carries = carried.contains(to);
+        } else {
+            carries = std::any_of(carried.begin(), carried.end(),
+                [&to](const QString& file) { return lies_inside(file, to); });
         }
-        for (const QString& file : carried) {
-            if (lies_inside(file, to)) {
-                planned.uploaded = true;
-                break;
-            }
+        if (carries && !planned.uploaded) {
+            planned.uploaded = true;
+            noted = true;
         }
     }
+    return noted;
 }
+
+// Whether a package the queue holds is one of this shot's, of the kind `key` whose package
+// carries `folder`. The shot's upload group tells it first. A package of the kind with another
+// group counts too when it carries a file this journal placed in that folder and has not been
+// started: its group was chosen by a run whose journal could not be saved (or by an earlier
+// version of the program) and is not known to the journal, and it sends the files as they are
+// now, so that this shot loses nothing by it. One that was started may have sent an earlier
+// shot's pictures of the same names; this shot's are queued anew.
+bool of_this_shot(const ov::upload_package& package, const QString& group, const QString& key,
+    const QString& folder, bool recursive, const finalisation_journal& journal)
+{
+    if (package.get_userdata().value(QStringLiteral("kind")).toString() != key)
+        return false;
+    if (package.get_auto_clean_uuid() == group)
+        return true;
+    if (package.get_state() != ov::upload_package_state::waiting || package.get_progress() > 0)
+        return false;
+    QSet<QString> files;
+    QStringList folders;
+    for (const finalisation_journal::move& planned : journal.moves) {
+        if (!moves_into(planned, folder, recursive))
+            continue;
+        if (planned.folder)
+            folders << QDir::cleanPath(planned.to);
+        else
+            files.insert(QDir::cleanPath(planned.to));
+    }
+    for (const QString& file : package.get_local_files()) {
+        const QString path = QDir::cleanPath(file);
+        if (files.contains(path))
+            return true;
+        if (std::any_of(folders.begin(), folders.end(),
+                [&path](const QString& into) { return lies_inside(path, into); }))
+            return true;
+    }
+    return false;
+}
+
+// The mark of a package that carries a kind's files again because they changed after its first
+// package was queued.
+const QString changed_files_mark = QStringLiteral("changed_files");
 
 } // namespace
 
@@ -127,9 +171,28 @@ void MainWindow::run_finalize()
     resuming_from_finalize_ = false;
     if (resumed == resumption::blocked || resumed == resumption::uploads_waiting)
         return;
-    const bool nothing_left = resumed != resumption::none && copier_.check_temp_folders_empty();
-    if (!nothing_left && !copier_.finalize(this))
+    bool nothing_left = resumed != resumption::none && copier_.check_temp_folders_empty();
+    bool planned = true;
+    const bool finalised = nothing_left || copier_.finalize(this, &planned);
+    // A save of the journal that failed on the way is told with this end of the shot's own.
+    take_copier_journal_not_saved();
+    if (!finalised) {
+        // file_copier has told why nothing was finalised; a journal it left behind is told too.
+        if (!journal_not_saved_.isEmpty()) {
+            if (const std::optional<finalisation_journal> left = copier_.load_journal(nullptr))
+                tell_journal_not_saved({}, left->project, left->product_id);
+            journal_not_saved_.clear();
+        }
         return;
+    }
+    if (!planned) {
+        // Only what is no picture of the shot was left (links, ExifTool's leftovers): the
+        // product's results in its folders are those of its last finalisation, which queued
+        // them. Queued again, every one of them would be sent a second time.
+        qInfo("MainWindow: the finalisation of %s/%s moved nothing; nothing is queued for upload",
+            qUtf8Printable(copier_.get_project_name()), qUtf8Printable(copier_.get_product_id()));
+        nothing_left = true;
+    }
     // The shot's pictures have left the camera folder: its count and target belong to no shot
     // any more, and the next shot's checks must not compare against them.
     copier_.stop_signal_on_camera_image_count();
@@ -158,15 +221,18 @@ void MainWindow::run_finalize()
             || journal->label != copier_.get_label_name()))
         journal.reset();
     upload_outcome uploads;
-    if (!nothing_left)
-        uploads = queue_uploads(journal ? &*journal : nullptr);
+    if (!nothing_left && upload_provider_)
+        uploads = prepare_upload_packages(journal ? &*journal : nullptr);
     tell_uploads_not_queued(uploads.refused);
     if (journal) {
-        // Packages the queue refused, and kinds whose files are not all in place, keep the
-        // journal before its queueing: the next start or Finalize queues them, and only them.
-        if (uploads.refused.isEmpty() && uploads.waiting.isEmpty())
+        // Packages the queue refused, kinds whose files are not all in place and kinds the
+        // journal could not note keep the journal before its queueing: the next start or
+        // Finalize queues them, and only them. What the queueing changed is saved already.
+        if (uploads.refused.isEmpty() && uploads.waiting.isEmpty() && uploads.unrecorded.isEmpty()
+            && journal->at != finalisation_journal::stage::queued) {
             journal->at = finalisation_journal::stage::queued;
-        copier_.save_journal(*journal, nullptr, this);
+            save_end_of_shot_journal(*journal);
+        }
     }
     finalisation_journal::step(QStringLiteral("queued"));
 
@@ -192,7 +258,7 @@ void MainWindow::run_finalize()
     if (journal) {
         if (journal->at == finalisation_journal::stage::queued) {
             journal->at = finalisation_journal::stage::recorded;
-            copier_.save_journal(*journal, nullptr, this);
+            save_end_of_shot_journal(*journal);
         }
         finalisation_journal::step(QStringLiteral("recorded"));
         // Files that could not be moved, pictures still without metadata and packages that
@@ -203,6 +269,7 @@ void MainWindow::run_finalize()
             copier_.remove_journal();
             finalisation_journal::step(QStringLiteral("removed"));
         }
+        tell_journal_not_saved(uploads.unrecorded, journal->project, journal->product_id);
     }
 
     shot_.shot_finalised();
@@ -283,6 +350,15 @@ std::optional<std::vector<MainWindow::upload_part>> MainWindow::upload_parts()
 #endif
 }
 
+MainWindow::upload_outcome MainWindow::prepare_upload_packages(finalisation_journal* journal)
+{
+    // The finalisation's entry to the uploads, under its long-standing name; queue_uploads,
+    // which the completion of an interrupted shot calls as well, does the work. The shot's
+    // journal goes along, so that a start after a kill queues what this one did not, and
+    // nothing twice.
+    return queue_uploads(journal);
+}
+
 MainWindow::upload_outcome MainWindow::queue_uploads(finalisation_journal* journal)
 {
     upload_outcome outcome;
@@ -294,29 +370,44 @@ MainWindow::upload_outcome MainWindow::queue_uploads(finalisation_journal* journ
     const QString project_folder = copier_.get_path(path_type::project_root);
 
     // The group is chosen and on the disk before the first package: a queue restored after a
-    // kill tells by it which of this shot's packages it already holds.
+    // kill tells by it which of this shot's packages it already holds. While the journal cannot
+    // be saved nothing is queued: the next start would not know the group, and would queue
+    // every kind once more.
     QString group = journal ? journal->uploads : QString();
     const bool fresh = group.isEmpty();
+    bool journal_saved = true;
     if (fresh) {
         group = QUuid::createUuid().toString();
         if (journal) {
             journal->uploads = group;
-            copier_.save_journal(*journal, nullptr, this);
+            journal_saved = save_end_of_shot_journal(*journal);
+            if (!journal_saved)
+                journal->uploads.clear();
         }
-        finalisation_journal::step(QStringLiteral("uploads planned"));
+        if (journal_saved)
+            finalisation_journal::step(QStringLiteral("uploads planned"));
     }
 
-    // What the queue holds of this shot's end already, of each kind: a kill may have come after
-    // it took a package and before the journal said so.
+    // What the queue holds of this shot's end already, of each kind, and of it the files sent
+    // again because they changed: a kill may have come after it took a package and before the
+    // journal said so.
     QMap<QString, QStringList> held;
+    QMap<QString, QStringList> held_again;
     int held_unfinished = 0;
     for (const std::shared_ptr<ov::upload_package>& package : upload_provider_->get_packages()) {
-        if (package->get_auto_clean_uuid() != group)
-            continue;
-        held[package->get_userdata().value(QStringLiteral("kind")).toString()]
-            += package->get_local_files();
-        if (package->get_state() != ov::upload_package_state::done)
+        if (package->get_auto_clean_uuid() == group
+            && package->get_state() != ov::upload_package_state::done)
             ++held_unfinished;
+        if (!journal)
+            continue;
+        for (const upload_part& part : *parts) {
+            if (!of_this_shot(*package, group, part.key, part.folder, part.recursive, *journal))
+                continue;
+            held[part.key] += package->get_local_files();
+            if (package->get_userdata().value(changed_files_mark).toBool())
+                held_again[part.key] += package->get_local_files();
+            break;
+        }
     }
 
     struct task {
@@ -355,8 +446,11 @@ MainWindow::upload_outcome MainWindow::queue_uploads(finalisation_journal* journ
         }
         std::shared_ptr<ov::upload_package> package;
         if (journal->queued.contains(part.key)) {
-            // Queued before: only what changed since (metadata written later) goes again. None
-            // of the kind's moves is pending here, or it would be waiting.
+            // Queued before: only what changed since (metadata written later) goes again, and
+            // once: a package of them the queue took before a kill is noted, not made again.
+            // None of the kind's moves is pending here, or it would be waiting.
+            if (mark_uploaded(*journal, held_again.value(part.key)))
+                noted = true;
             QStringList changed;
             for (const finalisation_journal::move& planned : journal->moves) {
                 if (!planned.folder && !planned.uploaded
@@ -379,8 +473,15 @@ MainWindow::upload_outcome MainWindow::queue_uploads(finalisation_journal* journ
         }
         tasks.push_back({ &part, package });
     }
-    if (noted)
-        copier_.save_journal(*journal, nullptr, this);
+    if (noted && journal_saved)
+        journal_saved = save_end_of_shot_journal(*journal);
+    if (!journal_saved) {
+        for (const task& next : tasks)
+            outcome.unrecorded << next.part->kind;
+        qWarning("MainWindow: the shot's journal could not be saved; not queued: %s",
+            qUtf8Printable(outcome.unrecorded.join(QStringLiteral(", "))));
+        return outcome;
+    }
 
     // The clean-up group counts what it really holds: this shot's packages that the queue has not
     // finished, and those queued now. One that could not be recorded has been told by the
@@ -396,9 +497,12 @@ MainWindow::upload_outcome MainWindow::queue_uploads(finalisation_journal* journ
     // None of them is sent before the journal says the queue holds it (see hold_starts).
     const std::shared_ptr<void> hold = upload_provider_->hold_starts();
     int number = 0;
-    for (const task& next : tasks) {
+    for (std::size_t t = 0; t < tasks.size(); ++t) {
+        const task& next = tasks[t];
         QVariantMap data = next.package->get_userdata();
         data.insert(QStringLiteral("kind"), next.part->key);
+        if (journal && journal->queued.contains(next.part->key))
+            data.insert(changed_files_mark, true);
         next.package->set_userdata(data);
         next.package->set_auto_clean_uuid(group);
         const bool taken = upload_provider_->enqueue_package(next.package);
@@ -409,14 +513,30 @@ MainWindow::upload_outcome MainWindow::queue_uploads(finalisation_journal* journ
             outcome.refused << next.part->kind;
             continue;
         }
-        outcome.queued << next.part->key;
         if (journal) {
+            const finalisation_journal before = *journal;
             if (!journal->queued.contains(next.part->key))
                 journal->queued << next.part->key;
             mark_uploaded(*journal, next.package->get_local_files());
-            copier_.save_journal(*journal, nullptr, this);
+            if (!save_end_of_shot_journal(*journal)) {
+                // Taken back: once sent it would leave the queue, and a start that finds the
+                // journal without its note would queue the kind again. It and the rest wait for
+                // a journal that can be saved.
+                *journal = before;
+                const auto& all = upload_provider_->get_packages();
+                const auto at = std::find(all.begin(), all.end(), next.package);
+                if (at != all.end())
+                    upload_provider_->remove_package(std::size_t(at - all.begin()));
+                for (std::size_t rest = t; rest < tasks.size(); ++rest)
+                    outcome.unrecorded << tasks[rest].part->kind;
+                qWarning("MainWindow: the shot's journal could not note the upload package %s; "
+                         "it is taken back",
+                    qUtf8Printable(next.package->get_id()));
+                break;
+            }
             finalisation_journal::step(QStringLiteral("noted %1").arg(number));
         }
+        outcome.queued << next.part->key;
     }
     // Refused packages are queued at the next start or Finalize; the group keeps counting them
     // until then, so that their folder is not cleaned up before they are sent.
@@ -428,6 +548,64 @@ void MainWindow::tell_uploads_not_queued(const QStringList& kinds)
     if (kinds.isEmpty())
         return;
     uploads_not_queued_ += kinds;
+    QTimer::singleShot(0, this, [this] { show_database_failures(); });
+}
+
+bool MainWindow::save_end_of_shot_journal(const finalisation_journal& journal)
+{
+    QString why;
+    if (copier_.save_journal(journal, &why, this))
+        return true;
+    if (journal_not_saved_.isEmpty())
+        journal_not_saved_ = why.isEmpty() ? tr("unknown cause") : why;
+    return false;
+}
+
+void MainWindow::take_copier_journal_not_saved()
+{
+    QString why;
+    if (copier_.take_journal_not_saved(&why) && journal_not_saved_.isEmpty())
+        journal_not_saved_ = why.isEmpty() ? tr("unknown cause") : why;
+}
+
+QString MainWindow::take_journal_left_behind(const QString& project, const QString& product)
+{
+    const QString cause = journal_not_saved_;
+    journal_not_saved_.clear();
+    const QString path = finalisation_journal::path_in(copier_.get_workspace_dir());
+    if (cause.isEmpty() || !QFileInfo::exists(path))
+        return QString();
+    return tr("The finalisation's journal could not be written to\n%1\n(%2).\n\nIt does not "
+              "show the last steps of the end of the shot %3 / %4: the next shot or Finalize "
+              "goes over them again. Please make room on the workspace's disk or make the "
+              "workspace writable.")
+        .arg(QDir::toNativeSeparators(path), cause, project, product);
+}
+
+void MainWindow::tell_journal_not_saved(
+    const QStringList& unrecorded, const QString& project, const QString& product)
+{
+    if (journal_not_saved_.isEmpty())
+        return;
+    if (unrecorded.isEmpty()) {
+        const QString behind = take_journal_left_behind(project, product);
+        if (behind.isEmpty())
+            return;
+        journal_box_title_ = tr("Finalisation journal not saved");
+        journal_box_text_ = behind;
+    } else {
+        journal_box_title_ = tr("Uploads not queued");
+        journal_box_text_
+            = tr("The finalisation's journal could not be written to\n%1\n(%2).\n\nSo that no "
+                 "upload is sent twice, these results of the shot are not queued for "
+                 "upload:\n%3\n\nThe pictures are in the project folders. Please make room on "
+                 "the workspace's disk or make the workspace writable: they are queued at the "
+                 "next shot or Finalize.")
+                  .arg(QDir::toNativeSeparators(
+                           finalisation_journal::path_in(copier_.get_workspace_dir())),
+                      journal_not_saved_, unrecorded.join(QLatin1Char('\n')));
+        journal_not_saved_.clear();
+    }
     QTimer::singleShot(0, this, [this] { show_database_failures(); });
 }
 
@@ -469,6 +647,7 @@ MainWindow::resumption MainWindow::resume_end_of_shot(bool at_program_start)
         qInfo("MainWindow: completing the interrupted end of the shot %s/%s",
             qUtf8Printable(journal->project), qUtf8Printable(journal->product_id));
         const file_copier::journal_completion completion = copier_.complete_journal(*journal, this);
+        take_copier_journal_not_saved();
         without_metadata = completion.without_metadata;
         causes = completion.causes;
         // Nothing was left but to close it: its files were done, or have gone from the
@@ -487,24 +666,28 @@ MainWindow::resumption MainWindow::resume_end_of_shot(bool at_program_start)
         copier_.set_label_name(journal->label);
         bool queued_now = false;
         QStringList not_queued;
+        QStringList unrecorded;
         if (journal->at < finalisation_journal::stage::queued) {
             // Each kind once: those the queue took before (also just before a kill) are not
             // queued again, only their files that changed since.
             const upload_outcome uploads = queue_uploads(&*journal);
             not_queued = uploads.refused;
-            queued_now = !uploads.queued.isEmpty() && not_queued.isEmpty();
-            // Refused packages and kinds whose files are not all in place keep the journal
-            // before its queueing: they are queued at the next start or Finalize.
-            if (not_queued.isEmpty() && uploads.waiting.isEmpty())
+            unrecorded = uploads.unrecorded;
+            queued_now = !uploads.queued.isEmpty() && not_queued.isEmpty() && unrecorded.isEmpty();
+            // Refused packages, kinds whose files are not all in place and kinds the journal
+            // could not note keep the journal before its queueing: they are queued at the next
+            // start or Finalize. What the completion and the queueing changed is saved already.
+            if (not_queued.isEmpty() && uploads.waiting.isEmpty() && unrecorded.isEmpty()) {
                 journal->at = finalisation_journal::stage::queued;
-            copier_.save_journal(*journal, nullptr, this);
+                save_end_of_shot_journal(*journal);
+            }
             finalisation_journal::step(QStringLiteral("queued"));
         }
         if (journal->at < finalisation_journal::stage::recorded) {
             record_shot(journal->shot_name);
             if (journal->at == finalisation_journal::stage::queued) {
                 journal->at = finalisation_journal::stage::recorded;
-                copier_.save_journal(*journal, nullptr, this);
+                save_end_of_shot_journal(*journal);
             }
             finalisation_journal::step(QStringLiteral("recorded"));
         }
@@ -523,6 +706,20 @@ MainWindow::resumption MainWindow::resume_end_of_shot(bool at_program_start)
             outcome = resumption::blocked;
             title = tr("Interrupted finalisation not completed");
             text = file_copier::describe_blocked_journal(*journal, completion);
+        } else if (uploads_waiting && !unrecorded.isEmpty()) {
+            outcome = resumption::uploads_waiting;
+            title = tr("Interrupted finalisation not completed");
+            text = tr("The finalisation of %1 / %2 was interrupted. Its files are in the project "
+                      "folders, but its journal could not be written to\n%3\n(%4).\n\nSo that "
+                      "no upload is sent twice, these results of the shot are not queued for "
+                      "upload yet:\n%5\n\nThey are queued at the next shot and at Finalize; "
+                      "nothing else is finalized until then. Please make room on the workspace's "
+                      "disk or make the workspace writable.")
+                       .arg(journal->project, journal->product_id,
+                           QDir::toNativeSeparators(
+                               finalisation_journal::path_in(copier_.get_workspace_dir())),
+                           journal_not_saved_, (not_queued + unrecorded).join(QLatin1Char('\n')));
+            journal_not_saved_.clear();
         } else if (uploads_waiting) {
             outcome = resumption::uploads_waiting;
             title = tr("Interrupted finalisation not completed");
@@ -574,6 +771,19 @@ MainWindow::resumption MainWindow::resume_end_of_shot(bool at_program_start)
         metadata_told = true;
     }
 
+    // A save of the journal that failed and left it behind the end of the shot: in the same box.
+    bool journal_behind = false;
+    if (journal) {
+        const QString behind = take_journal_left_behind(journal->project, journal->product_id);
+        journal_behind = !behind.isEmpty();
+        if (journal_behind && text.isEmpty()) {
+            title = tr("Finalisation journal not saved");
+            text = behind;
+        } else if (journal_behind) {
+            text += QStringLiteral("\n\n") + behind;
+        }
+    }
+
     // At program start the pictures left over are counted after the completion, and told in the
     // same box when there is one.
     if (at_program_start) {
@@ -598,8 +808,8 @@ MainWindow::resumption MainWindow::resume_end_of_shot(bool at_program_start)
             + file_copier::describe_missing_metadata(without_metadata, causes);
     }
     if (!text.isEmpty()) {
-        // Pictures without their metadata make it a warning.
-        if (outcome == resumption::completed && without_metadata.isEmpty())
+        // Pictures without their metadata, and a journal behind, make it a warning.
+        if (outcome == resumption::completed && without_metadata.isEmpty() && !journal_behind)
             ov::message_box::information(this, title, text, QMessageBox::Ok, QMessageBox::Ok);
         else
             ov::message_box::warning(this, title, text, QMessageBox::Ok, QMessageBox::Ok);
@@ -642,6 +852,13 @@ void MainWindow::show_database_failures()
                "queued again at the next shot or Finalize.")
                 .arg(kinds.join(QLatin1Char('\n'))),
             QMessageBox::Ok, QMessageBox::Ok);
+    }
+    if (!journal_box_text_.isEmpty()) {
+        const QString title = journal_box_title_;
+        const QString text = journal_box_text_;
+        journal_box_title_.clear();
+        journal_box_text_.clear();
+        ov::message_box::warning(this, title, text, QMessageBox::Ok, QMessageBox::Ok);
     }
 }
 

@@ -221,13 +221,11 @@ void MainWindow::on_button_finalize_clicked()
             return;
     }
 
-    // A shot that took no picture would be recorded as done with empty project folders.
+    // A shot that took no picture would be recorded as done with empty project folders. What a
+    // finalisation leaves where it is (links, ExifTool's leftovers) is no file of the shot.
     int files = 0;
-    for (const path_type type : file_copier::tmp_types) {
-        const QString folder = copier_.get_path(type);
-        if (!folder.isEmpty())
-            files += copier_.count_files_in_dir(folder, true);
-    }
+    for (const path_type type : file_copier::tmp_types)
+        files += int(copier_.shot_files(type).size());
     if (files == 0) {
         ov::message_box::information(this, tr("Nothing to finalize"),
             tr("There is nothing to finalize: no picture of this shot is in the workspace's "

@@ -231,11 +231,8 @@ QString MainWindow::leftover_summary(int* total) const
     for (const path_type type : { path_type::temp_camera, path_type::temp_details,
              path_type::temp_interior_360, path_type::temp_extracted,
              path_type::temp_extracted_details, path_type::temp_videos }) {
-        const QString folder = copier_.get_path(type);
-        if (folder.isEmpty())
-            continue;
-        const int count
-            = int(file_copier::filter_by_brush_suffix(copier_.list_files(folder, false), 0).size());
+        // Pictures as a finalisation takes them: a link or a leftover of ExifTool is none.
+        const int count = copier_.count_pictures(type);
         if (count == 0)
             continue;
         sum += count;

@@ -126,6 +126,13 @@ bool file_copier::background_removal_tool_running() const
     return (background_removal_method() == 3 ? fendrake_tool : dolmarin_tool).is_connected();
 }
 
+bool file_copier::background_removal_tool_answering() const
+{
+    if (background_removal_disabled())
+        return true;
+    return !(background_removal_method() == 3 ? fendrake_tool : dolmarin_tool).not_answering();
+}
+
 bool file_copier::background_removal_tool_busy()
 {
     if (background_removal_disabled())

@@ -78,7 +78,20 @@ QVariant file_copier::call_tool(
             qUtf8Printable(tool.display_name()), qUtf8Printable(command));
         return QVariant();
     }
-    return tool.call_sync(command, arguments, timeout_ms);
+    bool answered = false;
+    const QVariant reply = tool.call_sync(command, arguments, timeout_ms, &answered);
+    // A program that takes the connection but answers nothing (hung) looks ready to every other
+    // check: without a word here the shot would run and its pictures never be freed.
+    if (!answered && tool.is_connected()) {
+        const bool first = !tool.not_answering();
+        tool.note_unanswered();
+        qWarning("file_copier: %s did not answer '%s' within %d ms; it counts as not answering "
+                 "until it answers again",
+            qUtf8Printable(tool.display_name()), qUtf8Printable(command), timeout_ms);
+        if (first && (&tool == &dolmarin_tool || &tool == &fendrake_tool))
+            emit background_removal_tool_not_answering(tool.display_name());
+    }
+    return reply;
 }
 
 QString file_copier::checked_tool_folder(path_type type, const char* purpose) const

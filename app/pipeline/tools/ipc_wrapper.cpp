@@ -21,6 +21,8 @@ ipc_wrapper::ipc_wrapper(
     connect(&process, &QProcess::readyReadStandardError, this, &ipc_wrapper::proc_output_stderr);
     connect(&poll_timer, &QTimer::timeout, this, &ipc_wrapper::check_ipc_connection);
     connect(this, &ov::ipc_v2::frame_refused, this, &ipc_wrapper::reconnect_after_refused_frame);
+    // A new connection is a program started anew, or another copy: nothing it left unanswered.
+    connect(this, &ov::ipc_v2::ready, this, [this] { unanswered = false; });
     connect(this, &ipc_wrapper::ready, this, &ipc_wrapper::exec_ready_commands);
     connect(this, &ipc_wrapper::ready, this, &ipc_wrapper::exec_run_fns);
     poll_timer.setInterval(poll_interval_ms);
@@ -94,6 +96,17 @@ void ipc_wrapper::start()
         process.closeWriteChannel();
         break;
     }
+}
+
+void ipc_wrapper::note_unanswered()
+{
+    unanswered = true;
+    replies_when_unanswered = replies_received();
+}
+
+bool ipc_wrapper::not_answering() const
+{
+    return unanswered && replies_received() == replies_when_unanswered;
 }
 
 void ipc_wrapper::start_and_call(const QList<ipc_command>& commands)

@@ -67,8 +67,15 @@ public:
     // How long destruction waits for a running program before asking it to terminate.
     void set_exit_wait(int milliseconds) { exit_wait_ms = milliseconds; }
 
+    // A command that waits for its reply got none within its time-out: the program counts as not
+    // answering (it may hang, though its endpoint still takes the connection) until a reply comes
+    // from it again, a late one included, or its connection is made anew.
+    void note_unanswered();
+    bool not_answering() const;
+
 signals:
-    // The endpoint answers. Hides the client's connection signal, to which nothing listens.
+    // The endpoint answers. Hides the client's connection signal, to which only the wrapper
+    // itself listens (a new connection forgets what went unanswered).
     void ready();
     // The program ended, or the tries ran out.
     void failed();
@@ -105,4 +112,6 @@ private:
     QList<std::function<void()>> run_functions;
     int exit_wait_ms = 10000;
     bool reconnecting = false;
+    bool unanswered = false;
+    quint64 replies_when_unanswered = 0;
 };

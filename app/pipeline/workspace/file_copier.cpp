@@ -5,6 +5,7 @@
 
 #include "config/application_config.h"
 #include "config/settings_keys.h"
+#include "ov/core/exiftool_leftover.h"
 #include "ov/exiftool/exiftool.h"
 #include "ov/widgets/message_box.h"
 
@@ -239,10 +240,25 @@ int file_copier::count_files_in_dir(path_type type, bool recursive) const
 
 int file_copier::count_pictures(path_type type) const
 {
+    return int(filter_by_brush_suffix(shot_files(type), 0).size());
+}
+
+QFileInfoList file_copier::shot_files(path_type type) const
+{
+    QFileInfoList files;
     const QString folder = get_path(type);
     if (folder.isEmpty())
-        return 0;
-    return int(filter_by_brush_suffix(list_files(folder, false), 0).size());
+        return files;
+    const bool whole
+        = type == path_type::temp_html_360 || type == path_type::temp_interior_360_tiles;
+    if (whole && QFileInfo(folder).isSymLink())
+        return files;
+    for (const QFileInfo& file : list_files_recursive(folder, whole)) {
+        if (!ov::is_exiftool_leftover(file.fileName())
+            && file_operations::is_regular_file(file.absoluteFilePath()))
+            files << file;
+    }
+    return files;
 }
 
 QFileInfoList file_copier::list_files(const QString& folder, bool natural) const

@@ -114,9 +114,15 @@ public:
     // not exist is empty.
     int count_files_in_dir(const QString& folder, bool recursive) const;
     int count_files_in_dir(path_type type, bool recursive) const;
-    // The pictures directly in the folder of the type: brush files, which the tools keep beside
-    // them, do not count.
+    // The pictures directly in the folder of the type, as shot_files finds them: brush files,
+    // which the tools keep beside them, do not count.
     int count_pictures(path_type type) const;
+    // The files a finalisation takes from the temporary folder of the type as the shot's: those
+    // of a folder moved whole (the web spin's export, the tiles) at any depth, those of the other
+    // folders directly in them. Never a link, whose file lies elsewhere, nor what lies behind a
+    // folder moved whole that is itself a link, nor a temporary ExifTool left behind: none of
+    // them is a picture of the shot, and none is finalised.
+    QFileInfoList shot_files(path_type type) const;
     // With `natural`, in the order of the camera's numbering (img2 before img10).
     QFileInfoList list_files(const QString& folder, bool natural) const;
     // Mode 1 keeps the brush files, mode 0 the images; any other mode keeps nothing.
@@ -206,7 +212,10 @@ public:
     // when the operator gave up a folder move, a video could not be moved, no project folder can
     // be made from the current names, the journal could not be written, or an interrupted
     // finalisation could not be completed first (the operator is told why).
-    bool finalize(QWidget* parent);
+    // `planned_any` (when given) is false when there was no move of the shot to plan or follow:
+    // links and ExifTool's leftovers alone are no shot, and there is nothing new to queue or
+    // record.
+    bool finalize(QWidget* parent, bool* planned_any = nullptr);
     // Empties the temporary folders the profile uses: into "Cleanup" (safe) or by deleting them
     // ("do_unsafe_cleanup"). False when a file is left behind.
     bool cleanup();
@@ -244,8 +253,10 @@ public:
     // The end of a shot that was cut short, as its journal planned it (finalisation_journal):
     // the planned files that are still in their temporary folders (the very files, not later
     // ones of the same names) are moved to their planned names, the pictures that lack the
-    // shot's metadata get it, and the journal is saved with what is left (marked moved when
-    // anything arrived, so that the uploads are queued again). A move never replaces a file at
+    // shot's metadata get it (one that carries it already, as a journal whose save failed leaves
+    // it, is read and not written again), and the journal is saved with what is left when that
+    // changed it (marked moved when anything arrived, so that the uploads are queued again); a
+    // save that fails is kept for take_journal_not_saved. A move never replaces a file at
     // its target other than the earlier shot's one it was planned to replace; a file found there
     // instead keeps its place and the picture takes the next free name. The operator is not told
     // here: the caller tells the whole story once.
@@ -272,6 +283,12 @@ public:
     bool save_journal(
         const finalisation_journal& plan, QString* error = nullptr, QWidget* parent = nullptr);
     void remove_journal();
+    // Whether a save of the journal that finalize or complete_journal made on the way failed
+    // since the last call, with the first one's reason in `cause` (may be empty). Such a save
+    // does not stop the end of the shot: the journal on the disk lags behind it, and the next
+    // completion goes over its steps again. The window that runs the end of the shot tells the
+    // operator, with its own saves. Forgets it.
+    bool take_journal_not_saved(QString* cause);
     // What the operator is told of a journal that could not be followed (`pictures` of it were
     // set aside, `clean` false when some stayed), and of one that could not be completed.
     static QString describe_damaged_journal(
@@ -309,6 +326,9 @@ public:
     void background_removal_tool_set_export_location(folder_set set);
     void background_removal_tool_clear_images(folder_set set);
     bool background_removal_tool_running() const;
+    // False while the tool's last command that waited for its reply timed out and nothing has
+    // been answered since (a tool that hangs, its endpoint still taking the connection).
+    bool background_removal_tool_answering() const;
     // A connected tool that gives no usable answer within 300 ms counts as busy.
     bool background_removal_tool_busy();
     QString get_background_removal_tool_name() const;
@@ -370,6 +390,9 @@ signals:
     // The web-spin tool ended while an export was under way; no korvelle_done will follow for
     // it. The operator has been told.
     void korvelle_failed();
+    // The background-removal tool did not answer a command that waited for its reply: once,
+    // when it stops answering, until it answers again. `tool` is its display name.
+    void background_removal_tool_not_answering(const QString& tool);
     void pannellum_multires_done(bool success);
     // How far a batch of metadata writes is: `done` of `total` pictures.
     void metadata_progress(int done, int total);
@@ -389,6 +412,11 @@ private:
     QString tag_picture(const QString& path, const ov::exiftool::tag_map& tags, ov::exiftool& exif,
         const QString& keep);
     static void progress(const QString& text);
+    // Of `paths`, the pictures that carry every tag of `tags` with its value already, read back
+    // with ExifTool on a worker thread while this thread waits (see wait_for_worker). A picture
+    // that cannot be read counts as one without them.
+    QStringList carrying_tags(
+        const QStringList& paths, const ov::exiftool::tag_map& tags, QWidget* parent);
 
     // Finalisation steps (file_copier_finalize.cpp).
     struct file_folders {
@@ -399,16 +427,31 @@ private:
     std::vector<file_folders> finalised_file_folders() const;
     // The project folder and the folders the files are finalised into.
     std::vector<path_type> finalised_target_types() const;
-    // One warning naming the links a plan left in the temporary folders.
-    static void tell_links_left(const QStringList& links, QWidget* parent);
+    // The links a plan found in the temporary folders; none of them is finalised or uploaded.
+    struct links_found {
+        // Among the files of a folder finalised file by file (dangling ones too): they stay.
+        QStringList left;
+        // A folder moved whole that is itself a link, by its target folder: it stays.
+        QMap<QString, QString> folders;
+        // Inside a folder moved whole, by its target folder: they move with it, and are named by
+        // their paths there.
+        QMap<QString, QStringList> carried;
+        bool empty() const { return left.isEmpty() && folders.isEmpty() && carried.isEmpty(); }
+    };
+    // One warning naming the links a plan found.
+    void tell_links_left(const links_found& links, QWidget* parent) const;
     // Every move of the shot, of every kind, in the order they are made; `carried` are the moves
     // of an interrupted run of the same shot, whose numbers the new ones go on after. The links
-    // found in the temporary folders are left where they are and added to `links`.
+    // found in the temporary folders are added to `links`.
     finalisation_journal plan_finalisation(
-        const std::vector<finalisation_journal::move>& carried, QStringList& links) const;
-    void plan_folder(finalisation_journal& plan, path_type source, path_type target) const;
+        const std::vector<finalisation_journal::move>& carried, links_found& links) const;
+    void plan_folder(
+        finalisation_journal& plan, path_type source, path_type target, links_found& links) const;
     void plan_files(finalisation_journal& plan, path_type source, path_type target,
-        bool with_brush_files, QStringList& links) const;
+        bool with_brush_files, links_found& links) const;
+    // ExifTool's temporaries in the folders finalised file by file go into "Cleanup", as one
+    // beside a finalised picture does.
+    void keep_exiftool_leftovers();
     // The temporary folders emptied into "Cleanup" (or, `unsafe`, by deleting them).
     bool cleanup_folders(bool unsafe);
     static QString folder_of_file(const QString& path);
@@ -443,7 +486,12 @@ private:
     // What is now at a move's target counts as the moved file (not the earlier file it replaced,
     // nor nothing).
     static bool arrived(const finalisation_journal::move& planned);
+    // Saves the journal on the way of finalize or complete_journal; a failure is kept for
+    // take_journal_not_saved.
+    void save_journal_on_the_way(const finalisation_journal& plan, QWidget* parent);
     int moves_done = 0;
+    bool journal_not_saved = false;
+    QString journal_not_saved_cause;
 
     // The scan thread's share of the watches: `work` runs there, `done` back here with its
     // result, both in the order they were asked for.

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -56,6 +57,48 @@ bool exists_or_dangles(const QString& path)
 {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
+}
+
+// The symbolic links in `folder`, dangling ones included (with `recursive` also those in its
+// subfolders, never through a link); hidden names are left out, as in every listing of the
+// workspace.
+QStringList links_in(const QString& folder, bool recursive)
+{
+    QStringList found;
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isSymLink())
+            found << entry.absoluteFilePath();
+        else if (recursive && entry.isDir())
+            found += links_in(entry.absoluteFilePath(), true);
+    }
+    return found;
+}
+
+// What completing a journal may change of it: its stage, and of each move where it went, whether
+// its picture still lacks the metadata and whether a package took it.
+struct marks {
+    finalisation_journal::stage at;
+    std::vector<std::tuple<QString, bool, bool>> moves;
+    bool operator!=(const marks& other) const { return at != other.at || moves != other.moves; }
+};
+
+marks marks_of(const finalisation_journal& plan)
+{
+    marks found { plan.at, {} };
+    found.moves.reserve(plan.moves.size());
+    for (const finalisation_journal::move& planned : plan.moves)
+        found.moves.emplace_back(planned.to, planned.needs_metadata, planned.uploaded);
+    return found;
+}
+
+// "link -> where it leads", as the operator and the log read it.
+QString link_line(const QString& link)
+{
+    return QStringLiteral("%1 -> %2")
+        .arg(QDir::toNativeSeparators(link),
+            QDir::toNativeSeparators(QFileInfo(link).symLinkTarget()));
 }
 
 } // namespace
@@ -132,7 +175,7 @@ std::vector<file_copier::file_folders> file_copier::finalised_file_folders() con
 }
 
 finalisation_journal file_copier::plan_finalisation(
-    const std::vector<finalisation_journal::move>& carried, QStringList& links) const
+    const std::vector<finalisation_journal::move>& carried, links_found& links) const
 {
     finalisation_journal plan;
     plan.project = project_name;
@@ -143,33 +186,49 @@ finalisation_journal file_copier::plan_finalisation(
     plan.at = finalisation_journal::stage::moving;
     plan.moves = carried;
 
-    plan_folder(plan, path_type::temp_html_360, path_type::html_360);
-    plan_folder(plan, path_type::temp_interior_360_tiles, path_type::interior_360_tiles);
+    plan_folder(plan, path_type::temp_html_360, path_type::html_360, links);
+    plan_folder(plan, path_type::temp_interior_360_tiles, path_type::interior_360_tiles, links);
     for (const file_folders& folders : finalised_file_folders())
         plan_files(
             plan, folders.source, target_of(folders.source), folders.with_brush_files, links);
     return plan;
 }
 
-void file_copier::plan_folder(
-    finalisation_journal& plan, path_type source_type, path_type target_type) const
+void file_copier::plan_folder(finalisation_journal& plan, path_type source_type,
+    path_type target_type, links_found& links) const
 {
     const QString source = get_path(source_type);
     const QString target = get_path(target_type);
-    if (source.isEmpty() || target.isEmpty() || file_ops->count_files(source, true) == 0)
+    if (source.isEmpty() || target.isEmpty())
         return;
+    // What lies behind a folder that is a link is somewhere else, not the shot's export.
+    if (QFileInfo(source).isSymLink()) {
+        links.folders.insert(target, source);
+        return;
+    }
+    // A folder of nothing but links (or ExifTool's leftovers) holds no export: it would replace
+    // the product's earlier one.
+    const QStringList inside = links_in(source, true);
+    if (shot_files(source_type).isEmpty()) {
+        links.left += inside;
+        return;
+    }
     finalisation_journal::move planned;
     planned.from = source;
     planned.to = target;
     planned.folder = true;
     planned.source = file_operations::identify(source, true);
     planned.replaced = file_operations::identify(target, true);
-    if (planned.source.valid())
-        plan.moves.push_back(planned);
+    if (!planned.source.valid())
+        return;
+    plan.moves.push_back(planned);
+    // They go with their folder, which moves whole; the upload packages leave every link out.
+    for (const QString& link : inside)
+        links.carried[target] << target + QLatin1Char('/') + QDir(source).relativeFilePath(link);
 }
 
 void file_copier::plan_files(finalisation_journal& plan, path_type source_type,
-    path_type target_type, bool with_brush_files, QStringList& links) const
+    path_type target_type, bool with_brush_files, links_found& links) const
 {
     const QString source = get_path(source_type);
     const QString target = get_path(target_type);
@@ -182,19 +241,10 @@ void file_copier::plan_files(finalisation_journal& plan, path_type source_type,
         = target_type == path_type::originals && settings_keys::pictures_per_position(method) == 2;
 
     // Only the shot's own files are finalised: a link leads to a file elsewhere (finalising
-    // it would move or tag that file, outside the workspace), and a temporary file ExifTool
-    // left behind is no picture. Both stay as leftovers for the operator.
-    QFileInfoList files;
-    for (const QFileInfo& file : list_files(source, false)) {
-        if (ov::is_exiftool_leftover(file.fileName()))
-            continue;
-        if (!file_operations::is_regular_file(file.absoluteFilePath())) {
-            if (file.isSymLink())
-                links << file.absoluteFilePath();
-            continue;
-        }
-        files << file;
-    }
+    // it would move or tag that file, outside the workspace), or to none at all, and stays as a
+    // leftover for the operator; a temporary file ExifTool left behind is no picture.
+    const QFileInfoList files = shot_files(source_type);
+    links.left += links_in(source, false);
     QFileInfoList images = filter_by_brush_suffix(files, 0);
     QFileInfoList brushes = filter_by_brush_suffix(files, 1);
     sort_natural(images);
@@ -230,8 +280,10 @@ void file_copier::plan_files(finalisation_journal& plan, path_type source_type,
     }
 }
 
-bool file_copier::finalize(QWidget* parent)
+bool file_copier::finalize(QWidget* parent, bool* planned_any)
 {
+    if (planned_any)
+        *planned_any = false;
     const QString problem = name_problem();
     if (!workspace_usable() || !problem.isEmpty()) {
         qWarning("file_copier: the shot cannot be finalised: %s",
@@ -323,15 +375,24 @@ bool file_copier::finalize(QWidget* parent)
         return false;
     }
 
-    QStringList links;
+    keep_exiftool_leftovers();
+    links_found links;
     finalisation_journal plan = plan_finalisation(carried, links);
     plan.uploads = carried_uploads;
     plan.queued = carried_kinds;
     const std::size_t first = carried.size();
     if (plan.moves.size() == first) {
+        // The interrupted run of this shot, completed above, is still followed by its journal.
+        if (planned_any)
+            *planned_any = first > 0;
+        if (first == 0)
+            qInfo("file_copier: nothing of the shot %s/%s is left to finalise",
+                qUtf8Printable(project_name), qUtf8Printable(product_id));
         tell_links_left(links, parent);
         return true;
     }
+    if (planned_any)
+        *planned_any = true;
     // No move without the plan on the disk: a finalisation that a kill cut short could not be
     // completed, and a second one would number its pictures over the first one's.
     QString error;
@@ -344,6 +405,8 @@ bool file_copier::finalize(QWidget* parent)
             QMessageBox::Ok, QMessageBox::Ok);
         return false;
     }
+    // Written whole, with what the completion of an earlier run did: nothing of it lags behind.
+    take_journal_not_saved(nullptr);
     finalisation_journal::step(QStringLiteral("planned"));
     moves_done = 0;
     const auto abandon = [this] {
@@ -437,9 +500,11 @@ bool file_copier::finalize(QWidget* parent)
     }
     finalisation_journal::step(QStringLiteral("metadata"));
     plan.at = finalisation_journal::stage::moved;
-    // Should this fail, the plan on the disk still says "moving", and a completion writes the
-    // metadata once more: written twice it is the same.
-    save_journal(plan, nullptr, parent);
+    // Should this fail, the plan on the disk still says "moving" and that the pictures lack
+    // their metadata: a completion finds it in them and does not write it again. The window
+    // tells the operator with the rest of the end of the shot.
+    save_journal_on_the_way(plan, parent);
+    finalisation_journal::step(QStringLiteral("moved"));
 
     QStringList failed;
     if (failed_into.contains(path_type::originals))
@@ -472,23 +537,76 @@ std::vector<path_type> file_copier::finalised_target_types() const
     return types;
 }
 
-void file_copier::tell_links_left(const QStringList& links, QWidget* parent)
+void file_copier::tell_links_left(const links_found& links, QWidget* parent) const
 {
-    if (links.isEmpty())
+    if (links.empty())
         return;
-    QStringList names;
-    for (const QString& path : links)
-        names << QStringLiteral("%1 -> %2")
-                     .arg(QDir::toNativeSeparators(path),
-                         QDir::toNativeSeparators(QFileInfo(path).symLinkTarget()));
-    qWarning("file_copier: links in the temporary folders were not finalised: %s",
-        qUtf8Printable(names.join(QStringLiteral(", "))));
-    ov::message_box::warning(parent, tr("Links not finalised"),
-        tr("%n file(s) in the temporary folders are links to files elsewhere, not pictures of "
-           "the shot. They were not finalised and stay where they are:\n%1",
-            nullptr, int(links.size()))
-            .arg(names.join(QLatin1Char('\n'))),
+    QStringList parts;
+    if (!links.left.isEmpty()) {
+        QStringList names;
+        for (const QString& path : links.left)
+            names << link_line(path);
+        qWarning("file_copier: links in the temporary folders were not finalised: %s",
+            qUtf8Printable(names.join(QStringLiteral(", "))));
+        parts << tr("%n file(s) in the temporary folders are links to files elsewhere, not "
+                    "pictures of the shot. They were not finalised and stay where they are:\n%1",
+            nullptr, int(links.left.size()))
+                     .arg(names.join(QLatin1Char('\n')));
+    }
+    for (auto it = links.folders.begin(); it != links.folders.end(); ++it) {
+        const char* display = folder_display_name(it.key());
+        qWarning("file_copier: the folder '%s' is a link to '%s'; the %s data behind it was "
+                 "neither finalised nor uploaded",
+            qUtf8Printable(it.value()), qUtf8Printable(QFileInfo(it.value()).symLinkTarget()),
+            display);
+        parts << tr("The folder\n%1\nis a link to\n%2\nThe %3 data behind it was neither "
+                    "finalised nor uploaded; the link stays where it is.")
+                     .arg(QDir::toNativeSeparators(it.value()),
+                         QDir::toNativeSeparators(QFileInfo(it.value()).symLinkTarget()),
+                         tr(display));
+    }
+    for (auto it = links.carried.begin(); it != links.carried.end(); ++it) {
+        const char* display = folder_display_name(it.key());
+        QStringList names;
+        for (const QString& path : it.value())
+            names << link_line(path);
+        qWarning("file_copier: links in the %s data moved with it into '%s' and are not "
+                 "uploaded: %s",
+            display, qUtf8Printable(it.key()), qUtf8Printable(names.join(QStringLiteral(", "))));
+        parts << tr("%n link(s) in the %1 data lead to files elsewhere: they were moved with the "
+                    "data into\n%2\nbut are not uploaded:\n%3",
+            nullptr, int(it.value().size()))
+                     .arg(tr(display), QDir::toNativeSeparators(it.key()),
+                         names.join(QLatin1Char('\n')));
+    }
+    ov::message_box::warning(parent, tr("Links not finalised"), parts.join(QStringLiteral("\n\n")),
         QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void file_copier::keep_exiftool_leftovers()
+{
+    const QString keep = get_path(path_type::cleanup);
+    for (const file_folders& folders : finalised_file_folders()) {
+        const QString folder = get_path(folders.source);
+        if (folder.isEmpty())
+            continue;
+        for (const QFileInfo& file : list_files(folder, false)) {
+            if (!ov::is_exiftool_leftover(file.fileName()))
+                continue;
+            // Never deleted: a write cut short in place may have left it the only whole copy.
+            const QString kept = keep.isEmpty() || !QDir().mkpath(keep)
+                ? QString()
+                : move_to_free_name(
+                    file.absoluteFilePath(), keep + QLatin1Char('/') + file.fileName());
+            if (kept.isEmpty())
+                qWarning("file_copier: ExifTool's leftover '%s' could not be moved into '%s'",
+                    qUtf8Printable(file.absoluteFilePath()), qUtf8Printable(keep));
+            else
+                qWarning("file_copier: '%s' was left by a metadata write cut short; it is kept "
+                         "as '%s'",
+                    qUtf8Printable(file.absoluteFilePath()), qUtf8Printable(kept));
+        }
+    }
 }
 
 QString file_copier::folder_of_file(const QString& path)
@@ -584,6 +702,7 @@ file_copier::journal_completion file_copier::complete_journal(
     finalisation_journal& plan, QWidget* parent)
 {
     journal_completion result;
+    marks on_disk = marks_of(plan);
     std::vector<std::size_t> pending;
     for (std::size_t m = 0; m < plan.moves.size(); ++m) {
         const finalisation_journal::move& planned = plan.moves[m];
@@ -654,7 +773,9 @@ file_copier::journal_completion file_copier::complete_journal(
 
     // The metadata that a fault kept from a picture (a kill before it was written, a full disk)
     // goes in now, with the interrupted shot's tags, not those of the names now in the panel.
+    const QSet<QString> moved_now(result.moved_pictures.begin(), result.moved_pictures.end());
     QStringList needing;
+    QStringList recheck;
     for (finalisation_journal::move& planned : plan.moves) {
         if (planned.folder || !planned.picture || still_to_move(planned))
             continue;
@@ -664,8 +785,54 @@ file_copier::journal_completion file_copier::complete_journal(
             planned.needs_metadata = false;
         } else if (planned.needs_metadata) {
             needing << planned.to;
+            // One that was in place before may have got it already, and only the journal's
+            // save that said so failed (or a kill came first).
+            if (!moved_now.contains(planned.to))
+                recheck << planned.to;
         }
     }
+    // Such a picture is read, not written again: written, it would count as changed, and the
+    // kind's package that the queue took with it would be followed by a second one. Tagged in
+    // place before any package took it (see below), it was sent with its metadata, if at all.
+    const QStringList found = carrying_tags(recheck, plan.tags, parent);
+    const QSet<QString> carrying(found.begin(), found.end());
+    bool to_queue = false;
+    for (finalisation_journal::move& planned : plan.moves) {
+        if (!planned.needs_metadata || !carrying.contains(planned.to))
+            continue;
+        planned.needs_metadata = false;
+        needing.removeAll(planned.to);
+        to_queue = to_queue || !planned.uploaded;
+    }
+
+    // A picture a package took without its metadata is sent again once it has it. The journal
+    // says so before the metadata goes in, so that a kill or a failed save after the write never
+    // leaves a tagged picture that the journal holds for sent: it would be taken for one sent
+    // with its metadata. While the journal cannot say so, the picture waits untagged.
+    QStringList sent_untagged;
+    for (finalisation_journal::move& planned : plan.moves) {
+        if (planned.needs_metadata && planned.uploaded && needing.contains(planned.to)) {
+            sent_untagged << planned.to;
+            planned.uploaded = false;
+        }
+    }
+    QStringList held_back;
+    QString held_back_why;
+    if (!sent_untagged.isEmpty()) {
+        if (save_journal(plan, &held_back_why, parent)) {
+            on_disk = marks_of(plan);
+        } else {
+            for (finalisation_journal::move& planned : plan.moves) {
+                if (sent_untagged.contains(planned.to))
+                    planned.uploaded = true;
+            }
+            for (const QString& path : sent_untagged)
+                needing.removeAll(path);
+            held_back = sent_untagged;
+            sent_untagged.clear();
+        }
+    }
+
     result.without_metadata = write_exif_info_all(needing, parent, &plan.tags, &result.causes);
     const QSet<QString> still_without(
         result.without_metadata.begin(), result.without_metadata.end());
@@ -677,16 +844,28 @@ file_copier::journal_completion file_copier::complete_journal(
             result.tagged << planned.to;
             // Changed since a package took it: the tagged picture is sent again, alone.
             planned.uploaded = false;
+        } else if (sent_untagged.contains(planned.to)) {
+            // Unchanged: what the package took is what it is.
+            planned.uploaded = true;
         }
     }
+    if (!held_back.isEmpty()) {
+        result.without_metadata += held_back;
+        if (!held_back_why.isEmpty() && !result.causes.contains(held_back_why))
+            result.causes << held_back_why;
+    }
 
-    if (result.moved > 0 || !result.tagged.isEmpty()
+    if (result.moved > 0 || !result.tagged.isEmpty() || to_queue
         || plan.at == finalisation_journal::stage::moving) {
-        // Files that arrived or changed only now are not in the uploads queued before: the end
-        // of the shot goes on from the queueing again, for the kinds they belong to.
+        // Files that arrived or changed only now, and pictures found with their metadata that no
+        // package took yet, are not in the uploads queued before: the end of the shot goes on
+        // from the queueing again, for the kinds they belong to.
         plan.at = finalisation_journal::stage::moved;
     }
-    save_journal(plan, nullptr, parent);
+    // A journal that says what the disk holds already is not saved again: no failure of the
+    // disk is told for a save that would have changed nothing.
+    if (marks_of(plan) != on_disk)
+        save_journal_on_the_way(plan, parent);
     qInfo("file_copier: the interrupted finalisation of %s/%s: %d files moved now, %d still in "
           "the temporary folders, %d pictures gone from them without arriving",
         qUtf8Printable(plan.project), qUtf8Printable(plan.product_id), result.moved, result.pending,
@@ -758,6 +937,25 @@ std::optional<finalisation_journal> file_copier::load_journal(
         found->product_id = plan->product_id;
     }
     return std::nullopt;
+}
+
+void file_copier::save_journal_on_the_way(const finalisation_journal& plan, QWidget* parent)
+{
+    QString why;
+    if (save_journal(plan, &why, parent) || journal_not_saved)
+        return;
+    journal_not_saved = true;
+    journal_not_saved_cause = why;
+}
+
+bool file_copier::take_journal_not_saved(QString* cause)
+{
+    const bool failed = journal_not_saved;
+    if (cause)
+        *cause = journal_not_saved_cause;
+    journal_not_saved = false;
+    journal_not_saved_cause.clear();
+    return failed;
 }
 
 bool file_copier::save_journal(const finalisation_journal& plan, QString* error, QWidget* parent)

@@ -23,6 +23,24 @@
 #include <atomic>
 #include <memory>
 
+namespace {
+
+// Whether the tags ExifTool read from a picture hold each of `tags` with its value, both without
+// the white space at their ends (ExifTool prints the values without it).
+bool carries(const ov::exiftool::tag_map& found, const ov::exiftool::tag_map& tags)
+{
+    for (const auto& [name, value] : tags) {
+        const auto it = found.find(name);
+        if (it == found.end()
+            || QString::fromStdString(it->second).trimmed()
+                != QString::fromStdString(value).trimmed())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 ov::exiftool::tag_map file_copier::exif_tags() const
 {
     QSettings settings;
@@ -173,4 +191,24 @@ QStringList file_copier::write_exif_info_all(const QStringList& paths, QWidget* 
     if (causes)
         *causes = *reasons;
     return *failed;
+}
+
+QStringList file_copier::carrying_tags(
+    const QStringList& paths, const ov::exiftool::tag_map& tags, QWidget* parent)
+{
+    if (paths.isEmpty() || tags.empty())
+        return {};
+    const std::shared_ptr<ov::exiftool> exif = ov::exiftool::instance();
+    auto carrying = std::make_shared<QStringList>();
+    wait_for_worker(tr("Completing the interrupted finalisation..."), int(paths.size()), parent,
+        [paths, tags, exif, carrying](std::atomic<int>& done) {
+            for (const QString& path : paths) {
+                // Never read through a link: what it leads to is no picture of the shot.
+                if (file_operations::is_regular_file(path)
+                    && carries(exif->read_exif_data(path, false, false), tags))
+                    *carrying << path;
+                ++done;
+            }
+        });
+    return *carrying;
 }

@@ -10,6 +10,8 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 
+#include <utility>
+
 namespace {
 
 std::function<void(const QString&)>& hook()
@@ -62,11 +64,15 @@ finalisation_journal::move read_move(const QJsonValue& value, finalisation_journ
     return planned;
 }
 
-// The string value of `key` in what is left of a journal cut short, when the cut spared it.
-QString salvaged_text(const QByteArray& bytes, const QByteArray& key)
+// The string value of `key` in what is left of a journal cut short, when the cut spared it; the
+// first one from `from` on, and in `found` (when given) where its key begins.
+QString salvaged_text(
+    const QByteArray& bytes, const QByteArray& key, int from = 0, int* found = nullptr)
 {
     const QByteArray quoted = '"' + key + "\":\"";
-    const int at = bytes.indexOf(quoted);
+    const int at = bytes.indexOf(quoted, from);
+    if (found)
+        *found = at;
     if (at < 0)
         return QString();
     // The value runs to the first quote that no backslash escapes.
@@ -85,8 +91,26 @@ QString salvaged_text(const QByteArray& bytes, const QByteArray& key)
     return value.isArray() ? value.array().at(0).toString() : QString();
 }
 
+// The project and product folders a whole move of a cut journal leads into: a file's target is
+// project/product/kind/file (project/kind/file for a shot without a product id), a folder's
+// project/product/kind (project/kind). Nothing when it lies elsewhere.
+std::optional<std::pair<QString, QString>> shot_of_target(
+    const QString& to, bool folder, const QString& workspace)
+{
+    const QString root = QDir::cleanPath(workspace) + QLatin1Char('/');
+    if (!to.startsWith(root))
+        return std::nullopt;
+    const QStringList parts = to.mid(root.size()).split(QLatin1Char('/'));
+    const int with_product = folder ? 3 : 4;
+    if (parts.size() < with_product - 1 || parts.contains(QStringLiteral("..")))
+        return std::nullopt;
+    return std::make_pair(parts.at(0), parts.size() >= with_product ? parts.at(1) : QString());
+}
+
 // The shot a journal that cannot be read was finalising, from what is left of it: its names,
-// or the project and product folders that its first whole move leads into.
+// or the project and product folders that its first whole move of a file leads into. The web
+// spin's folder move comes first in a plan, and the compact text puts the names after the
+// moves: a folder's target is read only when no file's move was spared.
 void salvage_shot(const QByteArray& bytes, const QString& workspace, const QJsonObject& object,
     finalisation_journal::damage* found)
 {
@@ -97,15 +121,30 @@ void salvage_shot(const QByteArray& bytes, const QString& workspace, const QJson
     if (product.isEmpty())
         product = salvaged_text(bytes, "product_id");
     if (project.isEmpty()) {
-        const QString to = salvaged_text(bytes, "to");
-        const QString root = QDir::cleanPath(workspace) + QLatin1Char('/');
-        if (to.startsWith(root)) {
-            const QStringList parts = to.mid(root.size()).split(QLatin1Char('/'));
-            // project/product/kind/file, or project/kind/file for a shot without a product id.
-            if (parts.size() >= 3 && !parts.contains(QStringLiteral(".."))) {
-                project = parts.at(0);
-                product = parts.size() >= 4 ? parts.at(1) : QString();
-            }
+        std::optional<std::pair<QString, QString>> of_a_file;
+        std::optional<std::pair<QString, QString>> of_a_folder;
+        // A move's members come in the order of their names, "to" last: what lies between one
+        // move's target and the next target is that next move.
+        int from = 0;
+        while (!of_a_file) {
+            int at = -1;
+            const QString to = salvaged_text(bytes, "to", from, &at);
+            if (to.isEmpty())
+                break;
+            const bool folder = bytes.mid(from, at - from).contains("\"folder\":true");
+            const std::optional<std::pair<QString, QString>> shot
+                = shot_of_target(to, folder, workspace);
+            if (shot && !folder)
+                of_a_file = shot;
+            else if (shot && !of_a_folder)
+                of_a_folder = shot;
+            from = at + 1;
+        }
+        const std::optional<std::pair<QString, QString>>& shot
+            = of_a_file ? of_a_file : of_a_folder;
+        if (shot) {
+            project = shot->first;
+            product = shot->second;
         }
     }
     found->project = project;

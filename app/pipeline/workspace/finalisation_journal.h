@@ -124,10 +124,11 @@ public:
 
     // Tests stop the program at a named step of a shot's end (a kill at a chosen moment); the
     // program itself never sets a hook. Steps: "planned", "moved <n>" after the n-th move,
-    // "tagged <n>" after the metadata of the n-th picture of a batch, "metadata", "uploads
-    // planned" once the upload group is saved, "queued <n>" when the queue has taken the n-th
-    // package and "noted <n>" when the journal says so, "queued", "recorded", "removed". The hook
-    // may be called on a worker thread.
+    // "tagged <n>" after the metadata of the n-th picture of a batch, "metadata", "moved" once
+    // Finalize has saved the journal after the metadata, "uploads planned" once the upload group
+    // is saved, "queued <n>" when the queue has taken the n-th package and "noted <n>" when the
+    // journal says so, "queued", "recorded", "removed". The hook may be called on a worker
+    // thread.
     static void set_step_hook(std::function<void(const QString&)> hook);
     static void step(const QString& name);
 };

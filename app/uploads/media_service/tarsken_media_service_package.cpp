@@ -5,6 +5,7 @@
 #include "ov/network/reply_timeout.h"
 #include "uploads/media_service/tarsken_media_service_answer.h"
 #include "uploads/media_service/tarsken_media_service_network.h"
+#include "zbk/json/strict_json.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -332,9 +333,11 @@ void tarsken_media_service_package::on_presigned_urls_answer(
 {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply_size_limit::exceeded(reply)) {
-        // Abandoned as a request without an answer is: the log says how large it was, and the
-        // package may be sent again.
-        error_string = tr("Media Service API call unexpectedly failed with code %1.").arg(0);
+        // Abandoned as a request without an answer is, and the package may be sent again; the
+        // operator reads why, the log also how large it was.
+        error_string = tr("The answer of the Media Service API was larger than %1 and was not "
+                          "read.")
+                           .arg(reply_size_limit::size_text(max_answer_bytes));
         restartable = true;
         change_state(ov::upload_package_state::error);
         return;
@@ -349,7 +352,7 @@ void tarsken_media_service_package::on_presigned_urls_answer(
                 ? local_files[entry.number]
                 : QStringLiteral("<no file number %1>").arg(entry.number);
             qInfo("Local file %s will be uploaded to %s (Presigned URL expires at %s)",
-                qUtf8Printable(local), qUtf8Printable(entry.resource_url),
+                qUtf8Printable(local), qUtf8Printable(zbk::json::shown(entry.resource_url)),
                 qUtf8Printable(entry.expiration.toString(Qt::ISODateWithMs)));
         }
         // The service numbers its addresses after the files it was asked for and need not
@@ -371,6 +374,8 @@ void tarsken_media_service_package::on_presigned_urls_answer(
 
     const tarsken_media_service_answer::error answer
         = tarsken_media_service_answer::read_error(body);
+    // The service's texts go into the log and to the operator with what does not print escaped.
+    const QString code = zbk::json::shown(answer.code);
     if (answer.has_code) {
         if (answer.code == QLatin1String("InvalidRevision")) {
             int rejected = 0;
@@ -401,8 +406,8 @@ void tarsken_media_service_package::on_presigned_urls_answer(
                 = tr("Package contains file extension not supported by the Media Service API.");
             restartable = false;
         } else {
-            qWarning("Unhandled error code '%s'", qUtf8Printable(answer.code));
-            error_string = tr("Unknown error code: %1.").arg(answer.code);
+            qWarning("Unhandled error code '%s'", qUtf8Printable(code));
+            error_string = tr("Unknown error code: %1.").arg(code);
             restartable = false;
         }
     }
@@ -410,7 +415,7 @@ void tarsken_media_service_package::on_presigned_urls_answer(
     // An address override may carry an account in its user part; that stays out of the log.
     qWarning("Request to %s failed with code %d: %s",
         qUtf8Printable(reply->url().toDisplayString(QUrl::RemovePassword)), status,
-        qUtf8Printable(answer.text));
+        qUtf8Printable(zbk::json::shown(answer.text)));
     qWarning("We sent: %s", sent.constData());
     if (reply->error() == QNetworkReply::AuthenticationRequiredError) {
         error_string = tr("Media Service API username/password invalid.");

@@ -80,11 +80,14 @@ void ipc_v2::call_async_void(const QString& command, const QVariantMap& argument
     void_calls.insert(response->id());
 }
 
-QVariant ipc_v2::call_sync(const QString& command, const QVariantMap& arguments, int timeout_ms)
+QVariant ipc_v2::call_sync(
+    const QString& command, const QVariantMap& arguments, int timeout_ms, bool* answered_in_time)
 {
     QPointer<ipc_v2_response> response = call_async(command, arguments);
     const qint32 id = response->id();
     const bool answered = response->await(timeout_ms);
+    if (answered_in_time)
+        *answered_in_time = answered && response;
     QVariant result;
     if (answered && response) {
         result = response->get_data();
@@ -197,6 +200,7 @@ void ipc_v2::send_reply(qint32 id, const QVariant& value)
 
 void ipc_v2::process_reply(qint32 id, const QVariant& value)
 {
+    ++replies;
     const auto found = pending.find(id);
     if (found == pending.end())
         return;

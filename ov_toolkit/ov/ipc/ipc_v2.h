@@ -56,8 +56,11 @@ public:
     // Sends the request; the response disposes of itself when the reply arrives, or when no
     // reply came within the void reply limit.
     void call_async_void(const QString& command, const QVariantMap& arguments);
-    // The reply's value, or an invalid variant when none came within the time-out.
-    QVariant call_sync(const QString& command, const QVariantMap& arguments, int timeout_ms);
+    // The reply's value, or an invalid variant when none came within the time-out. A command that
+    // returns nothing is answered with an invalid variant too: `answered`, when given, tells the
+    // two apart.
+    QVariant call_sync(const QString& command, const QVariantMap& arguments, int timeout_ms,
+        bool* answered = nullptr);
 
     // 1025 + (16-bit sum of the name's UTF-8 bytes taken as signed bytes) modulo 64511.
     static quint16 name_to_port(const QString& endpoint_name);
@@ -78,6 +81,9 @@ public:
     int pending_count() const { return pending.size(); }
     // The id the next call will carry.
     qint32 next_call_id() const { return next_id; }
+    // Replies received on this object so far, late ones (to calls given up) included: a peer
+    // that answers again shows here.
+    quint64 replies_received() const { return replies; }
 
 signals:
     // The client's connection is established.
@@ -123,6 +129,7 @@ private:
     QMap<qint32, QPointer<ipc_v2_response>> pending;
     QSet<qint32> void_calls;
     int void_reply_limit_ms = default_void_reply_limit_ms;
+    quint64 replies = 0;
     port_lookup lookup;
     // Outgoing frames are built here, its capacity reused from call to call.
     ipc_frame_pieces outgoing;

@@ -101,8 +101,13 @@ qsizetype http_response_parser::feed_line(const char* data, qsizetype size, bool
 {
     const void* end = std::memchr(data, '\n', std::size_t(size));
     const qsizetype take = end ? static_cast<const char*>(end) - data + 1 : size;
-    if (line.size() + take > max_line_bytes || head_bytes + take > max_head_bytes) {
-        fail();
+    if (line.size() + take > max_line_bytes) {
+        fail("a line longer than the limit");
+        return size;
+    }
+    if (head_bytes + take > max_head_bytes) {
+        fail(
+            at == state::body ? "a trailer larger than the limit" : "a head larger than the limit");
         return size;
     }
     line.append(data, int(take));
@@ -160,23 +165,37 @@ bool http_response_parser::take_header_line(const QByteArray& text)
     return true;
 }
 
-bool http_response_parser::end_of_head()
+void http_response_parser::fail(const char* reason)
+{
+    at = state::malformed;
+    why = reason;
+}
+
+void http_response_parser::end_of_head()
 {
     if (status < 200) {
         // An interim answer; the real one follows. Switching protocols is not for us.
-        if (status == 101)
-            return false;
+        if (status == 101) {
+            fail("a switch of protocols");
+            return;
+        }
+        // A server that sends nothing but interim answers would hold the request for as long
+        // as it likes.
+        if (++interim_answers > max_interim_answers) {
+            fail("more interim answers than the limit");
+            return;
+        }
         fields.clear();
         reason.clear();
         status = 0;
         at = state::status_line;
-        return true;
+        return;
     }
     at = state::body;
     if (head_request || status == 204 || status == 304) {
         kind = body_kind::none;
         at = state::done;
-        return true;
+        return;
     }
     QList<QByteArray> codings;
     bool have_length = false;
@@ -186,8 +205,10 @@ bool http_response_parser::end_of_head()
             codings += http_list_items(field.second);
         } else if (field.first.compare("content-length", Qt::CaseInsensitive) == 0) {
             qint64 value = 0;
-            if (!parse_length(field.second, value) || (have_length && value != length))
-                return false;
+            if (!parse_length(field.second, value) || (have_length && value != length)) {
+                fail("a Content-Length that is no length");
+                return;
+            }
             have_length = true;
             length = value;
         }
@@ -201,17 +222,16 @@ bool http_response_parser::end_of_head()
         } else {
             kind = body_kind::until_close;
         }
-        return true;
+        return;
     }
     if (have_length) {
         kind = body_kind::length;
         remaining = length;
         if (length == 0)
             at = state::done;
-        return true;
+        return;
     }
     kind = body_kind::until_close;
-    return true;
 }
 
 void http_response_parser::keep(const char* data, qsizetype size)
@@ -251,9 +271,10 @@ qsizetype http_response_parser::feed_body(const char* data, qsizetype size)
             chunk = chunk_step::data_end;
         return take;
     }
-    // The size line, the line break after the data and the trailer are read as lines, each
-    // within the same limits as the head.
-    head_bytes = 0;
+    // The size line and the line break after the data are read as lines, each within the limit of
+    // a line; the trailer as a whole within the limits of a head.
+    if (chunk != chunk_step::trailer)
+        head_bytes = 0;
     bool have_line = false;
     const qsizetype used = feed_line(data, size, have_line);
     if (at == state::malformed || !have_line)
@@ -264,7 +285,7 @@ qsizetype http_response_parser::feed_body(const char* data, qsizetype size)
     case chunk_step::size: {
         qint64 value = 0;
         if (!parse_chunk_size(text, value)) {
-            fail();
+            fail("a chunk size that is no size");
             return used;
         }
         remaining = value;
@@ -273,7 +294,7 @@ qsizetype http_response_parser::feed_body(const char* data, qsizetype size)
     }
     case chunk_step::data_end:
         if (!text.isEmpty()) {
-            fail();
+            fail("a chunk longer than its size");
             return used;
         }
         chunk = chunk_step::size;
@@ -281,6 +302,8 @@ qsizetype http_response_parser::feed_body(const char* data, qsizetype size)
     case chunk_step::trailer:
         if (text.isEmpty())
             at = state::done;
+        else if (++trailer_lines > max_headers)
+            fail("more trailer lines than the limit");
         break;
     case chunk_step::data:
         break;
@@ -308,15 +331,14 @@ qsizetype http_response_parser::feed(const char* data, qsizetype size)
             if (text.isEmpty())
                 continue;
             if (!take_status_line(text))
-                fail();
+                fail("no HTTP/1.x status line");
             else
                 at = state::headers;
         } else if (text.isEmpty()) {
             head_bytes = 0;
-            if (!end_of_head())
-                fail();
+            end_of_head();
         } else if (!take_header_line(text)) {
-            fail();
+            fail("a header line that breaks the rules");
         }
     }
     // A body of no length ends with its head, even when no byte follows.

@@ -13,8 +13,10 @@ QList<QByteArray> http_list_items(const QByteArray& value);
 // Reads one HTTP/1.x response from the bytes a server sends, fed in pieces as they arrive:
 // the status line, the headers and the body (by Content-Length, in chunks, or up to the end of
 // the connection). Interim answers (100 Continue and the like) are passed over. The body is kept
-// up to a limit and counted beyond it. Outside input: every length and count is bounded, and a
-// response that breaks the rules is reported as malformed instead of being guessed at.
+// up to a limit and counted beyond it. Outside input: every length and count is bounded (the
+// interim answers and the trailer after the last chunk too, which a server could otherwise send
+// for as long as it likes), and a response that breaks the rules is reported as malformed
+// instead of being guessed at.
 //
 // Pure computation, no I/O; used by one thread at a time.
 class http_response_parser {
@@ -28,6 +30,9 @@ public:
     static constexpr int max_line_bytes = 16 * 1024;
     static constexpr int max_head_bytes = 64 * 1024;
     static constexpr int max_headers = 256;
+    // Interim answers before the final one; servers send one or two (100 Continue, 103 Early
+    // Hints). The trailer after the last chunk is held to the limits of a head.
+    static constexpr int max_interim_answers = 16;
 
     // `max_body`: bytes of the body kept; the rest is read and counted but not kept.
     explicit http_response_parser(qint64 max_body = 1024 * 1024);
@@ -46,6 +51,8 @@ public:
     state current() const { return at; }
     bool is_done() const { return at == state::done; }
     bool is_malformed() const { return at == state::malformed; }
+    // Why a malformed response is malformed, for the log (English); empty otherwise.
+    QByteArray problem() const { return why; }
     // Whether anything of a response (even an interim one) has arrived.
     bool started() const { return any_bytes; }
 
@@ -68,10 +75,10 @@ private:
     qsizetype feed_line(const char* data, qsizetype size, bool& have_line);
     bool take_status_line(const QByteArray& line);
     bool take_header_line(const QByteArray& line);
-    bool end_of_head();
+    void end_of_head();
     qsizetype feed_body(const char* data, qsizetype size);
     void keep(const char* data, qsizetype size);
-    void fail() { at = state::malformed; }
+    void fail(const char* reason);
 
     qint64 max_body;
     bool head_request = false;
@@ -88,6 +95,9 @@ private:
     chunk_step chunk = chunk_step::size;
     QByteArray kept;
     qint64 body_total = 0;
+    int interim_answers = 0;
+    int trailer_lines = 0;
+    QByteArray why;
 };
 
 } // namespace ov

@@ -1,6 +1,7 @@
 #include "ov/network/http_transfer.h"
 
 #include "ov/network/http_sender.h"
+#include "zbk/json/strict_json.h"
 
 #include <QtCore/QIODevice>
 #include <QtCore/QTimerEvent>
@@ -80,6 +81,13 @@ QNetworkReply::NetworkError error_of_socket(QAbstractSocket::SocketError error)
 
 // Logged by both paths that can see the answer arrive before the head went out.
 const char early_answer_reason[] = "an answer came before the request was written";
+
+// The server's reason phrase as a log line or an error text may show it: a server can put an
+// escape sequence or a carriage return into it, which would rewrite the log on a terminal.
+QString shown_reason(const QByteArray& reason)
+{
+    return zbk::json::shown(QString::fromLatin1(reason));
+}
 
 bool is_tls(const QUrl& url)
 {
@@ -337,7 +345,15 @@ void http_transfer::on_ready_read()
     const QByteArray bytes = socket->readAll();
     if (bytes.isEmpty())
         return;
+    const bool request_written = head_sent && sent == total && socket->bytesToWrite() == 0;
     const qsizetype used = parser.feed(bytes);
+    // A final answer that begins before the whole request went out may leave the rest of the
+    // request on the connection, where the server would read it as the next one. Interim
+    // answers (100 Continue) may come at any time.
+    if (!final_answer_began && parser.status_code() >= 200) {
+        final_answer_began = true;
+        answered_early = !request_written;
+    }
     if (!head_sent) {
         // Nothing of this request is on the connection yet, so what came is not its answer:
         // the connection is out of step, and the request goes over a new one.
@@ -347,6 +363,10 @@ void http_transfer::on_ready_read()
         return;
     }
     if (parser.is_malformed()) {
+        qWarning("http_sender: the answer to %s %s is no valid HTTP answer: %s", method.constData(),
+            qUtf8Printable(
+                target.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment)),
+            parser.problem().constData());
         fail(QNetworkReply::ProtocolFailure,
             tr("The answer of %1 is no valid HTTP answer").arg(origin()));
         return;
@@ -411,7 +431,7 @@ QString http_transfer::idle_timeout_reason() const
 {
     return QStringLiteral("the server ended its kept connection with \"%1 %2\"")
         .arg(parser.status_code())
-        .arg(QString::fromLatin1(parser.reason_phrase()));
+        .arg(shown_reason(parser.reason_phrase()));
 }
 
 bool http_transfer::send_again(const QString& why)
@@ -432,6 +452,8 @@ bool http_transfer::send_again(const QString& why)
     sent = 0;
     head_sent = false;
     stray = false;
+    final_answer_began = false;
+    answered_early = false;
     parser = http_response_parser(max_body);
     parser.set_head_request(method == "HEAD");
     // From the event loop: this may run inside a write on the old connection, whose caller must
@@ -453,8 +475,12 @@ void http_transfer::complete()
     done = true;
     inactivity.stop();
     const int status = parser.status_code();
-    const bool keep = parser.keeps_connection() && sent == total && !stray && socket
-        && socket->state() == QAbstractSocket::ConnectedState;
+    // After a 408 the server may still answer the request it gave up on (a proxy whose server
+    // did take it): on a kept connection that answer would be read as the next request's, and
+    // a file marked uploaded on another file's answer. The same holds for an answer that came
+    // before the request was written whole.
+    const bool keep = parser.keeps_connection() && status != 408 && !answered_early && sent == total
+        && !stray && socket && socket->state() == QAbstractSocket::ConnectedState;
     QAbstractSocket* s = socket;
     detach();
     if (s) {
@@ -468,7 +494,7 @@ void http_transfer::complete()
     if (status >= 400) {
         failure = error_of_status(status);
         failure_text = tr("Error transferring %1 - server replied: %2")
-                           .arg(target.toString(), QString::fromLatin1(parser.reason_phrase()));
+                           .arg(target.toString(), shown_reason(parser.reason_phrase()));
         emit error_occurred(failure);
     }
     emit finished();

@@ -123,6 +123,9 @@ private:
     bool done = false;
     // More bytes came than the answer holds.
     bool stray = false;
+    // The final answer (not an interim one) began, before the request was written whole.
+    bool final_answer_began = false;
+    bool answered_early = false;
     http_response_parser parser;
     qint64 max_body;
     QNetworkReply::NetworkError failure = QNetworkReply::NoError;

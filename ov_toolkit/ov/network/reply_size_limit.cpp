@@ -1,5 +1,6 @@
 #include "ov/network/reply_size_limit.h"
 
+#include <QtCore/QLocale>
 #include <QtNetwork/QNetworkReply>
 
 #include <algorithm>
@@ -10,9 +11,10 @@ const char* const exceeded_property = "reply_size_limit_exceeded";
 
 } // namespace
 
-reply_size_limit::reply_size_limit(QNetworkReply* reply, qint64 max_bytes)
+reply_size_limit::reply_size_limit(QNetworkReply* reply, qint64 max_bytes, warning warn)
     : QObject(reply)
     , max_bytes(max_bytes)
+    , warn(warn)
 {
     if (!reply || !reply->isRunning())
         return;
@@ -37,15 +39,25 @@ bool reply_size_limit::exceeded(const QNetworkReply* reply)
     return reply && reply->property(exceeded_property).toBool();
 }
 
+QString reply_size_limit::size_text(qint64 bytes)
+{
+    return QLocale().formattedDataSize(bytes, 0, QLocale::DataSizeTraditionalFormat);
+}
+
 void reply_size_limit::check(qint64 bytes)
 {
     auto* reply = static_cast<QNetworkReply*>(parent());
     if (bytes <= max_bytes || exceeded(reply))
         return;
-    qWarning("%s: the answer of at least %lld bytes is larger than the %lld bytes its reader "
-             "takes; the request is abandoned",
-        reply->url().toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery).toUtf8().constData(),
-        bytes, max_bytes);
+    if (warn == warning::logged) {
+        qWarning("%s: the answer of at least %lld bytes is larger than the %lld bytes its reader "
+                 "takes; the request is abandoned",
+            reply->url()
+                .toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)
+                .toUtf8()
+                .constData(),
+            bytes, max_bytes);
+    }
     reply->setProperty(exceeded_property, true);
     // The last part of an answer can arrive with its end: the reply has finished, and what it
     // holds is dropped before its reader gets to it.

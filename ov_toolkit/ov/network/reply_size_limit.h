@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QObject>
+#include <QtCore/QString>
 
 class QNetworkReply;
 
@@ -14,19 +15,25 @@ class QNetworkReply;
 // An answer that announces a greater length, or that brings more bytes than `max_bytes`, is
 // aborted at once: the reply finishes with QNetworkReply::OperationCanceledError (or, when its
 // last part came with its end, holds nothing more to read), `exceeded` says why, and a warning
-// names the address and the limit. Connect the reader after creating the limit, so that the
-// limit sees the last part first. Lives on the reply's thread.
+// names the address and the limit, unless the reader asks for none (a poll that has warned
+// already). Connect the reader after creating the limit, so that the limit sees the last part
+// first. Lives on the reply's thread.
 class reply_size_limit : public QObject {
     Q_OBJECT
 
 public:
-    reply_size_limit(QNetworkReply* reply, qint64 max_bytes);
+    enum class warning { logged, none };
+
+    reply_size_limit(QNetworkReply* reply, qint64 max_bytes, warning warn = warning::logged);
 
     // Whether this reply was ended for its size.
     static bool exceeded(const QNetworkReply* reply);
+    // A limit as the operator reads it, in the operator's language ("1 MB", "64 Mo").
+    static QString size_text(qint64 bytes);
 
 private:
     void check(qint64 bytes);
 
     qint64 max_bytes;
+    warning warn;
 };

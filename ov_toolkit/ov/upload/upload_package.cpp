@@ -146,8 +146,10 @@ bool upload_package::add_dir(const QString& folder, bool recursive, const QStrin
     if (!info.isDir() || !info.isReadable())
         return false;
     const QString reference = relative_dir.isEmpty() ? folder : relative_dir;
+    // A link leads to a file or folder elsewhere, which is no result in this folder: whatever it
+    // points to is never sent.
     const QFileInfoList entries = QDir(folder).entryInfoList(
-        QDir::Dirs | QDir::Files | QDir::Readable | QDir::NoDotAndDotDot,
+        QDir::Dirs | QDir::Files | QDir::Readable | QDir::NoDotAndDotDot | QDir::NoSymLinks,
         QDir::DirsFirst | QDir::Name | QDir::LocaleAware);
     bool all = true;
     for (const QFileInfo& entry : entries) {

@@ -57,8 +57,9 @@ public:
     virtual bool add_file(const QString& path, const QString& relative_dir);
     virtual bool add_files(const QStringList& paths, const QString& relative_dir);
     // Adds the readable, visible entries of a folder, subfolders first (when recursive), then
-    // files, by name. Paths stay relative to `relative_dir`, or to `folder` when that is empty,
-    // down through every subfolder (a.jpg, left/b.jpg).
+    // files, by name; links (to files or folders) are left out. Paths stay relative to
+    // `relative_dir`, or to `folder` when that is empty, down through every subfolder (a.jpg,
+    // left/b.jpg).
     virtual bool add_dir(const QString& folder, bool recursive, const QString& relative_dir);
     virtual upload_package_state get_state() const;
 

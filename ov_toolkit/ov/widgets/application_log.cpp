@@ -19,8 +19,6 @@
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTextEdit>
 
-#include <iostream>
-
 namespace ov {
 
 namespace {
@@ -28,7 +26,6 @@ namespace {
 // A whole working day of verbose device logging fits comfortably; beyond this the oldest
 // lines go, so a session left running for weeks does not grow without end.
 constexpr int default_text_limit = 32 * 1024 * 1024;
-constexpr std::size_t captured_limit = 32 * 1024 * 1024;
 constexpr int view_block_limit = 200000;
 
 void drop_oldest_lines(QString& text, int limit)
@@ -51,7 +48,6 @@ void scroll_to_end(QTextEdit* view)
 application_log::application_log(QWidget* main_window)
     : QObject(main_window)
     , window_(std::make_unique<QWidget>())
-    , captured_(captured_limit)
     , text_limit_(default_text_limit)
 {
     window_->setWindowTitle(tr("Application Log"));
@@ -117,26 +113,31 @@ void application_log::install()
         connect(shortcut, &QShortcut::activated, this, &application_log::open_log_window);
     }
 
-    cout_copy_.reset();
-    cout_copy_ = std::make_unique<copy_streambuf>(std::cout, captured_);
-    cerr_copy_.reset();
-    cerr_copy_ = std::make_unique<copy_streambuf>(std::cerr, captured_);
+    // The program's capture has been copying since its first line; the lines written before the
+    // log existed are in it and show with the rest.
+    capture_ = console_capture::program_capture();
+    if (!capture_) {
+        own_capture_ = std::make_unique<console_capture>();
+        capture_ = own_capture_.get();
+    }
+    capture_->text().set_limit(static_cast<std::size_t>(text_limit_));
 }
 
 void application_log::uninstall()
 {
     if (!installed_)
         return;
-    cout_copy_.reset();
-    cerr_copy_.reset();
+    // The program's capture outlives every component, so the streams may keep it: what is written
+    // on the way out still never waits for a console that is not read.
+    capture_ = nullptr;
+    own_capture_.reset();
     window_->close();
     refresh_timer_.stop();
 }
 
 std::size_t application_log::console_dropped_bytes() const
 {
-    return (cout_copy_ ? cout_copy_->console_dropped_bytes() : 0)
-        + (cerr_copy_ ? cerr_copy_->console_dropped_bytes() : 0);
+    return capture_ ? capture_->console_dropped_bytes() : 0;
 }
 
 void application_log::open_log_window()
@@ -149,9 +150,9 @@ void application_log::open_log_window()
 
 void application_log::refresh()
 {
-    if (!window_->isVisible())
+    if (!window_->isVisible() || !capture_)
         return;
-    const std::string waiting = captured_.take();
+    const std::string waiting = capture_->text().take();
     const QString text = QString::fromUtf8(waiting.c_str());
     if (text.isEmpty())
         return;
@@ -241,7 +242,8 @@ void application_log::trim(category& record)
 void application_log::set_text_limit(int characters)
 {
     text_limit_ = characters;
-    captured_.set_limit(static_cast<std::size_t>(characters));
+    if (capture_)
+        capture_->text().set_limit(static_cast<std::size_t>(characters));
     for (auto& record : categories_)
         trim(record);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ov/widgets/copy_streambuf.h"
+#include "ov/widgets/console_capture.h"
 
 #include <QtCore/QMap>
 #include <QtCore/QObject>
@@ -34,9 +34,11 @@ public:
     ~application_log() override;
 
     // Copies std::cout and std::cerr into the log and adds the two shortcuts. Only the first
-    // call in the process, on the first instance, does anything.
+    // call in the process, on the first instance, does anything. The program's own capture
+    // (console_capture::program_scope), when there is one, is taken over with what it holds.
     void install();
-    // Gives both streams their own buffers back, closes the window, stops the refresh.
+    // Closes the window and stops the refresh. A capture of the log's own goes, giving both
+    // streams their own buffers back; the program's capture stays with the program.
     void uninstall();
 
     void append(const QString& category_name, const QString& text);
@@ -83,11 +85,11 @@ private:
     QPushButton* save_ = nullptr;
     QPushButton* clear_ = nullptr;
     QTabWidget* tabs_ = nullptr;
-    captured_text captured_;
     QTimer refresh_timer_;
     bool installed_ = false;
-    std::unique_ptr<copy_streambuf> cout_copy_;
-    std::unique_ptr<copy_streambuf> cerr_copy_;
+    // The capture the log reads: its own, or the program's.
+    std::unique_ptr<console_capture> own_capture_;
+    console_capture* capture_ = nullptr;
     QMap<QString, category> categories_;
     int text_limit_;
 };

@@ -12,6 +12,11 @@
 //   end_of_shot_child upload <profile>
 //     starts, lets the window complete what was interrupted, and sends every queued package;
 //     ends when none is left (exit status 5 when one failed).
+// With END_OF_SHOT_AT_STEP and END_OF_SHOT_RUN in the environment, the shell command
+// END_OF_SHOT_RUN runs once when the end of the shot reaches the step END_OF_SHOT_AT_STEP, and
+// the program goes on (a disk that runs full or turns read-only at that moment). With
+// END_OF_SHOT_THEN_AT_STEP and END_OF_SHOT_THEN_RUN as well, that second command runs once at
+// that later step (the disk given back).
 // Every modal box is answered at once and written to standard error as "box: <title>: <text>";
 // every box left open without holding the window (a notice) as "notice: <title>: <text>". In
 // "finalize" and "start" the upload queue is switched off: its packages are only queued (their
@@ -34,11 +39,14 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 
+#include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -120,9 +128,28 @@ int main(int argc, char** argv)
     const QString step = mode == QLatin1String("finalize") ? arguments.value(5)
         : mode == QLatin1String("start")                   ? arguments.value(3)
                                                            : QString();
-    if (!step.isEmpty() && step != QLatin1String("temporary")) {
-        finalisation_journal::set_step_hook([step](const QString& reached) {
-            if (reached == step)
+    const QString kill_step = step == QLatin1String("temporary") ? QString() : step;
+    struct command_at {
+        QString step;
+        QByteArray command;
+        std::shared_ptr<std::atomic<bool>> ran = std::make_shared<std::atomic<bool>>(false);
+    };
+    std::vector<command_at> commands(2);
+    commands[0].step = qEnvironmentVariable("END_OF_SHOT_AT_STEP");
+    commands[0].command = qgetenv("END_OF_SHOT_RUN");
+    commands[1].step = qEnvironmentVariable("END_OF_SHOT_THEN_AT_STEP");
+    commands[1].command = qgetenv("END_OF_SHOT_THEN_RUN");
+    if (!kill_step.isEmpty() || !commands.front().step.isEmpty()) {
+        finalisation_journal::set_step_hook([kill_step, commands](const QString& reached) {
+            for (const command_at& at : commands) {
+                if (at.step.isEmpty() || reached != at.step || at.ran->exchange(true))
+                    continue;
+                std::cout << "running at " << reached.toStdString() << std::endl;
+                // Its exit status says nothing here: a command that fills a disk ends in an
+                // error.
+                (void)std::system(at.command.constData());
+            }
+            if (reached == kill_step)
                 kill_at(reached);
         });
     }

@@ -95,6 +95,14 @@ QStringList package_files(MainWindow& w, const QString& id)
     return {};
 }
 
+// The titles of the boxes shown besides the Finalize button's own questions.
+QStringList titles_besides_finalize(const box_log& boxes)
+{
+    QStringList titles = boxes.titles();
+    titles.removeAll(QStringLiteral("Finalize?"));
+    return titles;
+}
+
 void kill_exiftool()
 {
     const qint64 pid = ov::exiftool::instance()->process_id();
@@ -338,6 +346,9 @@ private slots:
         QTest::addColumn<QString>("told");
         const QString en = QStringLiteral("en");
         QTest::newRow("cut in half") << "cut" << en << "cannot be followed";
+        // The web spin's folder moves first; the product is read from a picture's move.
+        QTest::newRow("cut in half, after the web spin's folder")
+            << "cut, web spin first" << en << "cannot be followed";
         QTest::newRow("a move from outside the workspace")
             << "from outside" << en << "outside the folders";
         QTest::newRow("a move to outside the workspace")
@@ -378,6 +389,11 @@ private slots:
         const QString camera = s.path(path_type::temp_camera);
         const QString originals = s.path(path_type::originals);
         const QMap<QString, QByteArray> shot = write_files(camera, "IMG_%1.JPG", 8, "V");
+        const bool web_spin = edit.contains("web spin");
+        if (web_spin) {
+            const QString spin = s.path(path_type::temp_html_360) + "/korvelle";
+            QCOMPARE(write_files(spin, "index_%1.html", 1, "spin").size(), 1);
+        }
         // A file outside the workspace that an edited plan names.
         const QString outside = s.dir.filePath("outside");
         const QMap<QString, QByteArray> elsewhere = write_files(outside, "secret_%1.jpg", 1, "X");
@@ -392,7 +408,10 @@ private slots:
         QByteArray bytes = content_of(path);
         QJsonObject plan = QJsonDocument::fromJson(bytes).object();
         QJsonArray moves = plan.value("moves").toArray();
-        QJsonObject pending = moves.at(3).toObject();
+        const int fourth = web_spin ? 4 : 3;
+        if (web_spin)
+            QVERIFY(moves.at(0).toObject().value("folder").toBool());
+        QJsonObject pending = moves.at(fourth).toObject();
         QVERIFY(pending.value("from").toString().endsWith("/IMG_0004.JPG"));
         if (edit == "from outside") {
             const QString secret = outside + "/secret_0001.jpg";
@@ -412,9 +431,10 @@ private slots:
             }
         }
         if (edit != "no identity")
-            moves[3] = pending;
+            moves[fourth] = pending;
         plan["moves"] = moves;
-        bytes = edit == "cut" ? bytes.left(bytes.size() / 2) : QJsonDocument(plan).toJson();
+        bytes
+            = edit.startsWith("cut") ? bytes.left(bytes.size() / 2) : QJsonDocument(plan).toJson();
         {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -520,10 +540,11 @@ private slots:
         if (small) {
             fill();
         } else {
-            // The limit holds for the workspace as well, where the plan is written first: it
-            // comes once the pictures are in place.
+            // The limit holds for the workspace as well, where the plan is written first and
+            // the shot's upload group before the first package (without which nothing is
+            // queued): it comes once the group is saved.
             finalisation_journal::set_step_hook([&fill](const QString& step) {
-                if (step == QLatin1String("metadata"))
+                if (step == QLatin1String("uploads planned"))
                     fill();
             });
         }
@@ -900,6 +921,155 @@ private slots:
         QCOMPARE(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden), QStringList());
         QCOMPARE(sums(camera).size(), 2);
         QCOMPARE(access::current_shot_type(*w), shot_type::shot_360);
+    }
+
+    // What a finalisation leaves where it is, a temporary ExifTool left or a link, is no picture
+    // of the shot: the start's notice does not count it, the Finalize button finds nothing to
+    // finalize, and a finalisation that moves nothing queues nothing again (queued again, every
+    // result of the product would be sent a second time).
+    void what_is_no_picture_is_not_finalised_again_data()
+    {
+        QTest::addColumn<QString>("left");
+        QTest::newRow("ExifTool's temporary") << "temporary";
+        QTest::newRow("a link to a file elsewhere") << "link";
+        QTest::newRow("a dangling link") << "dangling";
+    }
+
+    void what_is_no_picture_is_not_finalised_again()
+    {
+        QFETCH(QString, left);
+        studio s;
+        prepare(s, false);
+        MainWindow* w = &open(s, "V");
+        const QString camera = s.path(path_type::temp_camera);
+        QCOMPARE(write_files(camera, "IMG_%1.JPG", 3, "V").size(), 3);
+        box_log boxes;
+        answer_yes(boxes);
+        press_finalize(*w);
+        QCOMPARE(titles_besides_finalize(boxes), QStringList());
+        QCOMPARE(package_files(*w, "Originals for P/V"), finalised_names("V", 3, "JPG"));
+
+        // Left in the camera's folder after the shot was finalised.
+        const QString outside = s.dir.filePath("outside");
+        QCOMPARE(write_files(outside, "private_%1.jpg", 1, "X").size(), 1);
+        const QString stale = camera + "/IMG_0004.JPG_exiftool_tmp";
+        const QString link = camera + "/IMG_0004.JPG";
+        if (left == "temporary")
+            QCOMPARE(write_files(camera, "IMG_%1.JPG_exiftool_tmp", 1, "stale", 4).size(), 1);
+        else if (left == "link")
+            QVERIFY(QFile::link(outside + "/private_0001.jpg", link));
+        else
+            QVERIFY(QFile::link(outside + "/gone.jpg", link));
+
+        // Started again: no picture is left over.
+        boxes.shown.clear();
+        w = &open(s, "V");
+        bool after_start = false;
+        QTimer::singleShot(0, w, [&after_start] { after_start = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(after_start, wait_ms);
+        QVERIFY(!w->findChild<ov::message_box*>(QStringLiteral("leftover_notice")));
+        QCOMPARE(boxes.shown, QStringList());
+        QCOMPARE(count_packages(*w, "Originals for P/V"), 1);
+
+        // Finalize of the same product: there is nothing to finalize.
+        press_finalize(*w);
+        QCOMPARE(titles_besides_finalize(boxes), QStringList { "Nothing to finalize" });
+        QCOMPARE(count_packages(*w, "Originals for P/V"), 1);
+
+        // The finalisation itself, as the button runs it past its checks, moves nothing and
+        // queues nothing; a link is told, ExifTool's temporary kept in "Cleanup".
+        boxes.shown.clear();
+        access::run_finalize(*w);
+        QCOMPARE(count_packages(*w, "Originals for P/V"), 1);
+        QCOMPARE(int(w->upload_provider()->get_packages().size()), 1);
+        QCOMPARE(sums(s.workspace + "/P/V/Originals").keys(), finalised_names("V", 3, "JPG"));
+        if (left == "temporary") {
+            QCOMPARE(boxes.shown, QStringList());
+            QVERIFY(!QFileInfo::exists(stale));
+            QCOMPARE(
+                sums(s.workspace + "/Cleanup").keys(), QStringList { "IMG_0004.JPG_exiftool_tmp" });
+        } else {
+            QCOMPARE(boxes.titles(), QStringList { "Links not finalised" });
+            QVERIFY2(boxes.shown.first().contains(link + " -> " + outside),
+                qPrintable(boxes.shown.first()));
+            QVERIFY(QFileInfo(link).isSymLink());
+        }
+    }
+
+    // Links in the web spin's folder: one inside the export moves with it but never reaches a
+    // package; the folder itself a link is neither finalised nor uploaded; a dangling link among
+    // the camera's pictures stays. Each is told as the links among the pictures are.
+    void links_of_the_web_spin_are_told_and_never_uploaded_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QStringList>("told");
+        QTest::addColumn<QStringList>("spin");
+        QTest::newRow("a link inside the web spin's export")
+            << "inside"
+            << QStringList { "in the 360Korvelle data",
+                   "moved with the data into\n%w/P/V/HTML 360\n",
+                   "not uploaded:\n%w/P/V/HTML 360/korvelle/secret.jpg -> %o/private_0001.jpg" }
+            << QStringList { "index_0001.html" };
+        QTest::newRow("the web spin's folder a link")
+            << "folder"
+            << QStringList { "The folder\n%w/TempHtml360\nis a link to\n%o/export\nThe "
+                             "360Korvelle data behind it was neither finalised nor uploaded" }
+            << QStringList();
+        QTest::newRow("a dangling link among the camera's pictures")
+            << "dangling"
+            << QStringList { "in the temporary folders", "not finalised",
+                   "\n%w/TempCamera/IMG_0004.JPG -> %o/gone.jpg" }
+            << QStringList { "index_0001.html" };
+    }
+
+    void links_of_the_web_spin_are_told_and_never_uploaded()
+    {
+        QFETCH(QString, link);
+        QFETCH(QStringList, told);
+        QFETCH(QStringList, spin);
+        studio s;
+        prepare(s, false);
+        enable_packet(s, "korvelle", "%p/%i/spin");
+        MainWindow& w = open(s, "V");
+        const QString camera = s.path(path_type::temp_camera);
+        const QString html = s.path(path_type::temp_html_360);
+        QCOMPARE(write_files(camera, "IMG_%1.JPG", 3, "V").size(), 3);
+        const QString outside = s.dir.filePath("outside");
+        QCOMPARE(write_files(outside, "private_%1.jpg", 1, "X").size(), 1);
+        QCOMPARE(write_files(outside + "/export/korvelle", "index_%1.html", 1, "X").size(), 1);
+        if (link == "folder") {
+            QVERIFY(QDir(html).removeRecursively());
+            QVERIFY(QFile::link(outside + "/export", html));
+        } else {
+            QCOMPARE(write_files(html + "/korvelle", "index_%1.html", 1, "spin").size(), 1);
+        }
+        if (link == "inside")
+            QVERIFY(QFile::link(outside + "/private_0001.jpg", html + "/korvelle/secret.jpg"));
+        if (link == "dangling")
+            QVERIFY(QFile::link(outside + "/gone.jpg", camera + "/IMG_0004.JPG"));
+        const QMap<QString, QByteArray> outside_before = sums(outside);
+
+        box_log boxes;
+        answer_yes(boxes);
+        press_finalize(w);
+        QCOMPARE(titles_besides_finalize(boxes), QStringList { "Links not finalised" });
+        const QString box = boxes.shown.filter("Links not finalised|").value(0);
+        for (const QString& part : told) {
+            const QString expected
+                = QString(part).replace("%w", s.workspace).replace("%o", outside);
+            QVERIFY2(box.contains(expected), qPrintable(box));
+        }
+        QCOMPARE(package_files(w, "Originals for P/V"), finalised_names("V", 3, "JPG"));
+        QCOMPARE(package_files(w, "360 Korvelle for P/V"), spin);
+        QCOMPARE(count_packages(w, "360 Korvelle for P/V"), spin.isEmpty() ? 0 : 1);
+        for (const auto& package : w.upload_provider()->get_packages()) {
+            for (const QString& file : package->get_local_files())
+                QVERIFY2(!QFileInfo(file).isSymLink(), qPrintable(file));
+        }
+        QCOMPARE(sums(outside), outside_before);
+        QCOMPARE(sums(outside + "/export/korvelle").size(), 1);
+        if (link == "folder")
+            QVERIFY(QFileInfo(html).isSymLink());
     }
 
     // A project folder that has become a link since the plan leads elsewhere: the completion

@@ -134,11 +134,12 @@ private slots:
                 QVERIFY(small->fill());
             } else {
                 // The limit holds for the whole process, the workspace too, where the
-                // finalisation writes its plan before the first picture moves: it comes once the
-                // pictures are in place. Smaller than a state file and a page of the database's
-                // journal.
+                // finalisation writes its plan before the first picture moves and the shot's
+                // upload group before the first package (without which nothing is queued): it
+                // comes once the group is saved. Smaller than a state file and a page of the
+                // database's journal.
                 finalisation_journal::set_step_hook([&limit](const QString& step) {
-                    if (step == QLatin1String("metadata"))
+                    if (step == QLatin1String("uploads planned"))
                         limit = std::make_unique<test_support::file_size_limit>(100);
                 });
             }

@@ -7,14 +7,17 @@
 #include "simulated_turntable.h"
 
 #include "hardware/hardware_interface.h"
+#include "ov/application/language.h"
 #include "ov/widgets/led_indicator.h"
 #include "ov/widgets/message_box.h"
 #include "ov/widgets/widget_overlay.h"
 #include "pipeline/workspace/file_operations.h"
 
+#include <QtCore/QThread>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
 
+#include <algorithm>
 #include <functional>
 
 using namespace shooting_test;
@@ -34,6 +37,44 @@ bool wait_for(const std::function<bool()>& done, int ms = shot_wait_ms)
     }
     return true;
 }
+
+// The Qt warnings logged meanwhile, on the GUI thread; they still reach the previous handler.
+class warning_log {
+public:
+    QStringList lines;
+
+    warning_log()
+    {
+        active() = this;
+        previous = qInstallMessageHandler(&warning_log::handler);
+    }
+    ~warning_log()
+    {
+        qInstallMessageHandler(previous);
+        active() = nullptr;
+    }
+    int count_containing(const QString& part) const
+    {
+        return int(std::count_if(lines.begin(), lines.end(),
+            [&part](const QString& line) { return line.contains(part); }));
+    }
+
+private:
+    static warning_log*& active()
+    {
+        static warning_log* instance = nullptr;
+        return instance;
+    }
+    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        warning_log* self = active();
+        if (self && type == QtWarningMsg && QThread::currentThread() == qApp->thread())
+            self->lines << text;
+        if (self && self->previous)
+            self->previous(type, context, text);
+    }
+    QtMessageHandler previous = nullptr;
+};
 
 int image_count(const QString& folder)
 {
@@ -368,6 +409,66 @@ private slots:
         QCOMPARE(boxes.titles().count(QStringLiteral("Controller stopped")), 1);
     }
 
+    // In German and French the "Controller stopped" box gives the controller's reason in the
+    // operator's language, inside the box's sentence, while the log keeps it in English: a status
+    // answered to a move in a shot, and an answer that names another command at an idle status
+    // poll.
+    void the_controller_reason_is_told_in_the_operators_language_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("in_shot");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("German, a status in a shot")
+            << "de" << true << QString::fromUtf8("(Ungültiger Winkel (Befehl 0x04))")
+            << "Invalid Angle (command 0x04)";
+        QTest::newRow("French, a status in a shot")
+            << "fr" << true << QString::fromUtf8("(Angle non valide (commande 0x04))")
+            << "Invalid Angle (command 0x04)";
+        QTest::newRow("German, another command at a poll")
+            << "de" << false
+            << QString::fromUtf8("(der Controller hat auf Befehl 0x0f mit Befehl 0x4f geantwortet)")
+            << "the controller answered command 0x4f to command 0x0f";
+        QTest::newRow("French, another command at a poll")
+            << "fr" << false
+            << QString::fromUtf8(
+                   "(le contrôleur a répondu à la commande 0x0f par la commande 0x4f)")
+            << "the controller answered command 0x4f to command 0x0f";
+    }
+
+    void the_controller_reason_is_told_in_the_operators_language()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, in_shot);
+        QFETCH(QString, shown);
+        QFETCH(QString, logged);
+        QObject translators;
+        ov::install_translators(&translators, language);
+        studio s;
+        settings(s, 4, 1, 1);
+        MainWindow& w = open(s);
+        access::set_step_timeout_ms(w, 600000);
+
+        warning_log warnings;
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::No); };
+        if (in_shot) {
+            turntable.box.error_next(7, 1, 4);
+            access::button_360_shot(w)->click();
+        } else {
+            turntable.box.wrong_command_next(1, 0x0f);
+        }
+        QVERIFY(wait_for([&boxes] { return !boxes.shown.isEmpty(); }, 60000));
+        QCOMPARE(boxes.titles(),
+            QStringList { QCoreApplication::translate("MainWindow", "Controller stopped") });
+        QVERIFY(boxes.titles().first() != QLatin1String("Controller stopped"));
+        const QString box = boxes.shown.first();
+        QVERIFY2(box.contains(shown), qPrintable(box));
+        QVERIFY2(!box.contains(logged), qPrintable(box));
+        QVERIFY2(warnings.count_containing("the controller stopped: " + logged) == 1,
+            qPrintable(warnings.lines.join('\n')));
+    }
+
     // The masking tool, started with the window, answers on its endpoint only late (as under
     // load): a shot started before is not started, and the operator is told why and what to do;
     // nothing turns and no picture is taken. Once the tool answers, the shot runs, the tool frees
@@ -416,6 +517,115 @@ private slots:
         QCOMPARE(turntable.box.turntable().camera_shots() - shots, 8);
         QCOMPARE(w.copier().count_files_in_dir(path_type::temp_camera, false), 8);
         QCOMPARE(w.copier().count_files_in_dir(path_type::temp_extracted, false), 4);
+        QCOMPARE(boxes.shown.size(), 1);
+    }
+
+    // The masking tool hangs while it is sent a command (its endpoint still takes the
+    // connection): the automatic mode it is asked for at the start goes unanswered. A shot is
+    // refused for it, with the tool named and what would not be done, and nothing turns. Once the
+    // tool goes on and answers what it was sent, the shot runs, the tool frees every pair of
+    // pictures and the 360 part completes.
+    void a_shot_is_not_started_while_the_masking_tool_does_not_answer()
+    {
+        studio s;
+        settings(s, 4, 1, 2);
+        s.set(settings_keys::start_in_automatic_mode, true);
+        const QString gate = s.dir.filePath(QStringLiteral("dolmarin hangs"));
+        QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+        s.tools.set_options(QStringLiteral("--pairs --hang-while \"%1\"").arg(gate));
+        MainWindow& w = open(s);
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        QVERIFY(wait_for([&] {
+            return dolmarin.count_event("hung") == 1 && w.copier().background_removal_tool_running()
+                && !w.copier().background_removal_tool_answering();
+        }));
+
+        box_log boxes;
+        turntable.box.clear_records();
+        const int shots = turntable.box.turntable().camera_shots();
+        const QString refusal = QStringLiteral(
+            "Dolmarin does not answer|The pictures of this shot are freed from their background "
+            "by Dolmarin, which did not answer its last command in time and may hang. Pictures "
+            "taken now would not be freed, and the shot would not be completed.\nPlease start "
+            "the shot again once Dolmarin answers (restart it if it hangs), or choose \"Don't "
+            "process\" in the settings to shoot without it.");
+        access::button_360_shot(w)->click();
+        QCOMPARE(boxes.shown, QStringList { refusal });
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QVERIFY(!access::sequence_running(w));
+        QVERIFY(access::button_360_shot(w)->isEnabled());
+        QVERIFY(turntable.move_targets().isEmpty());
+        QCOMPARE(turntable.box.turntable().camera_shots(), shots);
+
+        // The tool goes on with what it was sent: the folders, then its automatic mode.
+        QVERIFY(QFile::remove(gate));
+        QVERIFY(wait_for([&] {
+            return w.copier().background_removal_tool_answering()
+                && commands(dolmarin).contains("DoAction:EnableAutoMode")
+                && dolmarin.replies_out().size() == commands(dolmarin).size();
+        }));
+        access::button_360_shot(w)->click();
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        QVERIFY(wait_for([&w] { return access::part_360_complete(w); }));
+        QCOMPARE(turntable.box.turntable().camera_shots() - shots, 8);
+        QCOMPARE(w.copier().count_files_in_dir(path_type::temp_camera, false), 8);
+        QCOMPARE(w.copier().count_files_in_dir(path_type::temp_extracted, false), 4);
+        QCOMPARE(boxes.shown, QStringList { refusal });
+    }
+
+    // The masking tool hangs after it has answered everything (its endpoint still takes the
+    // connection), so the shot starts; in the shot the operator switches its automatic mode off
+    // and on: neither command is answered. The operator is told once (not once per command), with
+    // the tool named and what is not done; the shot's pictures are taken but not freed, so its
+    // 360 part does not complete. Once the tool answers again, nothing more is told.
+    void a_masking_tool_that_hangs_in_a_shot_is_told_once()
+    {
+        studio s;
+        settings(s, 4, 1, 2);
+        s.set(settings_keys::start_in_automatic_mode, true);
+        const QString gate = s.dir.filePath(QStringLiteral("dolmarin hangs"));
+        s.tools.set_options(QStringLiteral("--pairs --hang-while \"%1\"").arg(gate));
+        MainWindow& w = open(s);
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        QVERIFY(wait_for([&] {
+            return w.copier().background_removal_tool_running()
+                && commands(dolmarin).contains("DoAction:EnableAutoMode")
+                && dolmarin.replies_out().size() == commands(dolmarin).size();
+        }));
+
+        QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+        QVERIFY(wait_for([&] { return dolmarin.count_event("hung") == 1; }));
+
+        box_log boxes;
+        const int shots = turntable.box.turntable().camera_shots();
+        access::button_360_shot(w)->click();
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        ov::button_dark* automatic = access::button_automatic_mode(w);
+        QVERIFY(automatic && automatic->isEnabled());
+        QCOMPARE(automatic->text(), QStringLiteral("Stop DM/FK Automatic Mode"));
+        automatic->click();
+        automatic->click();
+        QVERIFY(!w.copier().background_removal_tool_answering());
+        QCOMPARE(boxes.shown,
+            QStringList { "Dolmarin does not answer|Dolmarin did not answer a command in time and "
+                          "may hang. The pictures of this shot are not freed from their "
+                          "background while it does not answer, and the shot will not be "
+                          "completed.\nPlease check Dolmarin and restart it if it hangs, or "
+                          "cancel the shot and choose \"Don't process\" in the settings to shoot "
+                          "without it." });
+        QVERIFY(wait_for([&] {
+            return turntable.box.turntable().camera_shots() - shots == 8
+                && !access::sequence_running(w);
+        }));
+        QVERIFY(!access::part_360_complete(w));
+        QCOMPARE(w.copier().count_files_in_dir(path_type::temp_extracted, false), 0);
+
+        // It goes on and answers what it was sent, late: that is not told again.
+        QVERIFY(QFile::remove(gate));
+        QVERIFY(wait_for([&] {
+            return w.copier().background_removal_tool_answering()
+                && dolmarin.replies_out().size() == commands(dolmarin).size();
+        }));
         QCOMPARE(boxes.shown.size(), 1);
     }
 

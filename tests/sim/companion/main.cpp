@@ -16,6 +16,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QSocketNotifier>
+#include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 
@@ -55,7 +56,7 @@ What each tool does:
 Unknown commands get no reply, as from a real peer. Fault switches: --slow, --no-reply,
 --crash-on, --refuse (answer false), --bad-frame-on with --bad-frame (answer once with a frame no
 peer can read), --ignore-quit, --ignore-term, --no-listen, --listen-after and --listen-when (open
-the endpoint late).
+the endpoint late), --hang-while (hang: take the connection, answer nothing).
 
 Options can also come from the environment variable COMPANION_SIM_OPTIONS (appended to the
 command line; "{tool}" in it stands for the tool's name), for programs that start the tool
@@ -246,6 +247,12 @@ int main(int argc, char** argv)
     const QCommandLineOption listen_when_option(QStringLiteral("listen-when"),
         QStringLiteral("Open the endpoint only once this file exists (looked at every 50 ms)."),
         QStringLiteral("file"));
+    const QCommandLineOption hang_while_option(QStringLiteral("hang-while"),
+        QStringLiteral("Hang while this file exists (looked at every 50 ms), as a program whose "
+                       "main thread is stuck: nothing is read, carried out or answered and no "
+                       "timer runs, while the system still takes connections and keeps what is "
+                       "sent; then go on with what came in."),
+        QStringLiteral("file"));
     const QCommandLineOption pairs_option(QStringLiteral("pairs"),
         QStringLiteral("Masking tool: take newcomers two at a time, photo and mask photo."));
     const QCommandLineOption output_option(QStringLiteral("output"),
@@ -254,11 +261,11 @@ int main(int argc, char** argv)
     const QCommandLineOption size_option(QStringLiteral("max-size"),
         QStringLiteral("Crop-and-resize tool: longest side of a result (default 1200)."),
         QStringLiteral("pixels"), QStringLiteral("1200"));
-    parser.addOptions(
-        { tool_option, endpoint_option, remote_option, port_option, port_file_option, record_option,
-            slow_option, no_reply_option, crash_option, refuse_option, bad_frame_on_option,
-            bad_frame_option, ignore_quit_option, ignore_term_option, no_listen_option,
-            listen_after_option, listen_when_option, pairs_option, output_option, size_option });
+    parser.addOptions({ tool_option, endpoint_option, remote_option, port_option, port_file_option,
+        record_option, slow_option, no_reply_option, crash_option, refuse_option,
+        bad_frame_on_option, bad_frame_option, ignore_quit_option, ignore_term_option,
+        no_listen_option, listen_after_option, listen_when_option, hang_while_option, pairs_option,
+        output_option, size_option });
     parser.process(arguments);
 
     auto fail = [](const QString& text) {
@@ -311,6 +318,7 @@ int main(int argc, char** argv)
             return fail(QStringLiteral("--listen-after takes milliseconds"));
     }
     const QString listen_gate = value_of(listen_when_option);
+    const QString hang_gate = value_of(hang_while_option);
 
     std::unique_ptr<sim::tool_behaviour> behaviour;
     if (tool_name == QLatin1String("dolmarin") || tool_name == QLatin1String("fendrake")) {
@@ -377,6 +385,24 @@ int main(int argc, char** argv)
         later->start(50);
     } else if (!tool.listen()) {
         return 1;
+    }
+
+    if (!hang_gate.isEmpty()) {
+        auto hang = [&tool, hang_gate] {
+            if (!QFileInfo::exists(hang_gate))
+                return;
+            tool.record({ { QStringLiteral("event"), QStringLiteral("hung") } });
+            print(QStringLiteral("hanging (--hang-while)"));
+            while (QFileInfo::exists(hang_gate))
+                QThread::msleep(50);
+            tool.record({ { QStringLiteral("event"), QStringLiteral("resumed") } });
+            print(QStringLiteral("going on"));
+        };
+        // Hung from the start: before the event loop reads anything that already came in.
+        hang();
+        auto* watch = new QTimer(&app);
+        QObject::connect(watch, &QTimer::timeout, &app, hang);
+        watch->start(50);
     }
 
     console commands(tool, app);

@@ -116,6 +116,7 @@ private slots:
     void withheld_and_slow_replies();
     void forced_busy_from_the_console();
     void crash_switch();
+    void hang_switch();
     void refuse_switch();
     void quit_and_terminate_data();
     void quit_and_terminate();
@@ -600,6 +601,45 @@ void tst_companion_sim::crash_switch()
     QVERIFY(ended(sim.process));
     QCOMPARE(sim.process.exitStatus(), QProcess::CrashExit);
     QCOMPARE(sim.record.count_event(QStringLiteral("crash")), 1);
+}
+
+// Hung from the start, as a program whose main thread is stuck: the connection is taken, a call
+// is neither read nor answered. Once the file is gone it goes on with what came in: the late
+// reply arrives, and new calls are answered. It hangs again when the file comes back.
+void tst_companion_sim::hang_switch()
+{
+    sim_process sim;
+    const QString gate = sim.path(QStringLiteral("hang"));
+    QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+    QVERIFY(sim.start(QStringLiteral("dolmarin"), { QStringLiteral("--hang-while"), gate }));
+    QTRY_COMPARE_WITH_TIMEOUT(sim.record.count_event(QStringLiteral("hung")), 1, wait_ms);
+    bool answered = true;
+    QCOMPARE(sim.client.call_sync(
+                 QStringLiteral("DoAction"), name_arg("ActivateWindow"), 1000, &answered),
+        QVariant());
+    QVERIFY(!answered);
+    QVERIFY(sim.record.requests_in().isEmpty());
+    QCOMPARE(sim.client.replies_received(), quint64(0));
+
+    QVERIFY(QFile::remove(gate));
+    QTRY_COMPARE_WITH_TIMEOUT(sim.client.replies_received(), quint64(1), wait_ms);
+    QCOMPARE(sim.record.count_event(QStringLiteral("resumed")), 1);
+    QCOMPARE(sim.client.call_sync(
+                 QStringLiteral("DoAction"), name_arg("ActivateWindow"), wait_ms, &answered),
+        QVariant(true));
+    QVERIFY(answered);
+    QCOMPARE(sim.record.commands_in(),
+        QStringList({ QStringLiteral("DoAction:ActivateWindow"),
+            QStringLiteral("DoAction:ActivateWindow") }));
+
+    QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+    QTRY_COMPARE_WITH_TIMEOUT(sim.record.count_event(QStringLiteral("hung")), 2, wait_ms);
+    QCOMPARE(sim.call(QStringLiteral("Query"),
+                 { { QStringLiteral("Value"), QStringLiteral("IsBusy") } }, 1000),
+        QVariant());
+    QCOMPARE(sim.record.requests_in().size(), 2);
+    QVERIFY(QFile::remove(gate));
+    QTRY_COMPARE_WITH_TIMEOUT(sim.client.replies_received(), quint64(3), wait_ms);
 }
 
 void tst_companion_sim::refuse_switch()

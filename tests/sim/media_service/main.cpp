@@ -41,6 +41,10 @@ Commands on standard input (<target> is "requests" for both service endpoints, "
   close-next <target> [count]                   close the connection instead of answering
   drop-upload <bytes> [match]                   close an upload after that many body bytes
   fail-upload <http status> <match>             refuse the upload of a matching object
+  oversize-next <target> <bytes> [count]        answer as usual, padded to that many bytes
+  timeout-first <ms> [match]                    take the next (matching) upload, answer "408
+                                                Request Timeout" without closing, and its
+                                                own answer that long after
   revision <vin> <EXTERIOR|INTERIOR> <n>        the view's current revision (next must be n+1)
   order <numbered|reversed|rotated>             order of the address entries
   lifetime <seconds|-1>                         validity of new addresses (-1: as asked)
@@ -151,6 +155,19 @@ private:
             service.add_fault(kind::http_error, QStringLiteral("upload"), 1, words[1].toInt(),
                 QByteArray(), words[2]);
             print(QStringLiteral("ok: the upload of %1 gets %2").arg(words[2], words[1]));
+        } else if (verb == QLatin1String("oversize-next") && words.size() >= 3
+            && is_target(words[1]) && words[2].toLongLong(&ok) > 0 && ok
+            && count_at(words, 3) > 0) {
+            service.add_oversized_answer(words[1], words[2].toLongLong(), count_at(words, 3));
+            print(QStringLiteral("ok: %1 request(s) to %2 answered with %3 bytes")
+                      .arg(count_at(words, 3))
+                      .arg(words[1], words[2]));
+        } else if (verb == QLatin1String("timeout-first") && words.size() >= 2 && words.size() <= 3
+            && words[1].toInt(&ok) >= 0 && ok) {
+            service.add_time_out_before_answer(
+                QStringLiteral("upload"), words[1].toInt(), words.value(2));
+            print(QStringLiteral("ok: the next upload gets a 408 and its own answer %1 ms later")
+                      .arg(words[1]));
         } else if (verb == QLatin1String("revision") && words.size() == 4
             && words[3].toInt(&ok) >= 0 && ok) {
             service.set_revision(words[1], words[2], words[3].toInt());

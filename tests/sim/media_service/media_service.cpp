@@ -189,6 +189,21 @@ void media_service::add_fault(fault_kind kind, const QString& target, int count,
     faults_.append(fault { kind, target, count, status, body, match, drop_after });
 }
 
+void media_service::add_oversized_answer(const QString& target, qint64 bytes, int count)
+{
+    fault f { fault_kind::oversize, target, count, 0, QByteArray(), QString(), 0 };
+    f.padded_to = bytes;
+    faults_.append(f);
+}
+
+void media_service::add_time_out_before_answer(
+    const QString& target, int delay_ms, const QString& match, int count)
+{
+    fault f { fault_kind::time_out_first, target, count, 0, QByteArray(), match, 0 };
+    f.delay_ms = delay_ms;
+    faults_.append(f);
+}
+
 void media_service::add_error(
     const QString& target, int status, const QString& error_code, const QString& message, int count)
 {
@@ -400,6 +415,31 @@ void media_service::handle(QTcpSocket* socket, request_record record, int index)
                 a.content_type = "application/xml";
             have_answer = true;
             break;
+        case fault_kind::oversize:
+            a = route(record);
+            if (a.body.size() < f.padded_to)
+                a.body += QByteArray(int(f.padded_to - a.body.size()), ' ');
+            have_answer = true;
+            break;
+        case fault_kind::time_out_first: {
+            const QByteArray refusal = storage_error(QStringLiteral("RequestTimeout"),
+                QStringLiteral("Gave up waiting for the storage"));
+            socket->write("HTTP/1.1 408 Request Timeout\r\nContent-Type: application/xml\r\n"
+                          "Content-Length: "
+                + QByteArray::number(refusal.size()) + "\r\n\r\n" + refusal);
+            // Taken all the same: its own answer follows on this connection.
+            const answer own = route(record);
+            connections_[socket].busy = true;
+            QPointer<QTcpSocket> guard(socket);
+            QTimer::singleShot(f.delay_ms, this, [this, guard, index, own] {
+                if (!guard || !connections_.contains(guard))
+                    return;
+                connections_[guard].busy = false;
+                write_answer(guard, index, own);
+                read_from(guard);
+            });
+            return;
+        }
         }
     }
     if (!have_answer)

@@ -37,15 +37,20 @@
 // Faults are queued per target ("requests" for both service endpoints, "360", "images", or
 // "upload"), optionally only for requests whose object name contains a text: an HTTP error
 // with a given body, a stall (the request is read and never answered), a closed connection,
-// a drop (for uploads: the connection is closed after a number of body bytes). Uploads can be
-// read slowly (a number of bytes per interval), and every answer can be held back.
+// a drop (for uploads: the connection is closed after a number of body bytes), an answer padded
+// with white space beyond a size (a service or storage behind a proxy that bloats its answers),
+// or a "408 Request Timeout" that keeps the connection open, followed a while later by the
+// request's own answer (a proxy in front of the storage that gives up waiting while the storage
+// still takes the request; its 408 says nothing of the connection, and the storage's answer
+// comes after it on the same connection). Uploads can be read slowly (a number of bytes per
+// interval), and every answer can be held back.
 //
 // The storage can end the connections it keeps open after an upload the way servers with short
 // keep-alive times do, without a "Connection: close" in its answers: at once after the answer,
 // a while after it (reading nothing more meanwhile), or when a later upload on the connection
 // has sent part of its body; or, as many servers and load balancers do, a while after the
 // answer with an answer of its own, "408 Request Timeout" with "Connection: close". Every 408
-// of the simulator closes its connection.
+// of the simulator closes its connection, but the one that comes before a request's own answer.
 #include <QtCore/QByteArray>
 #include <QtCore/QDateTime>
 #include <QtCore/QHash>
@@ -96,7 +101,7 @@ public:
     };
 
     enum class order { as_numbered, reversed, rotated };
-    enum class fault_kind { http_error, stall, close, drop };
+    enum class fault_kind { http_error, stall, close, drop, oversize, time_out_first };
     enum class kept_close { never, after_answer, later, in_next_upload, time_out };
 
     explicit media_service(QObject* parent = nullptr);
@@ -131,6 +136,15 @@ public:
     void add_fault(fault_kind kind, const QString& target, int count = 1, int status = 0,
         const QByteArray& body = QByteArray(), const QString& match = QString(),
         qint64 drop_after = 0);
+    // The next `count` requests to `target` get their own answer with white space added after
+    // the body, to `bytes` bytes in all.
+    void add_oversized_answer(const QString& target, qint64 bytes, int count = 1);
+    // The next `count` requests to `target` (whose object name contains `match`) are read whole
+    // and taken; first a "408 Request Timeout" without "Connection: close" goes back, then,
+    // `delay_ms` later, the request's own answer on the same connection. Requests that come
+    // meanwhile wait.
+    void add_time_out_before_answer(
+        const QString& target, int delay_ms, const QString& match = QString(), int count = 1);
     // An error answer with the service's JSON body.
     void add_error(const QString& target, int status, const QString& error_code,
         const QString& message, int count = 1);
@@ -178,6 +192,8 @@ private:
         QByteArray body;
         QString match;
         qint64 drop_after;
+        qint64 padded_to = 0;
+        int delay_ms = 0;
     };
     struct upload_slot {
         QString object_name;

@@ -37,6 +37,7 @@ Commands on standard input (<target> is a path without its leading slash, "osc/s
   garbage-next <target> [count]       answer 200 with a body that is not JSON
   body-next <target> <json> [count]   answer 200 with this body
   close-next <target> [count]         close the connection instead of answering
+  oversize-next <target> <bytes> [count]   answer as usual, padded to that many bytes
   clear-faults                        forget faults not used yet
   job-error                           the next capture job ends in the "error" state
   model <text>                        the model the camera reports, e.g. RICOH THETA V
@@ -129,6 +130,12 @@ private:
             const QString rest = line.section(QLatin1Char(' '), 2);
             camera.add_fault(kind::body, words[1], 1, 200, rest.toUtf8());
             print(QStringLiteral("ok: next answer to %1 is %2").arg(words[1], rest));
+        } else if (verb == QLatin1String("oversize-next") && words.size() >= 3
+            && words[2].toLongLong(&ok) > 0 && ok && count_at(words, 3, count)) {
+            camera.add_oversized_answers(words[1], words[2].toLongLong(), count);
+            print(QStringLiteral("ok: %1 request(s) to %2 answered with %3 bytes")
+                      .arg(count)
+                      .arg(words[1], words[2]));
         } else if (verb == QLatin1String("clear-faults")) {
             camera.clear_faults();
             print(QStringLiteral("ok: no faults pending"));

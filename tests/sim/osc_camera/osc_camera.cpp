@@ -360,6 +360,13 @@ void osc_camera::add_fault(
     faults_.append(fault { kind, target, count, status, body });
 }
 
+void osc_camera::add_oversized_answers(const QString& target, qint64 bytes, int count)
+{
+    fault f { fault_kind::oversize, target, count, 0, QByteArray() };
+    f.padded_to = bytes;
+    faults_.append(f);
+}
+
 void osc_camera::clear_faults()
 {
     faults_.clear();
@@ -627,6 +634,13 @@ void osc_camera::handle(QTcpSocket* socket, request_record record)
             answer a;
             a.status = f.status > 0 ? f.status : 200;
             a.body = f.body;
+            write_answer(socket, index, a);
+            return;
+        }
+        case fault_kind::oversize: {
+            answer a = route(record, socket);
+            if (a.body.size() < f.padded_to)
+                a.body += QByteArray(int(f.padded_to - a.body.size()), ' ');
             write_answer(socket, index, a);
             return;
         }

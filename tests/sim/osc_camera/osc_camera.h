@@ -36,10 +36,12 @@
 //
 // Faults are queued per target, a target being a path without its leading slash ("osc/state",
 // "osc/info", "osc/commands/status", "files") or a command name ("camera.takePicture"): an
-// HTTP error, a stall (the request is read and never answered), a given body, or a closed
-// connection. Downloads can be paced or stopped after a number of bytes; a paced download is sent
-// from a thread of its own, so that its pace holds whatever the camera's thread does meanwhile
-// (an in-process client under test runs its time limits on that thread).
+// HTTP error, a stall (the request is read and never answered), a given body, a closed
+// connection, or the camera's own answer padded with white space beyond a size (a camera, or
+// something on its address, that bloats its answers). Downloads can be paced or stopped after
+// a number of bytes; a paced download is sent from a thread of its own, so that its pace holds
+// whatever the camera's thread does meanwhile (an in-process client under test runs its time
+// limits on that thread).
 #include <QtCore/QByteArray>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
@@ -88,7 +90,7 @@ public:
         QString what() const;
     };
 
-    enum class fault_kind { http_error, stall, body, close };
+    enum class fault_kind { http_error, stall, body, close, oversize };
 
     explicit osc_camera(QObject* parent = nullptr);
     ~osc_camera() override;
@@ -140,6 +142,10 @@ public:
 
     void add_fault(fault_kind kind, const QString& target, int count = 1, int status = 0,
         const QByteArray& body = QByteArray());
+    // The next `count` requests to `target` get their own answer (the command is carried out)
+    // with white space after the body, to `bytes` bytes in all; for a picture file, the file
+    // with bytes after its end.
+    void add_oversized_answers(const QString& target, qint64 bytes, int count = 1);
     void clear_faults();
 
     const QList<request_record>& requests() const { return requests_; }
@@ -165,6 +171,7 @@ private:
         int count;
         int status;
         QByteArray body;
+        qint64 padded_to = 0;
     };
     struct job {
         QString id;

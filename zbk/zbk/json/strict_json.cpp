@@ -285,42 +285,6 @@ int merged_key_offset(const QByteArray& text, const std::vector<int>& key_offset
     return std::size_t(document.object().size()) < key_offsets.size() ? first_repeat : -1;
 }
 
-// The key as a message can show it: every character that does not print (controls, among them
-// NUL, which ends a message in printf-style logging; format characters such as the byte order
-// mark, zero-width spaces and the direction overrides that turn a logged line around; private
-// use, unassigned code points, unpaired surrogates) and the line and paragraph separators,
-// which break a logged line, as \u escapes; a character beyond U+FFFF as its two surrogates.
-QString shown(const QString& key)
-{
-    const auto printable = [](uint code_point) {
-        return QChar::isPrint(code_point) && code_point != QChar::LineSeparator
-            && code_point != QChar::ParagraphSeparator;
-    };
-    const auto escape
-        = [](ushort unit) { return QStringLiteral("\\u%1").arg(unit, 4, 16, QLatin1Char('0')); };
-    QString text;
-    text.reserve(key.size());
-    for (int i = 0; i < key.size(); ++i) {
-        const QChar c = key.at(i);
-        if (c.isHighSurrogate() && i + 1 < key.size() && key.at(i + 1).isLowSurrogate()) {
-            const QChar low = key.at(++i);
-            if (printable(QChar::surrogateToUcs4(c, low))) {
-                text += c;
-                text += low;
-            } else {
-                text += escape(c.unicode());
-                text += escape(low.unicode());
-            }
-            continue;
-        }
-        if (printable(c.unicode()))
-            text += c;
-        else
-            text += escape(c.unicode());
-    }
-    return text;
-}
-
 } // namespace
 
 int duplicate_key_offset(const QByteArray& text, QString* key)
@@ -429,6 +393,37 @@ QJsonDocument parse(const QByteArray& text, QString* error, int* offset)
         return QJsonDocument();
     }
     return document;
+}
+
+QString shown(const QString& text)
+{
+    const auto printable = [](uint code_point) {
+        return QChar::isPrint(code_point) && code_point != QChar::LineSeparator
+            && code_point != QChar::ParagraphSeparator;
+    };
+    const auto escape
+        = [](ushort unit) { return QStringLiteral("\\u%1").arg(unit, 4, 16, QLatin1Char('0')); };
+    QString shown_text;
+    shown_text.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            const QChar low = text.at(++i);
+            if (printable(QChar::surrogateToUcs4(c, low))) {
+                shown_text += c;
+                shown_text += low;
+            } else {
+                shown_text += escape(c.unicode());
+                shown_text += escape(low.unicode());
+            }
+            continue;
+        }
+        if (printable(c.unicode()))
+            shown_text += c;
+        else
+            shown_text += escape(c.unicode());
+    }
+    return shown_text;
 }
 
 } // namespace zbk::json

@@ -31,4 +31,13 @@ int duplicate_key_offset(const QByteArray& text, QString* key = nullptr);
 // byte offset of the fault.
 QJsonDocument parse(const QByteArray& text, QString* error = nullptr, int* offset = nullptr);
 
+// Text from outside as a message can show it, the way a refusal shows a key: every character
+// that does not print (controls, among them NUL, which ends a message in printf-style logging,
+// and the escape and carriage return with which a terminal rewrites a logged line; format
+// characters such as the byte order mark, zero-width spaces and the direction overrides that
+// turn a logged line around; private use, unassigned code points, unpaired surrogates) and the
+// line and paragraph separators, which break a logged line, as \u escapes; a character beyond
+// U+FFFF as its two surrogates.
+QString shown(const QString& text);
+
 } // namespace zbk::json

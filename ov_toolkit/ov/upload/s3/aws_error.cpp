@@ -1,5 +1,7 @@
 #include "ov/upload/s3/aws_error.h"
 
+#include "zbk/json/strict_json.h"
+
 #include <QtCore/QSet>
 #include <QtCore/QStringList>
 #include <QtCore/QXmlStreamReader>
@@ -106,13 +108,22 @@ aws_error aws_error::service_error(
     error.type = kind::service;
     error.http_status = http_status;
     parse_error_body(body, error.code, error.message);
+    error.code = zbk::json::shown(error.code);
+    error.message = zbk::json::shown(error.message);
     if (error.message.isEmpty()) {
-        error.message = error.code.isEmpty()
-            ? QStringLiteral("HTTP %1 %2").arg(http_status).arg(QString::fromUtf8(reason)).trimmed()
-            : error.code;
+        error.message = error.code.isEmpty() ? QStringLiteral("HTTP %1 %2")
+                                                   .arg(http_status)
+                                                   .arg(zbk::json::shown(QString::fromUtf8(reason)))
+                                                   .trimmed()
+                                             : error.code;
     }
-    error.retryable = http_status >= 500 || http_status == 429 || retryable_code(error.code);
+    error.retryable = retryable_status(http_status) || retryable_code(error.code);
     return error;
+}
+
+bool aws_error::retryable_status(int http_status)
+{
+    return http_status >= 500 || http_status == 429;
 }
 
 } // namespace ov

@@ -31,11 +31,15 @@ public:
 
     static aws_error client_error(const QString& message);
     static aws_error network_error(int qt_network_error, const QString& message, bool timed_out);
-    // From the status and the body of an error answer (the XML of S3 and of the Query API).
+    // From the status and the body of an error answer (the XML of S3 and of the Query API). The
+    // reason, code and message are the service's texts: characters that do not print are
+    // escaped, so that they reach the log and the operator as text.
     static aws_error service_error(
         int http_status, const QByteArray& reason, const QByteArray& body);
 
     static bool retryable_code(const QString& code);
+    // HTTP 5xx and 429.
+    static bool retryable_status(int http_status);
     // Reads <Code> and <Message> of an S3 <Error> or a Query API <ErrorResponse>; false when
     // the body holds neither.
     static bool parse_error_body(const QByteArray& body, QString& code, QString& message);

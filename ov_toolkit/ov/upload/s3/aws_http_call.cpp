@@ -7,6 +7,7 @@
 #include "ov/upload/s3/aws_api.h"
 #include "ov/upload/s3/aws_client_configuration.h"
 #include "ov/upload/s3/aws_http_worker.h"
+#include "zbk/json/strict_json.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -17,6 +18,18 @@
 #include <algorithm>
 
 namespace ov {
+
+namespace {
+
+// The reason phrase of an answer as a log line or an error text may show it: a server can put
+// an escape sequence or a carriage return into it, which would rewrite the log on a terminal.
+QByteArray reason_of(const QNetworkReply* reply)
+{
+    return zbk::json::shown(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString())
+        .toUtf8();
+}
+
+} // namespace
 
 aws_http_call::aws_http_call(description what, aws_http_worker* worker)
     : what(std::move(what))
@@ -233,18 +246,22 @@ void aws_http_call::on_reply_finished()
     outcome.http_status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool closes
         = http_list_items(r->rawHeader(QByteArrayLiteral("Connection"))).contains("close");
-    if (worker)
+    if (worker) {
         worker->note_answer(url_origin(what.url), outcome.http_status > 0 && !closes);
+        // A server that answers 408 may still send its answer to the request it gave up on (a
+        // proxy whose server did take it); the access layer would keep the connection and read
+        // that answer as the next request's, and mark a file uploaded on another file's answer.
+        if (outcome.http_status == 408)
+            worker->drop_connections();
+    }
     if (maybe_kept && !sent_again && worker) {
         QByteArray why;
         // "408 Request Timeout" with "Connection: close" is how many servers and load balancers
         // end a kept connection they found idle. On a kept connection it does not answer the
         // request that went on it, which the server did not take. On a new connection, or to
         // the request sent once more, it is the server's answer.
-        if (outcome.http_status == 408 && closes) {
-            why = "the server ended its kept connection with \"408 "
-                + r->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray() + '"';
-        }
+        if (outcome.http_status == 408 && closes)
+            why = "the server ended its kept connection with \"408 " + reason_of(r) + '"';
         // A kept connection that broke under the request before any answer came (the server
         // closed it, and reset it as the request went on being written): the access layer
         // sends such a request again only when it sees the close before it writes. Only a
@@ -290,17 +307,25 @@ void aws_http_call::on_reply_finished()
     outcome.etag = r->rawHeader(QByteArrayLiteral("ETag"));
     const QNetworkReply::NetworkError network_error = r->error();
     if (reply_size_limit::exceeded(r)) {
-        outcome.error = aws_error::network_error(network_error,
-            tr("The answer of %1 was larger than %2 bytes and was not read.")
-                .arg(r->url().host())
-                .arg(max_body),
-            false);
+        const QString message = tr("The answer of %1 was larger than %2 bytes and was not read.")
+                                    .arg(r->url().host())
+                                    .arg(max_body);
+        if (outcome.http_status > 0) {
+            // Its status came before the body was abandoned, and it tells whether a new attempt
+            // may help: a 500 or 503 whose error document is too large to read is retried as
+            // any other.
+            outcome.error.type = aws_error::kind::service;
+            outcome.error.http_status = outcome.http_status;
+            outcome.error.message = message;
+            outcome.error.retryable = aws_error::retryable_status(outcome.http_status);
+        } else {
+            outcome.error = aws_error::network_error(network_error, message, false);
+        }
     } else if (outcome.http_status >= 200 && outcome.http_status < 300
         && network_error == QNetworkReply::NoError) {
         outcome.success = true;
     } else if (outcome.http_status > 0) {
-        outcome.error = aws_error::service_error(outcome.http_status,
-            r->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(), outcome.body);
+        outcome.error = aws_error::service_error(outcome.http_status, reason_of(r), outcome.body);
     } else {
         // Only the time limit aborts our replies, apart from the size limit.
         const bool timed_out = network_error == QNetworkReply::OperationCanceledError;

@@ -2,6 +2,9 @@
 
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkProxy>
+#include <QtNetwork/QNetworkReply>
+
+#include <algorithm>
 
 namespace ov {
 
@@ -18,6 +21,30 @@ QNetworkAccessManager* aws_http_worker::network()
         manager->setProxy(QNetworkProxy::NoProxy);
     }
     return manager;
+}
+
+void aws_http_worker::drop_connections()
+{
+    kept.clear();
+    QNetworkAccessManager* old = manager;
+    manager = nullptr;
+    if (!old)
+        return;
+    const auto running = [old] {
+        const QList<QNetworkReply*> replies = old->findChildren<QNetworkReply*>();
+        return std::any_of(replies.cbegin(), replies.cend(),
+            [](const QNetworkReply* reply) { return reply->isRunning(); });
+    };
+    if (!running()) {
+        old->deleteLater();
+        return;
+    }
+    for (QNetworkReply* reply : old->findChildren<QNetworkReply*>()) {
+        connect(reply, &QNetworkReply::finished, old, [old, running] {
+            if (!running())
+                old->deleteLater();
+        });
+    }
 }
 
 void aws_http_worker::note_answer(const QString& origin, bool connection_kept)

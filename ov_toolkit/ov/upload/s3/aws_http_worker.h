@@ -26,6 +26,10 @@ public:
     // manager keeps its connections to itself; this is what its answers tell of them.
     bool may_have_kept_connection(const QString& origin) const { return kept.contains(origin); }
     void note_answer(const QString& origin, bool connection_kept);
+    // The connections kept so far are not used again: the next request goes over a new one.
+    // The network access manager keeps them out of reach, so it is set aside with them and
+    // deleted once the requests still running on it have ended.
+    void drop_connections();
 
 private:
     QNetworkAccessManager* manager = nullptr;

@@ -10,6 +10,9 @@
 #include <QtCore/QTemporaryFile>
 #include <QtTest/QtTest>
 
+#include <iostream>
+#include <sstream>
+
 #include <unistd.h>
 
 namespace {
@@ -96,6 +99,33 @@ private slots:
         std::fclose(again);
         bystander.kill();
         bystander.waitForFinished();
+    }
+
+    // The camera scan's lines go where the program's other lines go, through std::cout: the
+    // program's capture hands them to the application log and to a console that may not be read
+    // without waiting for it, where a direct write to standard output would hold the scan.
+    void the_lines_go_through_the_program_streams()
+    {
+        const QString name = QStringLiteral("tst-PTPCamera-streams-%1").arg(::getpid());
+        QProcess claiming;
+        claiming.start(program(name), { QStringLiteral("600") });
+        QVERIFY(claiming.waitForStarted());
+        const qint64 pid = claiming.processId();
+
+        std::ostringstream written;
+        std::streambuf* const console = std::cout.rdbuf(written.rdbuf());
+        const int ended = gphoto::end_processes_named(name);
+        const int none = gphoto::end_processes_named(name + QStringLiteral("-none"));
+        std::cout.rdbuf(console);
+
+        QCOMPARE(ended, 1);
+        QCOMPARE(none, 0);
+        QVERIFY(claiming.waitForFinished(60000));
+        QCOMPARE(QString::fromStdString(written.str()),
+            QStringLiteral("Killed %1 instance %2\nSuccessfully killed 1 processed named %1\n"
+                           "No process named %1-none\n")
+                .arg(name)
+                .arg(pid));
     }
 
     void processes_of_other_users_are_left_alone()

@@ -1022,6 +1022,113 @@ private slots:
         QCOMPARE(authorized_requests(r.camera, "info").size(), 2);
     }
 
+    // An answer of the picture chain larger than its reader takes is told by that cause, with
+    // the limit, instead of the box that sends the operator to look at the camera's power.
+    void chain_answers_too_large_are_told_by_their_cause_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("url_end");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("file_stays");
+        const QString answer = QStringLiteral(
+            "The answer of the Ricoh Theta Z1 Camera was larger than 1 MB and was not read: no "
+            "answer of the camera is that large.\n\nPlease switch the camera off and on again "
+            "and try again.");
+        QTest::newRow("the capture's answer") << "camera.takePicture"
+                                              << "/osc/commands/execute" << answer << false;
+        QTest::newRow("the capture job's status") << "osc/commands/status"
+                                                  << "/osc/commands/status" << answer << true;
+        QTest::newRow("the picture")
+            << "files"
+            << "/R0010001.JPG"
+            << "The picture from the Ricoh Theta Z1 Camera was larger than 2 MB and was not "
+               "downloaded: no picture of the camera is that large. It stays on the camera.\n\n"
+               "Please switch the camera off and on again and try again."
+            << true;
+    }
+
+    void chain_answers_too_large_are_told_by_their_cause()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, url_end);
+        QFETCH(QString, message);
+        QFETCH(bool, file_stays);
+        rig r;
+        QVERIFY(r.connect_camera());
+        ricoh_theta_connector::limits limits;
+        limits.picture_bytes = 2 * 1024 * 1024;
+        r.connector.set_limits(limits);
+        const qint64 limit
+            = target == QLatin1String("files") ? limits.picture_bytes : limits.reply_bytes;
+        r.camera.add_oversized_answers(target, limit + 4096);
+        log_capture log;
+        QSignalSpy shown(
+            &r.connector, QOverload<bool, QString, QString>::of(&device_interface::error));
+        QSignalSpy disconnected(&r.connector, &device_interface::disconnected);
+        QSignalSpy picture(&r.connector, &ricoh_theta_connector::picture_ready);
+        QSignalSpy ready(&r.connector, &device_interface::ready);
+        QVERIFY(r.connector.take_picture());
+        QVERIFY(shown.wait(30000));
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(shown[0].at(0).toBool(), true);
+        QCOMPARE(shown[0].at(1).toString(),
+            QStringLiteral("Error communication with Ricoh Theta Z1 Camera."));
+        QCOMPARE(shown[0].at(2).toString(), message);
+        // The camera is given up until the polls find it again, as after a request without an
+        // answer.
+        QVERIFY(disconnected.count() > 0);
+        QCOMPARE(picture.count(), 0);
+        QCOMPARE(ready.count(), 0);
+        const QStringList too_large
+            = log.texts(QtWarningMsg)
+                  .filter(QStringLiteral("bytes its reader takes; the request is abandoned"));
+        QCOMPARE(too_large.size(), 1);
+        QVERIFY2(too_large.first().contains(url_end + ": the answer of at least "),
+            qPrintable(too_large.first()));
+        QCOMPARE(r.camera.files().isEmpty(), !file_stays);
+    }
+
+    // The state polls' answers too large to read: the operator is told once, with the limit,
+    // and the log warns once, for as long as the camera is not connected again; a new
+    // connection tells anew.
+    void state_answers_too_large_are_told_once_per_connection()
+    {
+        rig r;
+        QVERIFY(r.connect_camera());
+        log_capture log;
+        QSignalSpy shown(
+            &r.connector, QOverload<bool, QString, QString>::of(&device_interface::error));
+        QSignalSpy connected(&r.connector, &device_interface::connected);
+        const QString told = QStringLiteral(
+            "The answers of the Ricoh Theta Z1 Camera are larger than 1 MB and are not read: no "
+            "answer of the camera is that large. The camera stays disconnected until it answers "
+            "as a camera does.\n\nPlease check that the address in the settings is the camera's, "
+            "and switch the camera off and on again.");
+        const auto too_large_warnings = [&log] {
+            return log.texts(QtWarningMsg)
+                .filter(QStringLiteral("/osc/state: the answer of at least"))
+                .size();
+        };
+        const int polls = 6;
+        for (int round = 1; round <= 2; ++round) {
+            const int before = authorized_requests(r.camera, "state").size();
+            r.camera.add_oversized_answers(QStringLiteral("osc/state"), 2 * 1024 * 1024, polls);
+            // Every oversized poll and the good one after it, and the connection made anew.
+            QVERIFY(spin_until([&] {
+                const auto answered = authorized_requests(r.camera, "state");
+                return answered.size() >= before + polls + 1 && answered.last().answered_ms >= 0
+                    && connected.count() >= round;
+            }));
+            QVERIFY(r.connector.is_connected());
+            QCOMPARE(shown.count(), round);
+            QCOMPARE(shown.last().at(0).toBool(), true);
+            QCOMPARE(shown.last().at(1).toString(),
+                QStringLiteral("Error communication with Ricoh Theta Z1 Camera."));
+            QCOMPARE(shown.last().at(2).toString(), told);
+            QCOMPARE(too_large_warnings(), round);
+        }
+    }
+
 private:
     static QStringList authorized_trace(const camera_sim& camera)
     {

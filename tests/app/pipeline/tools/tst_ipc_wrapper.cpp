@@ -144,6 +144,7 @@ private slots:
     void a_copy_that_answers_already_is_not_started_again();
     void reconnects_after_a_refused_frame_data();
     void reconnects_after_a_refused_frame();
+    void not_answering_until_a_reply_or_a_new_connection();
     void program_ending_gives_failed();
     void program_crash_gives_failed();
     void program_that_fails_to_start();
@@ -469,6 +470,58 @@ void tst_ipc_wrapper::reconnects_after_a_refused_frame()
         run.record.commands_in().contains(QStringLiteral("DoAction:ActivateWindow")), wait_ms);
     tool.call_sync(QStringLiteral("DoAction"),
         { { QStringLiteral("Name"), QStringLiteral("Quit") } }, wait_ms);
+}
+
+// A program that hangs with its endpoint open: a command that waited in vain makes it count as
+// not answering, until a reply comes from it again (a late one to that very command) or, once it
+// has been ended and started again, its new connection is made.
+void tst_ipc_wrapper::not_answering_until_a_reply_or_a_new_connection()
+{
+    sim_run run;
+    const QString gate = run.dir.filePath(QStringLiteral("hang"));
+    ipc_wrapper tool(endpoint, QStringLiteral("Dolmarin"), true, 30000);
+    run.point(tool);
+    tool.set_start_params(
+        dolmarin_program(), run.arguments({ QStringLiteral("--hang-while"), gate }));
+    QSignalSpy ready(&tool, &ipc_wrapper::ready);
+    QSignalSpy failed(&tool, &ipc_wrapper::failed);
+    tool.start();
+    QVERIFY(ready.wait(wait_ms));
+    QVERIFY(!tool.not_answering());
+
+    const QVariantMap activate { { QStringLiteral("Name"), QStringLiteral("ActivateWindow") } };
+    QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+    QTRY_COMPARE_WITH_TIMEOUT(run.record.count_event(QStringLiteral("hung")), 1, wait_ms);
+    bool answered = true;
+    tool.call_sync(QStringLiteral("DoAction"), activate, 500, &answered);
+    QVERIFY(!answered);
+    tool.note_unanswered();
+    QVERIFY(tool.not_answering());
+    QVERIFY(QFile::remove(gate));
+    QTRY_VERIFY_WITH_TIMEOUT(!tool.not_answering(), wait_ms);
+
+    // Hung again and ended: the copy started anew counts as answering from its connection on,
+    // though it has answered nothing yet.
+    QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+    QTRY_COMPARE_WITH_TIMEOUT(run.record.count_event(QStringLiteral("hung")), 2, wait_ms);
+    tool.call_sync(QStringLiteral("DoAction"), activate, 500, &answered);
+    QVERIFY(!answered);
+    tool.note_unanswered();
+    QVERIFY(tool.not_answering());
+    QCOMPARE(::kill(pid_t(tool.child().processId()), SIGKILL), 0);
+    QVERIFY(failed.wait(wait_ms));
+    QTRY_VERIFY_WITH_TIMEOUT(!tool.is_connected(), wait_ms);
+    QVERIFY(tool.not_answering());
+    ready.clear();
+    tool.start();
+    QVERIFY(ready.wait(wait_ms));
+    QTRY_COMPARE_WITH_TIMEOUT(run.record.count_event(QStringLiteral("hung")), 3, wait_ms);
+    QVERIFY(!tool.not_answering());
+
+    QVERIFY(QFile::remove(gate));
+    QCOMPARE(tool.call_sync(QStringLiteral("DoAction"),
+                 { { QStringLiteral("Name"), QStringLiteral("Quit") } }, wait_ms),
+        QVariant(true));
 }
 
 void tst_ipc_wrapper::program_ending_gives_failed()

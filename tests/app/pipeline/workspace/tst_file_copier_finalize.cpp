@@ -434,6 +434,124 @@ private slots:
         QCOMPARE(read_file(workspace + "/P/V/Originals/P-V_01.jpg"), QByteArray("b.jpg"));
     }
 
+    // What is no picture of the shot is neither finalised nor counted as one: a temporary
+    // ExifTool left in a temporary folder goes into "Cleanup" (it may be the only whole copy of a
+    // picture), links stay where they are, a link in the web spin's export moves with it, and
+    // each link is told. A finalisation that found nothing else to move says so, so that nothing
+    // is queued again for the product.
+    void what_is_no_picture_stays_out_of_the_plan_data()
+    {
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<bool>("with_pictures");
+        QTest::addColumn<QStringList>("told");
+        QTest::addColumn<QStringList>("kept");
+        const QStringList none;
+        const QString left_text = "file(s) in the temporary folders are links to files "
+                                  "elsewhere, not pictures of the shot. They were not finalised "
+                                  "and stay where they are:\n";
+        QTest::newRow("ExifTool's temporary alone")
+            << "temporary" << false << none << QStringList { "a.jpg_exiftool_tmp" };
+        QTest::newRow("ExifTool's temporary beside the pictures")
+            << "temporary" << true << none << QStringList { "a.jpg_exiftool_tmp" };
+        QTest::newRow("a link alone")
+            << "link" << false
+            << QStringList { "1 " + left_text + "%w/TempCamera/b.jpg -> %o/private.jpg" } << none;
+        QTest::newRow("a dangling link alone")
+            << "dangling" << false
+            << QStringList { "1 " + left_text + "%w/TempCamera/b.jpg -> %o/gone.jpg" } << none;
+        QTest::newRow("a dangling link beside the pictures")
+            << "dangling" << true
+            << QStringList { "1 " + left_text + "%w/TempCamera/b.jpg -> %o/gone.jpg" } << none;
+        QTest::newRow("the web spin's folder a link")
+            << "web spin folder" << false
+            << QStringList { "The folder\n%w/TempHtml360\nis a link to\n%o/export\nThe "
+                             "360Korvelle data behind it was neither finalised nor uploaded; "
+                             "the link stays where it is." }
+            << none;
+        QTest::newRow("the web spin's folder a link, beside the pictures")
+            << "web spin folder" << true
+            << QStringList { "The folder\n%w/TempHtml360\nis a link to\n%o/export\n" } << none;
+        QTest::newRow("nothing but a link in the web spin's folder")
+            << "link in an empty web spin" << false
+            << QStringList { "1 " + left_text + "%w/TempHtml360/korvelle/c.jpg -> %o/private.jpg" }
+            << none;
+        QTest::newRow("a link in the web spin's export")
+            << "link in the web spin" << true
+            << QStringList { "1 link(s) in the 360Korvelle data lead to files elsewhere: they "
+                             "were moved with the data into\n%w/P/V/HTML 360\nbut are not "
+                             "uploaded:\n%w/P/V/HTML 360/korvelle/c.jpg -> %o/private.jpg" }
+            << none;
+    }
+
+    void what_is_no_picture_stays_out_of_the_plan()
+    {
+        QFETCH(QString, left);
+        QFETCH(bool, with_pictures);
+        QFETCH(QStringList, told);
+        QFETCH(QStringList, kept);
+        auto copier = make_copier();
+        const QString outside = dir.filePath(QStringLiteral("outside%1").arg(workspace_number));
+        QVERIFY(fill(outside, { "private.jpg" }));
+        QVERIFY(fill(outside + "/export/korvelle", { "index.html" }));
+        const QString camera = workspace + "/TempCamera";
+        QVERIFY(fill(camera, with_pictures ? QStringList { "a.jpg" } : QStringList()));
+        const QString html = workspace + "/TempHtml360";
+        if (with_pictures && left != "web spin folder")
+            QVERIFY(fill(html + "/korvelle", { "index.html" }));
+        if (left == "temporary") {
+            QVERIFY(fill(camera, { "a.jpg_exiftool_tmp" }));
+        } else if (left == "link") {
+            QVERIFY(QFile::link(outside + "/private.jpg", camera + "/b.jpg"));
+        } else if (left == "dangling") {
+            QVERIFY(QFile::link(outside + "/gone.jpg", camera + "/b.jpg"));
+        } else if (left == "web spin folder") {
+            QVERIFY(QDir(html).removeRecursively());
+            QVERIFY(QFile::link(outside + "/export", html));
+        } else {
+            QVERIFY(QDir().mkpath(html + "/korvelle"));
+            QVERIFY(QFile::link(outside + "/private.jpg", html + "/korvelle/c.jpg"));
+        }
+        const files_map outside_before = tree(outside);
+        // Only the shot's pictures count, for the notice of the start and the Finalize button.
+        QCOMPARE(copier->count_pictures(path_type::temp_camera), with_pictures ? 1 : 0);
+        QCOMPARE(copier->shot_files(path_type::temp_html_360).size(),
+            with_pictures && left != "web spin folder" ? 1 : 0);
+        box_recorder boxes;
+
+        bool planned = !with_pictures;
+        QVERIFY(copier->finalize(nullptr, &planned));
+        QCOMPARE(planned, with_pictures);
+        QStringList shown;
+        for (const QString& text : told)
+            shown << QString(text).replace("%w", workspace).replace("%o", outside);
+        if (shown.isEmpty()) {
+            QCOMPARE(boxes.shown, QStringList());
+        } else {
+            QCOMPARE(boxes.shown.size(), 1);
+            QVERIFY2(boxes.shown.first().startsWith("Links not finalised|"),
+                qPrintable(boxes.shown.first()));
+            for (const QString& part : shown)
+                QVERIFY2(boxes.shown.first().contains(part), qPrintable(boxes.shown.first()));
+        }
+        QCOMPARE(entries(workspace + "/Cleanup"), kept);
+        QCOMPARE(tree(outside), outside_before);
+        QCOMPARE(entries(workspace + "/P/V/Originals"),
+            with_pictures ? QStringList { "P-V_01.jpg" } : QStringList());
+        if (left == "link" || left == "dangling")
+            QVERIFY(QFileInfo(camera + "/b.jpg").isSymLink());
+        if (left == "web spin folder") {
+            QVERIFY(QFileInfo(html).isSymLink());
+            QVERIFY(!QFileInfo::exists(workspace + "/P/V/HTML 360"));
+        }
+        if (left == "link in an empty web spin")
+            QVERIFY(QFileInfo(html + "/korvelle/c.jpg").isSymLink());
+        if (left == "link in the web spin") {
+            QCOMPARE(entries(workspace + "/P/V/HTML 360/korvelle"),
+                (QStringList { "c.jpg", "index.html" }));
+            QVERIFY(QFileInfo(workspace + "/P/V/HTML 360/korvelle/c.jpg").isSymLink());
+        }
+    }
+
     void folder_replacement_failure_data()
     {
         QTest::addColumn<QString>("failing");

@@ -237,6 +237,24 @@ private slots:
         QTest::newRow("a shot without a product id")
             << QByteArray("{'moves':[{'to':'%w/Spring/Originals/x.jpg'}") << "Spring"
             << "";
+        // The web spin's folder moves first, and the compact text puts the names after the
+        // moves.
+        const QByteArray web_spin = "{'folder':true,'from':'%w/TempHtml360','picture':false,"
+                                    "'source':'1:2:0:0','to':'%w/Spring/B-17/HTML 360'}";
+        QTest::newRow("cut after the web spin's folder and a picture")
+            << QByteArray("{'label':'','moves':[" + web_spin + "," + move + ",{'from':'%w/Temp")
+            << "Spring"
+            << "B-17";
+        QTest::newRow("cut after the web spin's folder")
+            << QByteArray("{'label':'','moves':[" + web_spin + ",{'from':'%w/Temp") << "Spring"
+            << "B-17";
+        QTest::newRow("cut after the web spin's folder, a shot without a product id")
+            << QByteArray("{'moves':[{'folder':true,'to':'%w/Spring/HTML 360'},{'fr") << "Spring"
+            << "";
+        QTest::newRow("a picture's move after one outside the workspace")
+            << QByteArray("{'moves':[{'to':'/elsewhere/X/Y/Originals/x.jpg'}," + move + ",{'fr")
+            << "Spring"
+            << "B-17";
         QTest::newRow("names spared by the cut")
             << QByteArray("{'product_id':'V','project':'P','stage':") << "P"
             << "V";

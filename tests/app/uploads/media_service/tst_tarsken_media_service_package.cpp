@@ -12,6 +12,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QRegularExpression>
 #include <QtTest/QtTest>
 
 using ov::upload_package_state;
@@ -329,6 +330,11 @@ private slots:
         QTest::newRow("unknown code") << 403 << "DealerBlocked"
                                       << "no"
                                       << "Unknown error code: DealerBlocked." << false;
+        // The service's texts reach the operator and the log with what does not print escaped.
+        QTest::newRow("unknown code with an escape sequence")
+            << 403 << "Dealer\x1b[2J\rBlocked"
+            << "no"
+            << "Unknown error code: Dealer\\u001b[2J\\u000dBlocked." << false;
         QTest::newRow("no code") << 503 << ""
                                  << ""
                                  << "Media Service API call unexpectedly failed with code 503."
@@ -373,9 +379,19 @@ private slots:
         else
             service->add_error("360", status, code, message);
         const package_ptr package = make("EXTERIOR", 1, { "a.jpg" });
+        config_test::message_log log;
         run(package);
         QCOMPARE(package->get_state(), upload_package_state::error);
         QCOMPARE(package->get_error_string(), error);
+        // Nothing the service sent reaches the log as control characters (the request's own
+        // text is logged with its line breaks).
+        for (const QString& line : log.lines) {
+            if (!line.contains(QLatin1String("We sent:"))) {
+                QVERIFY2(
+                    std::all_of(line.cbegin(), line.cend(), [](QChar c) { return c.isPrint(); }),
+                    qPrintable(line));
+            }
+        }
         QCOMPARE(package->can_restart(), restartable);
         QCOMPARE(package->get_revision(), 1);
         QCOMPARE(service->requests_to("360").size(), 1);
@@ -676,19 +692,78 @@ private slots:
         QVERIFY(package->can_restart());
     }
 
-    // An answer far larger than any list of addresses is not read whole.
+    // An answer far larger than any list of addresses is not read whole; the operator reads
+    // why, with the limit, and the package can be sent again.
+    void answer_larger_than_it_can_be_is_refused_data()
+    {
+        QTest::addColumn<QString>("view_type");
+        QTest::addColumn<bool>("padded");
+        QTest::newRow("a body of its own") << "EXTERIOR" << false;
+        QTest::newRow("the service's own answer, padded") << "EXTERIOR" << true;
+        QTest::newRow("the service's own answer to an image request, padded") << "DETAILS" << true;
+    }
+
     void answer_larger_than_it_can_be_is_refused()
     {
-        service->add_fault(media_service::fault_kind::http_error, "360", 1, 200,
-            "{\"presignedUrlEntryList\": [\""
-                + QByteArray(int(tarsken_media_service_package::max_answer_bytes), 'x') + "\"]}");
-        const package_ptr package = make("EXTERIOR", 1, { "a.jpg" });
+        QFETCH(QString, view_type);
+        QFETCH(bool, padded);
+        const QString target = view_type == QLatin1String("DETAILS") ? "images" : "360";
+        const qint64 limit = tarsken_media_service_package::max_answer_bytes;
+        if (padded) {
+            service->add_oversized_answer(target, limit + 1);
+        } else {
+            service->add_fault(media_service::fault_kind::http_error, target, 1, 200,
+                "{\"presignedUrlEntryList\": [\"" + QByteArray(int(limit), 'x') + "\"]}");
+        }
+        const package_ptr package = make(view_type, view_type == "DETAILS" ? 0 : 1, { "a.jpg" });
+        QTest::ignoreMessage(QtWarningMsg,
+            QRegularExpression(".*/api/storage/.*: the answer of at least \\d+ bytes is larger "
+                               "than the 4194304 bytes its reader takes; the request is "
+                               "abandoned"));
         run(package);
         QCOMPARE(package->get_state(), upload_package_state::error);
         QCOMPARE(package->get_error_string(),
-            QString("Media Service API call unexpectedly failed with code 0."));
+            QString("The answer of the Media Service API was larger than 4 MB and was not read."));
         QVERIFY(package->can_restart());
         QVERIFY(service->requests_to("upload").isEmpty());
+        // The service answers as usual again: sent once more, the package is done.
+        package->restart();
+        run(package);
+        QCOMPARE(package->get_state(), upload_package_state::done);
+        QCOMPARE(service->requests_to("upload").size(), 1);
+    }
+
+    // The storage (a proxy in front of it) answers an upload with a 408 that keeps the
+    // connection open, and later, on that connection, with the upload's own answer. The file
+    // with the 408 fails; no other file may take that late answer for its own: each file the
+    // package counts as sent is stored with its content, each file the storage refused counts
+    // as failed.
+    void a_408_that_keeps_the_connection_answers_no_other_file()
+    {
+        const QStringList names { "a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg" };
+        service->add_time_out_before_answer("upload", 300, "/a.jpg");
+        // The next file is refused: taken for a.jpg's late 200 it would count as sent.
+        service->add_fault(
+            media_service::fault_kind::http_error, "upload", 1, 500, QByteArray(), "/b.jpg");
+        const package_ptr package = make("EXTERIOR", 1, names);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Error uploading .*/a\\.jpg: .*$"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Error uploading .*/b\\.jpg: .*$"));
+        run(package);
+        QCOMPARE(package->get_state(), upload_package_state::error);
+        QStringList failed;
+        for (const QString& file : package->get_failed_files())
+            failed << QFileInfo(file).fileName();
+        QCOMPARE(failed, QStringList({ "a.jpg", "b.jpg" }));
+        QCOMPARE(package->get_error_string(), QString("2 files failed to upload."));
+        QStringList done;
+        for (const QString& file : package->get_done_files())
+            done << QFileInfo(file).fileName();
+        QCOMPARE(done, QStringList({ "c.jpg", "d.jpg", "e.jpg", "f.jpg" }));
+        for (const QString& name : done)
+            QCOMPARE(stored(vin + "/EXTERIOR/1/" + name), media_test::content_of(name));
+        QVERIFY(!service->objects().contains(vin + "/EXTERIOR/1/b.jpg"));
+        // Each file went once: none was sent again on the strength of another's answer.
+        QCOMPARE(service->requests_to("upload").size(), names.size());
     }
 
     void slow_transfers_arrive_whole()

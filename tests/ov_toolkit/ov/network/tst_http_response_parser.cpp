@@ -62,6 +62,8 @@ private slots:
     void headers_and_connection();
     void body_beyond_the_limit_is_counted();
     void long_lines_are_refused();
+    void interim_answers_and_trailers_are_bounded_data();
+    void interim_answers_and_trailers_are_bounded();
 };
 
 void tst_http_response_parser::answers_data()
@@ -241,6 +243,52 @@ void tst_http_response_parser::long_lines_are_refused()
     chunk_line.feed("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1;"
         + QByteArray(ov::http_response_parser::max_line_bytes, 'e'));
     QVERIFY(chunk_line.is_malformed());
+}
+
+// A server could send interim answers, or trailer lines after the last chunk, for as long as it
+// likes: up to the bounds they are read as any answer, one more is refused with its reason.
+void tst_http_response_parser::interim_answers_and_trailers_are_bounded_data()
+{
+    using parser = ov::http_response_parser;
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<state>("expected");
+    QTest::addColumn<QByteArray>("problem");
+    const QByteArray interim = "HTTP/1.1 100 Continue\r\n\r\n";
+    const QByteArray final_answer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+    QTest::newRow("as many interim answers as allowed")
+        << interim.repeated(parser::max_interim_answers) + final_answer << state::done
+        << QByteArray();
+    QTest::newRow("one interim answer more")
+        << interim.repeated(parser::max_interim_answers + 1) + final_answer << state::malformed
+        << QByteArray("more interim answers than the limit");
+    const QByteArray chunked
+        = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n";
+    QTest::newRow("as many trailer lines as allowed")
+        << chunked + QByteArray("X-T: 1\r\n").repeated(parser::max_headers) + "\r\n"
+        << state::done << QByteArray();
+    QTest::newRow("one trailer line more")
+        << chunked + QByteArray("X-T: 1\r\n").repeated(parser::max_headers + 1) + "\r\n"
+        << state::malformed << QByteArray("more trailer lines than the limit");
+    QTest::newRow("a trailer larger than a head")
+        << chunked + ("X-T: " + QByteArray(1000, 't') + "\r\n").repeated(70) + "\r\n"
+        << state::malformed << QByteArray("a trailer larger than the limit");
+}
+
+void tst_http_response_parser::interim_answers_and_trailers_are_bounded()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(state, expected);
+    QFETCH(QByteArray, problem);
+    for (const int piece : { int(bytes.size()), 1 }) {
+        ov::http_response_parser parser;
+        for (int at = 0; at < bytes.size() && !parser.is_done() && !parser.is_malformed();
+             at += piece)
+            parser.feed(bytes.mid(at, piece));
+        QCOMPARE(parser.current(), expected);
+        QCOMPARE(parser.problem(), problem);
+        if (expected == state::done)
+            QCOMPARE(parser.body(), QByteArray("ok"));
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_http_response_parser)

@@ -8,6 +8,7 @@
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtNetwork/QSslCertificate>
 #include <QtNetwork/QSslConfiguration>
 #include <QtNetwork/QSslKey>
@@ -31,11 +32,17 @@ public:
             answer_early, // as soon as the head is there, without reading the body
             drop, // close the connection when the head is there, without an answer
             never, // read everything, answer nothing
+            // after the whole body, the reply and then `repeated` again and again (every few
+            // milliseconds, at most 20000 times) for as long as the connection lasts
+            endless,
+            // "100 Continue" as soon as the head is there, then the reply after the whole body
+            continue_early,
         };
         kind what = answer;
         QByteArray reply;
         // Close the connection after answering (without saying so in the answer).
         bool close_after = false;
+        QByteArray repeated = {};
     };
 
     explicit script_peer(
@@ -141,6 +148,8 @@ private:
                     socket->abort();
                     return;
                 }
+                if (c.current.what == step::continue_early)
+                    socket->write("HTTP/1.1 100 Continue\r\n\r\n");
                 if (c.current.what == step::answer_early) {
                     socket->write(c.current.reply);
                     socket->flush();
@@ -168,6 +177,12 @@ private:
                 return;
             }
             ++c.served;
+            if (c.current.what == step::endless) {
+                c.silent = true;
+                socket->write(c.current.reply);
+                send_endlessly(socket, c.current.repeated);
+                return;
+            }
             socket->write(c.current.reply);
             if (c.current.close_after || closing == kept_close::after_answer) {
                 socket->disconnectFromHost();
@@ -188,6 +203,20 @@ private:
     }
 
     static QByteArray ok_reply() { return "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"; }
+
+    static void send_endlessly(QTcpSocket* socket, const QByteArray& bytes)
+    {
+        auto* timer = new QTimer(socket);
+        auto sent = std::make_shared<int>(0);
+        QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, bytes, sent] {
+            if (socket->state() != QAbstractSocket::ConnectedState || ++*sent > 20000) {
+                timer->stop();
+                return;
+            }
+            socket->write(bytes);
+        });
+        timer->start(2);
+    }
 
 public:
     static QByteArray timeout_reply()
@@ -334,6 +363,11 @@ private slots:
     void answers_with_an_error_status_data();
     void answers_with_an_error_status();
     void an_early_answer_ends_the_upload();
+    void server_text_is_shown_escaped_data();
+    void server_text_is_shown_escaped();
+    void an_answer_without_end_ends_the_upload_data();
+    void an_answer_without_end_ends_the_upload();
+    void an_interim_answer_during_the_body_keeps_the_connection();
     void chunked_and_open_ended_answers();
     void a_silent_server_is_given_up();
     void refused_connections_and_broken_answers();
@@ -687,6 +721,10 @@ void tst_http_sender::a_408()
     QCOMPARE(peer.complete_bodies.size(), heads);
     QVERIFY(peer.complete_bodies.last() == content);
     QCOMPARE(log.matching(QStringLiteral("goes once more")).size(), sent_again);
+    // A server that gave up on a request may still send its answer to it; on a kept connection
+    // that would be read as the next request's.
+    if (result == 408)
+        QCOMPARE(sender.idle_connections(), 0);
 }
 
 void tst_http_sender::answers_with_an_error_status_data()
@@ -745,6 +783,122 @@ void tst_http_sender::an_early_answer_ends_the_upload()
     QCOMPARE(r.transfer->status_code(), 413);
     QCOMPARE(r.transfer->error(), QNetworkReply::UnknownContentError);
     QCOMPARE(sender.idle_connections(), 0);
+}
+
+// What a server writes into its status line reaches the log and error texts only with every
+// character that does not print escaped: an escape sequence or a carriage return in it would
+// rewrite the log on a terminal.
+void tst_http_sender::server_text_is_shown_escaped_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("the error text of a refusal") << 503 << false;
+    QTest::newRow("the log line of a request sent once more") << 408 << true;
+}
+
+void tst_http_sender::server_text_is_shown_escaped()
+{
+    QFETCH(int, status);
+    QFETCH(bool, kept);
+    log_capture log;
+    script_peer peer;
+    const QByteArray reason = "Busy\x1b[2J\x1b[1;1Hall\rwell\x7f";
+    if (kept)
+        peer.steps << script_peer::step { script_peer::step::answer,
+            "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", false };
+    peer.steps << script_peer::step { script_peer::step::answer,
+        "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason
+            + "\r\nConnection: close\r\nContent-Length: 0\r\n\r\n",
+        true };
+    ov::http_sender sender;
+    if (kept) {
+        run first(sender.send("PUT", peer.url(), {}, nullptr, "first"));
+        QVERIFY(first.wait());
+        QCOMPARE(sender.idle_connections(), 1);
+    }
+    run r(sender.send("PUT", peer.url(), {}, nullptr, "second"));
+    QVERIFY(r.wait());
+    const QString shown = QStringLiteral("Busy\\u001b[2J\\u001b[1;1Hall\\u000dwell\\u007f");
+    QString text;
+    if (kept) {
+        const QStringList lines = log.matching(QStringLiteral("goes once more"));
+        QCOMPARE(lines.size(), 1);
+        text = lines.first();
+    } else {
+        QCOMPARE(r.transfer->status_code(), status);
+        text = r.transfer->error_string();
+        QVERIFY2(
+            text.startsWith("Error transferring " + peer.url().toString() + " - server replied: "),
+            qPrintable(text));
+    }
+    QVERIFY2(text.contains(shown), qPrintable(text));
+    for (const QChar c : text)
+        QVERIFY2(c.isPrint(), qPrintable(text));
+    // The transfer keeps the phrase as it came, for a caller that compares it.
+    QCOMPARE(r.transfer->reason_phrase(), kept ? QByteArray("OK") : reason);
+}
+
+// A server that sends interim answers, or trailer lines after the last chunk, for as long as it
+// likes would keep an upload alive for as long: after a bound the upload ends with an error
+// that names the answer, and the log tells which bound.
+void tst_http_sender::an_answer_without_end_ends_the_upload_data()
+{
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<QByteArray>("repeated");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("interim answers without end")
+        << QByteArray() << QByteArray("HTTP/1.1 100 Continue\r\n\r\n")
+        << "more interim answers than the limit";
+    QTest::newRow("early hints without end")
+        << QByteArray() << QByteArray("HTTP/1.1 103 Early Hints\r\nLink: </a.css>\r\n\r\n")
+        << "more interim answers than the limit";
+    QTest::newRow("trailer lines without end")
+        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n")
+        << QByteArray("X-Checksum: 1\r\n") << "more trailer lines than the limit";
+    QTest::newRow("long trailer lines without end")
+        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n")
+        << "X-Padding: " + QByteArray(2000, 'p') + "\r\n"
+        << "a trailer larger than the limit";
+}
+
+void tst_http_sender::an_answer_without_end_ends_the_upload()
+{
+    QFETCH(QByteArray, start);
+    QFETCH(QByteArray, repeated);
+    QFETCH(QString, problem);
+    log_capture log;
+    script_peer peer;
+    peer.steps = { { script_peer::step::endless, start, false, repeated } };
+    ov::http_sender sender;
+    run r(sender.send("PUT", peer.url(), {}, nullptr, pattern(20000)));
+    QVERIFY(r.wait());
+    QCOMPARE(r.finished.count(), 1);
+    QCOMPARE(r.errors.count(), 1);
+    QCOMPARE(r.transfer->error(), QNetworkReply::ProtocolFailure);
+    QCOMPARE(r.transfer->error_string(),
+        QStringLiteral("The answer of http://127.0.0.1:%1 is no valid HTTP answer")
+            .arg(peer.serverPort()));
+    const QStringList lines = log.matching(QStringLiteral("is no valid HTTP answer"));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().endsWith(problem), qPrintable(lines.first()));
+    QCOMPARE(sender.idle_connections(), 0);
+}
+
+// A "100 Continue" that comes while the body is still being written is no early answer: the
+// final answer comes after the whole body, and the connection is kept for the next request.
+void tst_http_sender::an_interim_answer_during_the_body_keeps_the_connection()
+{
+    script_peer peer;
+    peer.steps = { { script_peer::step::continue_early,
+        "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", false } };
+    ov::http_sender sender;
+    const QByteArray content = pattern(8 * 1024 * 1024);
+    run r(sender.send("PUT", peer.url(), {}, nullptr, content));
+    QVERIFY(r.wait());
+    QCOMPARE(r.transfer->error(), QNetworkReply::NoError);
+    QCOMPARE(r.transfer->status_code(), 200);
+    QVERIFY(peer.complete_bodies.value(0) == content);
+    QCOMPARE(sender.idle_connections(), 1);
 }
 
 void tst_http_sender::chunked_and_open_ended_answers()

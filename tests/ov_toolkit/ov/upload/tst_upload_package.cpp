@@ -114,6 +114,24 @@ private slots:
             QStringList({ "shot/left/deeper/c.jpg", "shot/left/b.jpg" }));
     }
 
+    // A link leads out of the folder (a file or folder elsewhere, or nowhere): nothing behind it
+    // is sent, whatever depth it lies at.
+    void add_dir_lists_no_links()
+    {
+        shot_folder shot;
+        const QString outside = shot.dir.filePath("outside");
+        touch(outside + "/private.jpg");
+        touch(outside + "/folder/inner.jpg");
+        QVERIFY(QFile::link(outside + "/private.jpg", shot.root + "/linked.jpg"));
+        QVERIFY(QFile::link(outside + "/private.jpg", shot.root + "/left/linked.jpg"));
+        QVERIFY(QFile::link(outside + "/gone.jpg", shot.root + "/dangling.jpg"));
+        QVERIFY(QFile::link(outside + "/folder", shot.root + "/linked folder"));
+        scripted_upload_package package("p");
+        QVERIFY(package.add_dir(shot.root, true, QString()));
+        QCOMPARE(package.get_relative_files(),
+            QStringList({ "left/deeper/c.jpg", "left/b.jpg", "a.jpg", "z.jpg" }));
+    }
+
     void add_dir_missing_or_empty()
     {
         QTemporaryDir dir;

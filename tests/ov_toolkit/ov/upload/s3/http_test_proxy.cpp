@@ -51,12 +51,13 @@ bool http_test_proxy::listen()
     return server.listen(QHostAddress::LocalHost, 0);
 }
 
-void http_test_proxy::fail_next(int count, int status, const QByteArray& code)
+void http_test_proxy::fail_next(int count, int status, const QByteArray& code, qint64 body_bytes)
 {
     failures_left = count;
     failure_status = status;
     failure_code = code;
     failure_location.clear();
+    failure_bytes = body_bytes;
 }
 
 void http_test_proxy::redirect_next(
@@ -208,9 +209,13 @@ void http_test_proxy::follow_answers(connection* c, const QByteArray& bytes)
 void http_test_proxy::answer_failure(connection* c)
 {
     ++failed_count;
-    const QByteArray body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error><Code>"
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error><Code>"
         + failure_code + "</Code><Message>Failed on purpose by the test proxy ("
-        + QByteArray::number(failed_count) + ")</Message></Error>";
+        + QByteArray::number(failed_count) + ")";
+    const QByteArray tail = "</Message></Error>";
+    const qint64 padding = failure_bytes - head.size() - tail.size();
+    const QByteArray body
+        = head + (padding > 0 ? QByteArray(int(padding), '.') : QByteArray()) + tail;
     const QByteArray answer = "HTTP/1.1 " + QByteArray::number(failure_status) + " Failure\r\n"
         + (failure_location.isEmpty() ? QByteArray() : "Location: " + failure_location + "\r\n")
         + "Content-Type: application/xml\r\nConnection: close\r\nContent-Length: "

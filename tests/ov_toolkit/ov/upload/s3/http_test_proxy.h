@@ -33,8 +33,10 @@ public:
     quint16 port() const { return server.serverPort(); }
     QString endpoint() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
 
-    // The next `count` requests get `status` with an S3 error document of `code`.
-    void fail_next(int count, int status = 500, const QByteArray& code = "InternalError");
+    // The next `count` requests get `status` with an S3 error document of `code`, whose message
+    // is padded to make the document `body_bytes` long when that is more than it holds.
+    void fail_next(int count, int status = 500, const QByteArray& code = "InternalError",
+        qint64 body_bytes = 0);
     // The next `count` requests get the redirect `status` to `location` (an absolute or
     // relative URL), with an S3 error document of `code`.
     void redirect_next(int count, int status, const QByteArray& location,
@@ -74,6 +76,7 @@ private:
     int failure_status = 500;
     QByteArray failure_code;
     QByteArray failure_location;
+    qint64 failure_bytes = 0;
     int failed_count = 0;
     int forwarded_count = 0;
     bool holding = false;

@@ -3,6 +3,7 @@
 // wire, retries through a failing proxy, pause at file boundaries, the ".item" state file, the
 // SNS notification against the SNS stand-in, and a 200 MB file with flat memory.
 #include "ov/upload/s3/amazon_s3_upload_package.h"
+#include "ov/upload/s3/aws_http_call.h"
 #include "ov/upload/s3/aws_api.h"
 #include "ov/upload/s3/s3_client.h"
 #include "ov/upload/s3/sns_client.h"
@@ -109,6 +110,8 @@ private slots:
     void missing_file_counts_as_failed_and_restarts();
     void retries_data();
     void retries();
+    void an_error_too_large_to_read_is_retried_by_its_status_data();
+    void an_error_too_large_to_read_is_retried_by_its_status();
     void idle_timeout_of_kept_connections_loses_no_file_data();
     void idle_timeout_of_kept_connections_loses_no_file();
     void a_408_to_a_put_the_server_read_fails_it();
@@ -384,6 +387,71 @@ void tst_amazon_s3_upload_package::retries()
         QCOMPARE(package->get_done_files(), QStringList { root + "/two.jpg" });
         QCOMPARE(package->get_error_string(), QString("1 files failed to upload."));
         QCOMPARE(QStringList(objects.keys()), QStringList { "r/two.jpg" });
+    }
+}
+
+void tst_amazon_s3_upload_package::an_error_too_large_to_read_is_retried_by_its_status_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("code");
+    QTest::addColumn<bool>("uploaded");
+    QTest::newRow("500 InternalError") << 500 << QByteArray("InternalError") << true;
+    QTest::newRow("503 SlowDown") << 503 << QByteArray("SlowDown") << true;
+    QTest::newRow("403 AccessDenied") << 403 << QByteArray("AccessDenied") << false;
+}
+
+// An error answer whose document is larger than the 1 MB the client reads is not read, but its
+// status still says whether a new attempt may help: a 500 or 503 is retried as any other and
+// the file is stored; a refusal is not retried.
+void tst_amazon_s3_upload_package::an_error_too_large_to_read_is_retried_by_its_status()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, code);
+    QFETCH(bool, uploaded);
+    const QString root = files(QStringLiteral("too_large_%1").arg(status));
+    const QString path = root + "/one.jpg";
+    const QString md5 = s3_test::write_file(path, 5000, 12);
+    http_test_proxy proxy(s3rver.port());
+    QVERIFY(proxy.listen());
+    proxy.fail_next(1, status, code, 2 * ov::aws_http_call::max_body);
+    auto package = std::make_shared<amazon_s3_upload_package>("big", "too large");
+    QVERIFY(package->add_dir(root, false, QString()));
+    const QString in = fresh_bucket();
+    package->set_params(params("/", in));
+    package->set_clients(s3_for(proxy.endpoint()), nullptr);
+    const QString too_large
+        = QStringLiteral("The answer of 127.0.0.1 was larger than 1048576 bytes and was not read.");
+    QTest::ignoreMessage(QtWarningMsg,
+        QRegularExpression(".*: the answer of at least \\d+ bytes is larger than the 1048576 "
+                           "bytes its reader takes; the request is abandoned"));
+    if (uploaded) {
+        QTest::ignoreMessage(QtWarningMsg,
+            QStringLiteral("amazon_s3_upload_package::upload_one_file: Failed to upload '%1': "
+                           "'%2'. Retrying... (1/5)")
+                .arg(path, too_large)
+                .toUtf8()
+                .constData());
+    } else {
+        QTest::ignoreMessage(QtWarningMsg,
+            QStringLiteral("amazon_s3_upload_package::upload_one_file: Failed to upload '%1': '%2'")
+                .arg(path, too_large)
+                .toUtf8()
+                .constData());
+    }
+    start_and_wait(package);
+    QCOMPARE(proxy.failed(), 1);
+    QString error;
+    const auto objects = s3_test::list_bucket(s3rver.endpoint(), in, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    if (uploaded) {
+        QCOMPARE(proxy.requests().size(), 2);
+        QCOMPARE(package->get_state(), upload_package_state::done);
+        QCOMPARE(objects.value("big/one.jpg").etag, md5);
+    } else {
+        QCOMPARE(proxy.requests().size(), 1);
+        QCOMPARE(package->get_state(), upload_package_state::error);
+        QCOMPARE(package->get_failed_files(), QStringList { path });
+        QVERIFY(objects.isEmpty());
     }
 }
 

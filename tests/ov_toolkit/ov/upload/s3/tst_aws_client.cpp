@@ -12,12 +12,16 @@
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 #include <QtTest/QtTest>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 using ov::aws_client_configuration;
@@ -114,6 +118,129 @@ private:
 
 const QByteArray ok_answer = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 
+// An HTTP server on 127.0.0.1 that keeps its connections and answers each request whole (head
+// and Content-Length bytes) with the pieces `script` gives for it (by the connection's number
+// and the request's number on that connection, both from 0), each piece written `delay_ms`
+// after the one before; `close` ends the connection after the piece. Requests that arrive
+// meanwhile wait their turn on their connection.
+class script_server : public QObject {
+public:
+    struct piece {
+        QByteArray bytes;
+        int delay_ms = 0;
+        bool close = false;
+    };
+    using script_function = std::function<QList<piece>(int connection, int request)>;
+
+    explicit script_server(script_function script)
+        : script(std::move(script))
+    {
+        QObject::connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                auto state = std::make_shared<connection>();
+                state->number = connections++;
+                QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket, state] {
+                    state->buffer += socket->readAll();
+                    serve(socket, state);
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+
+    bool listen() { return server.listen(QHostAddress::LocalHost, 0); }
+    QString endpoint() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort());
+    }
+
+    int connections = 0;
+    int requests = 0;
+
+private:
+    struct connection {
+        int number = 0;
+        int served = 0;
+        QByteArray buffer;
+        bool busy = false;
+    };
+
+    void serve(QTcpSocket* socket, const std::shared_ptr<connection>& c)
+    {
+        while (!c->busy) {
+            const int end = c->buffer.indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            qint64 length = 0;
+            for (const QByteArray& line : c->buffer.left(end).split('\n')) {
+                if (line.toLower().startsWith("content-length:"))
+                    length = line.mid(15).trimmed().toLongLong();
+            }
+            if (c->buffer.size() < end + 4 + length)
+                return;
+            c->buffer.remove(0, int(end + 4 + length));
+            ++requests;
+            c->busy = true;
+            write_pieces(socket, c, script(c->number, c->served++));
+        }
+    }
+
+    void write_pieces(QTcpSocket* socket, const std::shared_ptr<connection>& c, QList<piece> rest)
+    {
+        if (rest.isEmpty()) {
+            c->busy = false;
+            serve(socket, c);
+            return;
+        }
+        const piece next = rest.takeFirst();
+        QPointer<QTcpSocket> guard(socket);
+        QTimer::singleShot(next.delay_ms, this, [this, guard, c, next, rest] {
+            if (!guard || guard->state() != QAbstractSocket::ConnectedState)
+                return;
+            guard->write(next.bytes);
+            if (next.close) {
+                guard->disconnectFromHost();
+                return;
+            }
+            write_pieces(guard, c, rest);
+        });
+    }
+
+    script_function script;
+    QTcpServer server;
+};
+
+// An answer to a put, with the ETag by which the test tells which request it answers.
+QByteArray put_answer(const QByteArray& etag, bool close = false)
+{
+    return "HTTP/1.1 200 OK\r\nETag: \"" + etag + "\"\r\nContent-Length: 0\r\n"
+        + (close ? "Connection: close\r\n" : "") + "\r\n";
+}
+
+// Puts `path` as object `key` of bucket "b" through a client the caller keeps (its connections
+// with it); waits for the outcome.
+ov::aws_outcome put_with(s3_client& client, const QString& path, const QByteArray& key)
+{
+    ov::s3_put_object_request request;
+    request.bucket = "b";
+    request.key = key;
+    request.body_file = path;
+    QObject context;
+    bool called = false;
+    ov::aws_outcome result;
+    client.put_object_async(request, &context, [&](const ov::aws_outcome& outcome) {
+        called = true;
+        result = outcome;
+    });
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(called, 60000); }();
+    return result;
+}
+
+bool all_printable(const QString& text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isPrint(); });
+}
+
 QByteArray redirect_answer(int status, const QByteArray& location,
     const QByteArray& extra_headers = QByteArray(), const QByteArray& body = QByteArray())
 {
@@ -171,6 +298,10 @@ private slots:
     void publish_body_is_form_encoded();
     void oversized_answers_are_not_kept_data();
     void oversized_answers_are_not_kept();
+    void server_text_is_shown_escaped_data();
+    void server_text_is_shown_escaped();
+    void the_resend_line_shows_the_reason_escaped();
+    void an_answer_after_a_408_is_not_taken_for_the_next_put();
     void missing_keys_fail_without_sending();
     void same_endpoint_data();
     void same_endpoint();
@@ -543,6 +674,103 @@ void tst_aws_client::oversized_answers_are_not_kept()
     QVERIFY2(outcome.error.message.contains("was larger than 1048576 bytes"),
         qPrintable(outcome.error.message));
     QVERIFY(outcome.body.size() <= ov::aws_http_call::max_body);
+}
+
+// What a server writes into its status line, its headers or its error document reaches the
+// error text (which the log and the upload window show) only with every character that does not
+// print escaped: an escape sequence or a carriage return would rewrite the log on a terminal.
+void tst_aws_client::server_text_is_shown_escaped_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("the reason phrase of a refusal") << QByteArray(
+        "HTTP/1.1 503 Busy\x1b[2J\x1b[1;1Hall\rwell\r\nContent-Length: 0\r\n"
+        "Connection: close\r\n\r\n") << "Busy\\u001b[2J\\u001b[1;1Hall\\u000dwell";
+    const QByteArray document
+        = "<Error><Code>Slow&#13;Down</Code><Message>Try&#13;later&#9;again</Message></Error>";
+    QTest::newRow("the code and message of an error document")
+        << "HTTP/1.1 403 Forbidden\r\nContent-Length: " + QByteArray::number(document.size())
+            + "\r\nConnection: close\r\n\r\n" + document
+        << "Try\\u000dlater\\u0009again";
+    QTest::newRow("the Location header of a redirect elsewhere")
+        << redirect_answer(301, "http://elsewhere.example/a\x1b[2Jb\rc") << QString();
+}
+
+void tst_aws_client::server_text_is_shown_escaped()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, shown);
+    const QString path = QDir(QDir::tempPath()).filePath("tst_aws_client_escaped.bin");
+    QVERIFY(!s3_test::write_file(path, 1000, 7).isEmpty());
+    canned_http_server endpoint({ answer });
+    QVERIFY(endpoint.listen());
+    const ov::aws_outcome outcome = put_through(endpoint.endpoint(), "eu-west-1", path);
+    QFile::remove(path);
+    QVERIFY(!outcome.success);
+    const QString& message = outcome.error.message;
+    QVERIFY2(all_printable(message), qPrintable(message));
+    if (!shown.isEmpty())
+        QVERIFY2(message.contains(shown), qPrintable(message));
+    QVERIFY(all_printable(outcome.error.code));
+}
+
+// A put on a kept connection that the server ends with a 408 goes once more; the line that says
+// so shows the server's reason phrase escaped.
+void tst_aws_client::the_resend_line_shows_the_reason_escaped()
+{
+    script_server server([](int connection, int request) -> QList<script_server::piece> {
+        if (connection == 0 && request == 1)
+            return { { "HTTP/1.1 408 Idle\x1b[2J\rtoo long\r\nConnection: close\r\n"
+                       "Content-Length: 0\r\n\r\n",
+                0, true } };
+        return { { put_answer("e" + QByteArray::number(connection)), 0, false } };
+    });
+    QVERIFY(server.listen());
+    const QString path = QDir(QDir::tempPath()).filePath("tst_aws_client_resend.bin");
+    QVERIFY(!s3_test::write_file(path, 1000, 8).isEmpty());
+    s3_client client(
+        aws_credentials("AKID", "SECRET"), configuration("eu-west-1", server.endpoint()));
+    QVERIFY(put_with(client, path, "one").success);
+    static QStringList lines;
+    lines.clear();
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& message) { lines << message; });
+    const ov::aws_outcome second = put_with(client, path, "two");
+    qInstallMessageHandler(previous);
+    QFile::remove(path);
+    QVERIFY(second.success);
+    const QStringList again = lines.filter(QStringLiteral("goes once more"));
+    QCOMPARE(again.size(), 1);
+    QVERIFY2(
+        again.first().contains("\"408 Idle\\u001b[2J\\u000dtoo long\""), qPrintable(again.first()));
+    QVERIFY2(all_printable(again.first()), qPrintable(again.first()));
+}
+
+// A server (a proxy in front of it) answers a put with a 408 that keeps the connection open, and
+// later, on that connection, with the put's own answer. The 408 fails that put; the next put
+// must get its own answer, not the late one: the ETag tells which request an answer is for.
+void tst_aws_client::an_answer_after_a_408_is_not_taken_for_the_next_put()
+{
+    script_server server([](int connection, int request) -> QList<script_server::piece> {
+        if (connection == 0 && request == 0)
+            return { { "HTTP/1.1 408 Request Timeout\r\nContent-Length: 0\r\n\r\n", 0, false },
+                { put_answer("first"), 300, false } };
+        return { { put_answer("second"), 0, false } };
+    });
+    QVERIFY(server.listen());
+    const QString path = QDir(QDir::tempPath()).filePath("tst_aws_client_late.bin");
+    QVERIFY(!s3_test::write_file(path, 1000, 9).isEmpty());
+    s3_client client(
+        aws_credentials("AKID", "SECRET"), configuration("eu-west-1", server.endpoint()));
+    const ov::aws_outcome first = put_with(client, path, "first");
+    QVERIFY(!first.success);
+    QCOMPARE(first.http_status, 408);
+    const ov::aws_outcome second = put_with(client, path, "second");
+    QFile::remove(path);
+    QVERIFY2(second.success, qPrintable(second.error.message));
+    QCOMPARE(second.etag, QByteArray("\"second\""));
+    QCOMPARE(server.connections, 2);
 }
 
 void tst_aws_client::publish_body_is_form_encoded()
