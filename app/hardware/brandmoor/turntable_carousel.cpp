@@ -337,7 +337,12 @@ void turntable_carousel::set_current_position_to(float, int)
     zero_wait_lost_connection_ = false;
     zero_wait_clock_.start();
     zero_rest_deadline_.start();
-    loop.exec();
+    // A connection lost with the zero command itself went before there was a wait to end: no
+    // poll would come to end it.
+    if (connection_->is_connected())
+        loop.exec();
+    else
+        zero_wait_lost_connection_ = true;
     zero_wait_ = nullptr;
     zero_rest_deadline_.stop();
     if (!awaiting_zero_)

@@ -567,17 +567,25 @@ private slots:
     void setting_zero_gives_up_with_an_error_data()
     {
         QTest::addColumn<bool>("drop_connection");
+        QTest::addColumn<bool>("before_the_command");
         QTest::addColumn<QString>("message");
         QTest::newRow("device never reports 0")
-            << false << "The turntable did not report its new 0 degree position in time.";
+            << false << false << "The turntable did not report its new 0 degree position in time.";
         QTest::newRow("connection lost")
-            << true
+            << true << false
+            << "The connection to the turntable was lost before it reported its new 0 degree "
+               "position.";
+        // Gone before the zero command's request is answered, as on a busy machine: the driver
+        // learns of it inside that request, before its wait begins.
+        QTest::newRow("connection lost with the zero command")
+            << true << true
             << "The connection to the turntable was lost before it reported its new 0 degree "
                "position.";
     }
     void setting_zero_gives_up_with_an_error()
     {
         QFETCH(bool, drop_connection);
+        QFETCH(bool, before_the_command);
         QFETCH(QString, message);
         fixture f;
         f.model.set_holding_register(400, 900);
@@ -590,7 +598,13 @@ private slots:
         else
             f.driver.set_zero_wait_limits(1000, 2000);
         if (drop_connection)
-            connect(&f.driver, &device_interface::busy, this, [&] { f.model.drop_connection(); });
+            connect(&f.driver, &device_interface::busy, this, [&] {
+                f.model.drop_connection();
+                // The model closes it at its next turn, on its own thread.
+                QDeadlineTimer closed(60000);
+                while (before_the_command && f.model.client_connected() && !closed.hasExpired())
+                    QThread::yieldCurrentThread();
+            });
         driver_conformance::signal_trace trace(f.driver);
         QSignalSpy errors(
             &f.driver, QOverload<bool, QString, QString>::of(&device_interface::error));
