@@ -25,9 +25,8 @@ function(tessaline_add_fuzz_target)
     add_test(NAME fuzz_replay_${ARG_NAME}
              COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-test.sh
                      $<TARGET_FILE:fuzz_replay_${ARG_NAME}> ${corpus})
-    set_tests_properties(fuzz_replay_${ARG_NAME} PROPERTIES
-        TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TESSALINE_SOURCE_DIR=${CMAKE_SOURCE_DIR};${tessaline_sanitizer_env};${ARG_ENV}")
+    tessaline_runner_test_properties(fuzz_replay_${ARG_NAME} ${ARG_TIMEOUT}
+        "QT_QPA_PLATFORM=offscreen;TESSALINE_SOURCE_DIR=${CMAKE_SOURCE_DIR};${tessaline_sanitizer_env};${ARG_ENV}")
 
     if(TESSALINE_FUZZ)
         add_executable(fuzz_${ARG_NAME} ${ARG_SOURCES})

@@ -19,8 +19,43 @@ set(tessaline_sanitizer_env
     "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
     "TSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/sanitizers/tsan.supp")
 
+# Whether the test runner gives each test a network namespace of its own here, for the user who
+# configures. Where it cannot, the tests that run through it are run one at a time, whatever
+# --parallel CTest is given: side by side on one loopback a test could meet another test's
+# simulators. The runner's lock on the shared loopback keeps them apart too, but a test that waits
+# for it spends its own time limit waiting.
+if(TESSALINE_BUILD_TESTS)
+    execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/run-test.sh --can-isolate
+        RESULT_VARIABLE tessaline_test_isolation OUTPUT_QUIET ERROR_QUIET)
+    if(tessaline_test_isolation EQUAL 0)
+        set(TESSALINE_TESTS_ISOLATED ON)
+    else()
+        set(TESSALINE_TESTS_ISOLATED OFF)
+        message(STATUS "No network namespaces for tests here (unshare --net needs root or user "
+                       "namespaces, and ip from iproute2): the tests run one at a time")
+    endif()
+endif()
+
+# The time limit and environment of a test that runs through cmake/run-test.sh. QtTest's
+# watchdog gets the same limit (QTEST_FUNCTION_TIMEOUT, in ms): its own default of 300 s is one
+# deadline that a starved watchdog thread carries across the rows of a test function, and would
+# end a long test that CTest still gives time.
+function(tessaline_runner_test_properties name timeout)
+    math(EXPR timeout_ms "${timeout} * 1000")
+    set_tests_properties(${name} PROPERTIES
+        TIMEOUT ${timeout}
+        ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=${timeout_ms};${ARGN}")
+    if(NOT TESSALINE_TESTS_ISOLATED)
+        set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+    endif()
+endfunction()
+
 # One QtTest executable registered with CTest. Every test runs offscreen with a private
 # HOME and XDG folders, so that no test reaches the real settings store or app-data folder.
+# TIMEOUT is 900 s unless given: CTest's limit has to hold on a machine whose every core is busy
+# several times over, where a test that takes 10 to 30 s on a quiet machine has taken twenty to
+# thirty times as long. A test that takes longer on a quiet machine gives a limit of its own,
+# some 30 times that.
 #   tessaline_add_test(NAME test_x SOURCES a.cpp LIBS ov_widgets [ENV VAR=value ...] [TIMEOUT s]
 #                      [LAUNCHER command ...])
 # A LAUNCHER runs inside the private folders and starts the test program, its last argument.
@@ -34,9 +69,8 @@ function(tessaline_add_test)
              COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-test.sh ${ARG_LAUNCHER}
                      $<TARGET_FILE:${ARG_NAME}>)
     if(NOT ARG_TIMEOUT)
-        set(ARG_TIMEOUT 300)
+        set(ARG_TIMEOUT 900)
     endif()
-    set_tests_properties(${ARG_NAME} PROPERTIES
-        TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TESSALINE_SOURCE_DIR=${CMAKE_SOURCE_DIR};TESSALINE_BINARY_DIR=${CMAKE_BINARY_DIR};${tessaline_sanitizer_env};${ARG_ENV}")
+    tessaline_runner_test_properties(${ARG_NAME} ${ARG_TIMEOUT}
+        "QT_QPA_PLATFORM=offscreen;TESSALINE_SOURCE_DIR=${CMAKE_SOURCE_DIR};TESSALINE_BINARY_DIR=${CMAKE_BINARY_DIR};${tessaline_sanitizer_env};${ARG_ENV}")
 endfunction()

@@ -5,20 +5,86 @@
 # of a companion program's endpoint, and the program uses a companion that already answers on its
 # endpoint. Without a namespace of its own a test could talk to another test's simulator.
 # TESSALINE_TEST_NETNS tells the test which it got: "private" or "shared".
+#
+# A namespace needs root, or user namespaces for an ordinary user (then the test runs as root of
+# a user namespace of its own, which is the invoking user outside it), and ip from iproute2.
+# Without one, the test takes the shared loopback's lock (flock on TESSALINE_TEST_LOCK_FILE,
+# /tmp/tessaline-test-loopback.lock by default) for as long as it runs, so that no two tests on
+# the machine's loopback run side by side, whatever started them.
+#
+# The simulators and programs a test starts end with it: the runner is the subreaper of the
+# test's processes (programs whose parent ended are handed to it, not to init), so that CTest's
+# kill of the test's process tree on a time-out reaches them too, and whatever the test leaves
+# running when it ends is killed.
+#
+#   run-test.sh [LAUNCHER ...] TEST [ARGUMENTS ...]
+#   run-test.sh --can-isolate      exit status 0 when this user gets a namespace here
 set -u
+
+# unshare's options that give this user a network namespace with its loopback up, or nothing.
+namespace_options()
+{
+    local options
+    for options in "--net" "--user --map-root-user --net"; do
+        # shellcheck disable=SC2086
+        if unshare $options -- ip link set lo up >/dev/null 2>&1; then
+            echo "$options"
+            return 0
+        fi
+    done
+    return 1
+}
+
+if [ "${1:-}" = --can-isolate ]; then
+    namespace_options >/dev/null
+    exit
+fi
+
+# The subreaper setting stays with this process through the exec of unshare and of the runner.
+if [ "${TESSALINE_TEST_REAPER:-}" != "$$" ]; then
+    export TESSALINE_TEST_REAPER=$$
+    if [ -x /usr/bin/python3 ]; then
+        exec /usr/bin/python3 -c '
+import ctypes, os, sys
+PR_SET_CHILD_SUBREAPER = 36
+ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+os.execv(sys.argv[1], sys.argv[1:])' "$0" "$@"
+    fi
+    echo "run-test: no /usr/bin/python3 to make the runner the subreaper of the test's" \
+        "programs; a program whose parent ended outlives a test killed on a time-out" >&2
+fi
+
 if [ -z "${TESSALINE_TEST_NETNS:-}" ]; then
-    if [ "${TESSALINE_TEST_SHARED_NETWORK:-0}" != 1 ] &&
-        unshare --net -- ip link set lo up >/dev/null 2>&1; then
+    if [ "${TESSALINE_TEST_SHARED_NETWORK:-0}" != 1 ] && options=$(namespace_options); then
         export TESSALINE_TEST_NETNS=private
-        exec unshare --net -- "$0" "$@"
+        # shellcheck disable=SC2086
+        exec unshare $options -- "$0" "$@"
     fi
     export TESSALINE_TEST_NETNS=shared
-    echo "run-test: no network namespace of its own (unshare --net needs root or user" \
-        "namespaces, and ip from iproute2); this test shares the machine's loopback" >&2
+    if [ "${TESSALINE_TEST_SHARED_NETWORK:-0}" != 1 ]; then
+        echo "run-test: no network namespace of its own (unshare --net needs root or user" \
+            "namespaces, and ip from iproute2); this test shares the machine's loopback" >&2
+    fi
 elif [ "$TESSALINE_TEST_NETNS" = private ] && [ "${TESSALINE_TEST_NETNS_UP:-0}" != 1 ]; then
     ip link set lo up || exit 1
     export TESSALINE_TEST_NETNS_UP=1
 fi
+
+# On the shared loopback, one test at a time. A runner started by a test that holds the lock
+# (a second test process of its own) does not wait for its parent.
+if [ "$TESSALINE_TEST_NETNS" = shared ] && [ -z "${TESSALINE_TEST_LOOPBACK_LOCKED:-}" ]; then
+    lock=${TESSALINE_TEST_LOCK_FILE:-/tmp/tessaline-test-loopback.lock}
+    # Created open to every user: the file of another user is opened, never created again (a
+    # sticky /tmp refuses to create over another user's file).
+    [ -e "$lock" ] || (umask 0 && : >>"$lock") 2>/dev/null
+    if ! exec 9<"$lock"; then
+        echo "run-test: cannot open the shared loopback's lock $lock" >&2
+        exit 1
+    fi
+    flock 9 || exit 1
+    export TESSALINE_TEST_LOOPBACK_LOCKED=1 TESSALINE_TEST_LOCK_FILE="$lock"
+fi
+
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tessaline-test.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 export HOME="$scratch/home"
@@ -34,4 +100,52 @@ export TMPDIR="$scratch/tmp"
 mkdir -p "$HOME/Desktop" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$TMPDIR"
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 cd "$scratch" || exit 1
-"$@"
+
+# The processes whose parent is this runner, zombies left out: the test's programs that lost
+# their parent come here.
+children=()
+list_children()
+{
+    children=()
+    local stat line rest
+    for stat in /proc/[0-9]*/stat; do
+        read -r line 2>/dev/null <"$stat" || continue
+        # After the name in parentheses, which may hold anything: state, parent, ...
+        rest=${line##*) }
+        [ "${rest%% *}" != Z ] || continue
+        rest=${rest#* }
+        [ "${rest%% *}" = "$$" ] && children+=("${stat//[^0-9]/}")
+    done
+}
+
+# Until the process has ended (a zombie or gone); its children are this runner's by then.
+await_end()
+{
+    local line
+    for _ in $(seq 200); do
+        read -r line 2>/dev/null <"/proc/$1/stat" || return 0
+        line=${line##*) }
+        [ "${line%% *}" = Z ] && return 0
+        sleep 0.05
+    done
+}
+
+# The lock stays with the runner: a program the test leaves behind must not hold it.
+"$@" 9<&-
+status=$?
+
+# Whatever the test left running. Killing a process hands its children to this runner, so the
+# list is taken again until it is empty.
+for _ in $(seq 100); do
+    list_children
+    [ ${#children[@]} -gt 0 ] || break
+    for pid in "${children[@]}"; do
+        echo "run-test: ending what the test left running: $pid" \
+            "$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)" >&2
+    done
+    kill -KILL "${children[@]}" 2>/dev/null
+    for pid in "${children[@]}"; do
+        await_end "$pid"
+    done
+done
+exit "$status"

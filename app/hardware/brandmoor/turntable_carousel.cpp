@@ -337,7 +337,12 @@ void turntable_carousel::set_current_position_to(float, int)
     zero_wait_lost_connection_ = false;
     zero_wait_clock_.start();
     zero_rest_deadline_.start();
-    loop.exec();
+    // A connection lost with the zero command itself went before there was a wait to end: no
+    // poll would come to end it.
+    if (connection_->is_connected())
+        loop.exec();
+    else
+        zero_wait_lost_connection_ = true;
     zero_wait_ = nullptr;
     zero_rest_deadline_.stop();
     if (!awaiting_zero_)
@@ -562,25 +567,29 @@ void turntable_carousel::watch_coils()
     }
 }
 
+void turntable_carousel::read_position()
+{
+    const QByteArray position = connection_->read_holding_registers(register_position, 1);
+    if (position.size() < 2)
+        return;
+    const float now = ((quint8(position.at(0)) << 8) | quint8(position.at(1))) / 10.0f;
+    if (now != position_)
+        qInfo("Device moved from %.2f to %.2f", double(position_), double(now));
+    position_ = now;
+    if (now == 0 && awaiting_zero_) {
+        awaiting_zero_ = false;
+        end_zero_wait();
+        emit ready();
+    }
+}
+
 void turntable_carousel::update_values()
 {
     if (!connection_->is_connected())
         return;
 
     watch_coils();
-
-    const QByteArray position = connection_->read_holding_registers(register_position, 1);
-    if (position.size() >= 2) {
-        const float now = ((quint8(position.at(0)) << 8) | quint8(position.at(1))) / 10.0f;
-        if (now != position_)
-            qInfo("Device moved from %.2f to %.2f", double(position_), double(now));
-        position_ = now;
-        if (now == 0 && awaiting_zero_) {
-            awaiting_zero_ = false;
-            end_zero_wait();
-            emit ready();
-        }
-    }
+    read_position();
 
     // A failed read tells nothing about the table: keep what the last good poll saw, so that a
     // lost reply never ends a motion that is still going on.
@@ -600,6 +609,9 @@ void turntable_carousel::update_values()
                 emit motion_started(get_default_axis());
             } else {
                 qDebug("Motion stopped");
+                // The position was read before coil 18: a table that stopped between the two
+                // reads would end its move where it was still turning.
+                read_position();
                 end_awaited_motion();
             }
         } else {

@@ -134,6 +134,8 @@ private:
     // The poll of a commanded move whose start it never saw.
     void check_unseen_move();
     void end_awaited_motion();
+    // Reads register 400 into the position (a failed read leaves it as it was).
+    void read_position();
     bool connect_to(const QString& address);
     std::optional<bool> read_coil(unsigned short coil, bool log = false);
     void watch_coils();

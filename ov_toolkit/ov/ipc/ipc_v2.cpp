@@ -11,9 +11,19 @@
 
 namespace ov {
 
+namespace {
+
+ipc_v2::port_lookup& default_lookup()
+{
+    static ipc_v2::port_lookup lookup(&ipc_v2::name_to_port);
+    return lookup;
+}
+
+} // namespace
+
 ipc_v2::ipc_v2(QObject* parent)
     : QObject(parent)
-    , lookup(&ipc_v2::name_to_port)
+    , lookup(default_lookup())
 {
 }
 
@@ -107,6 +117,11 @@ quint16 ipc_v2::name_to_port(const QString& endpoint_name)
 void ipc_v2::set_port_lookup(port_lookup port_for)
 {
     lookup = port_for ? std::move(port_for) : port_lookup(&ipc_v2::name_to_port);
+}
+
+void ipc_v2::set_default_port_lookup(port_lookup port_for)
+{
+    default_lookup() = port_for ? std::move(port_for) : port_lookup(&ipc_v2::name_to_port);
 }
 
 quint16 ipc_v2::port_of(const QString& endpoint_name) const

@@ -69,6 +69,10 @@ public:
     // a free port), so that parallel runs never meet on the ports of the real names.
     void set_port_lookup(port_lookup lookup);
     quint16 port_of(const QString& endpoint_name) const;
+    // The lookup that the ends made from now on start with (empty: name_to_port). For tests whose
+    // program connects to its companions while it is built, before a lookup could be handed in.
+    // GUI thread, while no end is being made.
+    static void set_default_port_lookup(port_lookup lookup);
 
     // Frames longer than this close the connection.
     void set_max_frame_size(qint64 bytes) { reader.set_max_frame_size(bytes); }

@@ -51,6 +51,16 @@ class tst_main_window_tour : public QObject {
             tool_test::wait_ms);
     }
 
+    static bool quit_sent(const tool_test::own_sim& sim)
+    {
+        for (const tool_test::request& next : tool_test::requests(sim.record)) {
+            if (next.command == QLatin1String("DoAction")
+                && next.arguments.value(QStringLiteral("Name")).toString() == QLatin1String("Quit"))
+                return true;
+        }
+        return false;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -165,17 +175,34 @@ private slots:
         QVERIFY(access::tour(window)->isHidden());
     }
 
-    // Closing the window closes the live-view windows and asks the running tool to quit.
+    // Closing the window closes the live-view windows and asks the running tool to quit. On a busy
+    // machine the window's start-up commands may still be on their way to the tool (here: the
+    // bundled tool never listens, so they wait for this test's), and the tool may record the Quit
+    // only after close() gave up waiting for its answer (here: the tool is held across close()
+    // and let go once the test has looked).
+    void close_ends_tools_and_liveviews_data()
+    {
+        QTest::addColumn<bool>("busy_machine");
+        QTest::newRow("the tool connected at the start") << false;
+        QTest::newRow("start-up commands late, the Quit recorded late") << true;
+    }
     void close_ends_tools_and_liveviews()
     {
+        QFETCH(bool, busy_machine);
         {
             QSettings store;
             settings_keys::postprocessing_method.set_value(store, 3);
         }
+        if (busy_machine)
+            qputenv("COMPANION_SIM_OPTIONS", "--no-listen");
         MainWindow window(nullptr, MainWindow::product_profile_resource(10));
+        qunsetenv("COMPANION_SIM_OPTIONS");
         QVERIFY(window.constructed());
         tool_test::own_sim sim;
         QVERIFY(connect_fendrake(window, sim));
+        if (busy_machine)
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !tool_test::requests(sim.record).isEmpty(), tool_test::wait_ms);
         window.show();
         const QList<gphoto::liveview_display*> liveviews { access::liveview_360(window),
             access::liveview_details(window), access::liveview_details2(window) };
@@ -183,10 +210,19 @@ private slots:
             QVERIFY(liveview);
             liveview->show();
         }
+        const QString tool = QString::number(sim.process.processId());
+        if (busy_machine)
+            QCOMPARE(
+                QProcess::execute(QStringLiteral("kill"), { QStringLiteral("-STOP"), tool }), 0);
         QVERIFY(window.close());
+        if (busy_machine)
+            QTimer::singleShot(0, [tool] {
+                QProcess::execute(QStringLiteral("kill"), { QStringLiteral("-CONT"), tool });
+            });
         for (gphoto::liveview_display* liveview : liveviews)
             QVERIFY(!liveview->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!sim.record.requests_in().isEmpty(), tool_test::wait_ms);
+        // The Quit is waited for, not the first request.
+        QTRY_VERIFY_WITH_TIMEOUT(quit_sent(sim), tool_test::wait_ms);
         const QList<tool_test::request> sent = tool_test::requests(sim.record);
         QCOMPARE(sent.last().command, QString("DoAction"));
         QCOMPARE(sent.last().arguments.value("Name").toString(), QString("Quit"));

@@ -40,6 +40,11 @@ namespace {
 
 const QString virtual_model = QStringLiteral("USB PTP Class Camera");
 
+// The bound of a silent scan where what the scan lists is checked: however long a busy machine
+// takes to list and open the virtual camera. The program's own bound of 10 s is a time for an
+// operator's USB bus; the_wait_ends_at_its_bound checks that it holds.
+constexpr int listing_scan_bound_ms = 240000;
+
 gphoto::cam_id virtual_camera(const QString& port = QStringLiteral("usb:001,001"))
 {
     return { virtual_model, port };
@@ -212,7 +217,7 @@ private slots:
 
     void a_silent_scan_lists_the_open_cameras()
     {
-        gphoto_camera_access access(manager.get());
+        gphoto_camera_access access(manager.get(), listing_scan_bound_ms);
         QSignalSpy added(manager.get(), &gphoto::gphoto::camera_added);
         QSignalSpy removed(manager.get(), &gphoto::gphoto::camera_removed);
         QVERIFY(!access.autodetect_active());
@@ -246,7 +251,7 @@ private slots:
     // the answer waits for the pass after it.
     void a_request_during_a_scan_waits_for_the_next_pass()
     {
-        gphoto_camera_access access(manager.get());
+        gphoto_camera_access access(manager.get(), listing_scan_bound_ms);
         detected.close();
         const int calls_before = detected.call_count();
         manager->scan_for_cameras(gphoto::gphoto::silent);
@@ -429,7 +434,7 @@ private slots:
     {
         camera_profile();
         detected.set({ virtual_camera() });
-        gphoto_camera_access real(manager.get());
+        gphoto_camera_access real(manager.get(), listing_scan_bound_ms);
         const camera_identity other = fake_cameras::camera("Canon Inc.", "EOS R5", "C7");
         mixed_cameras cameras(real, { other });
         hardware_interface hardware { QString(), QString() };

@@ -9,6 +9,10 @@
 // starts its own Fendrake and the simulator hears nothing; with the runner told to share the
 // machine's loopback, the same window finds the simulator and sends it its commands, which shows
 // that the check sees what it is meant to see.
+//
+// Without a namespace the guard is gone, so the test fails when the machine gives namespaces and
+// the runner did not use one. Where the machine gives none, the runner keeps the tests on the
+// shared loopback apart with a lock, which the test checks instead.
 
 #include "app/pipeline/tools/tool_test_support.h"
 #include "shooting_test_support.h"
@@ -18,6 +22,7 @@
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QSocketNotifier>
 #include <QtCore/QTemporaryDir>
+#include <QtNetwork/QNetworkInterface>
 
 #include <cstdio>
 #include <unistd.h>
@@ -30,6 +35,24 @@ const char* const child_switch = "--construct-tarsken-window";
 const QString fendrake_endpoint = QStringLiteral("ov.fendrake.ipc");
 const QByteArray found_line = "child: found a running Fendrake";
 const QByteArray started_line = "child: started its own Fendrake";
+
+// Whether this machine gives this user a network namespace with its loopback up, asked of the
+// system itself: the runner's use of it is what this test checks.
+bool machine_gives_namespaces()
+{
+    const QStringList lo_up { QStringLiteral("--"), QStringLiteral("ip"), QStringLiteral("link"),
+        QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up") };
+    const QList<QStringList> ways { { QStringLiteral("--net") },
+        { QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--net") } };
+    for (const QStringList& options : ways) {
+        QProcess probe;
+        probe.start(QStringLiteral("unshare"), options + lo_up);
+        if (probe.waitForFinished(tool_test::wait_ms) && probe.exitStatus() == QProcess::NormalExit
+            && probe.exitCode() == 0)
+            return true;
+    }
+    return false;
+}
 
 // The second test process: the tarsken window built as tst_detail_shots_tarsken builds it, in a
 // private home, until the window has either used a Fendrake that answers or started its own.
@@ -94,6 +117,31 @@ class tst_companion_isolation : public QObject {
     Q_OBJECT
 
 private slots:
+    // The suite's guard: a namespace of its own wherever the machine gives one, else the shared
+    // loopback's lock for as long as the test runs.
+    void the_runner_keeps_this_test_apart()
+    {
+        if (qgetenv("TESSALINE_TEST_NETNS") == "private") {
+            // Nothing but a loopback of its own.
+            const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
+            QCOMPARE(interfaces.size(), 1);
+            QVERIFY(interfaces[0].flags() & QNetworkInterface::IsLoopBack);
+            QVERIFY(interfaces[0].flags() & QNetworkInterface::IsUp);
+            return;
+        }
+        if (qgetenv("TESSALINE_TEST_SHARED_NETWORK") != "1")
+            QVERIFY2(!machine_gives_namespaces(),
+                "This machine gives network namespaces, but the runner gave this test none: tests "
+                "side by side would meet each other's simulators.");
+        const QString lock = qEnvironmentVariable("TESSALINE_TEST_LOCK_FILE");
+        QVERIFY2(!lock.isEmpty(), "The runner took no lock on the shared loopback.");
+        QProcess other;
+        other.start(QStringLiteral("flock"),
+            { QStringLiteral("--nonblock"), lock, QStringLiteral("true") });
+        QVERIFY(other.waitForFinished(tool_test::wait_ms));
+        QVERIFY2(other.exitCode() == 1, "The shared loopback's lock is free while this test runs.");
+    }
+
     void a_window_reaches_only_its_own_companions_data()
     {
         QTest::addColumn<bool>("shared_network");
@@ -103,9 +151,12 @@ private slots:
     void a_window_reaches_only_its_own_companions()
     {
         QFETCH(bool, shared_network);
-        if (qgetenv("TESSALINE_TEST_NETNS") != "private")
-            QSKIP("The runner gives tests no network namespace of their own on this machine; "
-                  "a simulator on a fixed endpoint port would meet other tests' windows.");
+        // On the shared loopback (the_runner_keeps_this_test_apart tells whether rightly so) the
+        // child cannot be given a namespace of its own either; the runner's lock keeps other
+        // tests away from the simulator on the fixed port.
+        if (!shared_network && qgetenv("TESSALINE_TEST_NETNS") != "private")
+            QSKIP(
+                "The runner gives this test no network namespace, nor can it give the child one.");
 
         tool_test::own_sim fendrake;
         QVERIFY(fendrake.start(QStringLiteral("fendrake"),

@@ -14,6 +14,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QProcessEnvironment>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtWidgets/QGridLayout>
@@ -79,10 +80,13 @@ class tst_detail_shots_tarsken : public QObject {
 
     void open(const QString& vin = good_vin)
     {
+        // The window starts the background-removal tool and connects to it while it is built:
+        // the lookup of this test's tools is in place before that, so the window never reaches a
+        // program on the endpoint's fixed port.
+        ov::ipc_v2::set_default_port_lookup(tools->lookup());
         window = std::make_unique<MainWindow>(nullptr, profile);
         QVERIFY(window->constructed());
         QVERIFY(application_config::instance()->branding_id == QLatin1String("tarsken"));
-        w().copier().set_tool_port_lookup(tools->lookup());
         access::load_settings(w());
         access::fill_name_panel(w(), dealer, vin);
         w().copier().ensure_temp_folders_exist();
@@ -145,10 +149,33 @@ private slots:
         if (window)
             w().copier().shutdown();
         window.reset();
+        ov::ipc_v2::set_default_port_lookup({});
         recorder.reset();
         tools.reset();
         home.reset();
         *application_config::instance() = application_config();
+    }
+
+    // A program that answers on the background-removal tool's fixed endpoint port, as another
+    // test's simulator on a shared loopback could, hears nothing of the window, not even while it
+    // is built: the window uses the tool it started from the bundle.
+    void the_window_reaches_only_its_own_tool()
+    {
+        const QString endpoint = QStringLiteral("ov.fendrake.ipc");
+        tool_test::own_sim on_fixed_port;
+        // Not one of the bundled tools, which take their options from the environment.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("COMPANION_SIM_OPTIONS"));
+        on_fixed_port.process.setProcessEnvironment(environment);
+        QVERIFY(on_fixed_port.start(QStringLiteral("fendrake"),
+            { QStringLiteral("--port"), QString::number(ov::ipc_v2::name_to_port(endpoint)) }));
+        set(settings_keys::postprocessing_method, 3);
+        open();
+        const sim::record_file record = tools->record(QStringLiteral("fendrake"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            commands_of(record).contains(QStringLiteral("DoAction:ActivateWindow")), wait_ms);
+        const QStringList heard = commands_of(on_fixed_port.record);
+        QVERIFY2(heard.isEmpty(), qPrintable(heard.join(QLatin1String(", "))));
     }
 
     // The detail mode with the tool processing the details, and without.

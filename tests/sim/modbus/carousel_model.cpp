@@ -171,6 +171,12 @@ void carousel_model::drop_connection()
     drop_requested_ = client_socket_ >= 0;
 }
 
+bool carousel_model::client_connected() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return client_socket_ >= 0;
+}
+
 bool carousel_model::coil(int address) const
 {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -93,6 +93,8 @@ public:
     void end_motion_after_position_read();
     // Closes the client's connection; the next client is accepted as usual.
     void drop_connection();
+    // A client's connection is open (a dropped one is closed at the model's next turn).
+    bool client_connected() const;
 
     // The map as a client would read it. Writing here is another master's write: it changes
     // the value without starting a command.

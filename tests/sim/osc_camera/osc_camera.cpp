@@ -5,7 +5,6 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QRandomGenerator>
-#include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
@@ -13,8 +12,18 @@
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
+#include <cerrno>
+#include <cstring>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace sim {
 
@@ -170,6 +179,78 @@ QString osc_camera::request_record::what() const
     return QString::fromLatin1(method + ' ' + target);
 }
 
+// One paced download on a thread of its own. It writes to a duplicate of the connection's
+// descriptor, which stays valid (and the connection open) until the sender is gone, whatever
+// becomes of the socket meanwhile.
+struct osc_camera::file_sender {
+    int fd = -1;
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stop = false;
+
+    ~file_sender()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        wake.notify_all();
+        if (thread.joinable())
+            thread.join();
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    bool stopped()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return stop;
+    }
+
+    // Waits `ms`; false when told to stop meanwhile.
+    bool pause(int ms)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return !wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stop; });
+    }
+
+    // All of `data`, however long the client takes to read it; false when the connection broke
+    // or the sender is told to stop.
+    bool send_all(const char* data, qint64 size)
+    {
+        while (size > 0) {
+            const ssize_t n = ::send(fd, data, size_t(size), MSG_NOSIGNAL);
+            if (n > 0) {
+                data += n;
+                size -= n;
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+                return false;
+            pollfd writable { fd, POLLOUT, 0 };
+            ::poll(&writable, 1, 100);
+            if (stopped())
+                return false;
+        }
+        return true;
+    }
+
+    // Bytes [from, to) of head followed by body.
+    bool send_range(const QByteArray& head, const QByteArray& body, qint64 from, qint64 to)
+    {
+        if (from < head.size()) {
+            const qint64 end = std::min<qint64>(to, head.size());
+            if (!send_all(head.constData() + from, end - from))
+                return false;
+            from = end;
+        }
+        return from >= to || send_all(body.constData() + (from - head.size()), to - from);
+    }
+};
+
 osc_camera::osc_camera(QObject* parent)
     : QObject(parent)
     , server_(new QTcpServer(this))
@@ -183,6 +264,7 @@ osc_camera::osc_camera(QObject* parent)
 
 osc_camera::~osc_camera()
 {
+    senders_.clear();
     for (QTcpSocket* socket : connections_.keys())
         socket->disconnect(this);
 }
@@ -383,6 +465,7 @@ void osc_camera::on_new_connection()
         connections_.insert(socket, connection());
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { on_ready_read(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            senders_.erase(socket);
             connections_.remove(socket);
             socket->deleteLater();
         });
@@ -968,7 +1051,7 @@ void osc_camera::write_answer(QTcpSocket* socket, int index, const answer& a)
     requests_[index].status = a.status;
     requests_[index].answered_ms = clock_.elapsed();
     if (a.paced_file && (pace_interval_ms_ > 0 || download_stall_after_ >= 0)) {
-        send_paced(socket, head + a.body);
+        send_paced(socket, head, a.body);
     } else {
         socket->write(head + a.body);
         if (close)
@@ -977,35 +1060,65 @@ void osc_camera::write_answer(QTcpSocket* socket, int index, const answer& a)
     emit request_answered(index);
 }
 
-void osc_camera::send_paced(QTcpSocket* socket, QByteArray data)
+void osc_camera::send_paced(QTcpSocket* socket, const QByteArray& head, const QByteArray& body)
 {
     connections_[socket].busy = true;
-    const qint64 head_size = data.indexOf("\r\n\r\n") + 4;
-    const qint64 limit
-        = download_stall_after_ >= 0 ? head_size + download_stall_after_ : qint64(data.size());
-    const int chunk = pace_chunk_ > 0 ? pace_chunk_ : 64 * 1024;
-    auto sent = std::make_shared<qint64>(0);
-    auto* timer = new QTimer(socket);
-    timer->setInterval(pace_interval_ms_);
-    auto step = [this, socket, data, limit, chunk, sent, timer] {
-        const qint64 end = std::min<qint64>(limit, *sent + chunk);
-        if (end > *sent)
-            socket->write(data.constData() + *sent, end - *sent);
-        *sent = end;
-        if (*sent < limit)
+    // What the socket still holds of earlier answers goes out before the sender writes.
+    socket->flush();
+    if (socket->bytesToWrite() == 0) {
+        start_sender(socket, head, body);
+        return;
+    }
+    auto* waiting = new QObject(socket);
+    connect(socket, &QTcpSocket::bytesWritten, waiting, [this, socket, head, body, waiting] {
+        if (socket->bytesToWrite() > 0 || waiting->property("started").toBool())
             return;
-        timer->stop();
-        timer->deleteLater();
-        if (limit < data.size())
-            return; // stalled for good: the connection stays busy
-        connections_[socket].busy = false;
+        waiting->setProperty("started", true);
+        waiting->deleteLater();
+        start_sender(socket, head, body);
+    });
+}
+
+void osc_camera::start_sender(QTcpSocket* socket, const QByteArray& head, const QByteArray& body)
+{
+    const qint64 total = head.size() + body.size();
+    const qint64 limit
+        = download_stall_after_ >= 0 ? std::min(total, head.size() + download_stall_after_) : total;
+    const qint64 chunk = pace_chunk_ > 0 ? pace_chunk_ : 64 * 1024;
+    const int interval = pace_interval_ms_;
+    auto sender = std::make_unique<file_sender>();
+    sender->fd = ::dup(int(socket->socketDescriptor()));
+    if (sender->fd < 0) {
+        qWarning("osc_camera: cannot send the file: %s", std::strerror(errno));
+        socket->abort();
+        return;
+    }
+    file_sender* s = sender.get();
+    sender->thread = std::thread([this, s, socket, head, body, total, limit, chunk, interval] {
+        qint64 sent = 0;
+        while (sent < limit) {
+            const qint64 end = std::min(limit, sent + chunk);
+            if (!s->send_range(head, body, sent, end))
+                return; // the connection is going, and the sender with it
+            sent = end;
+            if (sent < limit && interval > 0 && !s->pause(interval))
+                return;
+        }
+        const bool stalled = limit < total;
         QMetaObject::invokeMethod(
-            this, [this, socket] { on_ready_read(socket); }, Qt::QueuedConnection);
-    };
-    connect(timer, &QTimer::timeout, this, step);
-    step();
-    if (*sent < limit)
-        timer->start();
+            this, [this, socket, stalled] { sender_ended(socket, stalled); }, Qt::QueuedConnection);
+    });
+    senders_[socket] = std::move(sender);
+}
+
+void osc_camera::sender_ended(QTcpSocket* socket, bool stalled)
+{
+    senders_.erase(socket);
+    if (stalled || !connections_.contains(socket))
+        return; // stalled for good: the connection stays busy
+    connections_[socket].busy = false;
+    QMetaObject::invokeMethod(
+        this, [this, socket] { on_ready_read(socket); }, Qt::QueuedConnection);
 }
 
 } // namespace sim

@@ -39,7 +39,9 @@
 // HTTP error, a stall (the request is read and never answered), a given body, a closed
 // connection, or the camera's own answer padded with white space beyond a size (a camera, or
 // something on its address, that bloats its answers). Downloads can be paced or stopped after
-// a number of bytes.
+// a number of bytes; a paced download is sent from a thread of its own, so that its pace holds
+// whatever the camera's thread does meanwhile (an in-process client under test runs its time
+// limits on that thread).
 #include <QtCore/QByteArray>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
@@ -53,6 +55,8 @@
 #include <QtNetwork/QHostAddress>
 
 #include <functional>
+#include <map>
+#include <memory>
 
 class QTcpServer;
 class QTcpSocket;
@@ -206,15 +210,21 @@ private:
     answer state() const;
     void finish_job(job& j, QTcpSocket* socket);
     void write_answer(QTcpSocket* socket, int index, const answer& a);
-    void send_paced(QTcpSocket* socket, QByteArray data);
+    void send_paced(QTcpSocket* socket, const QByteArray& head, const QByteArray& body);
+    void start_sender(QTcpSocket* socket, const QByteArray& head, const QByteArray& body);
+    void sender_ended(QTcpSocket* socket, bool stalled);
     bool take_fault(const request_record& record, fault& out);
     QString own_base(QTcpSocket* socket) const;
     QJsonValue support_list(const QString& option) const;
     bool value_allowed(const QString& option, const QJsonValue& value, QString& why) const;
     void make_result();
 
+    struct file_sender;
+
     QTcpServer* server_;
     QHash<QTcpSocket*, connection> connections_;
+    // The paced downloads being sent, by connection.
+    std::map<QTcpSocket*, std::unique_ptr<file_sender>> senders_;
     QElapsedTimer clock_;
     QList<request_record> requests_;
     int connections_accepted_ = 0;

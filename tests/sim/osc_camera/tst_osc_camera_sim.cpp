@@ -10,6 +10,15 @@
 #include <QtGui/QImage>
 #include <QtTest/QtTest>
 
+#include <arpa/inet.h>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
 namespace {
 
 struct http_result {
@@ -55,6 +64,93 @@ QJsonObject command(const QString& name, const QJsonObject& parameters = QJsonOb
         c.insert(QStringLiteral("parameters"), parameters);
     return c;
 }
+
+// A client on a thread of its own that sends one request at a time over one kept connection
+// and reads each answer whole (its head and Content-Length bytes).
+class threaded_client {
+public:
+    explicit threaded_client(quint16 port)
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in to {};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected = ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+    }
+    ~threaded_client()
+    {
+        // A read still waiting for its answer ends with the connection.
+        ::shutdown(fd, SHUT_RDWR);
+        if (worker.joinable())
+            worker.join();
+        ::close(fd);
+    }
+
+    void get(const QByteArray& path)
+    {
+        if (worker.joinable())
+            worker.join();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            done = false;
+            answer.clear();
+        }
+        worker = std::thread([this, path] {
+            const QByteArray request = "GET " + path + " HTTP/1.1\r\nHost: camera\r\n\r\n";
+            bool ok = ::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL)
+                == ssize_t(request.size());
+            QByteArray received;
+            qint64 wanted = -1;
+            char buffer[64 * 1024];
+            while (ok && (wanted < 0 || received.size() < wanted)) {
+                const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+                ok = n > 0;
+                if (ok)
+                    received.append(buffer, int(n));
+                const int end = received.indexOf("\r\n\r\n");
+                if (wanted < 0 && end >= 0) {
+                    const QByteArray head = received.left(end).toLower();
+                    const int at = head.indexOf("content-length:");
+                    wanted
+                        = end + 4 + head.mid(at + 15).split('\r').value(0).trimmed().toLongLong();
+                }
+            }
+            std::lock_guard<std::mutex> lock(mutex);
+            answer = received;
+            done = true;
+            finished.notify_all();
+        });
+    }
+
+    // Waits on this thread without running its event loop.
+    bool wait_blocking(int limit_ms)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return finished.wait_for(
+            lock, std::chrono::milliseconds(limit_ms), [this] { return done; });
+    }
+    bool is_done()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return done;
+    }
+    QByteArray body()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return answer.mid(answer.indexOf("\r\n\r\n") + 4);
+    }
+
+    bool connected = false;
+
+private:
+    int fd = -1;
+    std::thread worker;
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    QByteArray answer;
+};
 
 } // namespace
 
@@ -306,6 +402,32 @@ private slots:
         QCOMPARE(curl(post_json(url(camera, "/osc/commands/execute"), get)).status, 200);
         QCOMPARE(camera.trace(),
             (QStringList { "info", "state", "state", "camera.getOptions", "camera.getOptions" }));
+    }
+
+    // A paced download keeps its pace while the camera's own thread does something else for
+    // longer than the whole download: an in-process client under test runs its time limits on
+    // that thread. The connection then serves its next request.
+    void a_paced_download_goes_on_while_the_camera_thread_is_busy()
+    {
+        sim::osc_camera camera;
+        QVERIFY(camera.listen());
+        const QByteArray content = QByteArray("0123456789abcdef").repeated(64 * 1024);
+        const QString path = camera.add_file(content);
+        camera.set_download_pace(64 * 1024, 10);
+        threaded_client client(camera.port());
+        QVERIFY(client.connected);
+        QSignalSpy answered(&camera, &sim::osc_camera::request_answered);
+        client.get(path.toLatin1());
+        QVERIFY(answered.wait(60000));
+        // From here this thread runs no event loop until the whole file has arrived.
+        QVERIFY(client.wait_blocking(120000));
+        QCOMPARE(client.body().size(), content.size());
+        QVERIFY(client.body() == content);
+
+        client.get("/osc/info");
+        QTRY_VERIFY_WITH_TIMEOUT(client.is_done(), 60000);
+        QVERIFY(client.body().contains("RICOH"));
+        QCOMPARE(camera.trace(), (QStringList { "download", "info" }));
     }
 
     void stalled_request_is_never_answered()

@@ -314,6 +314,49 @@ private slots:
         QCOMPARE(f.driver.get_current_position(0), 210.0f);
     }
 
+    // A move that a poll saw under way stops between the next poll's read of the position and
+    // its read of coil 18: that poll reads the position while the table still turns and then
+    // finds it at rest. The move ends where the table stopped.
+    void a_move_seen_under_way_ends_where_the_table_stopped_data()
+    {
+        QTest::addColumn<QString>("move");
+        QTest::addColumn<float>("end");
+        QTest::newRow("absolute move across 0") << "rotate_to 10" << 10.0f;
+        QTest::newRow("relative move backwards") << "rotate_by -30" << 90.0f;
+    }
+    void a_move_seen_under_way_ends_where_the_table_stopped()
+    {
+        QFETCH(QString, move);
+        QFETCH(float, end);
+        fixture f;
+        f.model.set_holding_register(400, 1200);
+        f.settle();
+        // So slow that the table is still near where it began at any poll, and its move never
+        // ends by itself: only the stop between the two reads ends it.
+        f.model.set_degrees_per_second(0.01);
+        connect(&f.driver, &turntable_interface::motion_started, this,
+            [&f] { f.model.end_motion_after_position_read(); });
+        QSignalSpy finished(&f.driver, &turntable_interface::motion_finished);
+        QSignalSpy started(&f.driver, &turntable_interface::motion_started);
+        const QStringList words = move.split(' ');
+        const float amount = words[1].toFloat();
+        QCOMPARE(driver_conformance::check_turntable_step(
+                     f.driver,
+                     [&] {
+                         if (words[0] == "rotate_to")
+                             f.driver.rotate_to(amount, 0, 0);
+                         else
+                             f.driver.rotate_by(amount, 1, 0);
+                     },
+                     "motion_finished"),
+            QString());
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(1).toFloat(), end);
+        QCOMPARE(f.driver.get_current_position(0), end);
+        QVERIFY(!f.driver.is_in_motion());
+    }
+
     void speed_zero_is_written_as_1_for_moves_and_0_for_continuous_motion()
     {
         fixture f;
@@ -524,17 +567,25 @@ private slots:
     void setting_zero_gives_up_with_an_error_data()
     {
         QTest::addColumn<bool>("drop_connection");
+        QTest::addColumn<bool>("before_the_command");
         QTest::addColumn<QString>("message");
         QTest::newRow("device never reports 0")
-            << false << "The turntable did not report its new 0 degree position in time.";
+            << false << false << "The turntable did not report its new 0 degree position in time.";
         QTest::newRow("connection lost")
-            << true
+            << true << false
+            << "The connection to the turntable was lost before it reported its new 0 degree "
+               "position.";
+        // Gone before the zero command's request is answered, as on a busy machine: the driver
+        // learns of it inside that request, before its wait begins.
+        QTest::newRow("connection lost with the zero command")
+            << true << true
             << "The connection to the turntable was lost before it reported its new 0 degree "
                "position.";
     }
     void setting_zero_gives_up_with_an_error()
     {
         QFETCH(bool, drop_connection);
+        QFETCH(bool, before_the_command);
         QFETCH(QString, message);
         fixture f;
         f.model.set_holding_register(400, 900);
@@ -547,7 +598,13 @@ private slots:
         else
             f.driver.set_zero_wait_limits(1000, 2000);
         if (drop_connection)
-            connect(&f.driver, &device_interface::busy, this, [&] { f.model.drop_connection(); });
+            connect(&f.driver, &device_interface::busy, this, [&] {
+                f.model.drop_connection();
+                // The model closes it at its next turn, on its own thread.
+                QDeadlineTimer closed(60000);
+                while (before_the_command && f.model.client_connected() && !closed.hasExpired())
+                    QThread::yieldCurrentThread();
+            });
         driver_conformance::signal_trace trace(f.driver);
         QSignalSpy errors(
             &f.driver, QOverload<bool, QString, QString>::of(&device_interface::error));
