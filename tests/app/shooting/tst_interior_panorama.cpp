@@ -4,6 +4,7 @@
 // Pannellum viewer in headless Chromium, checked as the tile generator's own viewer test checks
 // them. A panorama placed by hand is cut at once, and a missing one is refused.
 
+#include "ov_toolkit/ov/pannellum/headless_browser.h"
 #include "ov_toolkit/ov/pannellum/test_file_server.h"
 #include "shooting_test_support.h"
 #include "sim/osc_camera/osc_camera.h"
@@ -11,7 +12,6 @@
 #include "ov/widgets/button_dark.h"
 #include "ov/widgets/led_indicator.h"
 
-#include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
@@ -20,6 +20,8 @@
 
 using namespace shooting_test;
 using pannellum_test::file_server;
+using pannellum_test::headless_browser;
+using pannellum_test::viewer_drawn;
 
 namespace {
 
@@ -88,45 +90,29 @@ class tst_interior_panorama : public QObject {
         access::button_cancel(w())->setEnabled(false);
     }
 
-    // What a browser asks for when it shows the tiles in the viewer; empty when it could not.
+    // What a browser asks for until it has drawn the tiles in the viewer; empty when it could
+    // not show them.
     QStringList view_in_browser(const QString& tiles)
     {
-        const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
-        if (chromium.isEmpty())
-            return {};
         file_server server;
         server.serve(QStringLiteral("/viewer/"), QStringLiteral(PANNELLUM_VIEWER_DIR "/build"));
         server.serve(QStringLiteral("/tiles/"), tiles);
         server.serve_bytes(QStringLiteral("/favicon.ico"), QByteArray(), "image/png");
         if (!server.listen())
             return {};
-        const QString url
-            = QStringLiteral("http://127.0.0.1:%1/viewer/pannellum.htm?config=/tiles/config.json")
-                  .arg(server.port());
-        QProcess browser;
-        browser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        browser.start(chromium,
-            { QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
-                QStringLiteral("--disable-gpu"), QStringLiteral("--disable-quic"),
-                QStringLiteral("--no-first-run"), QStringLiteral("--disable-background-networking"),
-                QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
-                QStringLiteral("--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE 127.0.0.1"),
-                QStringLiteral("--user-data-dir=")
-                    + browser_dir.filePath(QStringLiteral("profile")),
-                QStringLiteral("--use-angle=swiftshader"),
-                QStringLiteral("--enable-unsafe-swiftshader"),
-                QStringLiteral("--window-size=400,300"),
-                QStringLiteral("--virtual-time-budget=30000"),
-                QStringLiteral("--screenshot=") + browser_dir.filePath(QStringLiteral("shot.png")),
-                url });
-        if (!browser.waitForStarted(60000))
-            return {};
-        if (!QTest::qWaitFor(
-                [&browser] { return browser.state() == QProcess::NotRunning; }, 300000)) {
-            browser.kill();
-            browser.waitForFinished(30000);
+        headless_browser browser;
+        if (!browser.start(browser_dir.filePath(QStringLiteral("profile")), QSize(400, 300))) {
+            qWarning("%s", qUtf8Printable(browser.error()));
             return {};
         }
+        const QUrl url(
+            QStringLiteral("http://127.0.0.1:%1/viewer/pannellum.htm?config=/tiles/config.json")
+                .arg(server.port()));
+        if (browser.screenshot(url, viewer_drawn()).isNull()) {
+            qWarning("%s", qUtf8Printable(browser.error()));
+            return {};
+        }
+        browser.close();
         QStringList asked;
         for (const file_server::request& request : server.log)
             asked << QStringLiteral("%1 %2").arg(request.status).arg(request.path);

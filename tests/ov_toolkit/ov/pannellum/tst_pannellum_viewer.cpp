@@ -1,8 +1,10 @@
 // Our tiles in the real viewer: the Pannellum package from npm, in Debian's headless Chromium,
 // served by the test's own HTTP server on 127.0.0.1. The viewer must find everything it asks
-// for, and its screenshots must show each cube face's colour where that face lies.
+// for, and its screenshots, taken once it has drawn every tile of the view, must show each cube
+// face's colour where that face lies.
 
 #include "ov/pannellum/pannellum_multires_generator.h"
+#include "headless_browser.h"
 #include "synthetic_panorama.h"
 #include "test_file_server.h"
 
@@ -11,7 +13,6 @@
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
-#include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImageWriter>
@@ -49,56 +50,29 @@ class tst_pannellum_viewer : public QObject {
     static constexpr int view_height = 600;
 
     QTemporaryDir dir;
-    QString chromium;
     QString tiles;
     file_server server;
+    headless_browser browser;
     QList<QImage> screenshots;
-    int run_number = 0;
 
-    // One page load in a fresh browser profile; the screenshot is taken once the page has
-    // loaded everything it asked for and run its frames (virtual time, not the clock).
+    // The view once the viewer has drawn every tile it needs.
     QImage screenshot(const QString& query)
     {
-        const QString profile = dir.filePath(QStringLiteral("profile%1").arg(++run_number));
-        QDir().mkpath(profile);
-        const QString picture = dir.filePath(QStringLiteral("shot%1.png").arg(run_number));
-        const QString url = QStringLiteral("http://127.0.0.1:%1/viewer/pannellum.htm?%2")
-                                .arg(server.port())
-                                .arg(query);
-        QProcess browser;
-        browser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        browser.start(chromium,
-            { QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
-                QStringLiteral("--disable-gpu"), QStringLiteral("--disable-quic"),
-                QStringLiteral("--no-first-run"), QStringLiteral("--disable-background-networking"),
-                QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
-                // No name resolves but the test's own address: nothing leaves this machine.
-                QStringLiteral("--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE 127.0.0.1"),
-                QStringLiteral("--user-data-dir=") + profile,
-                // WebGL from the software renderer: there is no graphics processor here.
-                QStringLiteral("--use-angle=swiftshader"),
-                QStringLiteral("--enable-unsafe-swiftshader"), QStringLiteral("--hide-scrollbars"),
-                QStringLiteral("--window-size=%1,%2").arg(view_width).arg(view_height),
-                QStringLiteral("--virtual-time-budget=30000"),
-                QStringLiteral("--screenshot=") + picture, url });
-        if (!browser.waitForStarted(60000))
-            return QImage();
-        // The event loop serves the browser's requests while it runs.
-        if (!QTest::qWaitFor(
-                [&browser] { return browser.state() == QProcess::NotRunning; }, 300000)) {
-            browser.kill();
-            browser.waitForFinished(30000);
-            return QImage();
-        }
-        return QImage(picture);
+        const QUrl url(QStringLiteral("http://127.0.0.1:%1/viewer/pannellum.htm?%2")
+                           .arg(server.port())
+                           .arg(query));
+        const QImage shot = browser.screenshot(url, viewer_drawn());
+        if (shot.isNull())
+            qWarning("%s", qUtf8Printable(browser.error()));
+        return shot;
     }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
-        chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
-        QVERIFY2(!chromium.isEmpty(), "chromium (Debian's package) is not installed");
+        QVERIFY2(!headless_browser::program().isEmpty(),
+            "chromium (Debian's package) is not installed");
         const QString nona = QStandardPaths::findExecutable(QStringLiteral("nona"));
         QVERIFY2(!nona.isEmpty(), "nona (Debian's hugin-tools) is not installed");
 
@@ -131,6 +105,9 @@ private slots:
         QVERIFY(icon_buffer.open(QIODevice::WriteOnly) && icon.save(&icon_buffer, "png"));
         server.serve_bytes(QStringLiteral("/favicon.ico"), icon_bytes, "image/png");
         QVERIFY(server.listen());
+        QVERIFY2(browser.start(dir.filePath(QStringLiteral("profile")),
+                     QSize(view_width, view_height)),
+            qPrintable(browser.error()));
     }
 
     void faces_where_they_belong_data()
@@ -189,6 +166,7 @@ private slots:
     // The four views side by side, for the record (docs/ keeps a copy).
     void cleanupTestCase()
     {
+        browser.close();
         if (screenshots.size() != 4)
             return;
         QImage sheet(view_width * 2, view_height * 2, QImage::Format_RGB32);
