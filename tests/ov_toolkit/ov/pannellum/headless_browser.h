@@ -12,7 +12,6 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QDir>
 #include <QtCore/QHash>
-#include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
@@ -126,7 +125,7 @@ private:
                 session, &answer)
             || !call(QStringLiteral("Page.enable"), {}, session, &answer))
             return QImage();
-        const int loads_before = count_events(session, QStringLiteral("Page.loadEventFired"));
+        const int loads_before = loads.value(session);
         if (!call(QStringLiteral("Page.navigate"), { { QStringLiteral("url"), url.toString() } },
                 session, &answer))
             return QImage();
@@ -135,9 +134,7 @@ private:
                                   .arg(url.toString(),
                                       answer.value(QStringLiteral("errorText")).toString()));
         // The test's own servers answer from this thread's event loop, which runs while it waits.
-        if (!wait([&] {
-                return count_events(session, QStringLiteral("Page.loadEventFired")) > loads_before;
-            }))
+        if (!wait([&] { return loads.value(session) > loads_before; }))
             return no_picture(url.toString() + QStringLiteral(" never ended loading"));
 
         // Checked at every frame until it holds, then two frames more so that what the page
@@ -210,18 +207,10 @@ private:
             input.remove(0, end + 1);
             if (message.contains(QStringLiteral("id")))
                 answers.insert(message.value(QStringLiteral("id")).toInt(), message);
-            else
-                events << message;
+            else if (message.value(QStringLiteral("method")).toString()
+                == QLatin1String("Page.loadEventFired"))
+                ++loads[message.value(QStringLiteral("sessionId")).toString()];
         }
-    }
-
-    int count_events(const QString& session, const QString& method) const
-    {
-        int n = 0;
-        for (const QJsonObject& event : events)
-            n += event.value(QStringLiteral("sessionId")).toString() == session
-                && event.value(QStringLiteral("method")).toString() == method;
-        return n;
     }
 
     bool fail(const QString& why)
@@ -241,7 +230,8 @@ private:
     QByteArray input;
     int last_id = 0;
     QHash<int, QJsonObject> answers;
-    QList<QJsonObject> events;
+    // Page loads that ended, per page (DevTools session).
+    QHash<QString, int> loads;
     QString last_error;
 };
 
