@@ -23,6 +23,7 @@
 // state files written).
 
 #include "app/mainwindow/support/main_window_test_access.h"
+#include "support/event_wait.h"
 
 #include "mainwindow/main_window.h"
 #include "ov/exiftool/exiftool.h"
@@ -98,10 +99,11 @@ void kill_at_a_temporary(const QString& folder)
     }).detach();
 }
 
-// Runs the event loop until `done` says so or two minutes have passed.
+// Runs the event loop until `done` says so, or until the test that runs this program would be
+// ended at its time limit (the child inherits the limit with the test's environment).
 bool wait_until(const std::function<bool()>& done)
 {
-    QDeadlineTimer deadline(120000);
+    QDeadlineTimer deadline(test_support::event_wait_ms());
     while (!done() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     return done();
