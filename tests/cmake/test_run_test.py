@@ -9,6 +9,7 @@ The tests here start the runner on small shell scripts that stand in for a test 
 simulators, and wait for what each script reports through files, never for a time."""
 import os
 import pwd
+import shutil
 import signal
 import subprocess
 import tempfile
@@ -95,7 +96,7 @@ def machine_gives_namespaces(options, user=None):
     asked of unshare itself, not of the runner."""
     try:
         return subprocess.run(["unshare", *options, "--", "ip", "link", "set", "lo", "up"],
-                              preexec_fn=as_user(user), stdout=subprocess.DEVNULL,
+                              preexec_fn=as_user(user), cwd="/", stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL, timeout=LIMIT_S).returncode == 0
     except FileNotFoundError:
         return False
@@ -172,10 +173,12 @@ class test_runner(unittest.TestCase):
         os.chmod(path, 0o755)
         return path
 
-    def start(self, program, *arguments, environment=None, user=None, errors=subprocess.PIPE):
-        runner = subprocess.Popen([RUNNER, program, *arguments],
+    def start(self, program, *arguments, environment=None, user=None, errors=subprocess.PIPE,
+              runner_path=RUNNER):
+        runner = subprocess.Popen([runner_path, program, *arguments],
                                   env=environment or self.environment, stdout=subprocess.PIPE,
-                                  stderr=errors, text=True, preexec_fn=as_user(user))
+                                  stderr=errors, text=True, preexec_fn=as_user(user),
+                                  cwd="/" if as_user(user) else None)
         self.runners.append(runner)
         return runner
 
@@ -278,6 +281,7 @@ class test_runner(unittest.TestCase):
     def check_a_namespace_of_its_own(self, user=None):
         folder = self.dir
         environment = self.environment
+        runner_path = RUNNER
         if as_user(user):
             # A folder the user can read, with the lock of these tests' shared loopback in it, for
             # a runner that would fall back to it.
@@ -293,6 +297,10 @@ class test_runner(unittest.TestCase):
             os.chmod(scratch, 0o1777)
             environment = dict(environment, TMPDIR="/tmp", TESSALINE_TEST_LOCK_FILE=lock,
                                TESSALINE_TEST_SCRATCH_ROOT=scratch)
+            # A copy of the runner the user can read: the source tree may lie in root's home.
+            runner_path = os.path.join(folder, "run-test.sh")
+            shutil.copy(RUNNER, runner_path)
+            os.chmod(runner_path, 0o755)
         probe = os.path.join(folder, "probe.sh")
         with open(probe, "w") as out:
             out.write(textwrap.dedent("""\
@@ -305,7 +313,7 @@ class test_runner(unittest.TestCase):
                     && findmnt -n -o FSTYPE,SIZE --target "$TMPDIR/small"
                 """))
         os.chmod(probe, 0o755)
-        runner = self.start(probe, environment=environment, user=user)
+        runner = self.start(probe, environment=environment, user=user, runner_path=runner_path)
         output, errors = runner.communicate(timeout=LIMIT_S)
         self.assertEqual(runner.returncode, 0, errors)
         lines = output.split("\n")
