@@ -100,12 +100,16 @@ void kill_at_a_temporary(const QString& folder)
 }
 
 // Runs the event loop until `done` says so, or until the test that runs this program would be
-// ended at its time limit (the child inherits the limit with the test's environment).
+// ended at its time limit (the child inherits the limit with the test's environment). The loop
+// sleeps until an event comes, or the tick at the latest: processEvents() with a time returns at
+// once when nothing is pending, and a loop of it took a core from the uploads it waited for.
 bool wait_until(const std::function<bool()>& done)
 {
     QDeadlineTimer deadline(test_support::event_wait_ms());
+    QTimer tick;
+    tick.start(50);
     while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return done();
 }
 

@@ -141,10 +141,12 @@ struct studio {
             // program long after its tools came up.
             ipc_wrapper* tool = window->copier().background_removal_tool_get_ipc();
             if (tool && tool->child().state() != QProcess::NotRunning) {
-                QDeadlineTimer deadline(30000);
-                while (!tool->is_connected() && tool->child().state() != QProcess::NotRunning
-                    && !deadline.hasExpired())
-                    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+                (void)QTest::qWaitFor(
+                    [tool] {
+                        return tool->is_connected()
+                            || tool->child().state() == QProcess::NotRunning;
+                    },
+                    30000);
             }
             window->copier().shutdown();
         }
