@@ -92,6 +92,10 @@ Sie können mit kleineren Bildern arbeiten oder eine 64-Bit-Version dieses Progr
         <source>%n files failed to upload.</source>
         <translation><numerusform>%n Datei konnte nicht hochgeladen werden.</numerusform><numerusform>%n Dateien konnten nicht hochgeladen werden.</numerusform></translation>
     </message>
+    <message>
+        <source>The file %1 is no longer there.</source>
+        <translation>Die Datei %1 ist nicht mehr da.</translation>
+    </message>
 </context>
 <context>
     <name>ov::amazon_s3_upload_provider</name>

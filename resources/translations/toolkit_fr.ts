@@ -92,6 +92,10 @@ Vous pouvez travailler avec des images plus petites ou utiliser une version 64 b
         <source>%n files failed to upload.</source>
         <translation><numerusform>%n fichier n'a pas pu être téléversé.</numerusform><numerusform>%n fichiers n'ont pas pu être téléversés.</numerusform></translation>
     </message>
+    <message>
+        <source>The file %1 is no longer there.</source>
+        <translation>Le fichier %1 n'est plus là.</translation>
+    </message>
 </context>
 <context>
     <name>ov::amazon_s3_upload_provider</name>

@@ -868,12 +868,17 @@ void tst_amazon_s3_upload_package::state_file_round_trip()
     QCOMPARE(loaded->get_state(), upload_package_state::waiting);
     QVERIFY(!loaded->can_restart());
 
-    // A local file gone since: the package comes back failed, restartable, without a text.
+    // A local file gone since (a later finalisation of the product replaced its folder): the
+    // package comes back failed, restartable, and says which file is gone.
     QVERIFY(QFile::remove(root + "/a.jpg"));
+    QTest::ignoreMessage(QtWarningMsg,
+        qPrintable(QString("Saved upload Originals ä cannot be sent: %1/a.jpg is no longer there")
+                       .arg(root)));
     const auto broken = amazon_s3_upload_package::load(folder.filePath(name));
     QVERIFY(broken);
     QCOMPARE(broken->get_state(), upload_package_state::error);
-    QVERIFY(broken->get_error_string().isEmpty());
+    QCOMPARE(broken->get_error_string(),
+        QString("The file %1 is no longer there.").arg(QDir::toNativeSeparators(root + "/a.jpg")));
     QVERIFY(broken->can_restart());
 
     QVERIFY(!amazon_s3_upload_package::load(folder.filePath("missing.item")));
