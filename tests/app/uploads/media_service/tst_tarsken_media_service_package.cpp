@@ -766,6 +766,75 @@ private slots:
         QCOMPARE(service->requests_to("upload").size(), names.size());
     }
 
+    // The storage takes a file and answers with a "200 OK" whose body never ends, as a proxy in
+    // front of it may: every piece holds off the inactivity timeout. The answer is read as far as
+    // the sender takes and for a time once the file is sent; then that file fails, the operator
+    // reads which limit it was, the log names the address, and the other files still go.
+    void an_answer_without_end_fails_its_file_data()
+    {
+        QTest::addColumn<int>("body");
+        QTest::addColumn<int>("piece_bytes");
+        QTest::addColumn<int>("answer_ms");
+        QTest::addColumn<QString>("limit");
+        QTest::addColumn<QString>("warning");
+        using body = media_service::endless_body;
+        const QString size = "The answer of the storage was larger than 1 MB and was not read.";
+        const QString size_warning = "is larger than the 1048576 bytes its reader takes";
+        QTest::newRow("chunks of 1 KiB every 10 ms")
+            << int(body::chunked) << 1024 << 0 << size << size_warning;
+        QTest::newRow("a length of 10^17")
+            << int(body::huge_length) << 1024 << 0 << size << size_warning;
+        QTest::newRow("to the end of a connection that does not end")
+            << int(body::until_close) << 16 * 1024 << 0 << size << size_warning;
+        QTest::newRow("chunks of 1 byte every 10 ms")
+            << int(body::chunked) << 1 << 1000
+            << "The answer of the storage did not end within 1 s and was given up."
+            << "did not end within 1000 ms after the request was written";
+    }
+
+    void an_answer_without_end_fails_its_file()
+    {
+        QFETCH(int, body);
+        QFETCH(int, piece_bytes);
+        QFETCH(int, answer_ms);
+        QFETCH(QString, limit);
+        QFETCH(QString, warning);
+        service->add_endless_answer(
+            "upload", media_service::endless_body(body), piece_bytes, 10, "/a.jpg");
+        const package_ptr package = make("EXTERIOR", 1, { "a.jpg", "b.jpg" });
+        if (answer_ms > 0)
+            package->set_answer_timeout(answer_ms);
+        static QStringList warnings;
+        warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext&, const QString& message) {
+                if (type == QtWarningMsg || type == QtCriticalMsg)
+                    warnings << message;
+            });
+        const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+        run(package);
+        qInstallMessageHandler(previous);
+        QCOMPARE(package->get_state(), upload_package_state::error);
+        QCOMPARE(package->get_error_string(), "1 files failed to upload. " + limit);
+        QCOMPARE(package->get_failed_files(), QStringList { dir->filePath("files/a.jpg") });
+        QCOMPARE(stored(vin + "/EXTERIOR/1/b.jpg"), media_test::content_of("b.jpg"));
+        // The sender's warning names the address without its signature, and the limit.
+        const QStringList limit_lines = warnings.filter("the request is abandoned");
+        QCOMPARE(limit_lines.size(), 1);
+        QVERIFY2(limit_lines.first().startsWith(
+                     "http_sender: the answer to PUT " + service->base_url() + "/upload/"),
+            qPrintable(limit_lines.first()));
+        QVERIFY2(limit_lines.first().contains(warning), qPrintable(limit_lines.first()));
+        QVERIFY(!limit_lines.first().contains("signature"));
+        QCOMPARE(warnings.filter(QRegularExpression("^Error uploading .*/a\\.jpg: ")).size(), 1);
+        // Sent again, the file goes through, and the limit is no longer told.
+        QVERIFY(package->can_restart());
+        package->restart();
+        run(package);
+        QCOMPARE(package->get_state(), upload_package_state::done);
+        QCOMPARE(package->get_error_string(), QString());
+    }
+
     void slow_transfers_arrive_whole()
     {
         service->set_upload_pace(200, 20);

@@ -346,6 +346,8 @@ protected:
 
 } // namespace
 
+Q_DECLARE_METATYPE(ov::http_transfer::limit)
+
 class tst_http_sender : public QObject {
     Q_OBJECT
 
@@ -367,6 +369,8 @@ private slots:
     void server_text_is_shown_escaped();
     void an_answer_without_end_ends_the_upload_data();
     void an_answer_without_end_ends_the_upload();
+    void a_body_without_end_ends_the_upload_data();
+    void a_body_without_end_ends_the_upload();
     void an_interim_answer_during_the_body_keeps_the_connection();
     void chunked_and_open_ended_answers();
     void a_silent_server_is_given_up();
@@ -881,6 +885,97 @@ void tst_http_sender::an_answer_without_end_ends_the_upload()
     const QStringList lines = log.matching(QStringLiteral("is no valid HTTP answer"));
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines.first().endsWith(problem), qPrintable(lines.first()));
+    QCOMPARE(sender.idle_connections(), 0);
+}
+
+// A server whose answer has no end (a body that keeps coming, a length it never reaches, a body
+// that trickles) would keep an upload alive for good: every byte holds off the inactivity
+// timeout. The body is read only as far as the reader takes and the answer only for a time
+// once the request is written; either ends the upload with an error that names the answer and
+// the limit, and a warning that names the address.
+void tst_http_sender::a_body_without_end_ends_the_upload_data()
+{
+    using limit = ov::http_transfer::limit;
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<QByteArray>("repeated");
+    QTest::addColumn<qint64>("max_body");
+    QTest::addColumn<int>("answer_ms");
+    QTest::addColumn<limit>("expected");
+    const QByteArray kib(1024, 'b');
+    const QByteArray chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const QByteArray until_close = "HTTP/1.1 200 OK\r\n\r\n";
+    // Without an answer time: the size alone ends these.
+    QTest::newRow("a chunked body without end") << chunked << "400\r\n" + kib + "\r\n"
+                                                << qint64(64 * 1024) << 0 << limit::answer_size;
+    QTest::newRow("a length of 10^17")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100000000000000000\r\n\r\n") << kib
+        << qint64(64 * 1024) << 0 << limit::answer_size;
+    QTest::newRow("a body to the end of a connection that does not end")
+        << until_close << kib << qint64(64 * 1024) << 0 << limit::answer_size;
+    QTest::newRow("an error whose body has no end")
+        << QByteArray("HTTP/1.1 500 Oops\r\nTransfer-Encoding: chunked\r\n\r\n")
+        << "400\r\n" + kib + "\r\n"
+        << qint64(64 * 1024) << 0 << limit::answer_size;
+    // Within the size the reader takes: the time ends these.
+    QTest::newRow("a chunked body that trickles")
+        << chunked << QByteArray("1\r\nb\r\n") << qint64(1024 * 1024) << 500 << limit::answer_time;
+    QTest::newRow("a length never reached")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n") << QByteArray("b")
+        << qint64(1024 * 1024) << 500 << limit::answer_time;
+    QTest::newRow("a body to the end of the connection that trickles")
+        << until_close << QByteArray("b") << qint64(1024 * 1024) << 500 << limit::answer_time;
+    QTest::newRow("a head and then nothing")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n") << QByteArray()
+        << qint64(1024 * 1024) << 500 << limit::answer_time;
+}
+
+void tst_http_sender::a_body_without_end_ends_the_upload()
+{
+    using limit = ov::http_transfer::limit;
+    QFETCH(QByteArray, start);
+    QFETCH(QByteArray, repeated);
+    QFETCH(qint64, max_body);
+    QFETCH(int, answer_ms);
+    QFETCH(limit, expected);
+    log_capture log;
+    script_peer peer;
+    peer.steps = { { script_peer::step::endless, start, false, repeated } };
+    ov::http_sender sender;
+    sender.set_max_body(max_body);
+    sender.set_answer_timeout(answer_ms);
+    run r(sender.send(
+        "PUT", peer.url("/bucket/a.jpg?signature=secret"), {}, nullptr, pattern(20000)));
+    QVERIFY(r.wait());
+    QCOMPARE(r.finished.count(), 1);
+    QCOMPARE(r.errors.count(), 1);
+    QCOMPARE(r.transfer->limit_reached(), expected);
+    QCOMPARE(peer.complete_bodies.size(), 1);
+    const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(peer.serverPort());
+    const QStringList lines = log.warnings();
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(
+        lines.first().startsWith("http_sender: the answer to PUT " + origin + "/bucket/a.jpg "),
+        qPrintable(lines.first()));
+    QVERIFY2(lines.first().endsWith("; the request is abandoned"), qPrintable(lines.first()));
+    QVERIFY(!lines.first().contains(QStringLiteral("secret")));
+    if (expected == limit::answer_size) {
+        QCOMPARE(r.transfer->error(), QNetworkReply::OperationCanceledError);
+        QCOMPARE(r.transfer->error_string(),
+            QStringLiteral("The answer of %1 was larger than %2 bytes and was not read.")
+                .arg(origin)
+                .arg(max_body));
+        QVERIFY2(lines.first().contains(
+                     QStringLiteral("is larger than the %1 bytes its reader takes").arg(max_body)),
+            qPrintable(lines.first()));
+        QVERIFY(r.transfer->body().size() <= max_body);
+    } else {
+        QCOMPARE(r.transfer->error(), QNetworkReply::TimeoutError);
+        QCOMPARE(r.transfer->error_string(),
+            QStringLiteral("The answer of %1 did not end within 0.5 s and was given up.")
+                .arg(origin));
+        QVERIFY2(lines.first().contains("did not end within 500 ms after the request was written"),
+            qPrintable(lines.first()));
+    }
     QCOMPARE(sender.idle_connections(), 0);
 }
 
