@@ -414,10 +414,11 @@ void tarsken_media_service_package::on_presigned_urls_answer(
         }
     }
 
-    // An address override may carry an account in its user part; that stays out of the log.
+    // An address override may carry an account in its user part; that stays out of the log, and
+    // what its percent-encoding holds is shown escaped.
     qWarning("Request to %s failed with code %d: %s",
-        qUtf8Printable(reply->url().toDisplayString(QUrl::RemovePassword)), status,
-        qUtf8Printable(zbk::json::shown(answer.text)));
+        qUtf8Printable(zbk::json::shown(reply->url().toDisplayString(QUrl::RemovePassword))),
+        status, qUtf8Printable(zbk::json::shown(answer.text)));
     qWarning("We sent: %s", sent.constData());
     if (reply->error() == QNetworkReply::AuthenticationRequiredError) {
         error_string = tr("Media Service API username/password invalid.");
@@ -489,7 +490,7 @@ void tarsken_media_service_package::upload_to_s3(const QString& url_text, const 
     const QUrl url(url_text, QUrl::TolerantMode);
     if (!is_web_address(url)) {
         qWarning("Error uploading %s: the service gave no web address for it (%s)",
-            qUtf8Printable(file), qUtf8Printable(url.scheme()));
+            qUtf8Printable(file), qUtf8Printable(zbk::json::shown(url.scheme())));
         skip_file(file);
         return;
     }

@@ -161,11 +161,19 @@ QString http_transfer::origin() const
     return url_origin(target);
 }
 
+// An address comes from outside (a presigned address from a service): QUrl shows what its
+// percent-encoding holds, direction overrides and line separators among it, which would turn a
+// logged line around or break it.
 QString http_transfer::shown_address() const
 {
     // A presigned address carries its signature in the query.
     return zbk::json::shown(
         target.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment));
+}
+
+QString http_transfer::shown_origin() const
+{
+    return zbk::json::shown(origin());
 }
 
 void http_transfer::start()
@@ -377,16 +385,14 @@ void http_transfer::on_ready_read()
         // the connection is out of step, and the request goes over a new one.
         if (!send_again(QLatin1String(early_answer_reason)))
             fail(QNetworkReply::ProtocolFailure,
-                tr("The answer of %1 is no valid HTTP answer").arg(origin()));
+                tr("The answer of %1 is no valid HTTP answer").arg(shown_origin()));
         return;
     }
     if (parser.is_malformed()) {
         qWarning("http_sender: the answer to %s %s is no valid HTTP answer: %s", method.constData(),
-            qUtf8Printable(
-                target.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment)),
-            parser.problem().constData());
+            qUtf8Printable(shown_address()), parser.problem().constData());
         fail(QNetworkReply::ProtocolFailure,
-            tr("The answer of %1 is no valid HTTP answer").arg(origin()));
+            tr("The answer of %1 is no valid HTTP answer").arg(shown_origin()));
         return;
     }
     if (beyond_body_limit()) {
@@ -468,9 +474,7 @@ bool http_transfer::send_again(const QString& why)
         return false;
     retried = true;
     qInfo("http_sender: %s %s goes once more over a new connection: %s", method.constData(),
-        qUtf8Printable(
-            target.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment)),
-        qUtf8Printable(why));
+        qUtf8Printable(shown_address()), qUtf8Printable(why));
     QAbstractSocket* old = socket;
     detach();
     old->abort();
@@ -521,8 +525,9 @@ void http_transfer::complete()
     }
     if (status >= 400) {
         failure = error_of_status(status);
-        failure_text = tr("Error transferring %1 - server replied: %2")
-                           .arg(target.toString(), shown_reason(parser.reason_phrase()));
+        failure_text
+            = tr("Error transferring %1 - server replied: %2")
+                  .arg(zbk::json::shown(target.toString()), shown_reason(parser.reason_phrase()));
         emit error_occurred(failure);
     }
     emit finished();
@@ -593,7 +598,7 @@ void http_transfer::give_up(limit which)
             qMax(parser.body_bytes(), parser.announced_body_bytes()), max_body);
         fail(QNetworkReply::OperationCanceledError,
             tr("The answer of %1 was larger than %2 bytes and was not read.")
-                .arg(zbk::json::shown(origin()))
+                .arg(shown_origin())
                 .arg(max_body));
         return;
     }
@@ -602,7 +607,7 @@ void http_transfer::give_up(limit which)
         method.constData(), qUtf8Printable(shown_address()), answer_ms);
     fail(QNetworkReply::TimeoutError,
         tr("The answer of %1 did not end within %2 s and was given up.")
-            .arg(zbk::json::shown(origin()), QLocale().toString(answer_ms / 1000.0, 'g', 3)));
+            .arg(shown_origin(), QLocale().toString(answer_ms / 1000.0, 'g', 3)));
 }
 
 void http_transfer::restart_timer()

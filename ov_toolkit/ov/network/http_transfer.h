@@ -133,8 +133,9 @@ private:
     void start_answer_clock();
     void restart_timer();
     QString origin() const;
-    // The address as a log line or an error text shows it.
+    // The address (without its query) and the origin as a log line or an error text shows them.
     QString shown_address() const;
+    QString shown_origin() const;
 
     QPointer<http_sender> sender;
     QByteArray method;

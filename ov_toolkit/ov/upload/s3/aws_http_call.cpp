@@ -196,15 +196,17 @@ aws_error aws_http_call::redirect_error(
     error.http_status = http_status;
     QString ignored;
     aws_error::parse_error_body(body, error.code, ignored);
-    const QString endpoint = what.url.toString(QUrl::RemoveUserInfo | QUrl::RemovePath
-        | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::StripTrailingSlash);
+    // Addresses as an error text shows them: QUrl shows what a server's Location holds in its
+    // percent-encoding, direction overrides and line separators among it.
+    const QString endpoint = zbk::json::shown(what.url.toString(QUrl::RemoveUserInfo
+        | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::StripTrailingSlash));
     const QString region = QString::fromUtf8(what.region);
     if (!target.isEmpty() && !same_endpoint(what.url, target)) {
         error.message = tr("The endpoint %1 (region %2) redirected the request to %3, which is "
                            "not followed: the request and its keys go to the set endpoint only.")
                             .arg(endpoint, region,
-                                target.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery
-                                    | QUrl::RemoveFragment));
+                                zbk::json::shown(target.toString(QUrl::RemoveUserInfo
+                                    | QUrl::RemoveQuery | QUrl::RemoveFragment)));
     } else if (!target.isEmpty() && redirects >= max_redirects) {
         error.message = tr("The endpoint %1 (region %2) redirected the request more than %3 "
                            "times.")
@@ -278,7 +280,8 @@ void aws_http_call::on_reply_finished()
         if (!why.isEmpty()) {
             sent_again = true;
             qInfo("aws: %s %s goes once more over a new connection: %s", what.method.constData(),
-                (url_origin(what.url).toUtf8() + what.path).constData(), why.constData());
+                (zbk::json::shown(url_origin(what.url)).toUtf8() + what.path).constData(),
+                why.constData());
             send();
             return;
         }
@@ -308,7 +311,7 @@ void aws_http_call::on_reply_finished()
     const QNetworkReply::NetworkError network_error = r->error();
     if (reply_size_limit::exceeded(r)) {
         const QString message = tr("The answer of %1 was larger than %2 bytes and was not read.")
-                                    .arg(r->url().host())
+                                    .arg(zbk::json::shown(r->url().host()))
                                     .arg(max_body);
         if (outcome.http_status > 0) {
             // Its status came before the body was abandoned, and it tells whether a new attempt

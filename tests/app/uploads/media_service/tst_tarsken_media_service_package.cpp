@@ -418,6 +418,26 @@ private slots:
             QVERIFY2(!line.contains("s3cr3t"), qPrintable(line));
     }
 
+    // What the percent-encoding of the service's address holds (a direction override, a C1
+    // control, a line separator) reaches the log of a refusal escaped.
+    void refusal_log_shows_the_address_escaped()
+    {
+        const package_ptr package = make("EXTERIOR", 1, { "a.jpg" });
+        package->set_params(
+            media_test::params(service->base_url() + "/a%E2%80%AEb%C2%85c%E2%80%A8d"));
+        config_test::message_log log;
+        run(package);
+        QCOMPARE(package->get_state(), upload_package_state::error);
+        const QStringList refused = log.starting_with("Warning: Request to ");
+        QCOMPARE(refused.size(), 1);
+        QVERIFY2(refused[0].startsWith(
+                     QString("Warning: Request to %1/a\\u202eb\\u0085c\\u2028d/api/storage/")
+                         .arg(service->base_url())),
+            qPrintable(refused[0]));
+        for (const QChar c : refused[0])
+            QVERIFY2(c.isPrint() && c != QChar::LineSeparator, qPrintable(refused[0]));
+    }
+
     void restart_sends_again_with_fresh_addresses()
     {
         service->add_fault(media_service::fault_kind::http_error, "360", 1, 502, "gateway");

@@ -367,6 +367,8 @@ private slots:
     void an_early_answer_ends_the_upload();
     void server_text_is_shown_escaped_data();
     void server_text_is_shown_escaped();
+    void addresses_are_shown_escaped_data();
+    void addresses_are_shown_escaped();
     void an_answer_without_end_ends_the_upload_data();
     void an_answer_without_end_ends_the_upload();
     void a_body_without_end_ends_the_upload_data();
@@ -840,6 +842,62 @@ void tst_http_sender::server_text_is_shown_escaped()
         QVERIFY2(c.isPrint(), qPrintable(text));
     // The transfer keeps the phrase as it came, for a caller that compares it.
     QCOMPARE(r.transfer->reason_phrase(), kept ? QByteArray("OK") : reason);
+}
+
+// An address comes from outside (a presigned address from a service), and QUrl shows what its
+// percent-encoding holds: a C1 control, a line separator or a direction override would break
+// or turn around the logged line. Error texts and log lines show them escaped, as they show the
+// server's reason phrase.
+void tst_http_sender::addresses_are_shown_escaped_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("the error text of a refusal")
+        << QByteArray("HTTP/1.1 503 Busy\r\nContent-Length: 0\r\n\r\n") << false << QString();
+    QTest::newRow("the log line of a request sent once more")
+        << script_peer::timeout_reply() << true << "goes once more";
+    QTest::newRow("the log line of an answer that is no HTTP answer")
+        << QByteArray("SMTP ready\r\n\r\n") << false << "is no valid HTTP answer";
+    QTest::newRow("the warning of an answer beyond its size")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100000000000000000\r\n\r\n") << false
+        << "the request is abandoned";
+}
+
+void tst_http_sender::addresses_are_shown_escaped()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, kept);
+    QFETCH(QString, line);
+    log_capture log;
+    script_peer peer;
+    if (kept)
+        peer.steps << script_peer::step { script_peer::step::answer,
+            "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", false };
+    peer.steps << script_peer::step { script_peer::step::answer, answer, true };
+    // U+202E (right-to-left override), U+0085 (next line, a C1 control), U+2028 (line separator).
+    const QString path = QStringLiteral("/bucket/a%E2%80%AEb%C2%85c%E2%80%A8d.jpg");
+    ov::http_sender sender;
+    if (kept) {
+        run first(sender.send("PUT", peer.url(path), {}, nullptr, "first"));
+        QVERIFY(first.wait());
+        QCOMPARE(sender.idle_connections(), 1);
+    }
+    run r(sender.send("PUT", peer.url(path), {}, nullptr, "second"));
+    QVERIFY(r.wait());
+    QString text;
+    if (line.isEmpty()) {
+        QCOMPARE(r.transfer->status_code(), 503);
+        text = r.transfer->error_string();
+    } else {
+        const QStringList lines = log.matching(line);
+        QCOMPARE(lines.size(), 1);
+        text = lines.first();
+    }
+    QVERIFY2(text.contains("/bucket/a\\u202eb\\u0085c\\u2028d.jpg"), qPrintable(text));
+    for (const QChar c : text)
+        QVERIFY2(c.isPrint() && c != QChar::LineSeparator && c != QChar::ParagraphSeparator,
+            qPrintable(text));
 }
 
 // A server that sends interim answers, or trailer lines after the last chunk, for as long as it

@@ -133,6 +133,37 @@ private slots:
             QVERIFY(server.sent < 64 * limit);
         delete reply;
     }
+
+    // What the percent-encoding of an address holds (a direction override, a C1 control, a
+    // line separator) reaches the warning escaped: it would turn the logged line around.
+    void the_warning_shows_the_address_escaped()
+    {
+        http_server server(-1, false);
+        static QStringList warnings;
+        warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext&, const QString& message) {
+                if (type == QtWarningMsg)
+                    warnings << message;
+            });
+        const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+        QNetworkAccessManager network;
+        QNetworkReply* reply = network.get(QNetworkRequest(
+            QUrl(QStringLiteral("http://127.0.0.1:%1/a%E2%80%AEb%C2%85c%E2%80%A8d?key=secret")
+                     .arg(server.url().port()))));
+        new reply_size_limit(reply, 1024 * 1024);
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(finished.wait(60000));
+        QVERIFY(reply_size_limit::exceeded(reply));
+        delete reply;
+        qInstallMessageHandler(previous);
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings.first().startsWith(
+                     QStringLiteral("http://127.0.0.1:%1/a\\u202eb\\u0085c\\u2028d: the answer")
+                         .arg(server.url().port())),
+            qPrintable(warnings.first()));
+        QVERIFY(!warnings.first().contains(QStringLiteral("secret")));
+    }
 };
 
 QTEST_MAIN(tst_reply_size_limit)

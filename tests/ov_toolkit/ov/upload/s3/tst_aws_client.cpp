@@ -236,9 +236,12 @@ ov::aws_outcome put_with(s3_client& client, const QString& path, const QByteArra
     return result;
 }
 
+// Every character prints, and none breaks a line.
 bool all_printable(const QString& text)
 {
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isPrint(); });
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.isPrint() && c != QChar::LineSeparator && c != QChar::ParagraphSeparator;
+    });
 }
 
 QByteArray redirect_answer(int status, const QByteArray& location,
@@ -694,6 +697,11 @@ void tst_aws_client::server_text_is_shown_escaped_data()
         << "Try\\u000dlater\\u0009again";
     QTest::newRow("the Location header of a redirect elsewhere")
         << redirect_answer(301, "http://elsewhere.example/a\x1b[2Jb\rc") << QString();
+    // QUrl shows what the percent-encoding holds: a direction override, a C1 control, a line
+    // separator.
+    QTest::newRow("a percent-encoded Location of a redirect elsewhere")
+        << redirect_answer(301, "http://elsewhere.example/a%E2%80%AEb%C2%85c%E2%80%A8d")
+        << "http://elsewhere.example/a\\u202eb\\u0085c\\u2028d";
 }
 
 void tst_aws_client::server_text_is_shown_escaped()
