@@ -58,6 +58,8 @@ public:
     bool is_running() const { return !done; }
     bool is_finished() const { return done; }
 
+    // Whether anything of an answer (an interim one too) has come.
+    bool answer_started() const { return parser.started(); }
     int status_code() const { return parser.status_code(); }
     QByteArray reason_phrase() const { return parser.reason_phrase(); }
     QByteArray header(const QByteArray& name) const { return parser.header(name); }

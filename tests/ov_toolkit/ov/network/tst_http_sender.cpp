@@ -37,6 +37,9 @@ public:
             endless,
             // "100 Continue" as soon as the head is there, then the reply after the whole body
             continue_early,
+            // the reply's head as soon as the request's head is there, the rest of the reply
+            // after the whole body
+            head_early,
         };
         kind what = answer;
         QByteArray reply;
@@ -150,6 +153,11 @@ private:
                 }
                 if (c.current.what == step::continue_early)
                     socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+                if (c.current.what == step::head_early) {
+                    const int split = c.current.reply.indexOf("\r\n\r\n") + 4;
+                    socket->write(c.current.reply.left(split));
+                    c.current.reply.remove(0, split);
+                }
                 if (c.current.what == step::answer_early) {
                     socket->write(c.current.reply);
                     socket->flush();
@@ -374,6 +382,7 @@ private slots:
     void a_body_without_end_ends_the_upload_data();
     void a_body_without_end_ends_the_upload();
     void an_interim_answer_during_the_body_keeps_the_connection();
+    void a_final_answer_that_began_during_the_body_costs_the_connection();
     void chunked_and_open_ended_answers();
     void a_silent_server_is_given_up();
     void refused_connections_and_broken_answers();
@@ -1037,6 +1046,24 @@ void tst_http_sender::a_body_without_end_ends_the_upload()
     QCOMPARE(sender.idle_connections(), 0);
 }
 
+// Whether the client had an answer (an interim one too) before the whole body was handed to the
+// connection: a body larger than the kernel buffers of both ends on this machine's loopback is
+// still being written when the server's first answer arrives.
+struct answer_during_body {
+    explicit answer_during_body(ov::http_transfer* t)
+    {
+        QObject::connect(
+            t, &ov::http_transfer::upload_progress, t, [this, t](qint64 sent, qint64 total) {
+                if (sent < total) {
+                    interim = interim || t->answer_started();
+                    final_answer = final_answer || t->status_code() >= 200;
+                }
+            });
+    }
+    bool interim = false;
+    bool final_answer = false;
+};
+
 // A "100 Continue" that comes while the body is still being written is no early answer: the
 // final answer comes after the whole body, and the connection is kept for the next request.
 void tst_http_sender::an_interim_answer_during_the_body_keeps_the_connection()
@@ -1045,13 +1072,50 @@ void tst_http_sender::an_interim_answer_during_the_body_keeps_the_connection()
     peer.steps = { { script_peer::step::continue_early,
         "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", false } };
     ov::http_sender sender;
-    const QByteArray content = pattern(8 * 1024 * 1024);
+    const QByteArray content = pattern(24 * 1024 * 1024);
     run r(sender.send("PUT", peer.url(), {}, nullptr, content));
+    const answer_during_body seen(r.transfer);
     QVERIFY(r.wait());
     QCOMPARE(r.transfer->error(), QNetworkReply::NoError);
     QCOMPARE(r.transfer->status_code(), 200);
     QVERIFY(peer.complete_bodies.value(0) == content);
+    // The case at hand: the client read the 100 while it still wrote the body.
+    QVERIFY(seen.interim);
+    QVERIFY(!seen.final_answer);
     QCOMPARE(sender.idle_connections(), 1);
+    run next(sender.send("PUT", peer.url(), {}, nullptr, "next"));
+    QVERIFY(next.wait());
+    QCOMPARE(next.transfer->error(), QNetworkReply::NoError);
+    QCOMPARE(peer.connections, 1);
+}
+
+// A final answer whose head comes while the body is still being written may leave the rest of
+// the body to be read as the next request, even when the server reads it all and ends its answer
+// after it: the connection is not kept, and the next request goes over a new one.
+void tst_http_sender::a_final_answer_that_began_during_the_body_costs_the_connection()
+{
+    script_peer peer;
+    peer.steps = { { script_peer::step::head_early,
+        "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", false } };
+    ov::http_sender sender;
+    const QByteArray content = pattern(24 * 1024 * 1024);
+    run r(sender.send("PUT", peer.url(), {}, nullptr, content));
+    const answer_during_body seen(r.transfer);
+    QVERIFY(r.wait());
+    QCOMPARE(r.transfer->error(), QNetworkReply::NoError);
+    QCOMPARE(r.transfer->status_code(), 200);
+    QCOMPARE(r.transfer->body(), QByteArray("ok"));
+    QVERIFY(peer.complete_bodies.value(0) == content);
+    // The case at hand: the client read the final answer's head while it still wrote the body,
+    // and the answer ended only after the whole body went out.
+    QVERIFY(seen.final_answer);
+    QCOMPARE(sender.idle_connections(), 0);
+    const QByteArray second = pattern(100000);
+    run next(sender.send("PUT", peer.url(), {}, nullptr, second));
+    QVERIFY(next.wait());
+    QCOMPARE(next.transfer->error(), QNetworkReply::NoError);
+    QCOMPARE(peer.connections, 2);
+    QVERIFY(peer.complete_bodies.value(1) == second);
 }
 
 void tst_http_sender::chunked_and_open_ended_answers()
