@@ -75,7 +75,7 @@ class tst_tarsken_media_service_package : public QObject {
     static void run(const package_ptr& package)
     {
         package->process();
-        QTRY_VERIFY_WITH_TIMEOUT(media_test::ended(*package), media_test::wait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(media_test::ended(*package), media_test::wait_ms());
     }
 
     QByteArray stored(const QString& name) const { return service->objects().value(name).body; }
@@ -905,13 +905,13 @@ private slots:
         package->process();
         package->pause();
         QTRY_COMPARE_WITH_TIMEOUT(
-            package->get_state(), upload_package_state::paused, media_test::wait_ms);
+            package->get_state(), upload_package_state::paused, media_test::wait_ms());
         QCOMPARE(package->get_done_files().size(), 1);
         QCOMPARE(service->requests_to("upload").size(), 1);
         // A second resume while the next file is under way must not start another transfer.
         package->resume();
         package->resume();
-        QTRY_VERIFY_WITH_TIMEOUT(media_test::ended(*package), media_test::wait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(media_test::ended(*package), media_test::wait_ms());
         QCOMPARE(package->get_state(), upload_package_state::done);
         QCOMPARE(service->requests_to("upload").size(), 3);
         QCOMPARE(service->requests_to("360").size(), 1);
@@ -941,7 +941,7 @@ private slots:
         const package_ptr package = make("EXTERIOR", 1, { "a.jpg", "b.jpg" });
         package->process();
         package->pause();
-        QTRY_VERIFY_WITH_TIMEOUT(media_test::ended(*package), media_test::wait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(media_test::ended(*package), media_test::wait_ms());
         QCOMPARE(package->get_state(), upload_package_state::error);
         package->restart();
         run(package);
@@ -953,13 +953,13 @@ private slots:
         service->add_fault(media_service::fault_kind::stall, "upload");
         package_ptr package = make("EXTERIOR", 1, { "a.jpg" });
         package->process();
-        QTRY_VERIFY_WITH_TIMEOUT(!service->requests_to("upload").isEmpty(), media_test::wait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(!service->requests_to("upload").isEmpty(), media_test::wait_ms());
         const int open = service->connections_open();
         QVERIFY(open > 0);
         package.reset();
         // The transfer goes with it: the service sees its connection close, and no handler
         // runs on the package that is gone.
-        QTRY_VERIFY_WITH_TIMEOUT(service->connections_open() < open, media_test::wait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(service->connections_open() < open, media_test::wait_ms());
     }
 
     void set_params_keeps_restored_parameters()
@@ -1055,7 +1055,7 @@ private slots:
         package->process();
         package->pause();
         QTRY_COMPARE_WITH_TIMEOUT(
-            package->get_state(), upload_package_state::paused, media_test::wait_ms);
+            package->get_state(), upload_package_state::paused, media_test::wait_ms());
         QVERIFY(package->save(dir->path(), 1));
         const package_ptr restored = tarsken_media_service_package::load(
             dir->filePath(ov::upload_state_file::file_name(1, package->get_id())));
