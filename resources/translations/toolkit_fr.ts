@@ -281,6 +281,10 @@ Seuls %2/%3 octets ont pu être écrits. Le disque est peut-être plein.</transl
         <source>The answer of %1 was larger than %2 bytes and was not read.</source>
         <translation>La réponse de %1 dépassait %2 octets et n'a pas été lue.</translation>
     </message>
+    <message>
+        <source>The answer of %1 did not end within %2 s and was given up.</source>
+        <translation>La réponse de %1 ne s'est pas terminée en %2 s et a été abandonnée.</translation>
+    </message>
 </context>
 <context>
     <name>ov::aws_service_client</name>

@@ -11,6 +11,8 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
+#include <QtCore/QLocale>
+#include <QtCore/QTimer>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
@@ -166,7 +168,35 @@ void aws_http_call::send()
     // Every answer the services give us is a short XML or empty: a larger one is no answer of
     // theirs, and is not kept in memory while it arrives.
     new reply_size_limit(reply, max_body);
+    // Every byte of an answer holds off the inactivity limit: one that trickles is held to a
+    // time of its own.
+    answer_clock_started = false;
+    answer_timed_out = false;
+    QNetworkReply* r = reply;
+    connect(reply, &QNetworkReply::uploadProgress, this, [this, r](qint64 sent, qint64 total) {
+        if (total >= 0 && sent >= total)
+            start_answer_clock(r);
+    });
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, r] { start_answer_clock(r); });
     connect(reply, &QNetworkReply::finished, this, &aws_http_call::on_reply_finished);
+}
+
+void aws_http_call::start_answer_clock(QNetworkReply* r)
+{
+    if (answer_clock_started || what.answer_timeout_ms <= 0 || r != reply)
+        return;
+    answer_clock_started = true;
+    QTimer::singleShot(what.answer_timeout_ms, r, [this, r] {
+        if (r != reply || !r->isRunning())
+            return;
+        answer_timed_out = true;
+        qWarning("aws: the answer to %s %s did not end within %d ms after the request was "
+                 "written; the request is abandoned",
+            what.method.constData(),
+            (zbk::json::shown(url_origin(what.url)).toUtf8() + what.path).constData(),
+            what.answer_timeout_ms);
+        r->abort();
+    });
 }
 
 bool aws_http_call::same_endpoint(const QUrl& endpoint, const QUrl& target)
@@ -309,7 +339,14 @@ void aws_http_call::on_reply_finished()
     outcome.body = r->isOpen() ? r->read(max_body) : QByteArray();
     outcome.etag = r->rawHeader(QByteArrayLiteral("ETag"));
     const QNetworkReply::NetworkError network_error = r->error();
-    if (reply_size_limit::exceeded(r)) {
+    if (answer_timed_out) {
+        // Given up as a request that stalls is: a new attempt may get an answer that ends.
+        outcome.error = aws_error::network_error(network_error,
+            tr("The answer of %1 did not end within %2 s and was given up.")
+                .arg(zbk::json::shown(r->url().host()),
+                    QLocale().toString(what.answer_timeout_ms / 1000.0, 'g', 3)),
+            true);
+    } else if (reply_size_limit::exceeded(r)) {
         const QString message = tr("The answer of %1 was larger than %2 bytes and was not read.")
                                     .arg(zbk::json::shown(r->url().host()))
                                     .arg(max_body);

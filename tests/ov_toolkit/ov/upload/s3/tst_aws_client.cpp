@@ -302,6 +302,8 @@ private slots:
     void publish_body_is_form_encoded();
     void oversized_answers_are_not_kept_data();
     void oversized_answers_are_not_kept();
+    void answers_that_trickle_are_given_up_data();
+    void answers_that_trickle_are_given_up();
     void server_text_is_shown_escaped_data();
     void server_text_is_shown_escaped();
     void the_resend_line_shows_the_reason_escaped();
@@ -678,6 +680,63 @@ void tst_aws_client::oversized_answers_are_not_kept()
     QVERIFY2(outcome.error.message.contains("was larger than 1048576 bytes"),
         qPrintable(outcome.error.message));
     QVERIFY(outcome.body.size() <= ov::aws_http_call::max_body);
+}
+
+// An answer whose every byte comes before the inactivity limit runs out, but which never ends
+// (a body that trickles, a head without its body), fails the put once its time after the request
+// is up, with the limit named and the address in a warning; a new attempt may get an answer.
+void tst_aws_client::answers_that_trickle_are_given_up_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("piece");
+    QTest::newRow("a body that trickles")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n") << QByteArray("x");
+    QTest::newRow("chunks that trickle")
+        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")
+        << QByteArray("1\r\nx\r\n");
+    QTest::newRow("an error document that trickles")
+        << QByteArray("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 100000\r\n\r\n")
+        << QByteArray("<");
+}
+
+void tst_aws_client::answers_that_trickle_are_given_up()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, piece);
+    script_server server([head, piece](int, int) -> QList<script_server::piece> {
+        QList<script_server::piece> pieces { { head, 0, false } };
+        // Far longer than the answer's time, each piece far within the inactivity limit.
+        for (int i = 0; i < 3000; ++i)
+            pieces.append({ piece, 10, false });
+        return pieces;
+    });
+    QVERIFY(server.listen());
+    const QString path = QDir(QDir::tempPath()).filePath("tst_aws_client_trickle.bin");
+    QVERIFY(!s3_test::write_file(path, 1000, 10).isEmpty());
+    aws_client_configuration c = configuration("eu-west-1", server.endpoint());
+    c.answer_timeout_ms = 500;
+    s3_client client(aws_credentials("AKID", "SECRET"), c);
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (type == QtWarningMsg)
+                warnings << message;
+        });
+    const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+    const ov::aws_outcome outcome = put_with(client, path, "k");
+    qInstallMessageHandler(previous);
+    QFile::remove(path);
+    QVERIFY(!outcome.success);
+    QCOMPARE(outcome.error.type, aws_error::kind::network);
+    QVERIFY(outcome.error.retryable);
+    QCOMPARE(outcome.error.message,
+        QString("The answer of 127.0.0.1 did not end within 0.5 s and was given up."));
+    QCOMPARE(server.requests, 1);
+    const QStringList lines = warnings.filter("did not end within 500 ms");
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().startsWith("aws: the answer to PUT " + server.endpoint() + "/b/k "),
+        qPrintable(lines.first()));
 }
 
 // What a server writes into its status line, its headers or its error document reaches the
