@@ -2883,6 +2883,14 @@ Bitte prüfen Sie, ob die Adresse in den Einstellungen die der Kamera ist, und s
         <source>The answer of the Media Service API was larger than %1 and was not read.</source>
         <translation>Die Antwort der Media-Service-API war größer als %1 und wurde nicht gelesen.</translation>
     </message>
+    <message>
+        <source>The answer of the storage was larger than %1 and was not read.</source>
+        <translation>Die Antwort des Speicherdienstes war größer als %1 und wurde nicht gelesen.</translation>
+    </message>
+    <message>
+        <source>The answer of the storage did not end within %1 s and was given up.</source>
+        <translation>Die Antwort des Speicherdienstes endete nicht innerhalb von %1 s und wurde aufgegeben.</translation>
+    </message>
 </context>
 <context>
     <name>tarsken_media_service_settings_editor</name>

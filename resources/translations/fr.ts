@@ -2884,6 +2884,14 @@ Veuillez vérifier que l'adresse dans les réglages est celle de la caméra, pui
         <source>The answer of the Media Service API was larger than %1 and was not read.</source>
         <translation>La réponse de l'API Media Service dépassait %1 et n'a pas été lue.</translation>
     </message>
+    <message>
+        <source>The answer of the storage was larger than %1 and was not read.</source>
+        <translation>La réponse du service de stockage dépassait %1 et n'a pas été lue.</translation>
+    </message>
+    <message>
+        <source>The answer of the storage did not end within %1 s and was given up.</source>
+        <translation>La réponse du service de stockage ne s'est pas terminée en %1 s et a été abandonnée.</translation>
+    </message>
 </context>
 <context>
     <name>tarsken_media_service_settings_editor</name>
