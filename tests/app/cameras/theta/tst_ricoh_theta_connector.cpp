@@ -5,6 +5,7 @@
 #include "config/settings_keys.h"
 #include "ov/widgets/message_box.h"
 #include "sim/osc_camera/osc_camera.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QJsonArray>
@@ -17,6 +18,7 @@
 
 namespace keys = settings_keys;
 using camera_sim = sim::osc_camera;
+using test_support::event_wait_ms;
 
 Q_DECLARE_METATYPE(camera_sim::fault_kind)
 
@@ -36,7 +38,7 @@ ricoh_theta_connector::timing quick(int reply_timeout_ms = 20000)
 }
 
 // Spins the event loop until `done` holds; false after the limit.
-bool spin_until(const std::function<bool()>& done, int limit_ms = 30000)
+bool spin_until(const std::function<bool()>& done, int limit_ms = event_wait_ms())
 {
     QDeadlineTimer deadline(limit_ms);
     while (!done()) {
@@ -117,16 +119,21 @@ struct rig {
     {
         QSignalSpy connected(&connector, &device_interface::connected);
         configure(camera.address(), user, password, more);
-        return connected.wait(30000) && connector.is_connected();
+        return connected.wait(event_wait_ms()) && connector.is_connected();
     }
 
-    // Runs one picture chain to its end: ready(), or the error it ended with.
+    // Runs one picture chain to its end: true at ready(), false at the error it ended with. The
+    // chain's own limits end it on a camera that stops answering; how long a busy machine takes
+    // for the take, the download and the delete is not what the tests check.
     bool take_picture_and_wait()
     {
         QSignalSpy ready(&connector, &device_interface::ready);
+        QSignalSpy failed(
+            &connector, QOverload<bool, QString, QString>::of(&device_interface::error));
         if (!connector.take_picture())
             return false;
-        return ready.wait(60000);
+        spin_until([&] { return !ready.isEmpty() || !failed.isEmpty(); });
+        return !ready.isEmpty() && failed.isEmpty();
     }
 };
 
@@ -262,7 +269,7 @@ private slots:
         });
         r.configure(r.camera.address(), user, password);
         if (accepted) {
-            QVERIFY(connected.wait(30000));
+            QVERIFY(connected.wait(event_wait_ms()));
             QVERIFY(r.connector.is_connected());
             QVERIFY(shown.isEmpty());
             if (box_text.isEmpty()) {
@@ -314,7 +321,7 @@ private slots:
         });
         QSignalSpy connected(&r.connector, &device_interface::connected);
         r.configure(r.camera.address(), user, password);
-        QVERIFY(connected.wait(30000));
+        QVERIFY(connected.wait(event_wait_ms()));
         QVERIFY(polls_while_open >= 5);
         QCOMPARE(r.boxes.size(), 1);
         QCOMPARE(authorized_requests(r.camera, "info").size(), 1);
@@ -323,7 +330,7 @@ private slots:
         // The main window does this after an error; the next poll connects again, silently.
         r.connector.disconnect_from_device();
         QVERIFY(!r.connector.is_connected());
-        QVERIFY(connected.wait(30000));
+        QVERIFY(connected.wait(event_wait_ms()));
         QCOMPARE(r.boxes.size(), 1);
         QCOMPARE(authorized_requests(r.camera, "info").size(), 2);
     }
@@ -448,7 +455,7 @@ private slots:
         QVERIFY(spin_until([&] { return disconnected.count() >= 2; }));
         QVERIFY(!r.connector.is_connected());
         r.configure(address, user, password);
-        QVERIFY(connected.wait(30000));
+        QVERIFY(connected.wait(event_wait_ms()));
     }
 
     void new_address_takes_effect_at_the_next_poll()
@@ -698,7 +705,7 @@ private slots:
             &r.connector, QOverload<bool, QString, QString>::of(&device_interface::error));
         QSignalSpy ready(&r.connector, &device_interface::ready);
         QVERIFY(r.connector.take_picture());
-        QVERIFY(shown.wait(30000));
+        QVERIFY(shown.wait(event_wait_ms()));
         QCOMPARE(shown[0].at(0).toBool(), true);
         QCOMPARE(shown[0].at(1).toString(),
             QStringLiteral("Error communication with Ricoh Theta Z1 Camera."));
@@ -795,7 +802,7 @@ private slots:
         QSignalSpy disconnected(&r.connector, &device_interface::disconnected);
         QSignalSpy picture(&r.connector, &ricoh_theta_connector::picture_ready);
         QVERIFY(r.connector.take_picture());
-        QVERIFY(shown.wait(30000));
+        QVERIFY(shown.wait(event_wait_ms()));
         QCOMPARE(shown.count(), 1);
         QCOMPARE(shown[0].at(0).toBool(), true);
         QCOMPARE(shown[0].at(1).toString(), title);
@@ -841,7 +848,7 @@ private slots:
             &r.connector, QOverload<bool, QString, QString>::of(&device_interface::error));
         QSignalSpy picture(&r.connector, &ricoh_theta_connector::picture_ready);
         QVERIFY(r.connector.take_picture());
-        QVERIFY(shown.wait(30000));
+        QVERIFY(shown.wait(event_wait_ms()));
         QCOMPARE(picture.count(), 0);
         QCOMPARE(elsewhere.connections_accepted(), 0);
         QVERIFY(!chain_trace(r.camera).contains(QStringLiteral("download")));
@@ -854,7 +861,7 @@ private slots:
         rig r;
         QSignalSpy connected(&r.connector, &device_interface::connected);
         r.configure(QStringLiteral("localhost:%1").arg(r.camera.port()), user, password);
-        QVERIFY(connected.wait(30000));
+        QVERIFY(connected.wait(event_wait_ms()));
         QSignalSpy picture(&r.connector, &ricoh_theta_connector::picture_ready);
         QVERIFY(r.take_picture_and_wait());
         QCOMPARE(picture.count(), 1);
@@ -897,12 +904,12 @@ private slots:
                 .replace(QLatin1String("{camera}"), QString::number(r.camera.port())));
         QSignalSpy connected(&r.connector, &device_interface::connected);
         r.configure(QStringLiteral("localhost:%1").arg(r.camera.port()), user, password);
-        QVERIFY(connected.wait(30000));
+        QVERIFY(connected.wait(event_wait_ms()));
         QSignalSpy shown(
             &r.connector, QOverload<bool, QString, QString>::of(&device_interface::error));
         QSignalSpy picture(&r.connector, &ricoh_theta_connector::picture_ready);
         QVERIFY(r.connector.take_picture());
-        QVERIFY(shown.wait(30000));
+        QVERIFY(shown.wait(event_wait_ms()));
         QCOMPARE(picture.count(), 0);
         QCOMPARE(elsewhere.connections_accepted(), 0);
         QVERIFY(!chain_trace(r.camera).contains(QStringLiteral("download")));
@@ -947,7 +954,7 @@ private slots:
             &r.connector, QOverload<bool, QString, QString>::of(&device_interface::error));
         QSignalSpy disconnected(&r.connector, &device_interface::disconnected);
         QVERIFY(r.connector.take_picture());
-        QVERIFY(shown.wait(30000));
+        QVERIFY(shown.wait(event_wait_ms()));
         QVERIFY(disconnected.count() >= 1);
         QVERIFY(log.contains(
             QtWarningMsg, QStringLiteral("Failed to download R0010001.JPG from camera.")));
@@ -970,7 +977,7 @@ private slots:
             &r.connector, QOverload<bool, QString, QString>::of(&device_interface::error));
         QSignalSpy picture(&r.connector, &ricoh_theta_connector::picture_ready);
         QVERIFY(r.connector.take_picture());
-        QVERIFY(shown.wait(30000));
+        QVERIFY(shown.wait(event_wait_ms()));
         QCOMPARE(picture.count(), 0);
         QVERIFY2(log.matches(QtWarningMsg,
                      ".*/R0010001.JPG: the answer of at least \\d+ bytes is larger than the "
@@ -1068,7 +1075,7 @@ private slots:
         QSignalSpy picture(&r.connector, &ricoh_theta_connector::picture_ready);
         QSignalSpy ready(&r.connector, &device_interface::ready);
         QVERIFY(r.connector.take_picture());
-        QVERIFY(shown.wait(30000));
+        QVERIFY(shown.wait(event_wait_ms()));
         QCOMPARE(shown.count(), 1);
         QCOMPARE(shown[0].at(0).toBool(), true);
         QCOMPARE(shown[0].at(1).toString(),
