@@ -1135,6 +1135,13 @@ private slots:
                           "\"http://{camera}/files/%E2%80%AEGPJ.JPG\"}}")
             << QByteArray() << int(QtWarningMsg)
             << "Failed to download \\u202eGPJ.JPG from camera.";
+        QTest::newRow("the picture's address with a direction override")
+            << "osc/commands/status" << k::body << 200
+            << QByteArray("{\"state\":\"done\",\"results\":{\"fileUrl\":"
+                          "\"http://{camera}/files/%E2%80%AEGPJ.JPG\"}}")
+            << QByteArray() << int(QtDebugMsg)
+            << "http://{camera}/files/\\u202eGPJ.JPG: Error transferring "
+               "http://{camera}/files/\\u202eGPJ.JPG - server replied: Not Found (203, HTTP 404)";
         QTest::newRow("the answer, with a direction override")
             << "camera.getOptions" << k::body << 400
             << QByteArray("{\"error\":{\"message\":\"\\u202eoops\"}}") << QByteArray()
