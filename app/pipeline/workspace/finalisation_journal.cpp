@@ -297,13 +297,16 @@ bool finalisation_journal::save(const QString& workspace, QString* error) const
     if (!uploads.isEmpty())
         object.insert(QStringLiteral("uploads"), uploads);
     QString why;
+    QString cause;
     const QString path = path_in(workspace);
     if (!ov::durable_file::replace(
-            path, QJsonDocument(object).toJson(QJsonDocument::Compact), &why)) {
+            path, QJsonDocument(object).toJson(QJsonDocument::Compact), &why, &cause)) {
         qWarning("finalisation_journal: could not write '%s': %s", qUtf8Printable(path),
             qUtf8Printable(why));
+        // The operator reads the system's cause in a sentence of the operator's language; the
+        // step of the write that failed is a word of the log.
         if (error)
-            *error = why;
+            *error = cause.isEmpty() ? why : cause;
         return false;
     }
     return true;

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 using namespace shooting_test;
 using namespace end_of_shot_test;
@@ -102,6 +103,61 @@ QStringList titles_besides_finalize(const box_log& boxes)
     titles.removeAll(QStringLiteral("Finalize?"));
     return titles;
 }
+
+// The system's words for an error code, as the program's boxes show them.
+QString system_cause(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// The step of a write that failed ("write: No space left on device"), a word of the log only.
+const QRegularExpression step_word(QStringLiteral("\\b(create|write|flush|size|close|rename): "));
+
+// Every log line while it lives; the end of a shot logs from its worker threads too.
+class message_capture {
+public:
+    message_capture()
+    {
+        current() = this;
+        previous = qInstallMessageHandler(&message_capture::handler);
+    }
+    ~message_capture()
+    {
+        qInstallMessageHandler(previous);
+        current() = nullptr;
+    }
+    message_capture(const message_capture&) = delete;
+    message_capture& operator=(const message_capture&) = delete;
+
+    bool contains(const QRegularExpression& pattern) const
+    {
+        QMutexLocker lock(&mutex);
+        return !lines.filter(pattern).isEmpty();
+    }
+
+    mutable QMutex mutex;
+    QStringList lines;
+
+private:
+    static message_capture*& current()
+    {
+        static message_capture* capture = nullptr;
+        return capture;
+    }
+    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        message_capture* capture = current();
+        if (!capture)
+            return;
+        {
+            QMutexLocker lock(&capture->mutex);
+            capture->lines << text;
+        }
+        if (capture->previous)
+            capture->previous(type, context, text);
+    }
+    QtMessageHandler previous = nullptr;
+};
 
 void kill_exiftool()
 {
@@ -280,17 +336,32 @@ private slots:
 
     // A workspace disk that cannot take the plan: Finalize moves nothing and says why, with the
     // plan's path. A real full disk (a filled tmpfs as the workspace) where the machine allows
-    // mounting, else the file-size limit.
+    // mounting, else the file-size limit. The operator reads the system's cause alone, in a
+    // sentence of the operator's language; the log names the step of the write with it.
     void a_plan_that_cannot_be_written_moves_nothing_data()
     {
         QTest::addColumn<QString>("disk");
-        QTest::newRow("full tmpfs") << "tmpfs";
-        QTest::newRow("file-size limit") << "limit";
+        QTest::addColumn<QString>("language");
+        QTest::newRow("full tmpfs") << "tmpfs"
+                                    << "en";
+        QTest::newRow("file-size limit") << "limit"
+                                         << "en";
+        QTest::newRow("full tmpfs, German") << "tmpfs"
+                                            << "de";
+        QTest::newRow("full tmpfs, French") << "tmpfs"
+                                            << "fr";
+        QTest::newRow("file-size limit, German") << "limit"
+                                                 << "de";
+        QTest::newRow("file-size limit, French") << "limit"
+                                                 << "fr";
     }
 
     void a_plan_that_cannot_be_written_moves_nothing()
     {
         QFETCH(QString, disk);
+        QFETCH(QString, language);
+        QObject translators;
+        ov::install_translators(&translators, language);
         studio s;
         prepare(s, false);
         std::unique_ptr<test_support::small_disk> small;
@@ -303,6 +374,8 @@ private slots:
         const QString camera = s.path(path_type::temp_camera);
         const QMap<QString, QByteArray> shot = write_files(camera, "IMG_%1.JPG", 8, "V");
         QCOMPARE(shot.size(), 8);
+        // The system's own words for the fault, as the operator's system gives them.
+        const QString cause = system_cause(small ? ENOSPC : EFBIG);
 
         box_log boxes;
         answer_yes(boxes);
@@ -312,13 +385,21 @@ private slots:
                 QVERIFY(small->fill());
             else
                 limit = std::make_unique<test_support::file_size_limit>(64);
+            const message_capture log;
             press_finalize(w);
+            QVERIFY2(log.contains(QRegularExpression(
+                         "could not write '.*/\\.finalisation-journal': write: " + cause)),
+                qPrintable(log.lines.join('\n')));
         }
-        const QString told = boxes.shown.filter("Finalisation not started|").value(0);
+        const QString told
+            = boxes.shown
+                  .filter(
+                      QCoreApplication::translate("file_copier", "Finalisation not started") + "|")
+                  .value(0);
         QVERIFY2(!told.isEmpty(), qPrintable(boxes.shown.join('\n')));
         QVERIFY2(told.contains(s.workspace + "/.finalisation-journal"), qPrintable(told));
-        QVERIFY2(
-            told.contains(small ? "No space left on device" : "File too large"), qPrintable(told));
+        QVERIFY2(told.contains("\n(" + cause + ")"), qPrintable(told));
+        QVERIFY2(!told.contains(step_word), qPrintable(told));
         QVERIFY(!boxes.titles().contains("Moving some files failed"));
         QCOMPARE(sums(camera), shot);
         QCOMPARE(sums(s.workspace + "/P/V/Originals").size(), 0);
@@ -332,6 +413,72 @@ private slots:
         QCOMPARE(sums(s.workspace + "/P/V/Originals").values(), in_order(shot));
         QCOMPARE(access::current_shot_type(w), shot_type::none);
         QVERIFY(!QFileInfo::exists(s.workspace + "/.finalisation-journal"));
+    }
+
+    // The workspace's disk runs full once the pictures are in place: the journal cannot note the
+    // shot's uploads, so Finalize queues none and says so, and the next start, the disk still
+    // full, says again why nothing is queued. Each time the operator reads the system's cause
+    // alone inside a sentence of the operator's language; the log names the step with it.
+    void a_journal_not_saved_is_told_by_its_cause_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("German") << "de";
+        QTest::newRow("French") << "fr";
+    }
+
+    void a_journal_not_saved_is_told_by_its_cause()
+    {
+        QFETCH(QString, language);
+        QObject translators;
+        ov::install_translators(&translators, language);
+        studio s;
+        prepare(s, false);
+        test_support::small_disk small(s.workspace, 256 * 1024);
+        if (!small.mounted())
+            QSKIP("this machine allows no mounts");
+        MainWindow* w = &open(s, "V");
+        const QString camera = s.path(path_type::temp_camera);
+        const QMap<QString, QByteArray> shot = write_files(camera, "IMG_%1.JPG", 4, "V");
+        QCOMPARE(shot.size(), 4);
+        const QString journal = s.workspace + "/.finalisation-journal";
+        const QString cause = system_cause(ENOSPC);
+        box_log boxes;
+        answer_yes(boxes);
+        const auto box_titled = [&boxes](const char* title) {
+            return boxes.shown.filter(QCoreApplication::translate("MainWindow", title) + "|")
+                .value(0);
+        };
+
+        finalisation_journal::set_step_hook([&small](const QString& step) {
+            if (step == QLatin1String("metadata"))
+                QVERIFY(small.fill());
+        });
+        {
+            const message_capture log;
+            press_finalize(*w);
+            finalisation_journal::set_step_hook({});
+            QTRY_VERIFY_WITH_TIMEOUT(!box_titled("Uploads not queued").isEmpty(), wait_ms);
+            QVERIFY2(log.contains(QRegularExpression(
+                         "could not write '.*/\\.finalisation-journal': write: " + cause)),
+                qPrintable(log.lines.join('\n')));
+        }
+        const QString not_queued = box_titled("Uploads not queued");
+        QVERIFY2(not_queued.contains(journal + "\n(" + cause + ")"), qPrintable(not_queued));
+        QVERIFY2(!not_queued.contains(step_word), qPrintable(not_queued));
+        QCOMPARE(sums(s.workspace + "/P/V/Originals").values(), in_order(shot));
+        QCOMPARE(int(w->upload_provider()->get_packages().size()), 0);
+
+        // Started again, the disk still full.
+        boxes.shown.clear();
+        w = &open(s, "V");
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown.isEmpty(), wait_ms);
+        const QString waiting = box_titled("Interrupted finalisation not completed");
+        QVERIFY2(!waiting.isEmpty(), qPrintable(boxes.shown.join('\n')));
+        QVERIFY2(waiting.contains(journal + "\n(" + cause + ")"), qPrintable(waiting));
+        QVERIFY2(!waiting.contains(step_word), qPrintable(waiting));
+        QCOMPARE(int(w->upload_provider()->get_packages().size()), 0);
+        small.free_space();
     }
 
     // A plan cut in half or edited to name other places is not followed: the operator is told,
