@@ -169,8 +169,9 @@ public:
     bool write_exif_info(const QString& image_path);
     // The same for every picture of `paths`, on a worker thread, while this (the GUI) thread
     // waits in a local event loop that leaves the operator's input for later, with a progress
-    // window over `parent` and metadata_progress for each picture. Returns the pictures that did
-    // not get their metadata, and in `causes` (when given) why, each reason once. `tags` (when
+    // window over `parent` and metadata_progress for each picture. Returns the pictures that
+    // lack their metadata after it (one whose write failed but that ExifTool reads with every
+    // tag is none), and in `causes` (when given) why, each reason once. `tags` (when
     // given) instead of the current shot's. A picture is never written through a link, and is
     // whole, untagged or tagged, whatever moment the program is killed in.
     QStringList write_exif_info_all(const QStringList& paths, QWidget* parent,

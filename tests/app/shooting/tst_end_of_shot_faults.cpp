@@ -173,10 +173,11 @@ class tst_end_of_shot_faults : public QObject {
 
     // A window of the test's profile on project P and `product`, whose workspace access is
     // `layer` (a plain one when none is given).
-    MainWindow& open(
-        studio& s, const QString& product, std::shared_ptr<file_operations> layer = nullptr)
+    MainWindow& open(studio& s, const QString& product,
+        std::shared_ptr<file_operations> layer = nullptr,
+        const QJsonObject& features = { { "enable_detail_shot", false } })
     {
-        MainWindow& w = s.open({ { "enable_detail_shot", false } }, s3_profile, "P", product);
+        MainWindow& w = s.open(features, s3_profile, "P", product);
         w.upload_provider()->disable();
         access::fill_name_panel(w, "P", product);
         if (layer)
@@ -796,6 +797,98 @@ private slots:
             QCOMPARE(QImage(path).pixel(16, 12), colours.values()[i]);
         }
         QVERIFY(!QFileInfo::exists(s.workspace + "/.finalisation-journal"));
+    }
+
+    // Pictures that carry the shot's metadata already (the masking tool's results, tagged when
+    // the web spin took them as its input) lack nothing when a write of it fails at Finalize:
+    // the box names only the camera's pictures, which lack it, and counts only them. ExifTool
+    // reads every picture back whose write failed. A full disk once every file has moved, and
+    // a folder that takes files but no tagged copy.
+    void metadata_missing_names_only_pictures_without_it_data()
+    {
+        QTest::addColumn<QString>("disk");
+        QTest::newRow("full tmpfs") << "tmpfs";
+        QTest::newRow("tagged copies refused") << "refused";
+    }
+
+    void metadata_missing_names_only_pictures_without_it()
+    {
+        QFETCH(QString, disk);
+        studio s;
+        prepare(s, true);
+        s.set(settings_keys::postprocessing_method, 2);
+        std::unique_ptr<test_support::small_disk> small;
+        if (disk == "tmpfs") {
+            small = std::make_unique<test_support::small_disk>(s.workspace, 1024 * 1024);
+            if (!small->mounted())
+                QSKIP("this machine allows no mounts; the other row covers it");
+        }
+        // The masking tool's results are written here, not by the tool.
+        const QJsonObject features { { "enable_detail_shot", false },
+            { "disable_background_removal_support", true } };
+        auto layer = std::make_shared<read_only_folders>();
+        MainWindow* w = &open(s, "V", layer, features);
+        const QString camera = s.path(path_type::temp_camera);
+        const QString extracted = s.path(path_type::temp_extracted);
+        QVERIFY(add_pictures(camera, 8, 1, "IMG_%1.JPG"));
+        QVERIFY(QDir().mkpath(extracted));
+        for (int i = 1; i <= 4; ++i) {
+            QImage picture(32, 24, QImage::Format_ARGB32);
+            picture.fill(QColor(200, 40 * i, 60, 128));
+            const QString path
+                = extracted + QStringLiteral("/IMG_%1.png").arg(2 * i, 4, 10, QLatin1Char('0'));
+            QVERIFY(picture.save(path, "PNG"));
+            QVERIFY(w->copier().write_exif_info(path));
+            QCOMPARE(exif_tag(path, "UserComment"), QStringLiteral("P V"));
+        }
+        const QString originals = s.path(path_type::originals);
+        const QString results = s.path(path_type::extracted);
+        std::atomic<bool> filled { false };
+        if (small) {
+            // The moves run on a worker thread; the disk is full once all 12 are done.
+            finalisation_journal::set_step_hook([&small, &filled](const QString& step) {
+                if (step == QLatin1String("moved 12"))
+                    filled = small->fill();
+            });
+        } else {
+            layer->refuse_replacing_in(originals, ENOSPC);
+            layer->refuse_replacing_in(results, ENOSPC);
+        }
+
+        box_log boxes;
+        answer_yes(boxes);
+        press_finalize(*w);
+        finalisation_journal::set_step_hook({});
+        QCOMPARE(bool(filled), bool(small));
+        const QString missing = boxes.shown.filter("Metadata missing|").value(0);
+        QVERIFY2(missing.contains("into 8 picture(s)"), qPrintable(boxes.shown.join('\n')));
+        QVERIFY2(missing.contains("Reason: " + system_cause(ENOSPC)), qPrintable(missing));
+        const QStringList pictures = QDir(originals).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(pictures.size(), 8);
+        for (const QString& name : pictures) {
+            QVERIFY2(missing.contains(name), qPrintable(name + ": " + missing));
+            QCOMPARE(exif_tag(originals + "/" + name, "UserComment"), QString());
+        }
+        const QStringList masked = QDir(results).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(masked, (QStringList { "P-V_01.png", "P-V_02.png", "P-V_03.png", "P-V_04.png" }));
+        for (const QString& name : masked) {
+            QVERIFY2(!missing.contains(name), qPrintable(name + ": " + missing));
+            QCOMPARE(exif_tag(results + "/" + name, "UserComment"), QStringLiteral("P V"));
+        }
+
+        // Room again: the next start writes the metadata into the camera's pictures.
+        if (small)
+            small->free_space();
+        boxes.shown.clear();
+        w = &open(s, "V", nullptr, features);
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown.isEmpty(), wait_ms);
+        QCOMPARE(boxes.titles(), QStringList { "Interrupted finalisation completed" });
+        QVERIFY2(boxes.shown.first().contains("8 picture(s) got the shot's metadata now"),
+            qPrintable(boxes.shown.first()));
+        for (const QString& name : pictures)
+            QCOMPARE(exif_tag(originals + "/" + name, "UserComment"), QStringLiteral("P V"));
+        for (const QString& name : masked)
+            QCOMPARE(exif_tag(results + "/" + name, "UserComment"), QStringLiteral("P V"));
     }
 
     // Originals turns read-only after 10 of 24 moves: the web spin's package is queued at
