@@ -439,6 +439,23 @@ bool file_copier::check_temp_folders_empty() const
     return empty;
 }
 
+QStringList file_copier::leftover_links() const
+{
+    QStringList links;
+    for (const path_type type : tmp_types) {
+        const QString folder = get_path(type);
+        if (folder.isEmpty())
+            continue;
+        // As the check of the temporary folders counts files: a link that leads to a file, at
+        // any depth, never through a link to a folder.
+        for (const QFileInfo& file : list_files_recursive(folder, true)) {
+            if (file.isSymLink())
+                links << file.absoluteFilePath();
+        }
+    }
+    return links;
+}
+
 bool file_copier::project_has_folders() const
 {
     if (!workspace_usable() || !names_usable())

@@ -153,6 +153,9 @@ public:
     // Checks before a shot.
     bool can_start_process(bool allow_empty_product_id) const;
     bool check_temp_folders_empty() const;
+    // The links among the files that check_temp_folders_empty finds: each leads to a file
+    // elsewhere, and none of them is ever finalised.
+    QStringList leftover_links() const;
     bool project_has_folders() const;
 
     // File-name overflow: a camera counter that wrapped from 9999 to 0000 puts pictures out of
