@@ -139,7 +139,11 @@ public:
     QString get_project_name() const { return project_name; }
     QString get_product_id() const { return product_id; }
     QString get_label_name() const { return label_name; }
+    // Stored as clean_workspace gives it, as load_settings stores the setting.
     void set_workspace_dir(const QString& path);
+    // The workspace folder in its one form: separators as "/", without "." and ".." parts,
+    // doubled separators or a separator at the end; empty stays empty.
+    static QString clean_workspace(const QString& path);
     QString get_current_shot_name() const;
     // MiB available to the user on the workspace's volume; -1 when it cannot be told.
     qint64 get_disk_space_on_workspace_dir_volume() const;

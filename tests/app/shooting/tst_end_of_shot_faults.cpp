@@ -650,6 +650,69 @@ private slots:
         QCOMPARE(sums(originals), finalised);
     }
 
+    // A workspace folder set with a separator at its end, a "." or a doubled separator (a preset
+    // may carry one) is the same folder: an interrupted finalisation is completed, not taken
+    // for a plan that leads elsewhere, and a plan cut in half names the shot it was finalising.
+    void a_workspace_in_any_form_keeps_its_journal_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<bool>("cut");
+        for (const char* form : { "%1", "%1/", "%1/./", "%1//" }) {
+            const QByteArray shown = QString(form).arg("/ws").toUtf8();
+            QTest::addRow("\"%s\", interrupted", shown.constData()) << QString(form) << false;
+            QTest::addRow("\"%s\", cut in half", shown.constData()) << QString(form) << true;
+        }
+    }
+
+    void a_workspace_in_any_form_keeps_its_journal()
+    {
+        QFETCH(QString, form);
+        QFETCH(bool, cut);
+        studio s;
+        s.set(settings_keys::workspace_dir, form.arg(s.workspace));
+        MainWindow* w = nullptr;
+        open_turning(s, false, 3, &w);
+        const QString camera = s.workspace + "/TempCamera";
+        const QString originals = s.workspace + "/P/V/Originals";
+        const QMap<QString, QByteArray> shot = write_files(camera, "IMG_%1.JPG", 8, "V");
+
+        box_log boxes;
+        answer_yes(boxes);
+        press_finalize(*w);
+        QVERIFY2(boxes.titles().contains("Moving some files failed"),
+            qPrintable(boxes.shown.join('\n')));
+        QCOMPARE(sums(originals).values(), in_order(shot).mid(0, 3));
+        const QString path = s.workspace + "/.finalisation-journal";
+        QVERIFY(QFileInfo::exists(path));
+        if (cut) {
+            const QByteArray bytes = content_of(path);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(bytes.left(bytes.size() / 2)), qint64(bytes.size() / 2));
+        }
+
+        boxes.shown.clear();
+        w = &open(s, "V");
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown.isEmpty(), wait_ms);
+        if (cut) {
+            QCOMPARE(boxes.titles(), QStringList { "Finalisation journal damaged" });
+            QVERIFY2(boxes.shown.first().contains("It was finalising P / V."),
+                qPrintable(boxes.shown.first()));
+            QCOMPARE(sums(originals).values(), in_order(shot).mid(0, 3));
+        } else {
+            QCOMPARE(boxes.titles(), QStringList { "Interrupted finalisation completed" });
+            QCOMPARE(sums(originals).values(), in_order(shot));
+            QCOMPARE(sums(originals).keys(), finalised_names("V", 8, "JPG"));
+            QCOMPARE(sums(camera).size(), 0);
+        }
+        QVERIFY(!QFileInfo::exists(path));
+        // The paths the window makes are in the one form.
+        QCOMPARE(w->copier().get_workspace_dir(), s.workspace);
+        QCOMPARE(s.path(path_type::temp_camera), camera);
+        QCOMPARE(s.path(path_type::originals), originals);
+        QCOMPARE(s.path(path_type::project_root), s.workspace + "/P/V/");
+    }
+
     // The app-data disk is full when the shot's packages are queued: the operator is told which
     // kinds are not queued, the journal keeps them, Finalize of another product waits for them,
     // and the next start queues them, once, when the disk has room again.
