@@ -115,21 +115,25 @@ class tst_shot_unhappy_paths : public QObject {
 
     simulated_turntable turntable;
 
-    // A 360-degree studio on the simulated turntable (no light controller), the names typed into
-    // the name panel, the camera double writing into the shot's camera folder, the table
-    // connected and idle.
-    MainWindow& open(studio& s, const QJsonObject& features = {})
+    // A 360-degree studio on the simulated turntable (with `lights`, the controller's lights as
+    // well, on the same line), the names typed into the name panel, the camera double writing
+    // into the shot's camera folder, the table connected and idle.
+    MainWindow& open(studio& s, const QJsonObject& features = {}, bool lights = false)
     {
         turntable.keep_discovery_on_loopback();
         const QJsonObject top { { "drivers",
-            QJsonObject { { "turntable", "vorbelin" }, { "light_controller", "" } } } };
+            QJsonObject {
+                { "turntable", "vorbelin" }, { "light_controller", lights ? "vorbelin" : "" } } } };
         MainWindow& w = s.open(features, top);
         access::fill_name_panel(w, "Spring", "B-17");
         if (!turntable.attach_camera(s.path(path_type::temp_camera), 64, 48))
             qFatal("the camera double does not listen");
-        if (!wait_for([&w] {
+        if (!wait_for([&w, lights] {
                 return w.hardware()->turntable->is_connected()
                     && !w.hardware()->turntable->has_commands_pending()
+                    && (!lights
+                        || (w.hardware()->light_controller->is_connected()
+                            && !w.hardware()->light_controller->has_commands_pending()))
                     && access::button_360_shot(w)->isEnabled();
             }))
             qFatal("the simulated turntable did not connect");
@@ -407,6 +411,82 @@ private slots:
                 && !access::sequence_running(w);
         }));
         QCOMPARE(boxes.titles().count(QStringLiteral("Controller stopped")), 1);
+    }
+
+    // The demonstration's studio: the controller drives turntable and lights on one line, and
+    // the masking tool frees each position's pair of pictures. The controller refuses a move in a
+    // shot; the cancelled shot's calls to the tool wait for their answers while the box is
+    // answered with "Reconnect". The controller's answers on the new connection are read: both
+    // status lines turn ready, the manual moves and the shot buttons come back, and the next
+    // shot runs to its end, its pictures freed by the tool. In each language of the window.
+    void a_reconnect_in_a_shot_brings_turntable_and_lights_back_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("German") << "de";
+        QTest::newRow("French") << "fr";
+    }
+
+    void a_reconnect_in_a_shot_brings_turntable_and_lights_back()
+    {
+        QFETCH(QString, language);
+        QObject translators;
+        if (language != QLatin1String("en"))
+            ov::install_translators(&translators, language);
+        studio s;
+        settings(s, 4, 1, 2);
+        s.set(settings_keys::start_in_automatic_mode, true);
+        // Each answer of the tool half a second late: the cancelled shot's calls still wait when
+        // the new connection's first answer comes, however quick the line.
+        s.tools.set_options(QStringLiteral("--pairs --slow 500"));
+        MainWindow& w = open(s, {}, true);
+        access::set_step_timeout_ms(w, 600000);
+        turntable_interface* table = w.hardware()->turntable.get();
+        light_controller_interface* lights = w.hardware()->light_controller.get();
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        QVERIFY(wait_for([&] {
+            return w.copier().background_removal_tool_answering()
+                && commands(dolmarin).contains("DoAction:EnableAutoMode")
+                && dolmarin.replies_out().size() == commands(dolmarin).size();
+        }));
+        const int firmware_reads = int(turntable.box.requests(0x18).size());
+        const int brushes_saved = int(commands(dolmarin).count("SaveBrush"));
+
+        const QString stopped = QCoreApplication::translate("MainWindow", "Controller stopped");
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        turntable.box.error_next(7, 1, 4);
+        access::button_360_shot(w)->click();
+        QVERIFY(wait_for([&boxes] { return !boxes.shown.isEmpty(); }, 60000));
+        QCOMPARE(boxes.titles(), QStringList { stopped });
+        // The cancelled shot's calls to the tool, in the same moment as the reconnect.
+        QVERIFY(wait_for([&] { return commands(dolmarin).count("SaveBrush") > brushes_saved; }));
+
+        QVERIFY2(wait_for([&] {
+            return int(turntable.box.requests(0x18).size()) > firmware_reads
+                && table->is_connected() && lights->is_connected() && !table->has_commands_pending()
+                && !lights->has_commands_pending()
+                && access::led_turntable(w)->state() == led_indicator::ready
+                && access::led_light_controller(w)->state() == led_indicator::ready
+                && access::button_turntable_left(w)->isEnabled()
+                && access::button_360_shot(w)->isEnabled();
+        }),
+            qPrintable(QStringLiteral("turntable led %1, lights led %2, firmware reads %3 of %4")
+                           .arg(access::led_turntable(w)->state())
+                           .arg(access::led_light_controller(w)->state())
+                           .arg(turntable.box.requests(0x18).size())
+                           .arg(firmware_reads)));
+
+        access::fill_name_panel(w, "Spring", "B-17");
+        const int shots = turntable.box.turntable().camera_shots();
+        access::button_360_shot(w)->click();
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        QVERIFY(wait_for([&w] { return access::part_360_complete(w); }));
+        QCOMPARE(turntable.box.turntable().camera_shots() - shots, 8);
+        QCOMPARE(w.copier().count_files_in_dir(path_type::temp_extracted, false), 4);
+        // The pictures of the cancelled shot's first position were offered for cleanup.
+        QCOMPARE(boxes.titles(),
+            QStringList({ stopped, QCoreApplication::translate("MainWindow", "Cleanup needed") }));
     }
 
     // In German and French the "Controller stopped" box gives the controller's reason in the
