@@ -549,6 +549,88 @@ private slots:
             qPrintable(warnings.lines.join('\n')));
     }
 
+    // The controller's connection is lost in a shot, while the table turns to a picture's
+    // position or back to the return position: the shot ends at once with the "Device error" box,
+    // which names the device and its reason in the operator's language, and tells what became of
+    // the shot: cancelled in a picture step, its pictures kept on the way back.
+    void a_lost_controller_in_a_shot_is_told_in_the_operators_language_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("on_the_way_back");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("English, to a picture's position")
+            << "en" << false
+            << "Device error|The turntable reported an error: The connection to the controller "
+               "was lost\nThe shot was cancelled. Please check the device and its connection, "
+               "then start the shot again.";
+        QTest::newRow("German, to a picture's position")
+            << "de" << false
+            << QString::fromUtf8("Gerätefehler|Der Drehteller hat einen Fehler gemeldet: Die "
+                                 "Verbindung zum Controller wurde unterbrochen\nDie Aufnahme "
+                                 "wurde abgebrochen. Bitte prüfen Sie das Gerät und seine "
+                                 "Verbindung und starten Sie die Aufnahme dann erneut.");
+        QTest::newRow("French, to a picture's position")
+            << "fr" << false
+            << QString::fromUtf8("Erreur du périphérique|Le plateau tournant a signalé une "
+                                 "erreur\u00a0: La connexion au contrôleur a été perdue\nLa "
+                                 "prise de vue a été annulée. Veuillez vérifier le périphérique "
+                                 "et sa connexion, puis relancer la prise de vue.");
+        QTest::newRow("English, on the way back")
+            << "en" << true
+            << "Device error|The turntable reported an error on its way back to the return "
+               "position: The connection to the controller was lost\nThe pictures taken stay as "
+               "they are. Please check the device and its connection before the next shot.";
+        QTest::newRow("German, on the way back")
+            << "de" << true
+            << QString::fromUtf8("Gerätefehler|Der Drehteller hat auf dem Weg zurück zur "
+                                 "Rückkehrposition einen Fehler gemeldet: Die Verbindung zum "
+                                 "Controller wurde unterbrochen\nDie aufgenommenen Bilder "
+                                 "bleiben, wie sie sind. Bitte prüfen Sie das Gerät und seine "
+                                 "Verbindung vor der nächsten Aufnahme.");
+        QTest::newRow("French, on the way back")
+            << "fr" << true
+            << QString::fromUtf8("Erreur du périphérique|Le plateau tournant a signalé une "
+                                 "erreur en revenant à la position de retour\u00a0: La "
+                                 "connexion au contrôleur a été perdue\nLes photos prises "
+                                 "restent telles quelles. Veuillez vérifier le périphérique et "
+                                 "sa connexion avant la prochaine prise de vue.");
+    }
+
+    void a_lost_controller_in_a_shot_is_told_in_the_operators_language()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, on_the_way_back);
+        QFETCH(QString, shown);
+        QObject translators;
+        if (language != QLatin1String("en"))
+            ov::install_translators(&translators, language);
+        studio s;
+        settings(s, 4, 1, 1);
+        // Reached only on the way back.
+        s.set(settings_keys::return_position, 135);
+        MainWindow& w = open(s);
+        access::set_step_timeout_ms(w, 600000);
+        access::set_return_move_timeout_ms(w, 600000);
+        turntable.box.clear_records();
+
+        box_log boxes;
+        access::button_360_shot(w)->click();
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        if (on_the_way_back)
+            QVERIFY(wait_for([this] { return turntable.box.turntable().camera_shots() >= 4; }));
+        // Slow enough that the move is still under way when the line goes.
+        turntable.box.turntable().set_degrees_per_second(9);
+        const int target = on_the_way_back ? 135 : 90;
+        QVERIFY(wait_for([this, target] { return turntable.move_targets().contains(target); }));
+        turntable.box.disconnect_tcp_client();
+        QVERIFY(wait_for([&boxes] { return !boxes.shown.isEmpty(); }, 60000));
+        QCOMPARE(boxes.shown, QStringList { shown });
+        QVERIFY(!access::sequence_running(w));
+        QVERIFY(!access::step_timer_active(w));
+        QCOMPARE(
+            access::current_shot_type(w), on_the_way_back ? shot_type::shot_360 : shot_type::none);
+    }
+
     // The masking tool, started with the window, answers on its endpoint only late (as under
     // load): a shot started before is not started, and the operator is told why and what to do;
     // nothing turns and no picture is taken. Once the tool answers, the shot runs, the tool frees
