@@ -227,5 +227,5 @@ void file_copier::background_removal_tool_shutdown()
     ipc_wrapper* tool = background_removal_tool_get_ipc();
     if (!tool->check_program_exists(false, nullptr) || !tool->is_connected())
         return;
-    tool->call_sync(QStringLiteral("DoAction"), action("Quit"), command_timeout_ms);
+    tool->quit(command_timeout_ms);
 }

@@ -72,6 +72,11 @@ bool ipc_wrapper::check_program_exists(bool show_message, QWidget* parent)
 
 void ipc_wrapper::start()
 {
+    if (quitting) {
+        qInfo("%s was asked to quit; it is not started again and sent nothing more.",
+            qUtf8Printable(name));
+        return;
+    }
     switch (process.state()) {
     case QProcess::Running:
         proc_started();
@@ -109,6 +114,27 @@ bool ipc_wrapper::not_answering() const
     return unanswered && replies_received() == replies_when_unanswered;
 }
 
+void ipc_wrapper::quit(int timeout_ms)
+{
+    quitting = true;
+    poll_timer.stop();
+    if (!ready_commands.isEmpty() || !run_functions.isEmpty()) {
+        qInfo("%s: %d queued commands and %d queued functions dropped, the program is asked to "
+              "quit",
+            qUtf8Printable(name), int(ready_commands.size()), int(run_functions.size()));
+        ready_commands.clear();
+        run_functions.clear();
+    }
+    const QVariantMap arguments { { QStringLiteral("Name"), QStringLiteral("Quit") } };
+    // Its end is waited for when the wrapper goes; waiting for an answer that is not coming
+    // first would only hold the close twice as long.
+    if (not_answering()) {
+        call_async_void(QStringLiteral("DoAction"), arguments);
+        return;
+    }
+    call_sync(QStringLiteral("DoAction"), arguments, timeout_ms);
+}
+
 void ipc_wrapper::start_and_call(const QList<ipc_command>& commands)
 {
     ready_commands.append(commands);
@@ -140,6 +166,8 @@ void ipc_wrapper::exec_run_fns()
 
 void ipc_wrapper::proc_started()
 {
+    if (quitting)
+        return;
     if (is_connected()) {
         emit ready();
     } else {
@@ -210,7 +238,7 @@ void ipc_wrapper::check_ipc_connection()
 void ipc_wrapper::reconnect_after_refused_frame()
 {
     // A program that is not running is launched, and connected to, by the next start().
-    if (process.state() != QProcess::Running)
+    if (process.state() != QProcess::Running || quitting)
         return;
     qWarning("%s: the connection to IPC endpoint %s was dropped for a frame that could not be "
              "read; connecting again.",

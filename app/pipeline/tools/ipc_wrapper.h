@@ -73,6 +73,14 @@ public:
     void note_unanswered();
     bool not_answering() const;
 
+    // Asks the program to quit ("DoAction" "Quit"), waiting up to `timeout_ms` for the answer
+    // (not at all when it does not answer). From then on nothing more goes to it: the poll
+    // stops and the commands and functions still queued are dropped, since a program that is
+    // quitting would take them as new work (the wait for the answer runs the event loop, and
+    // with it the poll that would otherwise send them). For the application's close.
+    void quit(int timeout_ms);
+    bool quit_sent() const { return quitting; }
+
 signals:
     // The endpoint answers. Hides the client's connection signal, to which only the wrapper
     // itself listens (a new connection forgets what went unanswered).
@@ -114,4 +122,5 @@ private:
     bool reconnecting = false;
     bool unanswered = false;
     quint64 replies_when_unanswered = 0;
+    bool quitting = false;
 };
