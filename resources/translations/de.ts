@@ -1321,6 +1321,12 @@ Please check %1 and restart it if it hangs, or cancel the shot and choose "Don't
         <translation>%1 hat einen Befehl nicht rechtzeitig beantwortet und hängt vielleicht. Die Bilder dieser Aufnahme werden nicht freigestellt, solange %1 nicht antwortet, und die Aufnahme wird nicht fertig.
 Bitte prüfen Sie %1 und starten Sie es neu, wenn es hängt, oder brechen Sie die Aufnahme ab und wählen Sie in den Einstellungen „Nicht verarbeiten“, um ohne %1 aufzunehmen.</translation>
     </message>
+    <message>
+        <source>Can't finalize shot: %1 does not answer and may hang.
+Please check %1 and restart it if it hangs, then try again.</source>
+        <translation>Die Aufnahme kann nicht abgeschlossen werden: %1 antwortet nicht und hängt vielleicht.
+Bitte prüfen Sie %1 und starten Sie es neu, wenn es hängt, und versuchen Sie es dann erneut.</translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>

@@ -1321,6 +1321,12 @@ Please check %1 and restart it if it hangs, or cancel the shot and choose "Don't
         <translation>%1 n'a pas répondu à temps à une commande et est peut-être bloqué. Les photos de cette prise de vue ne sont pas détourées tant qu'il ne répond pas, et la prise de vue ne sera pas terminée.
 Veuillez vérifier %1 et le redémarrer s'il est bloqué, ou annuler la prise de vue et choisir « Ne pas traiter » dans les réglages pour photographier sans lui.</translation>
     </message>
+    <message>
+        <source>Can't finalize shot: %1 does not answer and may hang.
+Please check %1 and restart it if it hangs, then try again.</source>
+        <translation>Impossible de finaliser la prise de vue : %1 ne répond pas et est peut-être bloqué.
+Veuillez vérifier %1 et le redémarrer s'il est bloqué, puis réessayer.</translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>

@@ -22,7 +22,11 @@ ipc_wrapper::ipc_wrapper(
     connect(&poll_timer, &QTimer::timeout, this, &ipc_wrapper::check_ipc_connection);
     connect(this, &ov::ipc_v2::frame_refused, this, &ipc_wrapper::reconnect_after_refused_frame);
     // A new connection is a program started anew, or another copy: nothing it left unanswered.
-    connect(this, &ov::ipc_v2::ready, this, [this] { unanswered = false; });
+    connect(this, &ov::ipc_v2::ready, this, [this] {
+        unanswered = false;
+        first_call_of_connection = next_call_id();
+    });
+    connect(this, &ov::ipc_v2::void_call_unanswered, this, &ipc_wrapper::on_void_call_unanswered);
     connect(this, &ipc_wrapper::ready, this, &ipc_wrapper::exec_ready_commands);
     connect(this, &ipc_wrapper::ready, this, &ipc_wrapper::exec_run_fns);
     poll_timer.setInterval(poll_interval_ms);
@@ -103,10 +107,23 @@ void ipc_wrapper::start()
     }
 }
 
-void ipc_wrapper::note_unanswered()
+void ipc_wrapper::note_unanswered(bool announce)
 {
+    const bool first = !not_answering();
     unanswered = true;
     replies_when_unanswered = replies_received();
+    if (first && announce)
+        emit stopped_answering();
+}
+
+void ipc_wrapper::on_void_call_unanswered(const QString& command, qint32 id)
+{
+    if (!is_connected() || id < first_call_of_connection || quitting)
+        return;
+    qWarning("%s did not answer '%s' (%d) within %d ms; it counts as not answering until it "
+             "answers again",
+        qUtf8Printable(name), qUtf8Printable(command), id, void_answer_limit());
+    note_unanswered();
 }
 
 bool ipc_wrapper::not_answering() const

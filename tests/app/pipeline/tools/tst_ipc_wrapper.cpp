@@ -145,6 +145,7 @@ private slots:
     void reconnects_after_a_refused_frame_data();
     void reconnects_after_a_refused_frame();
     void not_answering_until_a_reply_or_a_new_connection();
+    void a_command_not_waited_for_counts_as_unanswered();
     void nothing_goes_to_the_program_after_its_quit();
     void program_ending_gives_failed();
     void program_crash_gives_failed();
@@ -523,6 +524,44 @@ void tst_ipc_wrapper::not_answering_until_a_reply_or_a_new_connection()
     QCOMPARE(tool.call_sync(QStringLiteral("DoAction"),
                  { { QStringLiteral("Name"), QStringLiteral("Quit") } }, wait_ms),
         QVariant(true));
+}
+
+// A program that hangs while it is sent only commands that nothing waits for: each that has no
+// reply within the bound counts, and the program is told to have stopped answering once per
+// silence, until it answers again.
+void tst_ipc_wrapper::a_command_not_waited_for_counts_as_unanswered()
+{
+    sim_run run;
+    const QString gate = run.dir.filePath(QStringLiteral("hang"));
+    ipc_wrapper tool(endpoint, QStringLiteral("Dolmarin"), true, 30000);
+    run.point(tool);
+    tool.set_start_params(
+        dolmarin_program(), run.arguments({ QStringLiteral("--hang-while"), gate }));
+    tool.set_void_answer_limit(500);
+    QSignalSpy ready(&tool, &ipc_wrapper::ready);
+    QSignalSpy stopped(&tool, &ipc_wrapper::stopped_answering);
+    QSignalSpy unanswered(&tool, &ov::ipc_v2::void_call_unanswered);
+    tool.start();
+    QVERIFY(ready.wait(wait_ms));
+
+    for (int silence = 1; silence <= 2; ++silence) {
+        QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+        QTRY_COMPARE_WITH_TIMEOUT(run.record.count_event(QStringLiteral("hung")), silence, wait_ms);
+        const int before = unanswered.count();
+        tool.start_and_call(start_commands);
+        QVERIFY(stopped.wait(wait_ms));
+        QVERIFY(tool.not_answering());
+        QTRY_COMPARE_WITH_TIMEOUT(unanswered.count(), before + 3, wait_ms);
+        QCOMPARE(unanswered.at(before).at(0).toString(), QStringLiteral("SetPath"));
+        QCOMPARE(stopped.count(), silence);
+
+        // It goes on with what came in: the late replies show it answering again.
+        QVERIFY(QFile::remove(gate));
+        QTRY_VERIFY_WITH_TIMEOUT(!tool.not_answering(), wait_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(run.record.replies_out().size(), 3 * silence, wait_ms);
+    }
+    QCOMPARE(stopped.count(), 2);
+    tool.quit(wait_ms);
 }
 
 // The program is asked to quit while the poll has not yet seen its endpoint answer (the close of
