@@ -246,6 +246,7 @@ private slots:
         QVERIFY2(notice->text().contains("8 pictures")
                 && notice->text().contains("TempCamera: 3\nTempExtracted: 5"),
             qPrintable(notice->text()));
+        QVERIFY(tool_answers(s, w, "fendrake"));
 
         box_log boxes;
         boxes.answer = [](ov::message_box& box) {
@@ -749,6 +750,88 @@ private slots:
         QCOMPARE(boxes.shown.size(), 3);
     }
 
+    // Both moments of a start that find the background-removal tool not ready: before the
+    // pictures left over are cleaned up (the tool not up yet, or not answering), nothing is
+    // cleaned up and the operator is asked nothing else; in the clean-up (the tool leaves its
+    // newcomer reset unanswered), the shot is refused after it.
+    void a_tool_not_ready_is_told_before_or_after_the_clean_up_data()
+    {
+        QTest::addColumn<QString>("tool_options");
+        QTest::addColumn<bool>("refused_in_the_clean_up");
+        QTest::addColumn<QString>("refusal");
+        const QString not_answering = QStringLiteral(
+            "Dolmarin does not answer|The pictures of this shot are freed from their background "
+            "by Dolmarin, which did not answer its last command in time and may hang. Pictures "
+            "taken now would not be freed, and the shot would not be completed.\nPlease start "
+            "the shot again once Dolmarin answers (restart it if it hangs), or choose \"Don't "
+            "process\" in the settings to shoot without it.");
+        QTest::newRow("not up yet")
+            << "--listen-when \"{gate}\"" << false
+            << "Dolmarin is not ready|The pictures of this shot are freed from their background "
+               "by Dolmarin, which does not answer yet: it may still be starting. Pictures taken "
+               "now would not be freed, and the shot would not be completed.\nPlease start the "
+               "shot again once Dolmarin is ready, or choose \"Don't process\" in the settings "
+               "to shoot without it.";
+        QTest::newRow("not answering") << "--hang-while \"{gate}\"" << false << not_answering;
+        QTest::newRow("silent in the clean-up")
+            << "--no-reply DoAction:RefreshNewcomer" << true << not_answering;
+    }
+
+    void a_tool_not_ready_is_told_before_or_after_the_clean_up()
+    {
+        QFETCH(QString, tool_options);
+        QFETCH(bool, refused_in_the_clean_up);
+        QFETCH(QString, refusal);
+        studio s;
+        settings(s, 4, 1, 2);
+        const QString gate = s.dir.filePath(QStringLiteral("gate"));
+        const bool hangs = tool_options.startsWith("--hang-while");
+        const bool late = tool_options.startsWith("--listen-when");
+        if (hangs)
+            QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+        s.tools.set_options(
+            QStringLiteral("--pairs ") + QString(tool_options).replace("{gate}", gate));
+        QVERIFY(add_pictures(s.workspace + "/TempCamera", 3, 1, "left_%1.jpg"));
+        MainWindow& w = open(s);
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        if (late) {
+            QVERIFY(wait_for([&dolmarin] { return !dolmarin.lines().isEmpty(); }));
+            QVERIFY(!w.copier().background_removal_tool_running());
+        } else if (hangs) {
+            QVERIFY(wait_for([&] {
+                return dolmarin.count_event("hung") == 1
+                    && w.copier().background_removal_tool_running()
+                    && !w.copier().background_removal_tool_answering();
+            }));
+        } else {
+            QVERIFY(tool_answers(s, w, "dolmarin"));
+        }
+
+        box_log boxes;
+        boxes.answer = [](ov::message_box& box) {
+            return box.windowTitle() == "Cleanup needed" ? int(QMessageBox::Yes)
+                                                         : int(QMessageBox::Ok);
+        };
+        const int shots = turntable.box.turntable().camera_shots();
+        access::button_360_shot(w)->click();
+        QCOMPARE(boxes.titles(),
+            refused_in_the_clean_up ? QStringList({ "Cleanup needed", refusal.section('|', 0, 0) })
+                                    : QStringList { refusal.section('|', 0, 0) });
+        QCOMPARE(boxes.shown.last(), refusal);
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QVERIFY(!access::sequence_running(w));
+        QCOMPARE(turntable.box.turntable().camera_shots(), shots);
+        QCOMPARE(image_count(s.path(path_type::temp_camera)), refused_in_the_clean_up ? 0 : 3);
+        if (refused_in_the_clean_up)
+            QVERIFY(commands(dolmarin).contains("DoAction:RefreshNewcomer"));
+
+        // The tool comes up, or goes on, so that the window's close finds it answering.
+        if (late)
+            QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+        if (hangs)
+            QVERIFY(QFile::remove(gate));
+    }
+
     // "Abort" at the next-layer prompt after the first of two layers, with the chroma-keying
     // tool: the shot expects the pictures of the layer it took and completes with them.
     void abort_at_the_next_layer_completes_with_the_layers_taken()
@@ -756,6 +839,7 @@ private slots:
         studio s;
         settings(s, 2, 2, 3);
         MainWindow& w = open(s);
+        QVERIFY(tool_answers(s, w, "fendrake"));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QSignalSpy reached(&w.copier(), &file_copier::camera_file_count_reached);
