@@ -139,7 +139,11 @@ public:
     QString get_project_name() const { return project_name; }
     QString get_product_id() const { return product_id; }
     QString get_label_name() const { return label_name; }
+    // Stored as clean_workspace gives it, as load_settings stores the setting.
     void set_workspace_dir(const QString& path);
+    // The workspace folder in its one form: separators as "/", without "." and ".." parts,
+    // doubled separators or a separator at the end; empty stays empty.
+    static QString clean_workspace(const QString& path);
     QString get_current_shot_name() const;
     // MiB available to the user on the workspace's volume; -1 when it cannot be told.
     qint64 get_disk_space_on_workspace_dir_volume() const;
@@ -153,6 +157,9 @@ public:
     // Checks before a shot.
     bool can_start_process(bool allow_empty_product_id) const;
     bool check_temp_folders_empty() const;
+    // The links among the files that check_temp_folders_empty finds: each leads to a file
+    // elsewhere, and none of them is ever finalised.
+    QStringList leftover_links() const;
     bool project_has_folders() const;
 
     // File-name overflow: a camera counter that wrapped from 9999 to 0000 puts pictures out of
@@ -169,8 +176,9 @@ public:
     bool write_exif_info(const QString& image_path);
     // The same for every picture of `paths`, on a worker thread, while this (the GUI) thread
     // waits in a local event loop that leaves the operator's input for later, with a progress
-    // window over `parent` and metadata_progress for each picture. Returns the pictures that did
-    // not get their metadata, and in `causes` (when given) why, each reason once. `tags` (when
+    // window over `parent` and metadata_progress for each picture. Returns the pictures that
+    // lack their metadata after it (one whose write failed but that ExifTool reads with every
+    // tag is none), and in `causes` (when given) why, each reason once. `tags` (when
     // given) instead of the current shot's. A picture is never written through a link, and is
     // whole, untagged or tagged, whatever moment the program is killed in.
     QStringList write_exif_info_all(const QStringList& paths, QWidget* parent,

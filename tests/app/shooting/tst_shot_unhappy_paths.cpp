@@ -115,21 +115,25 @@ class tst_shot_unhappy_paths : public QObject {
 
     simulated_turntable turntable;
 
-    // A 360-degree studio on the simulated turntable (no light controller), the names typed into
-    // the name panel, the camera double writing into the shot's camera folder, the table
-    // connected and idle.
-    MainWindow& open(studio& s, const QJsonObject& features = {})
+    // A 360-degree studio on the simulated turntable (with `lights`, the controller's lights as
+    // well, on the same line), the names typed into the name panel, the camera double writing
+    // into the shot's camera folder, the table connected and idle.
+    MainWindow& open(studio& s, const QJsonObject& features = {}, bool lights = false)
     {
         turntable.keep_discovery_on_loopback();
         const QJsonObject top { { "drivers",
-            QJsonObject { { "turntable", "vorbelin" }, { "light_controller", "" } } } };
+            QJsonObject {
+                { "turntable", "vorbelin" }, { "light_controller", lights ? "vorbelin" : "" } } } };
         MainWindow& w = s.open(features, top);
         access::fill_name_panel(w, "Spring", "B-17");
         if (!turntable.attach_camera(s.path(path_type::temp_camera), 64, 48))
             qFatal("the camera double does not listen");
-        if (!wait_for([&w] {
+        if (!wait_for([&w, lights] {
                 return w.hardware()->turntable->is_connected()
                     && !w.hardware()->turntable->has_commands_pending()
+                    && (!lights
+                        || (w.hardware()->light_controller->is_connected()
+                            && !w.hardware()->light_controller->has_commands_pending()))
                     && access::button_360_shot(w)->isEnabled();
             }))
             qFatal("the simulated turntable did not connect");
@@ -423,6 +427,82 @@ private slots:
         QCOMPARE(boxes.titles().count(QStringLiteral("Controller stopped")), 1);
     }
 
+    // The demonstration's studio: the controller drives turntable and lights on one line, and
+    // the masking tool frees each position's pair of pictures. The controller refuses a move in a
+    // shot; the cancelled shot's calls to the tool wait for their answers while the box is
+    // answered with "Reconnect". The controller's answers on the new connection are read: both
+    // status lines turn ready, the manual moves and the shot buttons come back, and the next
+    // shot runs to its end, its pictures freed by the tool. In each language of the window.
+    void a_reconnect_in_a_shot_brings_turntable_and_lights_back_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("German") << "de";
+        QTest::newRow("French") << "fr";
+    }
+
+    void a_reconnect_in_a_shot_brings_turntable_and_lights_back()
+    {
+        QFETCH(QString, language);
+        QObject translators;
+        if (language != QLatin1String("en"))
+            ov::install_translators(&translators, language);
+        studio s;
+        settings(s, 4, 1, 2);
+        s.set(settings_keys::start_in_automatic_mode, true);
+        // Each answer of the tool half a second late: the cancelled shot's calls still wait when
+        // the new connection's first answer comes, however quick the line.
+        s.tools.set_options(QStringLiteral("--pairs --slow 500"));
+        MainWindow& w = open(s, {}, true);
+        access::set_step_timeout_ms(w, 600000);
+        turntable_interface* table = w.hardware()->turntable.get();
+        light_controller_interface* lights = w.hardware()->light_controller.get();
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        QVERIFY(wait_for([&] {
+            return w.copier().background_removal_tool_answering()
+                && commands(dolmarin).contains("DoAction:EnableAutoMode")
+                && dolmarin.replies_out().size() == commands(dolmarin).size();
+        }));
+        const int firmware_reads = int(turntable.box.requests(0x18).size());
+        const int brushes_saved = int(commands(dolmarin).count("SaveBrush"));
+
+        const QString stopped = QCoreApplication::translate("MainWindow", "Controller stopped");
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        turntable.box.error_next(7, 1, 4);
+        access::button_360_shot(w)->click();
+        QVERIFY(wait_for([&boxes] { return !boxes.shown.isEmpty(); }, 60000));
+        QCOMPARE(boxes.titles(), QStringList { stopped });
+        // The cancelled shot's calls to the tool, in the same moment as the reconnect.
+        QVERIFY(wait_for([&] { return commands(dolmarin).count("SaveBrush") > brushes_saved; }));
+
+        QVERIFY2(wait_for([&] {
+            return int(turntable.box.requests(0x18).size()) > firmware_reads
+                && table->is_connected() && lights->is_connected() && !table->has_commands_pending()
+                && !lights->has_commands_pending()
+                && access::led_turntable(w)->state() == led_indicator::ready
+                && access::led_light_controller(w)->state() == led_indicator::ready
+                && access::button_turntable_left(w)->isEnabled()
+                && access::button_360_shot(w)->isEnabled();
+        }),
+            qPrintable(QStringLiteral("turntable led %1, lights led %2, firmware reads %3 of %4")
+                           .arg(access::led_turntable(w)->state())
+                           .arg(access::led_light_controller(w)->state())
+                           .arg(turntable.box.requests(0x18).size())
+                           .arg(firmware_reads)));
+
+        access::fill_name_panel(w, "Spring", "B-17");
+        const int shots = turntable.box.turntable().camera_shots();
+        access::button_360_shot(w)->click();
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        QVERIFY(wait_for([&w] { return access::part_360_complete(w); }));
+        QCOMPARE(turntable.box.turntable().camera_shots() - shots, 8);
+        QCOMPARE(w.copier().count_files_in_dir(path_type::temp_extracted, false), 4);
+        // The pictures of the cancelled shot's first position were offered for cleanup.
+        QCOMPARE(boxes.titles(),
+            QStringList({ stopped, QCoreApplication::translate("MainWindow", "Cleanup needed") }));
+    }
+
     // In German and French the "Controller stopped" box gives the controller's reason in the
     // operator's language, inside the box's sentence, while the log keeps it in English: a status
     // answered to a move in a shot, and an answer that names another command at an idle status
@@ -481,6 +561,88 @@ private slots:
         QVERIFY2(!box.contains(logged), qPrintable(box));
         QVERIFY2(warnings.count_containing("the controller stopped: " + logged) == 1,
             qPrintable(warnings.lines.join('\n')));
+    }
+
+    // The controller's connection is lost in a shot, while the table turns to a picture's
+    // position or back to the return position: the shot ends at once with the "Device error" box,
+    // which names the device and its reason in the operator's language, and tells what became of
+    // the shot: cancelled in a picture step, its pictures kept on the way back.
+    void a_lost_controller_in_a_shot_is_told_in_the_operators_language_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("on_the_way_back");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("English, to a picture's position")
+            << "en" << false
+            << "Device error|The turntable reported an error: The connection to the controller "
+               "was lost\nThe shot was cancelled. Please check the device and its connection, "
+               "then start the shot again.";
+        QTest::newRow("German, to a picture's position")
+            << "de" << false
+            << QString::fromUtf8("Gerätefehler|Der Drehteller hat einen Fehler gemeldet: Die "
+                                 "Verbindung zum Controller wurde unterbrochen\nDie Aufnahme "
+                                 "wurde abgebrochen. Bitte prüfen Sie das Gerät und seine "
+                                 "Verbindung und starten Sie die Aufnahme dann erneut.");
+        QTest::newRow("French, to a picture's position")
+            << "fr" << false
+            << QString::fromUtf8("Erreur du périphérique|Le plateau tournant a signalé une "
+                                 "erreur\u00a0: La connexion au contrôleur a été perdue\nLa "
+                                 "prise de vue a été annulée. Veuillez vérifier le périphérique "
+                                 "et sa connexion, puis relancer la prise de vue.");
+        QTest::newRow("English, on the way back")
+            << "en" << true
+            << "Device error|The turntable reported an error on its way back to the return "
+               "position: The connection to the controller was lost\nThe pictures taken stay as "
+               "they are. Please check the device and its connection before the next shot.";
+        QTest::newRow("German, on the way back")
+            << "de" << true
+            << QString::fromUtf8("Gerätefehler|Der Drehteller hat auf dem Weg zurück zur "
+                                 "Rückkehrposition einen Fehler gemeldet: Die Verbindung zum "
+                                 "Controller wurde unterbrochen\nDie aufgenommenen Bilder "
+                                 "bleiben, wie sie sind. Bitte prüfen Sie das Gerät und seine "
+                                 "Verbindung vor der nächsten Aufnahme.");
+        QTest::newRow("French, on the way back")
+            << "fr" << true
+            << QString::fromUtf8("Erreur du périphérique|Le plateau tournant a signalé une "
+                                 "erreur en revenant à la position de retour\u00a0: La "
+                                 "connexion au contrôleur a été perdue\nLes photos prises "
+                                 "restent telles quelles. Veuillez vérifier le périphérique et "
+                                 "sa connexion avant la prochaine prise de vue.");
+    }
+
+    void a_lost_controller_in_a_shot_is_told_in_the_operators_language()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, on_the_way_back);
+        QFETCH(QString, shown);
+        QObject translators;
+        if (language != QLatin1String("en"))
+            ov::install_translators(&translators, language);
+        studio s;
+        settings(s, 4, 1, 1);
+        // Reached only on the way back.
+        s.set(settings_keys::return_position, 135);
+        MainWindow& w = open(s);
+        access::set_step_timeout_ms(w, 600000);
+        access::set_return_move_timeout_ms(w, 600000);
+        turntable.box.clear_records();
+
+        box_log boxes;
+        access::button_360_shot(w)->click();
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        if (on_the_way_back)
+            QVERIFY(wait_for([this] { return turntable.box.turntable().camera_shots() >= 4; }));
+        // Slow enough that the move is still under way when the line goes.
+        turntable.box.turntable().set_degrees_per_second(9);
+        const int target = on_the_way_back ? 135 : 90;
+        QVERIFY(wait_for([this, target] { return turntable.move_targets().contains(target); }));
+        turntable.box.disconnect_tcp_client();
+        QVERIFY(wait_for([&boxes] { return !boxes.shown.isEmpty(); }, 60000));
+        QCOMPARE(boxes.shown, QStringList { shown });
+        QVERIFY(!access::sequence_running(w));
+        QVERIFY(!access::step_timer_active(w));
+        QCOMPARE(
+            access::current_shot_type(w), on_the_way_back ? shot_type::shot_360 : shot_type::none);
     }
 
     // The masking tool, started with the window, answers on its endpoint only late (as under
