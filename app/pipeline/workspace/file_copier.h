@@ -322,7 +322,13 @@ public:
     // Companion programs ------------------------------------------------------------------------
     // The tools are reached only through paths this object made (get_path) and names that
     // passed folder_name_problem. A synchronous command to a tool that is not connected is not
-    // sent: it returns at once with no value instead of holding the GUI for its whole time-out.
+    // sent: it returns at once with no value instead of holding the GUI for its whole time-out;
+    // neither is it waited for while the tool does not answer (it is sent, so that a tool that
+    // comes back still gets it).
+
+    // How long a command of a background-removal tool may go without its reply: the time-out of
+    // the commands that wait, and the bound of those that do not.
+    static constexpr int tool_answer_limit_ms = 10000;
 
     // Background removal: the masking tool (methods 2 and 4, and any other value) or the
     // chroma-keying tool (method 3), by "post_processing/method", in photo-only mode by
@@ -334,11 +340,21 @@ public:
     void background_removal_tool_set_export_location(folder_set set);
     void background_removal_tool_clear_images(folder_set set);
     bool background_removal_tool_running() const;
-    // False while the tool's last command that waited for its reply timed out and nothing has
-    // been answered since (a tool that hangs, its endpoint still taking the connection).
+    // False while a command of the tool had no reply in time (waited for or not) and nothing
+    // has been answered since (a tool that hangs, its endpoint still taking the connection).
     bool background_removal_tool_answering() const;
+    // What the tool says to "IsBusy" within 300 ms; `no_answer` for no usable answer, which
+    // also makes it count as not answering. A tool that is not connected is `idle`.
+    enum class tool_state { idle, busy, no_answer };
+    // `announce`: whether the tool's falling silent here is signalled (the caller that tells the
+    // operator itself passes false).
+    tool_state background_removal_tool_state(bool announce = true);
     // A connected tool that gives no usable answer within 300 ms counts as busy.
     bool background_removal_tool_busy();
+    // Asks a connected tool that is taken to answer whether it is busy, without waiting: when it
+    // gives no answer in time it counts as not answering. For a shot whose pictures the tool
+    // has not taken up for a while.
+    void background_removal_tool_probe();
     QString get_background_removal_tool_name() const;
     bool auto_mode_active();
     bool auto_mode_start();
@@ -398,8 +414,8 @@ signals:
     // The web-spin tool ended while an export was under way; no korvelle_done will follow for
     // it. The operator has been told.
     void korvelle_failed();
-    // The background-removal tool did not answer a command that waited for its reply: once,
-    // when it stops answering, until it answers again. `tool` is its display name.
+    // The background-removal tool did not answer a command in time: once, when it stops
+    // answering, until it answers again. `tool` is its display name.
     void background_removal_tool_not_answering(const QString& tool);
     void pannellum_multires_done(bool success);
     // How far a batch of metadata writes is: `done` of `total` pictures.
