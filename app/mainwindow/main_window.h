@@ -313,6 +313,12 @@ private:
     // The package's end counts its clean-up group down.
     void count_down_auto_clean_with(ov::upload_package* package);
     void auto_clean_count_down(ov::upload_package* package, ov::upload_package_state state);
+    // One package of the clean-up group `uuid` has ended (sent, or superseded).
+    void count_down_auto_clean_group(const QString& uuid);
+    // Takes out of the queue the packages of each kind that an earlier end of a shot of the same
+    // product queued and that have not started, once this shot's own package of the kind (of
+    // `group`) is queued: it sends what the kind's folder holds now.
+    void supersede_earlier_packages(const QString& group, const std::vector<upload_part>& parts);
     // Gives the packages the provider restored from an earlier run the handlers that the
     // finalisation gave them when they were queued.
     void connect_restored_packages();

@@ -44,6 +44,10 @@ shot_controller::shot_controller(shot_host& host, file_copier& copier, project_d
     sequence_step_timer_.setSingleShot(true);
     connect(
         &sequence_step_timer_, &QTimer::timeout, this, &shot_controller::on_sequence_step_timeout);
+    // As long as a command of the tool may go without its reply.
+    tool_watch_.setSingleShot(true);
+    tool_watch_.setInterval(file_copier::tool_answer_limit_ms);
+    connect(&tool_watch_, &QTimer::timeout, this, &shot_controller::on_tool_watch);
 }
 
 shot_controller::~shot_controller() = default;
@@ -214,6 +218,7 @@ void shot_controller::cancel_shot(bool full)
     const bool regular_removal = plan_in_force().removes_background();
     emit shot_ended(shot_end::cancelled);
     current_shot_type_ = shot_type::none;
+    tool_watch_.stop();
     plan_ = shot_plan();
     layers_taken_.reset();
     dm_fk_action_pending_ = false;
@@ -277,6 +282,24 @@ bool shot_controller::post_processing_tool_ready(const shot_plan& plan)
     return false;
 }
 
+bool shot_controller::shot_waits_for_tool() const
+{
+    return current_shot_type_ != shot_type::none && !host_.detail_mode_active()
+        && plan_.removes_background()
+        && !application_config::instance()->disable_background_removal_support
+        && !part_360_complete_ && copier_.background_removal_tool_running();
+}
+
+void shot_controller::on_tool_watch()
+{
+    if (!shot_waits_for_tool())
+        return;
+    // A tool that answers is left to its work, however long it takes (its automatic mode may be
+    // off, the operator saving each picture); one that does not is told of once.
+    copier_.background_removal_tool_probe();
+    tool_watch_.start();
+}
+
 void shot_controller::on_background_removal_tool_not_answering(const QString& tool)
 {
     // Between shots the next start tells of it, and refuses.
@@ -332,6 +355,7 @@ void shot_controller::forget_shot_name()
 void shot_controller::shot_finalised()
 {
     current_shot_type_ = shot_type::none;
+    tool_watch_.stop();
     plan_ = shot_plan();
 }
 
@@ -894,6 +918,8 @@ void shot_controller::on_camera_file_count_update(int count)
     const int target = copier_.get_camera_count_target();
     // The progress is the shot's own: pictures kept from an earlier run are not shown as taken.
     const int leftovers = leftover_camera_images();
+    if (count > leftovers && !tool_watch_.isActive() && shot_waits_for_tool())
+        tool_watch_.start();
     emit progress(std::max(0, count - leftovers), std::max(0, target - leftovers));
     if (count != target)
         set_part_complete(shot_part::turntable, false);
@@ -908,6 +934,9 @@ void shot_controller::on_camera_file_count_update(int count)
 
 void shot_controller::dm_fk_action_done()
 {
+    // The tool is at work.
+    if (tool_watch_.isActive())
+        tool_watch_.start();
     if (sequence_running_) {
         print_sequence_line("MainWindow::dm_fk_action_done -- Inhibiting DM/FK action: Currently "
                             "executing sequence");

@@ -209,6 +209,11 @@ private:
     // Refuses a shot whose background-removal tool does not answer yet, or no longer answers;
     // false after telling the operator.
     bool post_processing_tool_ready(const shot_plan& plan);
+    // The shot under way waits for the background-removal tool to free its pictures.
+    bool shot_waits_for_tool() const;
+    // No picture freed for a while: whether the tool still answers is asked (a tool that hangs
+    // while nothing is sent to it would otherwise never be noticed).
+    void on_tool_watch();
     bool build_planned_sequence();
 
     // Arms the camera-file count for a shot of `expected` pictures.
@@ -264,6 +269,9 @@ private:
     // of such a name counts for the shot only once the tool has written it anew.
     QHash<QString, QDateTime> extracted_at_shot_start_;
 
+    // Runs while the shot's pictures wait for the background-removal tool; each picture the
+    // tool saves starts it anew.
+    QTimer tool_watch_;
     bool dm_fk_action_pending_ = false;
     bool part_360_complete_ = false;
     bool part_detail_complete_ = false;

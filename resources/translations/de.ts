@@ -1321,6 +1321,22 @@ Please check %1 and restart it if it hangs, or cancel the shot and choose "Don't
         <translation>%1 hat einen Befehl nicht rechtzeitig beantwortet und hängt vielleicht. Die Bilder dieser Aufnahme werden nicht freigestellt, solange %1 nicht antwortet, und die Aufnahme wird nicht fertig.
 Bitte prüfen Sie %1 und starten Sie es neu, wenn es hängt, oder brechen Sie die Aufnahme ab und wählen Sie in den Einstellungen „Nicht verarbeiten“, um ohne %1 aufzunehmen.</translation>
     </message>
+    <message numerus="yes">
+        <source>%n file(s) left over in the temporary folders are links to files elsewhere:
+%1
+Links are never finalized or uploaded, whichever you choose. "Clean up and continue" takes the links out of the temporary folders; the files they lead to stay as they are. "Continue without cleaning up" leaves the links where they are. Please remove by hand those that do not belong there.</source>
+        <translation><numerusform>%n übrig gebliebene Datei in den temporären Ordnern ist ein Verweis auf eine Datei an anderem Ort:
+%1
+Ein Verweis wird nie abgeschlossen oder hochgeladen, was Sie auch wählen. „Aufräumen und fortfahren“ nimmt den Verweis aus den temporären Ordnern; die Datei, auf die er verweist, bleibt, wie sie ist. „Ohne Aufräumen fortfahren“ lässt den Verweis, wo er ist. Bitte entfernen Sie ihn von Hand, wenn er nicht dorthin gehört.</numerusform><numerusform>%n übrig gebliebene Dateien in den temporären Ordnern sind Verweise auf Dateien an anderem Ort:
+%1
+Verweise werden nie abgeschlossen oder hochgeladen, was Sie auch wählen. „Aufräumen und fortfahren“ nimmt die Verweise aus den temporären Ordnern; die Dateien, auf die sie verweisen, bleiben, wie sie sind. „Ohne Aufräumen fortfahren“ lässt die Verweise, wo sie sind. Bitte entfernen Sie die Verweise, die nicht dorthin gehören, von Hand.</numerusform></translation>
+    </message>
+    <message>
+        <source>Can't finalize shot: %1 does not answer and may hang.
+Please check %1 and restart it if it hangs, then try again.</source>
+        <translation>Die Aufnahme kann nicht abgeschlossen werden: %1 antwortet nicht und hängt vielleicht.
+Bitte prüfen Sie %1 und starten Sie es neu, wenn es hängt, und versuchen Sie es dann erneut.</translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>
@@ -2882,6 +2898,14 @@ Bitte prüfen Sie, ob die Adresse in den Einstellungen die der Kamera ist, und s
     <message>
         <source>The answer of the Media Service API was larger than %1 and was not read.</source>
         <translation>Die Antwort der Media-Service-API war größer als %1 und wurde nicht gelesen.</translation>
+    </message>
+    <message>
+        <source>The answer of the storage was larger than %1 and was not read.</source>
+        <translation>Die Antwort des Speicherdienstes war größer als %1 und wurde nicht gelesen.</translation>
+    </message>
+    <message>
+        <source>The answer of the storage did not end within %1 s and was given up.</source>
+        <translation>Die Antwort des Speicherdienstes endete nicht innerhalb von %1 s und wurde aufgegeben.</translation>
     </message>
 </context>
 <context>

@@ -147,6 +147,16 @@ Please set at least one picture and at least one layer in the settings and start
         <source>%n picture(s) got the shot's metadata now.</source>
         <translation><numerusform>%n picture got the shot's metadata now.</numerusform><numerusform>%n pictures got the shot's metadata now.</numerusform></translation>
     </message>
+    <message numerus="yes">
+        <source>%n file(s) left over in the temporary folders are links to files elsewhere:
+%1
+Links are never finalized or uploaded, whichever you choose. "Clean up and continue" takes the links out of the temporary folders; the files they lead to stay as they are. "Continue without cleaning up" leaves the links where they are. Please remove by hand those that do not belong there.</source>
+        <translation><numerusform>%n file left over in the temporary folders is a link to a file elsewhere:
+%1
+A link is never finalized or uploaded, whichever you choose. "Clean up and continue" takes the link out of the temporary folders; the file it leads to stays as it is. "Continue without cleaning up" leaves the link where it is. Please remove it by hand if it does not belong there.</numerusform><numerusform>%n files left over in the temporary folders are links to files elsewhere:
+%1
+Links are never finalized or uploaded, whichever you choose. "Clean up and continue" takes the links out of the temporary folders; the files they lead to stay as they are. "Continue without cleaning up" leaves the links where they are. Please remove by hand those that do not belong there.</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>file_copier</name>

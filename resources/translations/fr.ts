@@ -1321,6 +1321,22 @@ Please check %1 and restart it if it hangs, or cancel the shot and choose "Don't
         <translation>%1 n'a pas répondu à temps à une commande et est peut-être bloqué. Les photos de cette prise de vue ne sont pas détourées tant qu'il ne répond pas, et la prise de vue ne sera pas terminée.
 Veuillez vérifier %1 et le redémarrer s'il est bloqué, ou annuler la prise de vue et choisir « Ne pas traiter » dans les réglages pour photographier sans lui.</translation>
     </message>
+    <message numerus="yes">
+        <source>%n file(s) left over in the temporary folders are links to files elsewhere:
+%1
+Links are never finalized or uploaded, whichever you choose. "Clean up and continue" takes the links out of the temporary folders; the files they lead to stay as they are. "Continue without cleaning up" leaves the links where they are. Please remove by hand those that do not belong there.</source>
+        <translation><numerusform>%n fichier restant dans les dossiers temporaires est un lien vers un fichier situé ailleurs :
+%1
+Un lien n'est jamais finalisé ni téléversé, quel que soit votre choix. « Nettoyer et continuer » retire le lien des dossiers temporaires ; le fichier vers lequel il mène reste tel quel. « Continuer sans nettoyer » laisse le lien où il est. Veuillez le supprimer à la main s'il n'a rien à faire là.</numerusform><numerusform>%n fichiers restants dans les dossiers temporaires sont des liens vers des fichiers situés ailleurs :
+%1
+Les liens ne sont jamais finalisés ni téléversés, quel que soit votre choix. « Nettoyer et continuer » retire les liens des dossiers temporaires ; les fichiers vers lesquels ils mènent restent tels quels. « Continuer sans nettoyer » laisse les liens où ils sont. Veuillez supprimer à la main ceux qui n'ont rien à faire là.</numerusform></translation>
+    </message>
+    <message>
+        <source>Can't finalize shot: %1 does not answer and may hang.
+Please check %1 and restart it if it hangs, then try again.</source>
+        <translation>Impossible de finaliser la prise de vue : %1 ne répond pas et est peut-être bloqué.
+Veuillez vérifier %1 et le redémarrer s'il est bloqué, puis réessayer.</translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>
@@ -2883,6 +2899,14 @@ Veuillez vérifier que l'adresse dans les réglages est celle de la caméra, pui
     <message>
         <source>The answer of the Media Service API was larger than %1 and was not read.</source>
         <translation>La réponse de l'API Media Service dépassait %1 et n'a pas été lue.</translation>
+    </message>
+    <message>
+        <source>The answer of the storage was larger than %1 and was not read.</source>
+        <translation>La réponse du service de stockage dépassait %1 et n'a pas été lue.</translation>
+    </message>
+    <message>
+        <source>The answer of the storage did not end within %1 s and was given up.</source>
+        <translation>La réponse du service de stockage ne s'est pas terminée en %1 s et a été abandonnée.</translation>
     </message>
 </context>
 <context>

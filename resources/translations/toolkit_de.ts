@@ -92,6 +92,10 @@ Sie können mit kleineren Bildern arbeiten oder eine 64-Bit-Version dieses Progr
         <source>%n files failed to upload.</source>
         <translation><numerusform>%n Datei konnte nicht hochgeladen werden.</numerusform><numerusform>%n Dateien konnten nicht hochgeladen werden.</numerusform></translation>
     </message>
+    <message>
+        <source>The file %1 is no longer there.</source>
+        <translation>Die Datei %1 ist nicht mehr da.</translation>
+    </message>
 </context>
 <context>
     <name>ov::amazon_s3_upload_provider</name>
@@ -281,6 +285,10 @@ Nur %2/%3 Bytes wurden geschrieben. Der Datenträger ist möglicherweise voll.</
         <source>The answer of %1 was larger than %2 bytes and was not read.</source>
         <translation>Die Antwort von %1 war größer als %2 Bytes und wurde nicht gelesen.</translation>
     </message>
+    <message>
+        <source>The answer of %1 did not end within %2 s and was given up.</source>
+        <translation>Die Antwort von %1 endete nicht innerhalb von %2 s und wurde aufgegeben.</translation>
+    </message>
 </context>
 <context>
     <name>ov::aws_service_client</name>
@@ -441,6 +449,14 @@ Einzelheiten und Quellen unter https://www.gnu.org/software/freefont.</translati
     <message>
         <source>Error transferring %1 - server replied: %2</source>
         <translation>Fehler beim Übertragen von %1 – Antwort des Servers: %2</translation>
+    </message>
+    <message>
+        <source>The answer of %1 was larger than %2 bytes and was not read.</source>
+        <translation>Die Antwort von %1 war größer als %2 Bytes und wurde nicht gelesen.</translation>
+    </message>
+    <message>
+        <source>The answer of %1 did not end within %2 s and was given up.</source>
+        <translation>Die Antwort von %1 endete nicht innerhalb von %2 s und wurde aufgegeben.</translation>
     </message>
 </context>
 <context>

@@ -92,6 +92,10 @@ Vous pouvez travailler avec des images plus petites ou utiliser une version 64 b
         <source>%n files failed to upload.</source>
         <translation><numerusform>%n fichier n'a pas pu être téléversé.</numerusform><numerusform>%n fichiers n'ont pas pu être téléversés.</numerusform></translation>
     </message>
+    <message>
+        <source>The file %1 is no longer there.</source>
+        <translation>Le fichier %1 n'est plus là.</translation>
+    </message>
 </context>
 <context>
     <name>ov::amazon_s3_upload_provider</name>
@@ -281,6 +285,10 @@ Seuls %2/%3 octets ont pu être écrits. Le disque est peut-être plein.</transl
         <source>The answer of %1 was larger than %2 bytes and was not read.</source>
         <translation>La réponse de %1 dépassait %2 octets et n'a pas été lue.</translation>
     </message>
+    <message>
+        <source>The answer of %1 did not end within %2 s and was given up.</source>
+        <translation>La réponse de %1 ne s'est pas terminée en %2 s et a été abandonnée.</translation>
+    </message>
 </context>
 <context>
     <name>ov::aws_service_client</name>
@@ -441,6 +449,14 @@ Voir https://www.gnu.org/software/freefont pour les détails et les sources.</tr
     <message>
         <source>Error transferring %1 - server replied: %2</source>
         <translation>Erreur lors du transfert de %1 - réponse du serveur : %2</translation>
+    </message>
+    <message>
+        <source>The answer of %1 was larger than %2 bytes and was not read.</source>
+        <translation>La réponse de %1 dépassait %2 octets et n'a pas été lue.</translation>
+    </message>
+    <message>
+        <source>The answer of %1 did not end within %2 s and was given up.</source>
+        <translation>La réponse de %1 ne s'est pas terminée en %2 s et a été abandonnée.</translation>
     </message>
 </context>
 <context>

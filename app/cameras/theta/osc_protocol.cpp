@@ -181,17 +181,21 @@ bool read_command_status(const QByteArray& body, command_status& out, QString& e
 
 QJsonObject options_needing_update(const QJsonObject& current, const QJsonObject& wanted)
 {
+    // Each wanted option is looked up by its name. Going through the reply's members instead
+    // would take a member named with a leading byte order mark for the option without it: Qt
+    // keeps the mark in the stored name, but gives the name back without it.
+    //
+    // An option the camera reports unasked is none of ours: setting it to null would only make
+    // the camera refuse the whole request.
     QJsonObject update;
-    for (auto it = current.begin(); it != current.end(); ++it) {
-        if (it.key().endsWith(QLatin1String("Support")))
+    for (auto want = wanted.begin(); want != wanted.end(); ++want) {
+        if (want.key().endsWith(QLatin1String("Support")))
             continue;
-        // An option the camera reports unasked is none of ours: setting it to null would only
-        // make the camera refuse the whole request.
-        const auto want = wanted.find(it.key());
-        if (want == wanted.end())
+        const auto found = current.find(want.key());
+        if (found == current.end())
             continue;
-        if (!same_value(it.value(), want.value()))
-            update.insert(it.key(), want.value());
+        if (!same_value(found.value(), want.value()))
+            update.insert(want.key(), want.value());
     }
     return update;
 }

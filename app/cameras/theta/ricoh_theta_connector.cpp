@@ -6,8 +6,10 @@
 #include "ov/network/reply_size_limit.h"
 #include "ov/network/reply_timeout.h"
 #include "ov/widgets/message_box.h"
+#include "zbk/json/strict_json.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QJsonDocument>
 #include <QtCore/QPointer>
 #include <QtCore/QSettings>
 #include <QtCore/QTimer>
@@ -25,20 +27,35 @@ namespace {
 const QString model_prefix = QStringLiteral("RICOH THETA ");
 const QString execute_path = QStringLiteral("osc/commands/execute");
 
+// The camera's words (texts of its replies, Qt's error text with the reason phrase of its
+// answer, the addresses it names) as a log line or a box may show them: a camera, or something
+// on its address, can put controls, line separators or direction overrides into any of them.
+QString shown(const QString& text)
+{
+    return zbk::json::shown(text);
+}
+
 // For log lines: the URL without any user information an address might carry.
 QByteArray loggable(const QUrl& url)
 {
-    return url.toDisplayString(QUrl::RemoveUserInfo).toUtf8();
+    return shown(url.toDisplayString(QUrl::RemoveUserInfo)).toUtf8();
 }
 
-// The reply's body as an object for the log; an unreadable body as its text.
-QJsonObject loggable_object(const QByteArray& body)
+// An object for the log, in JSON's compact form. Qt's writer escapes controls but writes every
+// other character as it is, and the debug stream writes an object's JSON unchanged.
+QByteArray loggable(const QJsonObject& object)
+{
+    return shown(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact))).toUtf8();
+}
+
+// The reply's body for the log; an unreadable body as its text.
+QByteArray loggable_object(const QByteArray& body)
 {
     QJsonObject object;
     QString error;
     if (!osc::read_object(body, object, error) && !body.isEmpty())
         object.insert(QStringLiteral("unreadable reply"), QString::fromUtf8(body.left(200)));
-    return object;
+    return loggable(object);
 }
 
 } // namespace
@@ -195,7 +212,7 @@ bool ricoh_theta_connector::check_errors(
         return true;
     if (code != QNetworkReply::UnknownNetworkError) {
         qDebug("%s: %s (%d, HTTP %d)", loggable(reply->request().url()).constData(),
-            qUtf8Printable(reply->errorString()), int(code),
+            qUtf8Printable(shown(reply->errorString())), int(code),
             reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
     }
     if (show || !title.isEmpty() || !message.isEmpty())
@@ -211,14 +228,19 @@ bool ricoh_theta_connector::check_errors(
     return false;
 }
 
+QString ricoh_theta_connector::shown_model() const
+{
+    return shown(model);
+}
+
 QString ricoh_theta_connector::chain_title() const
 {
-    return error_title.arg(model);
+    return error_title.arg(shown_model());
 }
 
 QString ricoh_theta_connector::chain_message() const
 {
-    return error_message.arg(model);
+    return error_message.arg(shown_model());
 }
 
 bool ricoh_theta_connector::check_chain_reply(QNetworkReply* reply, bool picture)
@@ -232,11 +254,11 @@ bool ricoh_theta_connector::check_chain_reply(QNetworkReply* reply, bool picture
         ? tr("The picture from the Ricoh Theta %1 Camera was larger than %2 and was not "
              "downloaded: no picture of the camera is that large. It stays on the camera.\n\n"
              "Please switch the camera off and on again and try again.")
-              .arg(model, reply_size_limit::size_text(limits_.picture_bytes))
+              .arg(shown_model(), reply_size_limit::size_text(limits_.picture_bytes))
         : tr("The answer of the Ricoh Theta %1 Camera was larger than %2 and was not read: no "
              "answer of the camera is that large.\n\nPlease switch the camera off and on again "
              "and try again.")
-              .arg(model, reply_size_limit::size_text(limits_.reply_bytes));
+              .arg(shown_model(), reply_size_limit::size_text(limits_.reply_bytes));
     emit error(true, chain_title(), message);
     connected_ = false;
     emit disconnected();
@@ -253,7 +275,7 @@ void ricoh_theta_connector::poll_answer_too_large()
                "answer of the camera is that large. The camera stays disconnected until it "
                "answers as a camera does.\n\nPlease check that the address in the settings is "
                "the camera's, and switch the camera off and on again.")
-                .arg(model, reply_size_limit::size_text(limits_.reply_bytes)));
+                .arg(shown_model(), reply_size_limit::size_text(limits_.reply_bytes)));
     }
     connected_ = false;
     emit disconnected();
@@ -261,7 +283,7 @@ void ricoh_theta_connector::poll_answer_too_large()
 
 void ricoh_theta_connector::fail_chain(const char* step, const QString& reason)
 {
-    qWarning("ricoh_theta_connector: %s: %s", step, qUtf8Printable(reason));
+    qWarning("ricoh_theta_connector: %s: %s", step, qUtf8Printable(shown(reason)));
     emit error(true, chain_title(), chain_message());
 }
 
@@ -394,10 +416,10 @@ void ricoh_theta_connector::on_information_reply(QNetworkReply* reply)
     }
     if (info.model.startsWith(model_prefix)) {
         model = info.model.mid(model_prefix.size());
-        qInfo("Ricoh Theta Model: '%s'", qUtf8Printable(model));
+        qInfo("Ricoh Theta Model: '%s'", qUtf8Printable(shown_model()));
     }
-    qInfo("Ricoh Theta Serial Number: '%s'", qUtf8Printable(info.serial_number));
-    qInfo("Ricoh Theta Firmware Version: '%s'", qUtf8Printable(info.firmware_version));
+    qInfo("Ricoh Theta Serial Number: '%s'", qUtf8Printable(shown(info.serial_number)));
+    qInfo("Ricoh Theta Firmware Version: '%s'", qUtf8Printable(shown(info.firmware_version)));
 
     const bool first_time = !announced_models.contains(model);
     announced_models.insert(model);
@@ -413,7 +435,7 @@ void ricoh_theta_connector::on_information_reply(QNetworkReply* reply)
         ov::message_box::information(nullptr, tr("Untested Ricoh Theta Model"),
             tr("You're using a Ricoh Theta %1 for which compatibility with Tessaline was not "
                "tested.\nIt might not work (correctly).")
-                .arg(model),
+                .arg(shown_model()),
             QMessageBox::Ok, QMessageBox::NoButton);
         if (!self)
             return;
@@ -453,7 +475,8 @@ void ricoh_theta_connector::do_check_camera_options1()
     post(execute_path, get, [this](QNetworkReply* reply) {
         const QByteArray body = reply->readAll();
         if (!check_chain_reply(reply)) {
-            qDebug() << "do_check_camera_options1 get current failed:" << loggable_object(body);
+            qDebug() << "do_check_camera_options1 get current failed:"
+                     << loggable_object(body).constData();
             return;
         }
         QJsonObject options;
@@ -472,7 +495,7 @@ void ricoh_theta_connector::do_check_camera_options1()
             const QByteArray set_body = set_reply->readAll();
             const bool ok = check_chain_reply(set_reply);
             qInfo() << (ok ? "Update options1 ok" : "Update options1 failed")
-                    << loggable_object(set_body);
+                    << loggable_object(set_body).constData();
             if (ok)
                 emit check_camera_options2(QPrivateSignal());
         });
@@ -497,12 +520,13 @@ void ricoh_theta_connector::do_check_camera_options2()
             emit camera_options_ok(QPrivateSignal());
             return;
         }
-        qInfo() << "Current camera options" << current << "Options needing update:" << update;
+        qInfo() << "Current camera options" << loggable(current).constData()
+                << "Options needing update:" << loggable(update).constData();
         post(execute_path, osc::set_options_body(update), [this](QNetworkReply* set_reply) {
             const QByteArray set_body = set_reply->readAll();
             const bool ok = check_chain_reply(set_reply);
             qInfo() << (ok ? "Update options2 ok" : "Update options2 failed")
-                    << loggable_object(set_body);
+                    << loggable_object(set_body).constData();
             if (ok)
                 emit camera_options_ok(QPrivateSignal());
         });
@@ -522,7 +546,7 @@ void ricoh_theta_connector::do_take_picture()
         }
         job_id = id;
         job_timer.start();
-        qInfo("Taking picture. Job id: %s", qUtf8Printable(job_id));
+        qInfo("Taking picture. Job id: %s", qUtf8Printable(shown(job_id)));
     });
 }
 
@@ -547,12 +571,12 @@ void ricoh_theta_connector::on_timer_check_picture_done()
                 return;
             }
             if (!status.is_done()) {
-                qInfo("Job %s is not ready yet. Retrying in %dms", qUtf8Printable(job_id),
+                qInfo("Job %s is not ready yet. Retrying in %dms", qUtf8Printable(shown(job_id)),
                     job_timer.interval());
                 job_timer.start();
                 return;
             }
-            qInfo("Job %s is ready. Downloading picture.", qUtf8Printable(job_id));
+            qInfo("Job %s is ready. Downloading picture.", qUtf8Printable(shown(job_id)));
             job_id.clear();
             emit download_picture(status.file_url, QPrivateSignal());
         });
@@ -623,7 +647,7 @@ void ricoh_theta_connector::start_download(const QUrl& url)
         const QString url_text = finished->request().url().toString();
         const QString name = url_text.section(QLatin1Char('/'), -1);
         if (!check_chain_reply(finished, true)) {
-            qWarning("Failed to download %s from camera.", qUtf8Printable(name));
+            qWarning("Failed to download %s from camera.", qUtf8Printable(shown(name)));
             return;
         }
         QImage image;
@@ -633,8 +657,8 @@ void ricoh_theta_connector::start_download(const QUrl& url)
                 tr("Failed to load image from camera.\n\nPlease try again."));
             return;
         }
-        qInfo("Downloaded %s from camera. Size is %dx%d px.", qUtf8Printable(name), image.width(),
-            image.height());
+        qInfo("Downloaded %s from camera. Size is %dx%d px.", qUtf8Printable(shown(name)),
+            image.width(), image.height());
         emit picture_ready(name, image);
         emit delete_picture(url_text, QPrivateSignal());
     });
@@ -659,13 +683,14 @@ void ricoh_theta_connector::debug_set_capture_mode(QString mode)
             QJsonObject { { QStringLiteral("options"),
                 QJsonObject { { QStringLiteral("captureMode"), mode } } } } } };
     post(execute_path, osc::body(request), [request, mode](QNetworkReply* reply) {
-        const QJsonObject answer = loggable_object(reply->readAll());
+        const QByteArray answer = loggable_object(reply->readAll());
         if (reply->error() != QNetworkReply::NoError) {
             qDebug("%s: %d", loggable(reply->request().url()).constData(),
                 reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
-            qInfo() << "debug_set_capture_mode failed:" << answer << "sent:" << request;
+            qInfo() << "debug_set_capture_mode failed:" << answer.constData()
+                    << "sent:" << loggable(request).constData();
         } else {
-            qInfo() << "debug_set_capture_mode to" << mode << "result:" << answer;
+            qInfo() << "debug_set_capture_mode to" << mode << "result:" << answer.constData();
         }
     });
 }

@@ -119,6 +119,8 @@ private:
     void poll_answer_too_large();
     // A reply of the chain that was delivered but cannot be read.
     void fail_chain(const char* step, const QString& reason);
+    // `model` as texts show it: the camera's own words, escaped.
+    QString shown_model() const;
     QString chain_title() const;
     QString chain_message() const;
 

@@ -298,6 +298,14 @@ void device::on_port_ready_read()
         receive_buffer.clear();
         handle_reply(module);
     }
+    // A callback dropped the queues, and a new connection may have begun inside it: a shot
+    // cancelled for a controller error waits for its companion tools in a local event loop, and
+    // the operator's Reconnect is answered in there. The new connection's first answers then
+    // arrive while this handler still runs inside the port's notice, and a socket does not tell
+    // of new bytes again from inside its own notice: unread, they would stay on the port for
+    // good, as nothing more comes before they are answered.
+    if (generation != started)
+        QMetaObject::invokeMethod(this, &device::on_port_ready_read, Qt::QueuedConnection);
 }
 
 void device::handle_reply(int module_address)
@@ -410,6 +418,9 @@ void device::on_port_connected()
 void device::on_port_disconnected()
 {
     link_up = false;
+    // The refused command goes with the line: whoever hears of the loss (a Reconnect closes the
+    // line first) finds a controller that is away, not one that waits to be opened anew.
+    error_state = false;
     emit disconnected();
     clear_commands();
 }

@@ -85,40 +85,32 @@ bool mark_uploaded(finalisation_journal& journal, const QStringList& files)
     return noted;
 }
 
-// Whether a package the queue holds is one of this shot's, of the kind `key` whose package
-// carries `folder`. The shot's upload group tells it first. A package of the kind with another
-// group counts too when it carries a file this journal placed in that folder and has not been
-// started: its group was chosen by a run whose journal could not be saved (or by an earlier
-// version of the program) and is not known to the journal, and it sends the files as they are
-// now, so that this shot loses nothing by it. One that was started may have sent an earlier
-// shot's pictures of the same names; this shot's are queued anew.
-bool of_this_shot(const ov::upload_package& package, const QString& group, const QString& key,
-    const QString& folder, bool recursive, const finalisation_journal& journal)
+// Whether a package the queue holds is one of this shot's, of the kind `key`: its upload group
+// is the shot's. The group is in the journal before the first package is queued, and a package
+// the journal could not note is taken back, so a package of another group is another end of a
+// shot's (an earlier finalisation of the same product, or a run whose journal was lost): its
+// files may share this shot's names, or lie in a folder a move of this shot replaced whole (the
+// web spin's export), so nothing it carries says what this shot sent. Such a package that has not
+// started is superseded by this shot's own package of the kind (supersede_earlier_packages).
+bool of_this_shot(const ov::upload_package& package, const QString& group, const QString& key)
 {
-    if (package.get_userdata().value(QStringLiteral("kind")).toString() != key)
-        return false;
-    if (package.get_auto_clean_uuid() == group)
-        return true;
-    if (package.get_state() != ov::upload_package_state::waiting || package.get_progress() > 0)
-        return false;
-    QSet<QString> files;
-    QStringList folders;
-    for (const finalisation_journal::move& planned : journal.moves) {
-        if (!moves_into(planned, folder, recursive))
-            continue;
-        if (planned.folder)
-            folders << QDir::cleanPath(planned.to);
-        else
-            files.insert(QDir::cleanPath(planned.to));
-    }
-    for (const QString& file : package.get_local_files()) {
-        const QString path = QDir::cleanPath(file);
-        if (files.contains(path))
-            return true;
-        if (std::any_of(folders.begin(), folders.end(),
-                [&path](const QString& into) { return lies_inside(path, into); }))
-            return true;
-    }
+    return package.get_userdata().value(QStringLiteral("kind")).toString() == key
+        && package.get_auto_clean_uuid() == group;
+}
+
+// Whether two packages put their files in the same place: under the same prefix in S3, or as
+// the same view of the same vehicle at the media service.
+bool same_destination(const ov::upload_package& a, const ov::upload_package& b)
+{
+    const auto* s3_a = qobject_cast<const ov::amazon_s3_upload_package*>(&a);
+    const auto* s3_b = qobject_cast<const ov::amazon_s3_upload_package*>(&b);
+    if (s3_a && s3_b)
+        return s3_a->get_prefix() == s3_b->get_prefix();
+    const auto* media_a = qobject_cast<const tarsken_media_service_package*>(&a);
+    const auto* media_b = qobject_cast<const tarsken_media_service_package*>(&b);
+    if (media_a && media_b)
+        return media_a->get_vin() == media_b->get_vin()
+            && media_a->get_view_type() == media_b->get_view_type();
     return false;
 }
 
@@ -401,7 +393,7 @@ MainWindow::upload_outcome MainWindow::queue_uploads(finalisation_journal* journ
         if (!journal)
             continue;
         for (const upload_part& part : *parts) {
-            if (!of_this_shot(*package, group, part.key, part.folder, part.recursive, *journal))
+            if (!of_this_shot(*package, group, part.key))
                 continue;
             held[part.key] += package->get_local_files();
             if (package->get_userdata().value(changed_files_mark).toBool())
@@ -540,7 +532,55 @@ MainWindow::upload_outcome MainWindow::queue_uploads(finalisation_journal* journ
     }
     // Refused packages are queued at the next start or Finalize; the group keeps counting them
     // until then, so that their folder is not cleaned up before they are sent.
+    supersede_earlier_packages(group, *parts);
     return outcome;
+}
+
+void MainWindow::supersede_earlier_packages(
+    const QString& group, const std::vector<upload_part>& parts)
+{
+    // Also after a kill between this shot's package and this: the next start or Finalize that
+    // completes the shot's end comes here again.
+    for (const upload_part& part : parts) {
+        std::shared_ptr<ov::upload_package> own;
+        for (const std::shared_ptr<ov::upload_package>& package :
+            upload_provider_->get_packages()) {
+            if (of_this_shot(*package, group, part.key)
+                && !package->get_userdata().value(changed_files_mark).toBool()) {
+                own = package;
+                break;
+            }
+        }
+        if (!own)
+            continue;
+        const QString folder = folder_key(part.folder);
+        const auto& all = upload_provider_->get_packages();
+        for (std::size_t index = all.size(); index-- > 0;) {
+            const std::shared_ptr<ov::upload_package> earlier = all[index];
+            if (earlier == own
+                || earlier->get_userdata().value(QStringLiteral("kind")).toString() != part.key
+                || earlier->get_auto_clean_uuid() == group
+                || earlier->get_state() != ov::upload_package_state::waiting
+                || earlier->get_progress() > 0 || !same_destination(*earlier, *own))
+                continue;
+            const QStringList files = earlier->get_local_files();
+            if (!std::all_of(files.begin(), files.end(), [&folder](const QString& file) {
+                    return lies_inside(folder_key(file), folder);
+                }))
+                continue;
+            // This shot's package sends what the folder holds now, the earlier one's files that
+            // are still there among them; the earlier one would send this shot's files a second
+            // time, or stop at those a move of this shot replaced. Its group counts it as ended
+            // before it goes, so that a kill in between leaves it in the queue to be superseded
+            // again rather than a group that never ends.
+            qInfo("MainWindow: the upload package %s waited with files of the folder %s, which "
+                  "the later finalisation's package %s sends as they are now; it is superseded",
+                qUtf8Printable(earlier->get_id()), qUtf8Printable(part.folder),
+                qUtf8Printable(own->get_id()));
+            count_down_auto_clean_group(earlier->get_auto_clean_uuid());
+            upload_provider_->remove_package(index);
+        }
+    }
 }
 
 void MainWindow::tell_uploads_not_queued(const QStringList& kinds)
@@ -969,7 +1009,11 @@ void MainWindow::auto_clean_count_down(ov::upload_package* package, ov::upload_p
 {
     if (state != ov::upload_package_state::done)
         return;
-    const QString uuid = package->get_auto_clean_uuid();
+    count_down_auto_clean_group(package->get_auto_clean_uuid());
+}
+
+void MainWindow::count_down_auto_clean_group(const QString& uuid)
+{
     if (uuid.isEmpty() || !database_.has_auto_clean_uuid(uuid))
         return;
     const int remaining = database_.get_auto_clean_packages_remaining(uuid);

@@ -14,6 +14,7 @@
 #include "ov/widgets/message_box.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
 #include <QtSql/QSqlQuery>
@@ -213,15 +214,38 @@ QMessageBox::StandardButton MainWindow::show_cleanup_message_box()
 {
     // The box says what each button does with the pictures: nothing is deleted either way.
     const QString folders = leftover_summary();
-    return ov::message_box::question(this, tr("Cleanup needed"),
-        tr("There is some data left over from a previous, not yet finalized, processing "
-           "run:\n%1\n\"Clean up and continue\" moves it into the workspace's \"Cleanup\" folder "
-           "before the shot starts.\n\"Continue without cleaning up\" keeps it where it is: the "
-           "new shot counts only its own pictures, but the pictures left over will be part of "
-           "the new shot's web spin and will be finalized with it.")
-            .arg(folders.isEmpty() ? tr("(files other than pictures)") : folders),
-        tr("Clean up and continue"), tr("Continue without cleaning up"), tr("Cancel"),
-        QMessageBox::NoButton);
+    // Links are no pictures of any shot: told apart, since the finalisation never takes them.
+    const QStringList links = copier_.leftover_links();
+    int files = 0;
+    for (const path_type type : file_copier::tmp_types)
+        files += copier_.count_files_in_dir(type, true);
+    QString text;
+    if (!folders.isEmpty() || files > links.size())
+        text = tr("There is some data left over from a previous, not yet finalized, processing "
+                  "run:\n%1\n\"Clean up and continue\" moves it into the workspace's \"Cleanup\" "
+                  "folder before the shot starts.\n\"Continue without cleaning up\" keeps it "
+                  "where it is: the new shot counts only its own pictures, but the pictures left "
+                  "over will be part of the new shot's web spin and will be finalized with it.")
+                   .arg(folders.isEmpty() ? tr("(files other than pictures)") : folders);
+    if (!links.isEmpty()) {
+        QStringList lines;
+        for (const QString& link : links)
+            lines << QStringLiteral("%1 -> %2")
+                         .arg(QDir::toNativeSeparators(link),
+                             QDir::toNativeSeparators(QFileInfo(link).symLinkTarget()));
+        if (!text.isEmpty())
+            text += QStringLiteral("\n\n");
+        text += tr("%n file(s) left over in the temporary folders are links to files "
+                   "elsewhere:\n%1\nLinks are never finalized or uploaded, whichever you choose. "
+                   "\"Clean up and continue\" takes the links out of the temporary folders; the "
+                   "files they lead to stay as they are. \"Continue without cleaning up\" leaves "
+                   "the links where they are. Please remove by hand those that do not belong "
+                   "there.",
+            nullptr, int(links.size()))
+                    .arg(lines.join(QLatin1Char('\n')));
+    }
+    return ov::message_box::question(this, tr("Cleanup needed"), text, tr("Clean up and continue"),
+        tr("Continue without cleaning up"), tr("Cancel"), QMessageBox::NoButton);
 }
 
 QString MainWindow::leftover_summary(int* total) const

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int busy_timeout_ms = 300;
-constexpr int command_timeout_ms = 10000;
+constexpr int command_timeout_ms = file_copier::tool_answer_limit_ms;
 
 QVariantMap action(const char* name)
 {
@@ -133,19 +133,45 @@ bool file_copier::background_removal_tool_answering() const
     return !(background_removal_method() == 3 ? fendrake_tool : dolmarin_tool).not_answering();
 }
 
-bool file_copier::background_removal_tool_busy()
+file_copier::tool_state file_copier::background_removal_tool_state(bool announce)
 {
     if (background_removal_disabled())
-        return false;
+        return tool_state::idle;
     ipc_wrapper* tool = background_removal_tool_get_ipc();
     if (!tool->is_connected())
-        return false;
+        return tool_state::idle;
+    bool answered = false;
     const QVariant reply = tool->call_sync(QStringLiteral("Query"),
-        { { QStringLiteral("Value"), QStringLiteral("IsBusy") } }, busy_timeout_ms);
+        { { QStringLiteral("Value"), QStringLiteral("IsBusy") } }, busy_timeout_ms, &answered);
+    if (answered && reply.isValid() && reply.canConvert<bool>())
+        return reply.toBool() ? tool_state::busy : tool_state::idle;
+    // No reply at all is a tool that does not answer, which the operator can do something
+    // about; waiting for it to finish would be waiting for nothing.
+    if (!answered && tool->is_connected()) {
+        qWarning("file_copier: %s did not answer 'Query' 'IsBusy' within %d ms; it counts as not "
+                 "answering until it answers again",
+            qUtf8Printable(tool->display_name()), busy_timeout_ms);
+        tool->note_unanswered(announce);
+    }
+    return tool_state::no_answer;
+}
+
+bool file_copier::background_removal_tool_busy()
+{
     // A tool that cannot say is taken to be busy, so that nothing is taken from under it.
-    if (!reply.isValid() || !reply.canConvert<bool>())
-        return true;
-    return reply.toBool();
+    return background_removal_tool_state() != tool_state::idle;
+}
+
+void file_copier::background_removal_tool_probe()
+{
+    if (background_removal_disabled())
+        return;
+    ipc_wrapper* tool = background_removal_tool_get_ipc();
+    if (!tool->is_connected() || tool->not_answering() || tool->quit_sent())
+        return;
+    // The reply is not needed: a tool that gives none in time counts as not answering.
+    tool->call_async_void(
+        QStringLiteral("Query"), { { QStringLiteral("Value"), QStringLiteral("IsBusy") } });
 }
 
 bool file_copier::auto_mode_active()
@@ -227,5 +253,5 @@ void file_copier::background_removal_tool_shutdown()
     ipc_wrapper* tool = background_removal_tool_get_ipc();
     if (!tool->check_program_exists(false, nullptr) || !tool->is_connected())
         return;
-    tool->call_sync(QStringLiteral("DoAction"), action("Quit"), command_timeout_ms);
+    tool->quit(command_timeout_ms);
 }

@@ -48,6 +48,14 @@ void file_copier::setup_tools()
             emit korvelle_done();
         });
     connect(&korvelle_tool, &ipc_wrapper::failed, this, &file_copier::on_korvelle_failed);
+    // Most commands of the background-removal tools are not waited for: without a bound on
+    // their replies a tool that hangs would look ready to every check, and a shot would wait
+    // for its pictures for good. The web-spin tool answers its export only when it is done.
+    for (ipc_wrapper* tool : { &dolmarin_tool, &fendrake_tool }) {
+        tool->set_void_answer_limit(tool_answer_limit_ms);
+        connect(tool, &ipc_wrapper::stopped_answering, this,
+            [this, tool] { emit background_removal_tool_not_answering(tool->display_name()); });
+    }
 
     for (ipc_wrapper* tool : { &korvelle_tool, &dolmarin_tool, &fendrake_tool })
         tool->set_log_sink(&log);
@@ -78,18 +86,24 @@ QVariant file_copier::call_tool(
             qUtf8Printable(tool.display_name()), qUtf8Printable(command));
         return QVariant();
     }
+    // Waiting out the time-out of a tool known to hang would hold the window (a Cancel, a
+    // Finalize) for nothing; sent all the same, its reply shows the tool answering again.
+    if (tool.not_answering()) {
+        qInfo("file_copier: %s does not answer; '%s' is sent without waiting for its reply",
+            qUtf8Printable(tool.display_name()), qUtf8Printable(command));
+        tool.call_async_void(command, arguments);
+        return QVariant();
+    }
     bool answered = false;
     const QVariant reply = tool.call_sync(command, arguments, timeout_ms, &answered);
     // A program that takes the connection but answers nothing (hung) looks ready to every other
-    // check: without a word here the shot would run and its pictures never be freed.
+    // check: without a word the shot would run and its pictures never be freed (the background-
+    // removal tools signal it, see setup_tools).
     if (!answered && tool.is_connected()) {
-        const bool first = !tool.not_answering();
-        tool.note_unanswered();
         qWarning("file_copier: %s did not answer '%s' within %d ms; it counts as not answering "
                  "until it answers again",
             qUtf8Printable(tool.display_name()), qUtf8Printable(command), timeout_ms);
-        if (first && (&tool == &dolmarin_tool || &tool == &fendrake_tool))
-            emit background_removal_tool_not_answering(tool.display_name());
+        tool.note_unanswered();
     }
     return reply;
 }

@@ -133,5 +133,5 @@ void file_copier::shutdown_korvelle()
         return;
     // Its end is expected now; it is no failed export.
     korvelle_pending = 0;
-    korvelle_tool.call_sync(QStringLiteral("DoAction"), action("Quit"), quit_timeout_ms);
+    korvelle_tool.quit(quit_timeout_ms);
 }

@@ -22,7 +22,11 @@ ipc_wrapper::ipc_wrapper(
     connect(&poll_timer, &QTimer::timeout, this, &ipc_wrapper::check_ipc_connection);
     connect(this, &ov::ipc_v2::frame_refused, this, &ipc_wrapper::reconnect_after_refused_frame);
     // A new connection is a program started anew, or another copy: nothing it left unanswered.
-    connect(this, &ov::ipc_v2::ready, this, [this] { unanswered = false; });
+    connect(this, &ov::ipc_v2::ready, this, [this] {
+        unanswered = false;
+        first_call_of_connection = next_call_id();
+    });
+    connect(this, &ov::ipc_v2::void_call_unanswered, this, &ipc_wrapper::on_void_call_unanswered);
     connect(this, &ipc_wrapper::ready, this, &ipc_wrapper::exec_ready_commands);
     connect(this, &ipc_wrapper::ready, this, &ipc_wrapper::exec_run_fns);
     poll_timer.setInterval(poll_interval_ms);
@@ -72,6 +76,11 @@ bool ipc_wrapper::check_program_exists(bool show_message, QWidget* parent)
 
 void ipc_wrapper::start()
 {
+    if (quitting) {
+        qInfo("%s was asked to quit; it is not started again and sent nothing more.",
+            qUtf8Printable(name));
+        return;
+    }
     switch (process.state()) {
     case QProcess::Running:
         proc_started();
@@ -98,15 +107,49 @@ void ipc_wrapper::start()
     }
 }
 
-void ipc_wrapper::note_unanswered()
+void ipc_wrapper::note_unanswered(bool announce)
 {
+    const bool first = !not_answering();
     unanswered = true;
     replies_when_unanswered = replies_received();
+    if (first && announce)
+        emit stopped_answering();
+}
+
+void ipc_wrapper::on_void_call_unanswered(const QString& command, qint32 id)
+{
+    if (!is_connected() || id < first_call_of_connection || quitting)
+        return;
+    qWarning("%s did not answer '%s' (%d) within %d ms; it counts as not answering until it "
+             "answers again",
+        qUtf8Printable(name), qUtf8Printable(command), id, void_answer_limit());
+    note_unanswered();
 }
 
 bool ipc_wrapper::not_answering() const
 {
     return unanswered && replies_received() == replies_when_unanswered;
+}
+
+void ipc_wrapper::quit(int timeout_ms)
+{
+    quitting = true;
+    poll_timer.stop();
+    if (!ready_commands.isEmpty() || !run_functions.isEmpty()) {
+        qInfo("%s: %d queued commands and %d queued functions dropped, the program is asked to "
+              "quit",
+            qUtf8Printable(name), int(ready_commands.size()), int(run_functions.size()));
+        ready_commands.clear();
+        run_functions.clear();
+    }
+    const QVariantMap arguments { { QStringLiteral("Name"), QStringLiteral("Quit") } };
+    // Its end is waited for when the wrapper goes; waiting for an answer that is not coming
+    // first would only hold the close twice as long.
+    if (not_answering()) {
+        call_async_void(QStringLiteral("DoAction"), arguments);
+        return;
+    }
+    call_sync(QStringLiteral("DoAction"), arguments, timeout_ms);
 }
 
 void ipc_wrapper::start_and_call(const QList<ipc_command>& commands)
@@ -140,6 +183,8 @@ void ipc_wrapper::exec_run_fns()
 
 void ipc_wrapper::proc_started()
 {
+    if (quitting)
+        return;
     if (is_connected()) {
         emit ready();
     } else {
@@ -210,7 +255,7 @@ void ipc_wrapper::check_ipc_connection()
 void ipc_wrapper::reconnect_after_refused_frame()
 {
     // A program that is not running is launched, and connected to, by the next start().
-    if (process.state() != QProcess::Running)
+    if (process.state() != QProcess::Running || quitting)
         return;
     qWarning("%s: the connection to IPC endpoint %s was dropped for a frame that could not be "
              "read; connecting again.",

@@ -67,11 +67,21 @@ public:
     // How long destruction waits for a running program before asking it to terminate.
     void set_exit_wait(int milliseconds) { exit_wait_ms = milliseconds; }
 
-    // A command that waits for its reply got none within its time-out: the program counts as not
-    // answering (it may hang, though its endpoint still takes the connection) until a reply comes
-    // from it again, a late one included, or its connection is made anew.
-    void note_unanswered();
+    // A command got no reply within its time-out, whether its caller waited for it or not (see
+    // set_void_answer_limit): the program counts as not answering (it may hang, though its
+    // endpoint still takes the connection) until a reply comes from it again, a late one
+    // included, or its connection is made anew. stopped_answering() tells when it begins,
+    // unless the caller, which tells of it itself, passes `announce` false.
+    void note_unanswered(bool announce = true);
     bool not_answering() const;
+
+    // Asks the program to quit ("DoAction" "Quit"), waiting up to `timeout_ms` for the answer
+    // (not at all when it does not answer). From then on nothing more goes to it: the poll
+    // stops and the commands and functions still queued are dropped, since a program that is
+    // quitting would take them as new work (the wait for the answer runs the event loop, and
+    // with it the poll that would otherwise send them). For the application's close.
+    void quit(int timeout_ms);
+    bool quit_sent() const { return quitting; }
 
 signals:
     // The endpoint answers. Hides the client's connection signal, to which only the wrapper
@@ -79,6 +89,8 @@ signals:
     void ready();
     // The program ended, or the tries ran out.
     void failed();
+    // The program stopped answering (see note_unanswered); once per silence.
+    void stopped_answering();
 
 public slots:
     void exec_ready_commands();
@@ -94,6 +106,7 @@ public slots:
     void reconnect_after_refused_frame();
 
 private:
+    void on_void_call_unanswered(const QString& command, qint32 id);
     void append_output(const QByteArray& bytes);
 
     QString name;
@@ -114,4 +127,8 @@ private:
     bool reconnecting = false;
     bool unanswered = false;
     quint64 replies_when_unanswered = 0;
+    // The id of the first call made on the current connection: a call made on an earlier one
+    // went to a program that may be gone.
+    qint32 first_call_of_connection = 1;
+    bool quitting = false;
 };

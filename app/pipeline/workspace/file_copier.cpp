@@ -120,7 +120,7 @@ void file_copier::load_settings()
 {
     load_tool_settings();
     QSettings settings;
-    workspace_dir = settings_keys::workspace_dir.value(settings).toString();
+    workspace_dir = clean_workspace(settings_keys::workspace_dir.value(settings).toString());
     if (!workspace_dir.isEmpty())
         ensure_temp_folders_exist();
 }
@@ -158,7 +158,9 @@ QString file_copier::path_for(path_type type, const QString& project, const QStr
     if (!workspace_usable())
         return QString();
     const path_entry& entry = paths[index_of(type)];
-    QString path = workspace_dir + QLatin1Char('/');
+    // The file system's root as the workspace ends in its separator already.
+    QString path = workspace_dir.endsWith(QLatin1Char('/')) ? workspace_dir
+                                                            : workspace_dir + QLatin1Char('/');
     if (entry.inside_project) {
         if (!folder_name_problem(QString(), project).isEmpty()
             || !folder_name_problem(QString(), product).isEmpty())
@@ -342,7 +344,15 @@ void file_copier::set_label_name(const QString& name)
 
 void file_copier::set_workspace_dir(const QString& path)
 {
-    workspace_dir = QDir::fromNativeSeparators(path);
+    workspace_dir = clean_workspace(path);
+}
+
+QString file_copier::clean_workspace(const QString& path)
+{
+    // One form of the folder however it was typed or a preset carries it ("/ws/", "/ws/./",
+    // "/ws//"): the journal, the upload groups and the links check compare and split the paths
+    // made from it, and "/ws//P/V" is no path of product V to them.
+    return path.isEmpty() ? QString() : QDir::cleanPath(QDir::fromNativeSeparators(path));
 }
 
 QString file_copier::get_current_shot_name() const
@@ -437,6 +447,23 @@ bool file_copier::check_temp_folders_empty() const
             empty = false;
     }
     return empty;
+}
+
+QStringList file_copier::leftover_links() const
+{
+    QStringList links;
+    for (const path_type type : tmp_types) {
+        const QString folder = get_path(type);
+        if (folder.isEmpty())
+            continue;
+        // As the check of the temporary folders counts files: a link that leads to a file, at
+        // any depth, never through a link to a folder.
+        for (const QFileInfo& file : list_files_recursive(folder, true)) {
+            if (file.isSymLink())
+                links << file.absoluteFilePath();
+        }
+    }
+    return links;
 }
 
 bool file_copier::project_has_folders() const

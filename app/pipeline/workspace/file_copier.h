@@ -139,7 +139,11 @@ public:
     QString get_project_name() const { return project_name; }
     QString get_product_id() const { return product_id; }
     QString get_label_name() const { return label_name; }
+    // Stored as clean_workspace gives it, as load_settings stores the setting.
     void set_workspace_dir(const QString& path);
+    // The workspace folder in its one form: separators as "/", without "." and ".." parts,
+    // doubled separators or a separator at the end; empty stays empty.
+    static QString clean_workspace(const QString& path);
     QString get_current_shot_name() const;
     // MiB available to the user on the workspace's volume; -1 when it cannot be told.
     qint64 get_disk_space_on_workspace_dir_volume() const;
@@ -153,6 +157,9 @@ public:
     // Checks before a shot.
     bool can_start_process(bool allow_empty_product_id) const;
     bool check_temp_folders_empty() const;
+    // The links among the files that check_temp_folders_empty finds: each leads to a file
+    // elsewhere, and none of them is ever finalised.
+    QStringList leftover_links() const;
     bool project_has_folders() const;
 
     // File-name overflow: a camera counter that wrapped from 9999 to 0000 puts pictures out of
@@ -169,8 +176,9 @@ public:
     bool write_exif_info(const QString& image_path);
     // The same for every picture of `paths`, on a worker thread, while this (the GUI) thread
     // waits in a local event loop that leaves the operator's input for later, with a progress
-    // window over `parent` and metadata_progress for each picture. Returns the pictures that did
-    // not get their metadata, and in `causes` (when given) why, each reason once. `tags` (when
+    // window over `parent` and metadata_progress for each picture. Returns the pictures that
+    // lack their metadata after it (one whose write failed but that ExifTool reads with every
+    // tag is none), and in `causes` (when given) why, each reason once. `tags` (when
     // given) instead of the current shot's. A picture is never written through a link, and is
     // whole, untagged or tagged, whatever moment the program is killed in.
     QStringList write_exif_info_all(const QStringList& paths, QWidget* parent,
@@ -314,7 +322,13 @@ public:
     // Companion programs ------------------------------------------------------------------------
     // The tools are reached only through paths this object made (get_path) and names that
     // passed folder_name_problem. A synchronous command to a tool that is not connected is not
-    // sent: it returns at once with no value instead of holding the GUI for its whole time-out.
+    // sent: it returns at once with no value instead of holding the GUI for its whole time-out;
+    // neither is it waited for while the tool does not answer (it is sent, so that a tool that
+    // comes back still gets it).
+
+    // How long a command of a background-removal tool may go without its reply: the time-out of
+    // the commands that wait, and the bound of those that do not.
+    static constexpr int tool_answer_limit_ms = 10000;
 
     // Background removal: the masking tool (methods 2 and 4, and any other value) or the
     // chroma-keying tool (method 3), by "post_processing/method", in photo-only mode by
@@ -326,11 +340,21 @@ public:
     void background_removal_tool_set_export_location(folder_set set);
     void background_removal_tool_clear_images(folder_set set);
     bool background_removal_tool_running() const;
-    // False while the tool's last command that waited for its reply timed out and nothing has
-    // been answered since (a tool that hangs, its endpoint still taking the connection).
+    // False while a command of the tool had no reply in time (waited for or not) and nothing
+    // has been answered since (a tool that hangs, its endpoint still taking the connection).
     bool background_removal_tool_answering() const;
+    // What the tool says to "IsBusy" within 300 ms; `no_answer` for no usable answer, which
+    // also makes it count as not answering. A tool that is not connected is `idle`.
+    enum class tool_state { idle, busy, no_answer };
+    // `announce`: whether the tool's falling silent here is signalled (the caller that tells the
+    // operator itself passes false).
+    tool_state background_removal_tool_state(bool announce = true);
     // A connected tool that gives no usable answer within 300 ms counts as busy.
     bool background_removal_tool_busy();
+    // Asks a connected tool that is taken to answer whether it is busy, without waiting: when it
+    // gives no answer in time it counts as not answering. For a shot whose pictures the tool
+    // has not taken up for a while.
+    void background_removal_tool_probe();
     QString get_background_removal_tool_name() const;
     bool auto_mode_active();
     bool auto_mode_start();
@@ -390,8 +414,8 @@ signals:
     // The web-spin tool ended while an export was under way; no korvelle_done will follow for
     // it. The operator has been told.
     void korvelle_failed();
-    // The background-removal tool did not answer a command that waited for its reply: once,
-    // when it stops answering, until it answers again. `tool` is its display name.
+    // The background-removal tool did not answer a command in time: once, when it stops
+    // answering, until it answers again. `tool` is its display name.
     void background_removal_tool_not_answering(const QString& tool);
     void pannellum_multires_done(bool success);
     // How far a batch of metadata writes is: `done` of `total` pictures.

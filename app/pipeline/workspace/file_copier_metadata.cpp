@@ -180,9 +180,18 @@ QStringList file_copier::write_exif_info_all(const QStringList& paths, QWidget* 
                 if (!cause.isEmpty()) {
                     qWarning("file_copier: could not write the shot's metadata into '%s': %s",
                         qUtf8Printable(path), qUtf8Printable(cause));
-                    *failed << path;
-                    if (!reasons->contains(cause))
-                        *reasons << cause;
+                    // A picture tagged before (the masking tool's results get it for the web
+                    // spin) lacks nothing when this write fails: only a picture without it is
+                    // named to the operator and tried again. Never read through a link.
+                    if (file_operations::is_regular_file(path)
+                        && carries(exif->read_exif_data(path, false, false), tags)) {
+                        qInfo("file_copier: '%s' carries the shot's metadata already",
+                            qUtf8Printable(path));
+                    } else {
+                        *failed << path;
+                        if (!reasons->contains(cause))
+                            *reasons << cause;
+                    }
                 }
                 finalisation_journal::step(QStringLiteral("tagged %1").arg(++done));
             }

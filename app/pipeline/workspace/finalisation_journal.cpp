@@ -97,10 +97,15 @@ QString salvaged_text(
 std::optional<std::pair<QString, QString>> shot_of_target(
     const QString& to, bool folder, const QString& workspace)
 {
-    const QString root = QDir::cleanPath(workspace) + QLatin1Char('/');
-    if (!to.startsWith(root))
+    // Both in one form: a workspace set as "/ws/" or "/ws/./" made targets such as
+    // "/ws//P/V/Originals/x", in whose split the project was empty and the product P.
+    QString root = QDir::cleanPath(workspace);
+    if (!root.endsWith(QLatin1Char('/')))
+        root += QLatin1Char('/');
+    const QString target = QDir::cleanPath(to);
+    if (!target.startsWith(root))
         return std::nullopt;
-    const QStringList parts = to.mid(root.size()).split(QLatin1Char('/'));
+    const QStringList parts = target.mid(root.size()).split(QLatin1Char('/'));
     const int with_product = folder ? 3 : 4;
     if (parts.size() < with_product - 1 || parts.contains(QStringLiteral("..")))
         return std::nullopt;
@@ -297,13 +302,16 @@ bool finalisation_journal::save(const QString& workspace, QString* error) const
     if (!uploads.isEmpty())
         object.insert(QStringLiteral("uploads"), uploads);
     QString why;
+    QString cause;
     const QString path = path_in(workspace);
     if (!ov::durable_file::replace(
-            path, QJsonDocument(object).toJson(QJsonDocument::Compact), &why)) {
+            path, QJsonDocument(object).toJson(QJsonDocument::Compact), &why, &cause)) {
         qWarning("finalisation_journal: could not write '%s': %s", qUtf8Printable(path),
             qUtf8Printable(why));
+        // The operator reads the system's cause in a sentence of the operator's language; the
+        // step of the write that failed is a word of the log.
         if (error)
-            *error = why;
+            *error = cause.isEmpty() ? why : cause;
         return false;
     }
     return true;

@@ -110,8 +110,8 @@ public:
     // Sets the workspace's journal aside as damaged (a plan that reads well but cannot be
     // followed), with a warning; false when it could not be moved.
     static bool set_aside(const QString& workspace, const reason& why, damage* found);
-    // Written whole or not at all (ov::durable_file); false with the reason in `error` and the
-    // log.
+    // Written whole or not at all (ov::durable_file); false with the system's cause in `error`
+    // ("No space left on device"), and the step that failed with it in the log.
     bool save(const QString& workspace, QString* error = nullptr) const;
     static bool remove(const QString& workspace);
 

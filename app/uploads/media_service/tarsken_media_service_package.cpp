@@ -12,6 +12,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QLocale>
 #include <QtCore/QMetaEnum>
 #include <QtCore/QMimeDatabase>
 #include <QtCore/QTimer>
@@ -229,6 +230,7 @@ void tarsken_media_service_package::restart()
     error_string.clear();
     done_files.clear();
     failed_files.clear();
+    limit_texts.clear();
     current_file_index = 0;
     processing = false;
     // A pause that was asked for before the failure must not stop the new attempt after its
@@ -412,10 +414,11 @@ void tarsken_media_service_package::on_presigned_urls_answer(
         }
     }
 
-    // An address override may carry an account in its user part; that stays out of the log.
+    // An address override may carry an account in its user part; that stays out of the log, and
+    // what its percent-encoding holds is shown escaped.
     qWarning("Request to %s failed with code %d: %s",
-        qUtf8Printable(reply->url().toDisplayString(QUrl::RemovePassword)), status,
-        qUtf8Printable(zbk::json::shown(answer.text)));
+        qUtf8Printable(zbk::json::shown(reply->url().toDisplayString(QUrl::RemovePassword))),
+        status, qUtf8Printable(zbk::json::shown(answer.text)));
     qWarning("We sent: %s", sent.constData());
     if (reply->error() == QNetworkReply::AuthenticationRequiredError) {
         error_string = tr("Media Service API username/password invalid.");
@@ -462,7 +465,24 @@ void tarsken_media_service_package::upload_one_file()
         return;
     }
     error_string = tr("%n files failed to upload.", nullptr, int(failed_files.size()));
+    if (!limit_texts.isEmpty())
+        error_string += QLatin1Char(' ') + limit_texts.join(QLatin1Char(' '));
     change_state(ov::upload_package_state::error);
+}
+
+QString tarsken_media_service_package::limit_text(const ov::http_transfer& transfer)
+{
+    switch (transfer.limit_reached()) {
+    case ov::http_transfer::limit::answer_size:
+        return tr("The answer of the storage was larger than %1 and was not read.")
+            .arg(reply_size_limit::size_text(transfer.max_body_bytes()));
+    case ov::http_transfer::limit::answer_time:
+        return tr("The answer of the storage did not end within %1 s and was given up.")
+            .arg(QLocale().toString(transfer.answer_timeout() / 1000.0, 'g', 3));
+    case ov::http_transfer::limit::none:
+        break;
+    }
+    return QString();
 }
 
 void tarsken_media_service_package::upload_to_s3(const QString& url_text, const QString& file)
@@ -470,7 +490,7 @@ void tarsken_media_service_package::upload_to_s3(const QString& url_text, const 
     const QUrl url(url_text, QUrl::TolerantMode);
     if (!is_web_address(url)) {
         qWarning("Error uploading %s: the service gave no web address for it (%s)",
-            qUtf8Printable(file), qUtf8Printable(url.scheme()));
+            qUtf8Printable(file), qUtf8Printable(zbk::json::shown(url.scheme())));
         skip_file(file);
         return;
     }
@@ -495,14 +515,20 @@ void tarsken_media_service_package::upload_to_s3(const QString& url_text, const 
     running_transfer = transfer;
     change_state(ov::upload_package_state::uploading);
     transfer->set_inactivity_timeout(inactivity_timeout_ms);
+    transfer->set_answer_timeout(answer_timeout_ms);
 
     auto failed = std::make_shared<bool>(false);
     connect(transfer, &ov::http_transfer::error_occurred, this,
-        [this, file, failed](QNetworkReply::NetworkError code) {
+        [this, transfer, file, failed](QNetworkReply::NetworkError code) {
             if (*failed)
                 return;
             *failed = true;
             failed_files.append(file);
+            // The transfer's warning names the address and the limit; the operator reads which
+            // limit it was beside the count of failed files.
+            const QString limit = limit_text(*transfer);
+            if (!limit.isEmpty() && !limit_texts.contains(limit))
+                limit_texts.append(limit);
             qWarning(
                 "Error uploading %s: %s", qUtf8Printable(file), qUtf8Printable(error_name(code)));
             emit progress(this, done_files.size(), presigned_urls.size(), failed_files.size());

@@ -36,6 +36,9 @@ public:
     static constexpr int url_valid_for_seconds = 10800;
     // A transfer or request that moves no data for this long is given up.
     static constexpr int default_inactivity_timeout_ms = 60000;
+    // A transfer whose answer has not ended this long after its file was sent is given up,
+    // however the answer trickles.
+    static constexpr int default_answer_timeout_ms = 120000;
     // The most an answer of the service may hold: it is read whole, and a list of addresses for
     // the files of one package is far smaller.
     static constexpr qint64 max_answer_bytes = 4 * 1024 * 1024;
@@ -80,6 +83,7 @@ public:
     int get_current_file_index() const { return current_file_index; }
 
     void set_inactivity_timeout(int ms) { inactivity_timeout_ms = ms; }
+    void set_answer_timeout(int ms) { answer_timeout_ms = ms; }
     void set_revision_retry(int limit, int delay_ms)
     {
         revision_retry_limit = limit;
@@ -104,6 +108,9 @@ private:
     void on_presigned_urls_answer(QNetworkReply* reply, const QByteArray& sent);
     // The current file could not be sent: count it, go on with the next one.
     void skip_file(const QString& file);
+    // Why a transfer was given up by one of its limits, as the operator reads it; empty for any
+    // other failure.
+    static QString limit_text(const ov::http_transfer& transfer);
     void next_or_pause();
     bool busy() const;
 
@@ -131,4 +138,8 @@ private:
     int revision_retry_limit = default_revision_retry_limit;
     int revision_retry_delay_ms = default_revision_retry_delay_ms;
     int inactivity_timeout_ms = default_inactivity_timeout_ms;
+    int answer_timeout_ms = default_answer_timeout_ms;
+    // The limits by which transfers of this attempt were given up, told with the count of
+    // failed files.
+    QStringList limit_texts;
 };

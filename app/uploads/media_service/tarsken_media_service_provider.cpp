@@ -6,6 +6,7 @@
 #include "uploads/media_service/tarsken_media_service_package.h"
 #include "uploads/media_service/tarsken_media_service_settings.h"
 #include "uploads/media_service/ui/tarsken_media_service_settings_editor.h"
+#include "zbk/json/strict_json.h"
 
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QSettings>
@@ -41,11 +42,11 @@ int default_port(const QString& scheme)
     return -1;
 }
 
-// Scheme, host and port, without anything that could carry a secret.
+// Scheme, host and port, without anything that could carry a secret, as a log line shows them.
 QString origin_of(const QUrl& url)
 {
-    return url.toDisplayString(
-        QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
+    return zbk::json::shown(url.toDisplayString(
+        QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment));
 }
 
 } // namespace
@@ -221,8 +222,8 @@ bool tarsken_media_service_provider::set_credentials(const QVariantMap& credenti
         = QProcessEnvironment::systemEnvironment().value(environment_variable);
     if (!override_url.isEmpty()) {
         qInfo("%s: Overriding api_base from environment: '%s'", "set_credentials",
-            qUtf8Printable(
-                QUrl(override_url, QUrl::TolerantMode).toDisplayString(QUrl::RemovePassword)));
+            qUtf8Printable(zbk::json::shown(
+                QUrl(override_url, QUrl::TolerantMode).toDisplayString(QUrl::RemovePassword))));
         api_base = override_url;
     } else if (!url.isEmpty()) {
         api_base = url;

@@ -77,7 +77,15 @@ void ipc_v2::call_async_void(const QString& command, const QVariantMap& argument
     ipc_v2_response* response = call_async(command, arguments);
     connect(response, &ipc_v2_response::finished, response, &QObject::deleteLater,
         Qt::DirectConnection);
-    void_calls.insert(response->id());
+    const qint32 id = response->id();
+    void_calls.insert(id);
+    // Nothing waits for the reply, so nothing else would notice a peer that leaves it out.
+    if (void_answer_limit_ms > 0) {
+        QTimer::singleShot(void_answer_limit_ms, this, [this, id, command] {
+            if (void_calls.contains(id))
+                emit void_call_unanswered(command, id);
+        });
+    }
 }
 
 QVariant ipc_v2::call_sync(

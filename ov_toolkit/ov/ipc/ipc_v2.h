@@ -77,6 +77,10 @@ public:
     // Frames longer than this close the connection.
     void set_max_frame_size(qint64 bytes) { reader.set_max_frame_size(bytes); }
     void set_void_reply_limit(int milliseconds) { void_reply_limit_ms = milliseconds; }
+    // A void call still without its reply this long after it was sent is reported once by
+    // void_call_unanswered; 0 (the default): never. The call itself goes on waiting.
+    void set_void_answer_limit(int milliseconds) { void_answer_limit_ms = milliseconds; }
+    int void_answer_limit() const { return void_answer_limit_ms; }
     // Calls still waiting for their reply.
     int pending_count() const { return pending.size(); }
     // The id the next call will carry.
@@ -91,6 +95,8 @@ signals:
     // The connection was closed because the peer sent a frame that cannot be read (garbage, a
     // value of an unknown kind, a frame beyond the size limit).
     void frame_refused();
+    // A call made with call_async_void has had no reply within the void answer limit.
+    void void_call_unanswered(const QString& command, qint32 id);
 
 public slots:
     virtual bool is_connected() const = 0;
@@ -129,6 +135,7 @@ private:
     QMap<qint32, QPointer<ipc_v2_response>> pending;
     QSet<qint32> void_calls;
     int void_reply_limit_ms = default_void_reply_limit_ms;
+    int void_answer_limit_ms = 0;
     quint64 replies = 0;
     port_lookup lookup;
     // Outgoing frames are built here, its capacity reused from call to call.

@@ -272,15 +272,16 @@ qsizetype http_response_parser::feed_body(const char* data, qsizetype size)
         return take;
     }
     // The size line and the line break after the data are read as lines, each within the limit of
-    // a line; the trailer as a whole within the limits of a head.
-    if (chunk != chunk_step::trailer)
-        head_bytes = 0;
+    // a line; the trailer as a whole within the limits of a head, counted from its first byte
+    // whatever pieces the answer arrives in.
     bool have_line = false;
     const qsizetype used = feed_line(data, size, have_line);
     if (at == state::malformed || !have_line)
         return used;
     const QByteArray text = line;
     line.clear();
+    if (chunk != chunk_step::trailer)
+        head_bytes = 0;
     switch (chunk) {
     case chunk_step::size: {
         qint64 value = 0;

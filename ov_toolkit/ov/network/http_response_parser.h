@@ -65,6 +65,14 @@ public:
     QByteArray header(const QByteArray& name) const;
     const QByteArray& body() const { return kept; }
     qint64 body_bytes() const { return body_total; }
+    // The length the head announces for a body read by its length, or -1 (no such body, or the
+    // head not read yet).
+    qint64 announced_body_bytes() const
+    {
+        return kind == body_kind::length && (at == state::body || at == state::done)
+            ? body_total + remaining
+            : -1;
+    }
     // A complete response after which the connection may carry another request.
     bool keeps_connection() const;
 

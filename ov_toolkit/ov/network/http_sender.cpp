@@ -19,7 +19,7 @@ http_sender::~http_sender()
 http_transfer* http_sender::send(const QByteArray& method, const QUrl& url,
     const header_list& headers, QIODevice* body, const QByteArray& data)
 {
-    auto* transfer = new http_transfer(this, method, url, headers, body, data, max_body);
+    auto* transfer = new http_transfer(this, method, url, headers, body, data, max_body, answer_ms);
     transfer->setParent(this);
     transfer->start();
     return transfer;

@@ -32,8 +32,14 @@ public:
 
     // The proxy for new connections (by default the application's).
     void set_proxy(const QNetworkProxy& proxy) { proxy_ = proxy; }
-    // Bytes of an answer's body kept (the rest is read and dropped).
+    // How long an answer may take once its request is written, unless a transfer says otherwise
+    // (http_transfer::set_answer_timeout).
+    static constexpr int default_answer_timeout_ms = 120000;
+
+    // Bytes of an answer's body read at most: a larger answer ends its transfer.
     void set_max_body(qint64 bytes) { max_body = bytes; }
+    // The answer time of the transfers sent from now on (0: without end).
+    void set_answer_timeout(int ms) { answer_ms = ms; }
 
     // Starts a request whose body is the rest of `body` from its current position (an open,
     // readable device with a known size that stays alive until the transfer has finished), or
@@ -62,6 +68,7 @@ private:
 
     QNetworkProxy proxy_ { QNetworkProxy::DefaultProxy };
     qint64 max_body = 1024 * 1024;
+    int answer_ms = default_answer_timeout_ms;
     QList<parked> idle;
     int opened = 0;
 };

@@ -4,6 +4,7 @@
 #include "zbk/json/strict_json.h"
 
 #include <QtCore/QIODevice>
+#include <QtCore/QLocale>
 #include <QtCore/QTimerEvent>
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QSslSocket>
@@ -126,7 +127,8 @@ QByteArray host_header(const QUrl& url)
 } // namespace
 
 http_transfer::http_transfer(http_sender* sender, const QByteArray& method, const QUrl& url,
-    const header_list& headers, QIODevice* body, const QByteArray& data, qint64 max_body)
+    const header_list& headers, QIODevice* body, const QByteArray& data, qint64 max_body,
+    int answer_ms)
     : sender(sender)
     , method(method)
     , target(url)
@@ -135,6 +137,7 @@ http_transfer::http_transfer(http_sender* sender, const QByteArray& method, cons
     , data(data)
     , parser(max_body)
     , max_body(max_body)
+    , answer_ms(answer_ms)
 {
     parser.set_head_request(method == "HEAD");
 }
@@ -156,6 +159,21 @@ QString url_origin(const QUrl& url)
 QString http_transfer::origin() const
 {
     return url_origin(target);
+}
+
+// An address comes from outside (a presigned address from a service): QUrl shows what its
+// percent-encoding holds, direction overrides and line separators among it, which would turn a
+// logged line around or break it.
+QString http_transfer::shown_address() const
+{
+    // A presigned address carries its signature in the query.
+    return zbk::json::shown(
+        target.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment));
+}
+
+QString http_transfer::shown_origin() const
+{
+    return zbk::json::shown(origin());
 }
 
 void http_transfer::start()
@@ -335,6 +353,13 @@ void http_transfer::pump()
         || (!done && socket && head_sent && socket->state() == QAbstractSocket::ConnectedState
             && sent < total && socket->bytesToWrite() < buffered_bytes));
     pumping = false;
+    if (request_written())
+        start_answer_clock();
+}
+
+bool http_transfer::request_written() const
+{
+    return !done && socket && head_sent && sent == total && socket->bytesToWrite() == 0;
 }
 
 void http_transfer::on_ready_read()
@@ -345,30 +370,33 @@ void http_transfer::on_ready_read()
     const QByteArray bytes = socket->readAll();
     if (bytes.isEmpty())
         return;
-    const bool request_written = head_sent && sent == total && socket->bytesToWrite() == 0;
+    const bool written = request_written();
     const qsizetype used = parser.feed(bytes);
     // A final answer that begins before the whole request went out may leave the rest of the
     // request on the connection, where the server would read it as the next one. Interim
     // answers (100 Continue) may come at any time.
     if (!final_answer_began && parser.status_code() >= 200) {
         final_answer_began = true;
-        answered_early = !request_written;
+        answered_early = !written;
+        start_answer_clock();
     }
     if (!head_sent) {
         // Nothing of this request is on the connection yet, so what came is not its answer:
         // the connection is out of step, and the request goes over a new one.
         if (!send_again(QLatin1String(early_answer_reason)))
             fail(QNetworkReply::ProtocolFailure,
-                tr("The answer of %1 is no valid HTTP answer").arg(origin()));
+                tr("The answer of %1 is no valid HTTP answer").arg(shown_origin()));
         return;
     }
     if (parser.is_malformed()) {
         qWarning("http_sender: the answer to %s %s is no valid HTTP answer: %s", method.constData(),
-            qUtf8Printable(
-                target.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment)),
-            parser.problem().constData());
+            qUtf8Printable(shown_address()), parser.problem().constData());
         fail(QNetworkReply::ProtocolFailure,
-            tr("The answer of %1 is no valid HTTP answer").arg(origin()));
+            tr("The answer of %1 is no valid HTTP answer").arg(shown_origin()));
+        return;
+    }
+    if (beyond_body_limit()) {
+        give_up(limit::answer_size);
         return;
     }
     if (parser.is_done()) {
@@ -411,6 +439,10 @@ void http_transfer::lost(QAbstractSocket::SocketError error)
         if (send_again(why))
             return;
     }
+    if (head_sent && beyond_body_limit()) {
+        give_up(limit::answer_size);
+        return;
+    }
     if (parser.is_done() && head_sent) {
         complete();
         return;
@@ -442,9 +474,7 @@ bool http_transfer::send_again(const QString& why)
         return false;
     retried = true;
     qInfo("http_sender: %s %s goes once more over a new connection: %s", method.constData(),
-        qUtf8Printable(
-            target.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment)),
-        qUtf8Printable(why));
+        qUtf8Printable(shown_address()), qUtf8Printable(why));
     QAbstractSocket* old = socket;
     detach();
     old->abort();
@@ -454,6 +484,7 @@ bool http_transfer::send_again(const QString& why)
     stray = false;
     final_answer_began = false;
     answered_early = false;
+    answer_clock.stop();
     parser = http_response_parser(max_body);
     parser.set_head_request(method == "HEAD");
     // From the event loop: this may run inside a write on the old connection, whose caller must
@@ -474,6 +505,7 @@ void http_transfer::complete()
         return;
     done = true;
     inactivity.stop();
+    answer_clock.stop();
     const int status = parser.status_code();
     // After a 408 the server may still answer the request it gave up on (a proxy whose server
     // did take it): on a kept connection that answer would be read as the next request's, and
@@ -493,8 +525,9 @@ void http_transfer::complete()
     }
     if (status >= 400) {
         failure = error_of_status(status);
-        failure_text = tr("Error transferring %1 - server replied: %2")
-                           .arg(target.toString(), shown_reason(parser.reason_phrase()));
+        failure_text
+            = tr("Error transferring %1 - server replied: %2")
+                  .arg(zbk::json::shown(target.toString()), shown_reason(parser.reason_phrase()));
         emit error_occurred(failure);
     }
     emit finished();
@@ -506,6 +539,7 @@ void http_transfer::fail(QNetworkReply::NetworkError code, const QString& text)
         return;
     done = true;
     inactivity.stop();
+    answer_clock.stop();
     failure = code;
     failure_text = text;
     if (QAbstractSocket* s = socket) {
@@ -533,6 +567,49 @@ void http_transfer::set_inactivity_timeout(int ms)
         inactivity.stop();
 }
 
+void http_transfer::set_answer_timeout(int ms)
+{
+    answer_ms = ms;
+    answer_clock.stop();
+    if (request_written() || final_answer_began)
+        start_answer_clock();
+}
+
+void http_transfer::start_answer_clock()
+{
+    if (answer_ms > 0 && !done && !answer_clock.isActive())
+        answer_clock.start(answer_ms, this);
+}
+
+bool http_transfer::beyond_body_limit() const
+{
+    return parser.body_bytes() > max_body || parser.announced_body_bytes() > max_body;
+}
+
+void http_transfer::give_up(limit which)
+{
+    if (done)
+        return;
+    reached = which;
+    if (which == limit::answer_size) {
+        qWarning("http_sender: the answer to %s %s of at least %lld bytes is larger than the %lld "
+                 "bytes its reader takes; the request is abandoned",
+            method.constData(), qUtf8Printable(shown_address()),
+            qMax(parser.body_bytes(), parser.announced_body_bytes()), max_body);
+        fail(QNetworkReply::OperationCanceledError,
+            tr("The answer of %1 was larger than %2 bytes and was not read.")
+                .arg(shown_origin())
+                .arg(max_body));
+        return;
+    }
+    qWarning("http_sender: the answer to %s %s did not end within %d ms after the request was "
+             "written; the request is abandoned",
+        method.constData(), qUtf8Printable(shown_address()), answer_ms);
+    fail(QNetworkReply::TimeoutError,
+        tr("The answer of %1 did not end within %2 s and was given up.")
+            .arg(shown_origin(), QLocale().toString(answer_ms / 1000.0, 'g', 3)));
+}
+
 void http_transfer::restart_timer()
 {
     if (inactivity_ms > 0 && !done)
@@ -541,6 +618,10 @@ void http_transfer::restart_timer()
 
 void http_transfer::timerEvent(QTimerEvent* event)
 {
+    if (event->timerId() == answer_clock.timerId()) {
+        give_up(limit::answer_time);
+        return;
+    }
     if (event->timerId() != inactivity.timerId()) {
         QObject::timerEvent(event);
         return;

@@ -35,6 +35,11 @@ QString url_origin(const QUrl& url);
 // A new connection that is lost fails the request: the server has seen it; a 408 on a new
 // connection is the server's answer. Each request sent once more leaves one line in the log.
 //
+// An answer is read only as far as its reader takes: a body larger than the sender's limit (or
+// a length announced beyond it) and an answer that has not ended some time after the request
+// was written (a body that never ends, or that trickles) end the transfer; a warning names the
+// address and the limit, and limit_reached() says which one it was.
+//
 // Reported like a QNetworkReply: error_occurred (at most once) and then finished (exactly
 // once), both from the event loop, never from inside http_sender::send. An HTTP status of 400
 // or above is an error with the code Qt Network gives it; a redirect is not followed (its
@@ -53,6 +58,8 @@ public:
     bool is_running() const { return !done; }
     bool is_finished() const { return done; }
 
+    // Whether anything of an answer (an interim one too) has come.
+    bool answer_started() const { return parser.started(); }
     int status_code() const { return parser.status_code(); }
     QByteArray reason_phrase() const { return parser.reason_phrase(); }
     QByteArray header(const QByteArray& name) const { return parser.header(name); }
@@ -62,11 +69,28 @@ public:
     QNetworkReply::NetworkError error() const { return failure; }
     QString error_string() const { return failure_text; }
 
+    // The limits by which the transfer gives an answer up.
+    enum class limit {
+        none,
+        // The body is larger than the reader takes (OperationCanceledError).
+        answer_size,
+        // The answer has not ended in time (TimeoutError).
+        answer_time,
+    };
+    limit limit_reached() const { return reached; }
+    // Bytes of an answer's body read at most.
+    qint64 max_body_bytes() const { return max_body; }
+    int answer_timeout() const { return answer_ms; }
+
     // Ends a running transfer: OperationCanceledError, then finished.
     void abort();
     // Ends the transfer when nothing has moved in either direction for this long (0: never),
     // the way ReplyTimeout ends a reply.
     void set_inactivity_timeout(int ms);
+    // Ends the transfer when its answer has not ended this long (0: never) after the request was
+    // written whole, or after the final answer began if that came first: data that keeps coming
+    // holds off the inactivity timeout for good.
+    void set_answer_timeout(int ms);
 
 signals:
     void upload_progress(qint64 sent, qint64 total);
@@ -79,7 +103,8 @@ protected:
 private:
     friend class http_sender;
     http_transfer(http_sender* sender, const QByteArray& method, const QUrl& url,
-        const header_list& headers, QIODevice* body, const QByteArray& data, qint64 max_body);
+        const header_list& headers, QIODevice* body, const QByteArray& data, qint64 max_body,
+        int answer_ms);
 
     void start();
     void connect_socket();
@@ -101,8 +126,18 @@ private:
     bool send_again(const QString& why);
     void complete();
     void fail(QNetworkReply::NetworkError code, const QString& text);
+    // The answer read so far has a body larger than the reader takes.
+    bool beyond_body_limit() const;
+    // Ends the transfer for one of its limits, with a warning that names the limit.
+    void give_up(limit which);
+    // The whole request is in the connection.
+    bool request_written() const;
+    void start_answer_clock();
     void restart_timer();
     QString origin() const;
+    // The address (without its query) and the origin as a log line or an error text shows them.
+    QString shown_address() const;
+    QString shown_origin() const;
 
     QPointer<http_sender> sender;
     QByteArray method;
@@ -132,6 +167,9 @@ private:
     QString failure_text;
     int inactivity_ms = 0;
     QBasicTimer inactivity;
+    int answer_ms = 0;
+    QBasicTimer answer_clock;
+    limit reached = limit::none;
 };
 
 } // namespace ov

@@ -1,5 +1,7 @@
 #include "ov/network/reply_size_limit.h"
 
+#include "zbk/json/strict_json.h"
+
 #include <QtCore/QLocale>
 #include <QtNetwork/QNetworkReply>
 
@@ -52,8 +54,8 @@ void reply_size_limit::check(qint64 bytes)
     if (warn == warning::logged) {
         qWarning("%s: the answer of at least %lld bytes is larger than the %lld bytes its reader "
                  "takes; the request is abandoned",
-            reply->url()
-                .toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)
+            // An address from outside may carry what would turn the logged line around.
+            zbk::json::shown(reply->url().toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery))
                 .toUtf8()
                 .constData(),
             bytes, max_bytes);

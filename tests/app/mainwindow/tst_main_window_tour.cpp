@@ -11,6 +11,7 @@
 #include "config/application_config.h"
 #include "config/settings_keys.h"
 #include "mainwindow/main_window.h"
+#include "pipeline/tools/ipc_wrapper.h"
 #include "pipeline/ui/guided_tour.h"
 #include "tessaline_resources.h"
 
@@ -179,16 +180,22 @@ private slots:
     // machine the window's start-up commands may still be on their way to the tool (here: the
     // bundled tool never listens, so they wait for this test's), and the tool may record the Quit
     // only after close() gave up waiting for its answer (here: the tool is held across close()
-    // and let go once the test has looked).
+    // and let go once the test has looked). Or the window closes before its poll has seen the
+    // tool answer (here: this test connects the tool without a turn of the event loop, and the
+    // tool is held, so that the wait for the Quit's answer runs the poll): the start-up commands
+    // never go to the tool, the Quit stays the last it is sent.
     void close_ends_tools_and_liveviews_data()
     {
         QTest::addColumn<bool>("busy_machine");
-        QTest::newRow("the tool connected at the start") << false;
-        QTest::newRow("start-up commands late, the Quit recorded late") << true;
+        QTest::addColumn<bool>("poll_not_done");
+        QTest::newRow("the tool connected at the start") << false << false;
+        QTest::newRow("start-up commands late, the Quit recorded late") << true << false;
+        QTest::newRow("the poll has not seen the tool at the close") << true << true;
     }
     void close_ends_tools_and_liveviews()
     {
         QFETCH(bool, busy_machine);
+        QFETCH(bool, poll_not_done);
         {
             QSettings store;
             settings_keys::postprocessing_method.set_value(store, 3);
@@ -199,8 +206,25 @@ private slots:
         qunsetenv("COMPANION_SIM_OPTIONS");
         QVERIFY(window.constructed());
         tool_test::own_sim sim;
-        QVERIFY(connect_fendrake(window, sim));
-        if (busy_machine)
+        ipc_wrapper& fendrake = window.copier().tool_fendrake();
+        if (poll_not_done) {
+            // The bundled tool runs and the window polls its endpoint, which never answers.
+            QTRY_VERIFY_WITH_TIMEOUT(fendrake.is_polling(), tool_test::wait_ms);
+            QVERIFY(sim.start(QStringLiteral("fendrake")));
+            window.copier().set_tool_port_lookup(sim.lookup());
+            // The poll runs anew (it may have given up while the test's tool started), and the
+            // test connects the tool before any of its ticks can.
+            fendrake.start();
+            QVERIFY(fendrake.is_polling());
+            fendrake.ov::ipc_v2_client::start(QStringLiteral("ov.fendrake.ipc"));
+            if (!fendrake.is_connected())
+                fendrake.socket()->waitForConnected(tool_test::wait_ms);
+            QVERIFY(fendrake.is_connected());
+            QVERIFY(fendrake.is_polling());
+        } else {
+            QVERIFY(connect_fendrake(window, sim));
+        }
+        if (busy_machine && !poll_not_done)
             QTRY_VERIFY_WITH_TIMEOUT(
                 !tool_test::requests(sim.record).isEmpty(), tool_test::wait_ms);
         window.show();
@@ -226,6 +250,8 @@ private slots:
         const QList<tool_test::request> sent = tool_test::requests(sim.record);
         QCOMPARE(sent.last().command, QString("DoAction"));
         QCOMPARE(sent.last().arguments.value("Name").toString(), QString("Quit"));
+        if (poll_not_done)
+            QCOMPARE(sent.size(), 1);
         QVERIFY(boxes.isEmpty());
     }
 };

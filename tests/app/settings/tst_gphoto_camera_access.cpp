@@ -356,9 +356,10 @@ private slots:
         QVERIFY(selector.findChildren<gphoto::liveview_overlay_configurator*>().isEmpty());
     }
 
-    // The dialog built on the camera manager itself. libgphoto2 gives a second virtual camera on
-    // a second port, but with the same maker, model and serial: to the camera roles the two are
-    // one camera, listed twice.
+    // The dialog on the camera manager itself. libgphoto2 gives a second virtual camera on a
+    // second port, but with the same maker, model and serial: to the camera roles the two are
+    // one camera, listed twice. The dialog's scans are awaited as long as a busy machine takes
+    // to list and open both cameras.
     void dialog_on_the_manager_sees_two_virtual_cameras_as_one()
     {
         camera_profile();
@@ -366,7 +367,8 @@ private slots:
         const gphoto::cam_id second = virtual_camera(QStringLiteral("usb:001,002"));
         detected.set({ first, second });
         hardware_interface hardware { QString(), QString() };
-        dialog_settings dialog(&hardware, nullptr, manager.get(), nullptr);
+        gphoto_camera_access access(manager.get(), listing_scan_bound_ms);
+        dialog_settings dialog(&hardware, nullptr, &access, nullptr);
         auto* selector_360
             = dialog.findChild<camera_selector*>(QStringLiteral("camera_selector_360"));
         auto* details
@@ -375,6 +377,7 @@ private slots:
         QVERIFY(selector_360 && details && video);
 
         click_select(selector_360);
+        QVERIFY(!access.last_scan_timed_out());
         QCOMPARE(manager->get_cameras().size(), 2);
         const gphoto::camera_ptr cam_a = open_camera(first);
         const gphoto::camera_ptr cam_b = open_camera(second);

@@ -12,6 +12,11 @@
 //   end_of_shot_child upload <profile>
 //     starts, lets the window complete what was interrupted, and sends every queued package;
 //     ends when none is left (exit status 5 when one failed).
+//   end_of_shot_child reshoot <profile> <project> <product> <staging folder>
+//     finalises as "finalize" does, then lets the upload queue start its first package and
+//     starts no other while that one goes on; meanwhile the product is shot again (the staging
+//     folder's temporary folders take the place of the workspace's) and finalised again. Then
+//     sends every queued package as "upload" does.
 // With END_OF_SHOT_AT_STEP and END_OF_SHOT_RUN in the environment, the shell command
 // END_OF_SHOT_RUN runs once when the end of the shot reaches the step END_OF_SHOT_AT_STEP, and
 // the program goes on (a disk that runs full or turns read-only at that moment). With
@@ -166,15 +171,61 @@ int main(int argc, char** argv)
     if (window->upload_provider() && mode != QLatin1String("upload"))
         window->upload_provider()->disable();
     window->copier().load_settings();
-    if (mode == QLatin1String("finalize")) {
+    // The shot named in the panel, as the operator left it before pressing Finalize.
+    const auto name_the_shot = [&window, &arguments] {
         window_access::fill_name_panel(*window, arguments[3], arguments[4]);
         window_access::set_current_shot_type(*window, shot_type::shot_360);
         window_access::current_shot_name(*window) = window->copier().get_current_shot_name();
+    };
+    const auto finalize = [&window, &name_the_shot] {
+        name_the_shot();
+        window_access::run_finalize(*window);
+    };
+    if (mode == QLatin1String("finalize")) {
+        name_the_shot();
         if (step == QLatin1String("temporary"))
             kill_at_a_temporary(window->copier().get_path(path_type::originals));
         window_access::run_finalize(*window);
         std::cout << "finalized" << std::endl;
         return 0;
+    }
+    if (mode == QLatin1String("reshoot")) {
+        ov::upload_provider* queue = window->upload_provider();
+        if (!queue || arguments.size() < 6)
+            return 7;
+        finalize();
+        std::cout << "finalized" << std::endl;
+        // The first package's start holds the others back at once, from its own signal: no
+        // second package can begin in between.
+        std::shared_ptr<void> hold;
+        bool held = false;
+        std::vector<QMetaObject::Connection> first_start;
+        for (const auto& package : queue->get_packages())
+            first_start.push_back(QObject::connect(
+                package.get(), &ov::upload_package::state_changed, &app,
+                [&hold, &held, queue](ov::upload_package*, ov::upload_package_state state) {
+                    if (state == ov::upload_package_state::uploading && !held) {
+                        hold = queue->hold_starts();
+                        held = true;
+                    }
+                },
+                Qt::DirectConnection));
+        queue->enable();
+        if (!wait_until([&held] { return held; }))
+            return 8;
+        std::cout << "first package started" << std::endl;
+        const QDir staging(arguments[5]);
+        const QString workspace = window->copier().get_workspace_dir();
+        for (const QString& folder : staging.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QString into = workspace + QLatin1Char('/') + folder;
+            if (!QDir(into).removeRecursively() || !QDir().rename(staging.filePath(folder), into))
+                return 9;
+        }
+        finalize();
+        std::cout << "finalized again" << std::endl;
+        for (const QMetaObject::Connection& connection : first_start)
+            QObject::disconnect(connection);
+        hold.reset();
     }
     // The resumption runs at the first turn of the event loop; this is posted after it.
     bool started = false;
@@ -189,7 +240,7 @@ int main(int argc, char** argv)
                       << box->text().replace(QLatin1Char('\n'), QLatin1Char(' ')).toStdString()
                       << std::endl;
     }
-    if (mode == QLatin1String("upload")) {
+    if (mode == QLatin1String("upload") || mode == QLatin1String("reshoot")) {
         ov::upload_provider* queue = window->upload_provider();
         if (!queue)
             return 7;

@@ -36,12 +36,12 @@ public:
         arrivals_left = moves;
     }
     // A file written whole into `folder` to replace another one there (a picture's tagged copy)
-    // fails there with the system's error `code`, as on a full disk; files still move in.
+    // fails there with the system's error `code`, as on a full disk; files still move in. Each
+    // call adds a folder.
     void refuse_replacing_in(const QString& folder, int code)
     {
         QMutexLocker lock(&mutex);
-        no_replacing = QDir::cleanPath(folder);
-        replacing_error = code;
+        no_replacing.insert(QDir::cleanPath(folder), code);
     }
 
 protected:
@@ -57,8 +57,9 @@ protected:
             return rename_result::failed;
         {
             QMutexLocker lock(&mutex);
-            if (!no_replacing.isEmpty() && QFileInfo(to).absolutePath() == no_replacing) {
-                note_error(replacing_error);
+            const auto refusing = no_replacing.constFind(QFileInfo(to).absolutePath());
+            if (refusing != no_replacing.constEnd()) {
+                note_error(refusing.value());
                 return rename_result::failed;
             }
         }
@@ -103,8 +104,7 @@ private:
     QSet<QString> read_only;
     QString watched;
     int arrivals_left = 0;
-    QString no_replacing;
-    int replacing_error = 0;
+    QMap<QString, int> no_replacing;
 };
 
 inline QByteArray sha(const QByteArray& bytes)

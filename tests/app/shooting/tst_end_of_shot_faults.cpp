@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 using namespace shooting_test;
 using namespace end_of_shot_test;
@@ -103,6 +104,61 @@ QStringList titles_besides_finalize(const box_log& boxes)
     return titles;
 }
 
+// The system's words for an error code, as the program's boxes show them.
+QString system_cause(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// The step of a write that failed ("write: No space left on device"), a word of the log only.
+const QRegularExpression step_word(QStringLiteral("\\b(create|write|flush|size|close|rename): "));
+
+// Every log line while it lives; the end of a shot logs from its worker threads too.
+class message_capture {
+public:
+    message_capture()
+    {
+        current() = this;
+        previous = qInstallMessageHandler(&message_capture::handler);
+    }
+    ~message_capture()
+    {
+        qInstallMessageHandler(previous);
+        current() = nullptr;
+    }
+    message_capture(const message_capture&) = delete;
+    message_capture& operator=(const message_capture&) = delete;
+
+    bool contains(const QRegularExpression& pattern) const
+    {
+        QMutexLocker lock(&mutex);
+        return !lines.filter(pattern).isEmpty();
+    }
+
+    mutable QMutex mutex;
+    QStringList lines;
+
+private:
+    static message_capture*& current()
+    {
+        static message_capture* capture = nullptr;
+        return capture;
+    }
+    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        message_capture* capture = current();
+        if (!capture)
+            return;
+        {
+            QMutexLocker lock(&capture->mutex);
+            capture->lines << text;
+        }
+        if (capture->previous)
+            capture->previous(type, context, text);
+    }
+    QtMessageHandler previous = nullptr;
+};
+
 void kill_exiftool()
 {
     const qint64 pid = ov::exiftool::instance()->process_id();
@@ -117,10 +173,11 @@ class tst_end_of_shot_faults : public QObject {
 
     // A window of the test's profile on project P and `product`, whose workspace access is
     // `layer` (a plain one when none is given).
-    MainWindow& open(
-        studio& s, const QString& product, std::shared_ptr<file_operations> layer = nullptr)
+    MainWindow& open(studio& s, const QString& product,
+        std::shared_ptr<file_operations> layer = nullptr,
+        const QJsonObject& features = { { "enable_detail_shot", false } })
     {
-        MainWindow& w = s.open({ { "enable_detail_shot", false } }, s3_profile, "P", product);
+        MainWindow& w = s.open(features, s3_profile, "P", product);
         w.upload_provider()->disable();
         access::fill_name_panel(w, "P", product);
         if (layer)
@@ -280,17 +337,32 @@ private slots:
 
     // A workspace disk that cannot take the plan: Finalize moves nothing and says why, with the
     // plan's path. A real full disk (a filled tmpfs as the workspace) where the machine allows
-    // mounting, else the file-size limit.
+    // mounting, else the file-size limit. The operator reads the system's cause alone, in a
+    // sentence of the operator's language; the log names the step of the write with it.
     void a_plan_that_cannot_be_written_moves_nothing_data()
     {
         QTest::addColumn<QString>("disk");
-        QTest::newRow("full tmpfs") << "tmpfs";
-        QTest::newRow("file-size limit") << "limit";
+        QTest::addColumn<QString>("language");
+        QTest::newRow("full tmpfs") << "tmpfs"
+                                    << "en";
+        QTest::newRow("file-size limit") << "limit"
+                                         << "en";
+        QTest::newRow("full tmpfs, German") << "tmpfs"
+                                            << "de";
+        QTest::newRow("full tmpfs, French") << "tmpfs"
+                                            << "fr";
+        QTest::newRow("file-size limit, German") << "limit"
+                                                 << "de";
+        QTest::newRow("file-size limit, French") << "limit"
+                                                 << "fr";
     }
 
     void a_plan_that_cannot_be_written_moves_nothing()
     {
         QFETCH(QString, disk);
+        QFETCH(QString, language);
+        QObject translators;
+        ov::install_translators(&translators, language);
         studio s;
         prepare(s, false);
         std::unique_ptr<test_support::small_disk> small;
@@ -303,6 +375,8 @@ private slots:
         const QString camera = s.path(path_type::temp_camera);
         const QMap<QString, QByteArray> shot = write_files(camera, "IMG_%1.JPG", 8, "V");
         QCOMPARE(shot.size(), 8);
+        // The system's own words for the fault, as the operator's system gives them.
+        const QString cause = system_cause(small ? ENOSPC : EFBIG);
 
         box_log boxes;
         answer_yes(boxes);
@@ -312,13 +386,21 @@ private slots:
                 QVERIFY(small->fill());
             else
                 limit = std::make_unique<test_support::file_size_limit>(64);
+            const message_capture log;
             press_finalize(w);
+            QVERIFY2(log.contains(QRegularExpression(
+                         "could not write '.*/\\.finalisation-journal': write: " + cause)),
+                qPrintable(log.lines.join('\n')));
         }
-        const QString told = boxes.shown.filter("Finalisation not started|").value(0);
+        const QString told
+            = boxes.shown
+                  .filter(
+                      QCoreApplication::translate("file_copier", "Finalisation not started") + "|")
+                  .value(0);
         QVERIFY2(!told.isEmpty(), qPrintable(boxes.shown.join('\n')));
         QVERIFY2(told.contains(s.workspace + "/.finalisation-journal"), qPrintable(told));
-        QVERIFY2(
-            told.contains(small ? "No space left on device" : "File too large"), qPrintable(told));
+        QVERIFY2(told.contains("\n(" + cause + ")"), qPrintable(told));
+        QVERIFY2(!told.contains(step_word), qPrintable(told));
         QVERIFY(!boxes.titles().contains("Moving some files failed"));
         QCOMPARE(sums(camera), shot);
         QCOMPARE(sums(s.workspace + "/P/V/Originals").size(), 0);
@@ -332,6 +414,72 @@ private slots:
         QCOMPARE(sums(s.workspace + "/P/V/Originals").values(), in_order(shot));
         QCOMPARE(access::current_shot_type(w), shot_type::none);
         QVERIFY(!QFileInfo::exists(s.workspace + "/.finalisation-journal"));
+    }
+
+    // The workspace's disk runs full once the pictures are in place: the journal cannot note the
+    // shot's uploads, so Finalize queues none and says so, and the next start, the disk still
+    // full, says again why nothing is queued. Each time the operator reads the system's cause
+    // alone inside a sentence of the operator's language; the log names the step with it.
+    void a_journal_not_saved_is_told_by_its_cause_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("German") << "de";
+        QTest::newRow("French") << "fr";
+    }
+
+    void a_journal_not_saved_is_told_by_its_cause()
+    {
+        QFETCH(QString, language);
+        QObject translators;
+        ov::install_translators(&translators, language);
+        studio s;
+        prepare(s, false);
+        test_support::small_disk small(s.workspace, 256 * 1024);
+        if (!small.mounted())
+            QSKIP("this machine allows no mounts");
+        MainWindow* w = &open(s, "V");
+        const QString camera = s.path(path_type::temp_camera);
+        const QMap<QString, QByteArray> shot = write_files(camera, "IMG_%1.JPG", 4, "V");
+        QCOMPARE(shot.size(), 4);
+        const QString journal = s.workspace + "/.finalisation-journal";
+        const QString cause = system_cause(ENOSPC);
+        box_log boxes;
+        answer_yes(boxes);
+        const auto box_titled = [&boxes](const char* title) {
+            return boxes.shown.filter(QCoreApplication::translate("MainWindow", title) + "|")
+                .value(0);
+        };
+
+        finalisation_journal::set_step_hook([&small](const QString& step) {
+            if (step == QLatin1String("metadata"))
+                QVERIFY(small.fill());
+        });
+        {
+            const message_capture log;
+            press_finalize(*w);
+            finalisation_journal::set_step_hook({});
+            QTRY_VERIFY_WITH_TIMEOUT(!box_titled("Uploads not queued").isEmpty(), wait_ms);
+            QVERIFY2(log.contains(QRegularExpression(
+                         "could not write '.*/\\.finalisation-journal': write: " + cause)),
+                qPrintable(log.lines.join('\n')));
+        }
+        const QString not_queued = box_titled("Uploads not queued");
+        QVERIFY2(not_queued.contains(journal + "\n(" + cause + ")"), qPrintable(not_queued));
+        QVERIFY2(!not_queued.contains(step_word), qPrintable(not_queued));
+        QCOMPARE(sums(s.workspace + "/P/V/Originals").values(), in_order(shot));
+        QCOMPARE(int(w->upload_provider()->get_packages().size()), 0);
+
+        // Started again, the disk still full.
+        boxes.shown.clear();
+        w = &open(s, "V");
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown.isEmpty(), wait_ms);
+        const QString waiting = box_titled("Interrupted finalisation not completed");
+        QVERIFY2(!waiting.isEmpty(), qPrintable(boxes.shown.join('\n')));
+        QVERIFY2(waiting.contains(journal + "\n(" + cause + ")"), qPrintable(waiting));
+        QVERIFY2(!waiting.contains(step_word), qPrintable(waiting));
+        QCOMPARE(int(w->upload_provider()->get_packages().size()), 0);
+        small.free_space();
     }
 
     // A plan cut in half or edited to name other places is not followed: the operator is told,
@@ -502,6 +650,69 @@ private slots:
         QCOMPARE(sums(originals), finalised);
     }
 
+    // A workspace folder set with a separator at its end, a "." or a doubled separator (a preset
+    // may carry one) is the same folder: an interrupted finalisation is completed, not taken
+    // for a plan that leads elsewhere, and a plan cut in half names the shot it was finalising.
+    void a_workspace_in_any_form_keeps_its_journal_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<bool>("cut");
+        for (const char* form : { "%1", "%1/", "%1/./", "%1//" }) {
+            const QByteArray shown = QString(form).arg("/ws").toUtf8();
+            QTest::addRow("\"%s\", interrupted", shown.constData()) << QString(form) << false;
+            QTest::addRow("\"%s\", cut in half", shown.constData()) << QString(form) << true;
+        }
+    }
+
+    void a_workspace_in_any_form_keeps_its_journal()
+    {
+        QFETCH(QString, form);
+        QFETCH(bool, cut);
+        studio s;
+        s.set(settings_keys::workspace_dir, form.arg(s.workspace));
+        MainWindow* w = nullptr;
+        open_turning(s, false, 3, &w);
+        const QString camera = s.workspace + "/TempCamera";
+        const QString originals = s.workspace + "/P/V/Originals";
+        const QMap<QString, QByteArray> shot = write_files(camera, "IMG_%1.JPG", 8, "V");
+
+        box_log boxes;
+        answer_yes(boxes);
+        press_finalize(*w);
+        QVERIFY2(boxes.titles().contains("Moving some files failed"),
+            qPrintable(boxes.shown.join('\n')));
+        QCOMPARE(sums(originals).values(), in_order(shot).mid(0, 3));
+        const QString path = s.workspace + "/.finalisation-journal";
+        QVERIFY(QFileInfo::exists(path));
+        if (cut) {
+            const QByteArray bytes = content_of(path);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(bytes.left(bytes.size() / 2)), qint64(bytes.size() / 2));
+        }
+
+        boxes.shown.clear();
+        w = &open(s, "V");
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown.isEmpty(), wait_ms);
+        if (cut) {
+            QCOMPARE(boxes.titles(), QStringList { "Finalisation journal damaged" });
+            QVERIFY2(boxes.shown.first().contains("It was finalising P / V."),
+                qPrintable(boxes.shown.first()));
+            QCOMPARE(sums(originals).values(), in_order(shot).mid(0, 3));
+        } else {
+            QCOMPARE(boxes.titles(), QStringList { "Interrupted finalisation completed" });
+            QCOMPARE(sums(originals).values(), in_order(shot));
+            QCOMPARE(sums(originals).keys(), finalised_names("V", 8, "JPG"));
+            QCOMPARE(sums(camera).size(), 0);
+        }
+        QVERIFY(!QFileInfo::exists(path));
+        // The paths the window makes are in the one form.
+        QCOMPARE(w->copier().get_workspace_dir(), s.workspace);
+        QCOMPARE(s.path(path_type::temp_camera), camera);
+        QCOMPARE(s.path(path_type::originals), originals);
+        QCOMPARE(s.path(path_type::project_root), s.workspace + "/P/V/");
+    }
+
     // The app-data disk is full when the shot's packages are queued: the operator is told which
     // kinds are not queued, the journal keeps them, Finalize of another product waits for them,
     // and the next start queues them, once, when the disk has room again.
@@ -649,6 +860,98 @@ private slots:
             QCOMPARE(QImage(path).pixel(16, 12), colours.values()[i]);
         }
         QVERIFY(!QFileInfo::exists(s.workspace + "/.finalisation-journal"));
+    }
+
+    // Pictures that carry the shot's metadata already (the masking tool's results, tagged when
+    // the web spin took them as its input) lack nothing when a write of it fails at Finalize:
+    // the box names only the camera's pictures, which lack it, and counts only them. ExifTool
+    // reads every picture back whose write failed. A full disk once every file has moved, and
+    // a folder that takes files but no tagged copy.
+    void metadata_missing_names_only_pictures_without_it_data()
+    {
+        QTest::addColumn<QString>("disk");
+        QTest::newRow("full tmpfs") << "tmpfs";
+        QTest::newRow("tagged copies refused") << "refused";
+    }
+
+    void metadata_missing_names_only_pictures_without_it()
+    {
+        QFETCH(QString, disk);
+        studio s;
+        prepare(s, true);
+        s.set(settings_keys::postprocessing_method, 2);
+        std::unique_ptr<test_support::small_disk> small;
+        if (disk == "tmpfs") {
+            small = std::make_unique<test_support::small_disk>(s.workspace, 1024 * 1024);
+            if (!small->mounted())
+                QSKIP("this machine allows no mounts; the other row covers it");
+        }
+        // The masking tool's results are written here, not by the tool.
+        const QJsonObject features { { "enable_detail_shot", false },
+            { "disable_background_removal_support", true } };
+        auto layer = std::make_shared<read_only_folders>();
+        MainWindow* w = &open(s, "V", layer, features);
+        const QString camera = s.path(path_type::temp_camera);
+        const QString extracted = s.path(path_type::temp_extracted);
+        QVERIFY(add_pictures(camera, 8, 1, "IMG_%1.JPG"));
+        QVERIFY(QDir().mkpath(extracted));
+        for (int i = 1; i <= 4; ++i) {
+            QImage picture(32, 24, QImage::Format_ARGB32);
+            picture.fill(QColor(200, 40 * i, 60, 128));
+            const QString path
+                = extracted + QStringLiteral("/IMG_%1.png").arg(2 * i, 4, 10, QLatin1Char('0'));
+            QVERIFY(picture.save(path, "PNG"));
+            QVERIFY(w->copier().write_exif_info(path));
+            QCOMPARE(exif_tag(path, "UserComment"), QStringLiteral("P V"));
+        }
+        const QString originals = s.path(path_type::originals);
+        const QString results = s.path(path_type::extracted);
+        std::atomic<bool> filled { false };
+        if (small) {
+            // The moves run on a worker thread; the disk is full once all 12 are done.
+            finalisation_journal::set_step_hook([&small, &filled](const QString& step) {
+                if (step == QLatin1String("moved 12"))
+                    filled = small->fill();
+            });
+        } else {
+            layer->refuse_replacing_in(originals, ENOSPC);
+            layer->refuse_replacing_in(results, ENOSPC);
+        }
+
+        box_log boxes;
+        answer_yes(boxes);
+        press_finalize(*w);
+        finalisation_journal::set_step_hook({});
+        QCOMPARE(bool(filled), bool(small));
+        const QString missing = boxes.shown.filter("Metadata missing|").value(0);
+        QVERIFY2(missing.contains("into 8 picture(s)"), qPrintable(boxes.shown.join('\n')));
+        QVERIFY2(missing.contains("Reason: " + system_cause(ENOSPC)), qPrintable(missing));
+        const QStringList pictures = QDir(originals).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(pictures.size(), 8);
+        for (const QString& name : pictures) {
+            QVERIFY2(missing.contains(name), qPrintable(name + ": " + missing));
+            QCOMPARE(exif_tag(originals + "/" + name, "UserComment"), QString());
+        }
+        const QStringList masked = QDir(results).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(masked, (QStringList { "P-V_01.png", "P-V_02.png", "P-V_03.png", "P-V_04.png" }));
+        for (const QString& name : masked) {
+            QVERIFY2(!missing.contains(name), qPrintable(name + ": " + missing));
+            QCOMPARE(exif_tag(results + "/" + name, "UserComment"), QStringLiteral("P V"));
+        }
+
+        // Room again: the next start writes the metadata into the camera's pictures.
+        if (small)
+            small->free_space();
+        boxes.shown.clear();
+        w = &open(s, "V", nullptr, features);
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown.isEmpty(), wait_ms);
+        QCOMPARE(boxes.titles(), QStringList { "Interrupted finalisation completed" });
+        QVERIFY2(boxes.shown.first().contains("8 picture(s) got the shot's metadata now"),
+            qPrintable(boxes.shown.first()));
+        for (const QString& name : pictures)
+            QCOMPARE(exif_tag(originals + "/" + name, "UserComment"), QStringLiteral("P V"));
+        for (const QString& name : masked)
+            QCOMPARE(exif_tag(results + "/" + name, "UserComment"), QStringLiteral("P V"));
     }
 
     // Originals turns read-only after 10 of 24 moves: the web spin's package is queued at

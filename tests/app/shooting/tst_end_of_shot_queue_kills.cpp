@@ -362,6 +362,61 @@ private slots:
             (QVariantList { 1, 0 }));
     }
 
+    // Finalize was killed once the queue took the shot's first package, before the journal said
+    // so, and at the next start the workspace's disk is full. The start finds the package in the
+    // queue, but its journal cannot note it: it queues nothing more (the start is killed if it
+    // does), and says why. With room, the next start queues the second kind alone, and each
+    // object is put once.
+    void a_start_that_cannot_note_a_held_package_queues_nothing_more()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        write_settings_and_profile(dir.path());
+        test_support::small_disk disk(workspace, 4 * 1024 * 1024);
+        if (!disk.mounted())
+            QSKIP("this machine allows no mounts");
+        const QString product = QString("K%1").arg(++shots);
+        QVERIFY(take_the_shot());
+        const run_result finalized
+            = run_child({ "finalize", profile_path, "Spring", product, "queued 1" });
+        QVERIFY2(finalized.crashed, qPrintable(finalized.output + finalized.errors));
+        const QMap<QString, int> first_package { { "Originals for Spring/" + product, 1 } };
+        QCOMPARE(state_files_per_id(data), first_package);
+
+        QVERIFY(disk.fill());
+        const run_result full = run_child({ "start", profile_path, "queued 1" });
+        QVERIFY2(!full.crashed && !full.output.contains("killed at"),
+            qPrintable(full.output + full.errors));
+        QCOMPARE(state_files_per_id(data), first_package);
+        QCOMPARE(full.told().size(), 1);
+        const QString told = full.told().first();
+        QVERIFY2(told.startsWith("box: Interrupted finalisation not completed: ")
+                && told.contains("No space left on device") && told.contains("360 Korvelle"),
+            qPrintable(told));
+
+        disk.free_space();
+        const run_result started = run_child({ "start", profile_path });
+        QVERIFY2(!started.crashed && started.exit_code == 0,
+            qPrintable(started.output + started.errors));
+        QCOMPARE(state_files_per_id(data),
+            (QMap<QString, int> { { "Originals for Spring/" + product, 1 },
+                { "360 Korvelle for Spring/" + product, 1 } }));
+        QCOMPARE(query_row(database(),
+                     "select count(*), sum(counter), count(uuid) from upload_autoclean"),
+            (QVariantList { 1, 2, 1 }));
+
+        const int first = proxy->requests().size();
+        const run_result uploaded = run_child({ "upload", profile_path });
+        QVERIFY2(!uploaded.crashed && uploaded.exit_code == 0,
+            qPrintable(uploaded.output + uploaded.errors));
+        const QMap<QString, int> puts = puts_since(first);
+        QCOMPARE(puts.keys(), expected_keys(product));
+        for (auto it = puts.begin(); it != puts.end(); ++it)
+            QVERIFY2(it.value() == 1, qPrintable(it.key() + ": " + QString::number(it.value())));
+        QCOMPARE(query_row(database(), "select count(*), sum(counter) from upload_autoclean"),
+            (QVariantList { 1, 0 }));
+    }
+
     // The workspace's disk runs full, or turns read-only, once the journal has noted both
     // packages: the saves of its last steps fail. A full disk still lets the journal go, and
     // nothing is left to tell; a read-only one keeps it behind the end of the shot, which Finalize
@@ -547,8 +602,9 @@ private slots:
     }
 
     // The queue took this shot's packages under an upload group its journal does not know, as a
-    // run whose journal could not be saved (or an earlier version) left them: the start knows
-    // them as this shot's by their kind and files, and queues neither again.
+    // run whose journal could not be saved (or an earlier version) left them: the start queues
+    // the shot's kinds under its own group, and the earlier packages, which had not started, go
+    // (superseded): one package of each kind, each object put once, and both groups end.
     void packages_of_a_group_the_journal_does_not_know_are_not_queued_again()
     {
         QTemporaryDir dir;
@@ -594,8 +650,8 @@ private slots:
         QCOMPARE(puts.keys(), expected_keys(product));
         for (auto it = puts.begin(); it != puts.end(); ++it)
             QVERIFY2(it.value() == 1, qPrintable(it.key() + ": " + QString::number(it.value())));
-        QCOMPARE(
-            query_row(database(), "select sum(counter) from upload_autoclean"), QVariantList { 0 });
+        QCOMPARE(query_row(database(), "select sum(counter), count(uuid) from upload_autoclean"),
+            (QVariantList { 0, 0 }));
     }
 
     // The pictures got no metadata in Finalize (their folder turned read-only after the last

@@ -167,6 +167,105 @@ private slots:
         QCOMPARE(access::current_shot_type(r.w()), shot_type::single);
     }
 
+    // Links left in the temporary folders are told as links: never finalized or uploaded,
+    // whatever the operator chooses, and taken out of the temporary folders by the cleanup, the
+    // files they lead to untouched. Pictures left beside them are told as before.
+    void leftover_links_are_told_as_links_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("pictures");
+        QTest::addColumn<int>("links");
+        QTest::addColumn<QStringList>("told");
+        const QString nbsp(QChar(0x00a0));
+        QTest::newRow("a link alone")
+            << "en" << 0 << 1
+            << QStringList { "1 file left over in the temporary folders is a link to a file "
+                             "elsewhere:\n%c/link_1.jpg -> %o/private_1.jpg\nA link is never "
+                             "finalized or uploaded, whichever you choose. \"Clean up and "
+                             "continue\" takes the link out of the temporary folders; the file "
+                             "it leads to stays as it is. \"Continue without cleaning up\" leaves "
+                             "the link where it is. Please remove it by hand if it does not "
+                             "belong there." };
+        QTest::newRow("a picture and two links")
+            << "en" << 1 << 2
+            << QStringList { "There is some data left over from a previous, not yet finalized, "
+                             "processing run:\nTempCamera: 1\n",
+                   "will be finalized with it.\n\n2 files left over in the temporary folders are "
+                   "links to files elsewhere:\n%c/link_1.jpg -> %o/private_1.jpg\n"
+                   "%c/link_2.jpg -> %o/private_2.jpg\nLinks are never finalized or uploaded" };
+        QTest::newRow("two links, German")
+            << "de" << 0 << 2
+            << QStringList { QString::fromUtf8(
+                   "2 übrig gebliebene Dateien in den temporären Ordnern sind Verweise auf "
+                   "Dateien an anderem Ort:\n%c/link_1.jpg -> %o/private_1.jpg\n%c/link_2.jpg "
+                   "-> %o/private_2.jpg\nVerweise werden nie abgeschlossen oder hochgeladen") };
+        QTest::newRow("a link alone, French")
+            << "fr" << 0 << 1
+            << QStringList { QString::fromUtf8("1 fichier restant dans les dossiers temporaires "
+                                               "est un lien vers un fichier situé ailleurs")
+                   + nbsp + ":\n%c/link_1.jpg -> %o/private_1.jpg\n"
+                   + QString::fromUtf8("Un lien n'est jamais finalisé ni téléversé") };
+    }
+
+    void leftover_links_are_told_as_links()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, pictures);
+        QFETCH(int, links);
+        QFETCH(QStringList, told);
+        QObject translators;
+        ov::install_translators(&translators, language);
+        rig r(false);
+        QVERIFY(QDir().mkpath(r.camera_folder()));
+        QTemporaryDir outside;
+        QVERIFY(outside.isValid());
+        for (int i = 1; i <= pictures; ++i)
+            write_file(r.camera_folder() + QStringLiteral("/old_%1.jpg").arg(i));
+        for (int i = 1; i <= links; ++i) {
+            const QString target = outside.filePath(QStringLiteral("private_%1.jpg").arg(i));
+            write_file(target);
+            QVERIFY(QFile::link(target, r.camera_folder() + QStringLiteral("/link_%1.jpg").arg(i)));
+        }
+
+        boxes.answer = [](const box_record&) { return int(QMessageBox::Cancel); };
+        access::start_regular_shot(r.w(), shot_type::single);
+        QCOMPARE(boxes.titles(),
+            QStringList { QCoreApplication::translate("MainWindow", "Cleanup needed") });
+        const QString text = boxes.boxes[0].text;
+        for (QString part : told) {
+            part.replace("%c", r.camera_folder()).replace("%o", outside.path());
+            QVERIFY2(text.contains(part), qPrintable(text));
+        }
+        // Only pictures are finalized with the next shot.
+        QCOMPARE(text.contains(QCoreApplication::translate("MainWindow",
+                     "There is some data left over from a previous, not yet finalized, processing "
+                     "run:\n%1\n\"Clean up and continue\" moves it into the workspace's "
+                     "\"Cleanup\" folder before the shot starts.\n\"Continue without cleaning "
+                     "up\" keeps it where it is: the new shot counts only its own pictures, but "
+                     "the pictures left over will be part of the new shot's web spin and will be "
+                     "finalized with it.")
+                                   .section("%1", 1)),
+            pictures > 0);
+        QCOMPARE(access::current_shot_type(r.w()), shot_type::none);
+
+        // Cleaned up: the links leave the camera's folder, the files they lead to stay as they
+        // were.
+        boxes.boxes.clear();
+        boxes.answer = [](const box_record&) { return int(QMessageBox::Yes); };
+        access::start_regular_shot(r.w(), shot_type::single);
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(QDir(r.camera_folder()).entryList(QDir::Files | QDir::System), QStringList());
+        for (int i = 1; i <= links; ++i) {
+            const QString kept
+                = r.workspace.filePath(QStringLiteral("Cleanup/360_link_%1.jpg").arg(i));
+            QVERIFY2(QFileInfo(kept).isSymLink(), qPrintable(kept));
+            QFile target(outside.filePath(QStringLiteral("private_%1.jpg").arg(i)));
+            QVERIFY(target.open(QIODevice::ReadOnly));
+            QCOMPARE(target.readAll(), QByteArray("x"));
+        }
+        QCOMPARE(access::current_shot_type(r.w()), shot_type::single);
+    }
+
     void a_shot_taken_before_is_asked_about()
     {
         // The profile checks for shots taken before.

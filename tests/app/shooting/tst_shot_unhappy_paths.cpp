@@ -115,21 +115,25 @@ class tst_shot_unhappy_paths : public QObject {
 
     simulated_turntable turntable;
 
-    // A 360-degree studio on the simulated turntable (no light controller), the names typed into
-    // the name panel, the camera double writing into the shot's camera folder, the table
-    // connected and idle.
-    MainWindow& open(studio& s, const QJsonObject& features = {})
+    // A 360-degree studio on the simulated turntable (with `lights`, the controller's lights as
+    // well, on the same line), the names typed into the name panel, the camera double writing
+    // into the shot's camera folder, the table connected and idle.
+    MainWindow& open(studio& s, const QJsonObject& features = {}, bool lights = false)
     {
         turntable.keep_discovery_on_loopback();
         const QJsonObject top { { "drivers",
-            QJsonObject { { "turntable", "vorbelin" }, { "light_controller", "" } } } };
+            QJsonObject {
+                { "turntable", "vorbelin" }, { "light_controller", lights ? "vorbelin" : "" } } } };
         MainWindow& w = s.open(features, top);
         access::fill_name_panel(w, "Spring", "B-17");
         if (!turntable.attach_camera(s.path(path_type::temp_camera), 64, 48))
             qFatal("the camera double does not listen");
-        if (!wait_for([&w] {
+        if (!wait_for([&w, lights] {
                 return w.hardware()->turntable->is_connected()
                     && !w.hardware()->turntable->has_commands_pending()
+                    && (!lights
+                        || (w.hardware()->light_controller->is_connected()
+                            && !w.hardware()->light_controller->has_commands_pending()))
                     && access::button_360_shot(w)->isEnabled();
             }))
             qFatal("the simulated turntable did not connect");
@@ -148,6 +152,19 @@ class tst_shot_unhappy_paths : public QObject {
         s.set(settings_keys::focus_duration, 20);
         s.set(settings_keys::trigger_duration, 50);
         s.set(settings_keys::turntable_speed, 100u);
+    }
+
+    // The background-removal tool the window started is connected and has answered every
+    // command it was sent (the folders, its automatic mode): a shot started before would rightly
+    // be refused.
+    static bool tool_answers(studio& s, MainWindow& w, const QString& tool)
+    {
+        const sim::record_file record = s.tools.record(tool);
+        return wait_for([&] {
+            return w.copier().background_removal_tool_running()
+                && w.copier().background_removal_tool_answering() && !commands(record).isEmpty()
+                && record.replies_out().size() == commands(record).size();
+        });
     }
 
 private slots:
@@ -233,6 +250,7 @@ private slots:
         QVERIFY2(notice->text().contains("8 pictures")
                 && notice->text().contains("TempCamera: 3\nTempExtracted: 5"),
             qPrintable(notice->text()));
+        QVERIFY(tool_answers(s, w, "fendrake"));
 
         box_log boxes;
         boxes.answer = [](ov::message_box& box) {
@@ -409,6 +427,82 @@ private slots:
         QCOMPARE(boxes.titles().count(QStringLiteral("Controller stopped")), 1);
     }
 
+    // The demonstration's studio: the controller drives turntable and lights on one line, and
+    // the masking tool frees each position's pair of pictures. The controller refuses a move in a
+    // shot; the cancelled shot's calls to the tool wait for their answers while the box is
+    // answered with "Reconnect". The controller's answers on the new connection are read: both
+    // status lines turn ready, the manual moves and the shot buttons come back, and the next
+    // shot runs to its end, its pictures freed by the tool. In each language of the window.
+    void a_reconnect_in_a_shot_brings_turntable_and_lights_back_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("German") << "de";
+        QTest::newRow("French") << "fr";
+    }
+
+    void a_reconnect_in_a_shot_brings_turntable_and_lights_back()
+    {
+        QFETCH(QString, language);
+        QObject translators;
+        if (language != QLatin1String("en"))
+            ov::install_translators(&translators, language);
+        studio s;
+        settings(s, 4, 1, 2);
+        s.set(settings_keys::start_in_automatic_mode, true);
+        // Each answer of the tool half a second late: the cancelled shot's calls still wait when
+        // the new connection's first answer comes, however quick the line.
+        s.tools.set_options(QStringLiteral("--pairs --slow 500"));
+        MainWindow& w = open(s, {}, true);
+        access::set_step_timeout_ms(w, 600000);
+        turntable_interface* table = w.hardware()->turntable.get();
+        light_controller_interface* lights = w.hardware()->light_controller.get();
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        QVERIFY(wait_for([&] {
+            return w.copier().background_removal_tool_answering()
+                && commands(dolmarin).contains("DoAction:EnableAutoMode")
+                && dolmarin.replies_out().size() == commands(dolmarin).size();
+        }));
+        const int firmware_reads = int(turntable.box.requests(0x18).size());
+        const int brushes_saved = int(commands(dolmarin).count("SaveBrush"));
+
+        const QString stopped = QCoreApplication::translate("MainWindow", "Controller stopped");
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        turntable.box.error_next(7, 1, 4);
+        access::button_360_shot(w)->click();
+        QVERIFY(wait_for([&boxes] { return !boxes.shown.isEmpty(); }, 60000));
+        QCOMPARE(boxes.titles(), QStringList { stopped });
+        // The cancelled shot's calls to the tool, in the same moment as the reconnect.
+        QVERIFY(wait_for([&] { return commands(dolmarin).count("SaveBrush") > brushes_saved; }));
+
+        QVERIFY2(wait_for([&] {
+            return int(turntable.box.requests(0x18).size()) > firmware_reads
+                && table->is_connected() && lights->is_connected() && !table->has_commands_pending()
+                && !lights->has_commands_pending()
+                && access::led_turntable(w)->state() == led_indicator::ready
+                && access::led_light_controller(w)->state() == led_indicator::ready
+                && access::button_turntable_left(w)->isEnabled()
+                && access::button_360_shot(w)->isEnabled();
+        }),
+            qPrintable(QStringLiteral("turntable led %1, lights led %2, firmware reads %3 of %4")
+                           .arg(access::led_turntable(w)->state())
+                           .arg(access::led_light_controller(w)->state())
+                           .arg(turntable.box.requests(0x18).size())
+                           .arg(firmware_reads)));
+
+        access::fill_name_panel(w, "Spring", "B-17");
+        const int shots = turntable.box.turntable().camera_shots();
+        access::button_360_shot(w)->click();
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        QVERIFY(wait_for([&w] { return access::part_360_complete(w); }));
+        QCOMPARE(turntable.box.turntable().camera_shots() - shots, 8);
+        QCOMPARE(w.copier().count_files_in_dir(path_type::temp_extracted, false), 4);
+        // The pictures of the cancelled shot's first position were offered for cleanup.
+        QCOMPARE(boxes.titles(),
+            QStringList({ stopped, QCoreApplication::translate("MainWindow", "Cleanup needed") }));
+    }
+
     // In German and French the "Controller stopped" box gives the controller's reason in the
     // operator's language, inside the box's sentence, while the log keeps it in English: a status
     // answered to a move in a shot, and an answer that names another command at an idle status
@@ -467,6 +561,88 @@ private slots:
         QVERIFY2(!box.contains(logged), qPrintable(box));
         QVERIFY2(warnings.count_containing("the controller stopped: " + logged) == 1,
             qPrintable(warnings.lines.join('\n')));
+    }
+
+    // The controller's connection is lost in a shot, while the table turns to a picture's
+    // position or back to the return position: the shot ends at once with the "Device error" box,
+    // which names the device and its reason in the operator's language, and tells what became of
+    // the shot: cancelled in a picture step, its pictures kept on the way back.
+    void a_lost_controller_in_a_shot_is_told_in_the_operators_language_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("on_the_way_back");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("English, to a picture's position")
+            << "en" << false
+            << "Device error|The turntable reported an error: The connection to the controller "
+               "was lost\nThe shot was cancelled. Please check the device and its connection, "
+               "then start the shot again.";
+        QTest::newRow("German, to a picture's position")
+            << "de" << false
+            << QString::fromUtf8("Gerätefehler|Der Drehteller hat einen Fehler gemeldet: Die "
+                                 "Verbindung zum Controller wurde unterbrochen\nDie Aufnahme "
+                                 "wurde abgebrochen. Bitte prüfen Sie das Gerät und seine "
+                                 "Verbindung und starten Sie die Aufnahme dann erneut.");
+        QTest::newRow("French, to a picture's position")
+            << "fr" << false
+            << QString::fromUtf8("Erreur du périphérique|Le plateau tournant a signalé une "
+                                 "erreur\u00a0: La connexion au contrôleur a été perdue\nLa "
+                                 "prise de vue a été annulée. Veuillez vérifier le périphérique "
+                                 "et sa connexion, puis relancer la prise de vue.");
+        QTest::newRow("English, on the way back")
+            << "en" << true
+            << "Device error|The turntable reported an error on its way back to the return "
+               "position: The connection to the controller was lost\nThe pictures taken stay as "
+               "they are. Please check the device and its connection before the next shot.";
+        QTest::newRow("German, on the way back")
+            << "de" << true
+            << QString::fromUtf8("Gerätefehler|Der Drehteller hat auf dem Weg zurück zur "
+                                 "Rückkehrposition einen Fehler gemeldet: Die Verbindung zum "
+                                 "Controller wurde unterbrochen\nDie aufgenommenen Bilder "
+                                 "bleiben, wie sie sind. Bitte prüfen Sie das Gerät und seine "
+                                 "Verbindung vor der nächsten Aufnahme.");
+        QTest::newRow("French, on the way back")
+            << "fr" << true
+            << QString::fromUtf8("Erreur du périphérique|Le plateau tournant a signalé une "
+                                 "erreur en revenant à la position de retour\u00a0: La "
+                                 "connexion au contrôleur a été perdue\nLes photos prises "
+                                 "restent telles quelles. Veuillez vérifier le périphérique et "
+                                 "sa connexion avant la prochaine prise de vue.");
+    }
+
+    void a_lost_controller_in_a_shot_is_told_in_the_operators_language()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, on_the_way_back);
+        QFETCH(QString, shown);
+        QObject translators;
+        if (language != QLatin1String("en"))
+            ov::install_translators(&translators, language);
+        studio s;
+        settings(s, 4, 1, 1);
+        // Reached only on the way back.
+        s.set(settings_keys::return_position, 135);
+        MainWindow& w = open(s);
+        access::set_step_timeout_ms(w, 600000);
+        access::set_return_move_timeout_ms(w, 600000);
+        turntable.box.clear_records();
+
+        box_log boxes;
+        access::button_360_shot(w)->click();
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        if (on_the_way_back)
+            QVERIFY(wait_for([this] { return turntable.box.turntable().camera_shots() >= 4; }));
+        // Slow enough that the move is still under way when the line goes.
+        turntable.box.turntable().set_degrees_per_second(9);
+        const int target = on_the_way_back ? 135 : 90;
+        QVERIFY(wait_for([this, target] { return turntable.move_targets().contains(target); }));
+        turntable.box.disconnect_tcp_client();
+        QVERIFY(wait_for([&boxes] { return !boxes.shown.isEmpty(); }, 60000));
+        QCOMPARE(boxes.shown, QStringList { shown });
+        QVERIFY(!access::sequence_running(w));
+        QVERIFY(!access::step_timer_active(w));
+        QCOMPARE(
+            access::current_shot_type(w), on_the_way_back ? shot_type::shot_360 : shot_type::none);
     }
 
     // The masking tool, started with the window, answers on its endpoint only late (as under
@@ -629,6 +805,195 @@ private slots:
         QCOMPARE(boxes.shown.size(), 1);
     }
 
+    // The masking tool hangs while nothing waits for an answer of it: after it has answered its
+    // start-up commands (the shot sends it only its brush, without waiting), or in the turntable
+    // steps of a shot (when it is sent nothing at all). The shot runs and its pictures are taken;
+    // the operator is told once that the tool does not answer. Finalize says so instead of
+    // asking to wait for a busy tool; Cancel acts at once, without waiting for the tool's
+    // answers; the next start is refused while the tool does not answer, before any clean-up.
+    // Once it goes on, it has what Cancel sent it.
+    void a_masking_tool_that_hangs_unasked_is_told_data()
+    {
+        QTest::addColumn<bool>("in_the_steps");
+        QTest::newRow("after its start-up commands") << false;
+        QTest::newRow("in the turntable steps") << true;
+    }
+
+    void a_masking_tool_that_hangs_unasked_is_told()
+    {
+        QFETCH(bool, in_the_steps);
+        studio s;
+        settings(s, 4, 1, 2);
+        s.set(settings_keys::start_in_automatic_mode, true);
+        const QString gate = s.dir.filePath(QStringLiteral("dolmarin hangs"));
+        s.tools.set_options(QStringLiteral("--pairs --hang-while \"%1\"").arg(gate));
+        MainWindow& w = open(s);
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        QVERIFY(tool_answers(s, w, "dolmarin"));
+        QVERIFY(commands(dolmarin).contains("DoAction:EnableAutoMode"));
+        if (!in_the_steps) {
+            QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+            QVERIFY(wait_for([&] { return dolmarin.count_event("hung") == 1; }));
+        }
+        // Moves of 90 degrees take 2 s: the pictures come one position after the other.
+        turntable.box.turntable().set_degrees_per_second(45);
+
+        box_log boxes;
+        const int shots = turntable.box.turntable().camera_shots();
+        access::button_360_shot(w)->click();
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        if (in_the_steps) {
+            QVERIFY(wait_for([&] { return image_count(s.path(path_type::temp_camera)) > 0; }));
+            QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+            QVERIFY(wait_for([&] { return dolmarin.count_event("hung") == 1; }));
+        }
+        const QString told = QStringLiteral(
+            "Dolmarin does not answer|Dolmarin did not answer a command in time and may hang. The "
+            "pictures of this shot are not freed from their background while it does not "
+            "answer, and the shot will not be completed.\nPlease check Dolmarin and restart it "
+            "if it hangs, or cancel the shot and choose \"Don't process\" in the settings to "
+            "shoot without it.");
+        QVERIFY(wait_for([&boxes] { return !boxes.shown.isEmpty(); }));
+        QCOMPARE(boxes.shown, QStringList { told });
+        QVERIFY(!w.copier().background_removal_tool_answering());
+        QVERIFY(wait_for([&] {
+            return turntable.box.turntable().camera_shots() - shots == 8
+                && !access::sequence_running(w);
+        }));
+        QCOMPARE(image_count(s.path(path_type::temp_camera)), 8);
+        QVERIFY(image_count(s.path(path_type::temp_extracted)) < 4);
+        QVERIFY(!access::part_360_complete(w));
+
+        // Finalize: the tool does not answer; waiting for it to finish would not help.
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown,
+            QStringList({ told,
+                "Can't finalize shot|Can't finalize shot: Dolmarin does not answer and may "
+                "hang.\nPlease check Dolmarin and restart it if it hangs, then try again." }));
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+
+        // Cancel waits for none of the tool's answers.
+        {
+            warning_log warnings;
+            QVERIFY(access::button_cancel(w)->isEnabled());
+            access::button_cancel(w)->click();
+            QCOMPARE(access::current_shot_type(w), shot_type::none);
+            // What a wait for an answer that does not come logs.
+            QVERIFY2(warnings.count_containing("did not answer 'SaveBrush' within") == 0
+                    && warnings.count_containing("did not answer 'DoAction' within") == 0,
+                qPrintable(warnings.lines.join('\n')));
+        }
+        QCOMPARE(boxes.shown.size(), 2);
+
+        // The next shot is refused before the pictures left over are cleaned up.
+        const QString refusal = QStringLiteral(
+            "Dolmarin does not answer|The pictures of this shot are freed from their background "
+            "by Dolmarin, which did not answer its last command in time and may hang. Pictures "
+            "taken now would not be freed, and the shot would not be completed.\nPlease start "
+            "the shot again once Dolmarin answers (restart it if it hangs), or choose \"Don't "
+            "process\" in the settings to shoot without it.");
+        access::fill_name_panel(w, "Spring", "B-17");
+        access::button_360_shot(w)->click();
+        QCOMPARE(boxes.shown.last(), refusal);
+        QCOMPARE(boxes.shown.size(), 3);
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QCOMPARE(image_count(s.path(path_type::temp_camera)), 8);
+        QCOMPARE(turntable.box.turntable().camera_shots() - shots, 8);
+
+        // It goes on: it answers again and has what Cancel sent it.
+        QVERIFY(QFile::remove(gate));
+        QVERIFY(wait_for([&] {
+            return w.copier().background_removal_tool_answering()
+                && dolmarin.replies_out().size() == commands(dolmarin).size();
+        }));
+        const QStringList sent = commands(dolmarin);
+        QVERIFY2(sent.contains("SaveBrush") && sent.contains("DoAction:RefreshNewcomer"),
+            qPrintable(sent.join(", ")));
+        QCOMPARE(boxes.shown.size(), 3);
+    }
+
+    // Both moments of a start that find the background-removal tool not ready: before the
+    // pictures left over are cleaned up (the tool not up yet, or not answering), nothing is
+    // cleaned up and the operator is asked nothing else; in the clean-up (the tool leaves its
+    // newcomer reset unanswered), the shot is refused after it.
+    void a_tool_not_ready_is_told_before_or_after_the_clean_up_data()
+    {
+        QTest::addColumn<QString>("tool_options");
+        QTest::addColumn<bool>("refused_in_the_clean_up");
+        QTest::addColumn<QString>("refusal");
+        const QString not_answering = QStringLiteral(
+            "Dolmarin does not answer|The pictures of this shot are freed from their background "
+            "by Dolmarin, which did not answer its last command in time and may hang. Pictures "
+            "taken now would not be freed, and the shot would not be completed.\nPlease start "
+            "the shot again once Dolmarin answers (restart it if it hangs), or choose \"Don't "
+            "process\" in the settings to shoot without it.");
+        QTest::newRow("not up yet")
+            << "--listen-when \"{gate}\"" << false
+            << "Dolmarin is not ready|The pictures of this shot are freed from their background "
+               "by Dolmarin, which does not answer yet: it may still be starting. Pictures taken "
+               "now would not be freed, and the shot would not be completed.\nPlease start the "
+               "shot again once Dolmarin is ready, or choose \"Don't process\" in the settings "
+               "to shoot without it.";
+        QTest::newRow("not answering") << "--hang-while \"{gate}\"" << false << not_answering;
+        QTest::newRow("silent in the clean-up")
+            << "--no-reply DoAction:RefreshNewcomer" << true << not_answering;
+    }
+
+    void a_tool_not_ready_is_told_before_or_after_the_clean_up()
+    {
+        QFETCH(QString, tool_options);
+        QFETCH(bool, refused_in_the_clean_up);
+        QFETCH(QString, refusal);
+        studio s;
+        settings(s, 4, 1, 2);
+        const QString gate = s.dir.filePath(QStringLiteral("gate"));
+        const bool hangs = tool_options.startsWith("--hang-while");
+        const bool late = tool_options.startsWith("--listen-when");
+        if (hangs)
+            QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+        s.tools.set_options(
+            QStringLiteral("--pairs ") + QString(tool_options).replace("{gate}", gate));
+        QVERIFY(add_pictures(s.workspace + "/TempCamera", 3, 1, "left_%1.jpg"));
+        MainWindow& w = open(s);
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        if (late) {
+            QVERIFY(wait_for([&dolmarin] { return !dolmarin.lines().isEmpty(); }));
+            QVERIFY(!w.copier().background_removal_tool_running());
+        } else if (hangs) {
+            QVERIFY(wait_for([&] {
+                return dolmarin.count_event("hung") == 1
+                    && w.copier().background_removal_tool_running()
+                    && !w.copier().background_removal_tool_answering();
+            }));
+        } else {
+            QVERIFY(tool_answers(s, w, "dolmarin"));
+        }
+
+        box_log boxes;
+        boxes.answer = [](ov::message_box& box) {
+            return box.windowTitle() == "Cleanup needed" ? int(QMessageBox::Yes)
+                                                         : int(QMessageBox::Ok);
+        };
+        const int shots = turntable.box.turntable().camera_shots();
+        access::button_360_shot(w)->click();
+        QCOMPARE(boxes.titles(),
+            refused_in_the_clean_up ? QStringList({ "Cleanup needed", refusal.section('|', 0, 0) })
+                                    : QStringList { refusal.section('|', 0, 0) });
+        QCOMPARE(boxes.shown.last(), refusal);
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QVERIFY(!access::sequence_running(w));
+        QCOMPARE(turntable.box.turntable().camera_shots(), shots);
+        QCOMPARE(image_count(s.path(path_type::temp_camera)), refused_in_the_clean_up ? 0 : 3);
+        if (refused_in_the_clean_up)
+            QVERIFY(commands(dolmarin).contains("DoAction:RefreshNewcomer"));
+
+        // The tool comes up, or goes on, so that the window's close finds it answering.
+        if (late)
+            QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+        if (hangs)
+            QVERIFY(QFile::remove(gate));
+    }
+
     // "Abort" at the next-layer prompt after the first of two layers, with the chroma-keying
     // tool: the shot expects the pictures of the layer it took and completes with them.
     void abort_at_the_next_layer_completes_with_the_layers_taken()
@@ -636,6 +1001,7 @@ private slots:
         studio s;
         settings(s, 2, 2, 3);
         MainWindow& w = open(s);
+        QVERIFY(tool_answers(s, w, "fendrake"));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QSignalSpy reached(&w.copier(), &file_copier::camera_file_count_reached);

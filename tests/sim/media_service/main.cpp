@@ -45,6 +45,12 @@ Commands on standard input (<target> is "requests" for both service endpoints, "
   timeout-first <ms> [match]                    take the next (matching) upload, answer "408
                                                 Request Timeout" without closing, and its
                                                 own answer that long after
+  endless-next <target> <chunked|length|close> <bytes> <ms> [match]
+                                                take the next (matching) request, answer
+                                                "200 OK" with a body that never ends: that
+                                                many bytes every that many ms, in chunks,
+                                                after a length of 10^17, or up to the end
+                                                of the connection
   revision <vin> <EXTERIOR|INTERIOR> <n>        the view's current revision (next must be n+1)
   order <numbered|reversed|rotated>             order of the address entries
   lifetime <seconds|-1>                         validity of new addresses (-1: as asked)
@@ -168,6 +174,17 @@ private:
                 QStringLiteral("upload"), words[1].toInt(), words.value(2));
             print(QStringLiteral("ok: the next upload gets a 408 and its own answer %1 ms later")
                       .arg(words[1]));
+        } else if (verb == QLatin1String("endless-next") && words.size() >= 5 && words.size() <= 6
+            && is_target(words[1]) && words[3].toInt(&ok) > 0 && ok && words[4].toInt(&ok) > 0 && ok
+            && QStringList({ "chunked", "length", "close" }).contains(words[2])) {
+            using body = sim::media_service::endless_body;
+            const body how = words[2] == QLatin1String("chunked") ? body::chunked
+                : words[2] == QLatin1String("length")             ? body::huge_length
+                                                                  : body::until_close;
+            service.add_endless_answer(
+                words[1], how, words[3].toInt(), words[4].toInt(), words.value(5));
+            print(QStringLiteral("ok: the next request to %1 gets an answer without end (%2)")
+                      .arg(words[1], words[2]));
         } else if (verb == QLatin1String("revision") && words.size() == 4
             && words[3].toInt(&ok) >= 0 && ok) {
             service.set_revision(words[1], words[2], words[3].toInt());

@@ -204,6 +204,16 @@ void media_service::add_time_out_before_answer(
     faults_.append(f);
 }
 
+void media_service::add_endless_answer(const QString& target, endless_body body, int piece_bytes,
+    int interval_ms, const QString& match, int count)
+{
+    fault f { fault_kind::endless, target, count, 0, QByteArray(), match, 0 };
+    f.endless = body;
+    f.piece_bytes = qMax(1, piece_bytes);
+    f.delay_ms = qMax(1, interval_ms);
+    faults_.append(f);
+}
+
 void media_service::add_error(
     const QString& target, int status, const QString& error_code, const QString& message, int count)
 {
@@ -440,6 +450,15 @@ void media_service::handle(QTcpSocket* socket, request_record record, int index)
             });
             return;
         }
+        case fault_kind::endless:
+            // Taken as usual; only a taken request gets the answer without end.
+            a = route(record);
+            if (a.status != 200) {
+                have_answer = true;
+                break;
+            }
+            write_without_end(socket, index, f);
+            return;
         }
     }
     if (!have_answer)
@@ -762,6 +781,37 @@ media_service::answer media_service::get_object(const request_record& record) co
                                                     : object->content_type;
     a.body = object->body;
     return a;
+}
+
+void media_service::write_without_end(QTcpSocket* socket, int index, const fault& f)
+{
+    connections_[socket].busy = true;
+    requests_[index].status = 200;
+    QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n";
+    switch (f.endless) {
+    case endless_body::chunked:
+        head += "Transfer-Encoding: chunked\r\n";
+        break;
+    case endless_body::huge_length:
+        head += "Content-Length: 100000000000000000\r\n";
+        break;
+    case endless_body::until_close:
+        head += "Connection: close\r\n";
+        break;
+    }
+    socket->write(head + "\r\n");
+    QByteArray piece(f.piece_bytes, 'x');
+    if (f.endless == endless_body::chunked)
+        piece = QByteArray::number(f.piece_bytes, 16) + "\r\n" + piece + "\r\n";
+    auto* timer = new QTimer(socket);
+    connect(timer, &QTimer::timeout, socket, [socket, piece] {
+        // A client that stopped reading gets no more than it would hold.
+        if (socket->state() == QAbstractSocket::ConnectedState
+            && socket->bytesToWrite() < 1024 * 1024)
+            socket->write(piece);
+    });
+    timer->start(f.delay_ms);
+    emit request_answered(index);
 }
 
 void media_service::write_answer(QTcpSocket* socket, int index, const answer& a)

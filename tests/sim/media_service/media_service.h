@@ -42,8 +42,10 @@
 // or a "408 Request Timeout" that keeps the connection open, followed a while later by the
 // request's own answer (a proxy in front of the storage that gives up waiting while the storage
 // still takes the request; its 408 says nothing of the connection, and the storage's answer
-// comes after it on the same connection). Uploads can be read slowly (a number of bytes per
-// interval), and every answer can be held back.
+// comes after it on the same connection), or a "200 OK" whose body never ends (a piece every
+// interval: in chunks, after a length of 10^17, or up to the end of the connection; the upload
+// is stored all the same). Uploads can be read slowly (a number of bytes per interval), and every
+// answer can be held back.
 //
 // The storage can end the connections it keeps open after an upload the way servers with short
 // keep-alive times do, without a "Connection: close" in its answers: at once after the answer,
@@ -101,7 +103,9 @@ public:
     };
 
     enum class order { as_numbered, reversed, rotated };
-    enum class fault_kind { http_error, stall, close, drop, oversize, time_out_first };
+    enum class fault_kind { http_error, stall, close, drop, oversize, time_out_first, endless };
+    // How the body of an answer without end goes.
+    enum class endless_body { chunked, huge_length, until_close };
     enum class kept_close { never, after_answer, later, in_next_upload, time_out };
 
     explicit media_service(QObject* parent = nullptr);
@@ -145,6 +149,11 @@ public:
     // meanwhile wait.
     void add_time_out_before_answer(
         const QString& target, int delay_ms, const QString& match = QString(), int count = 1);
+    // The next `count` requests to `target` (whose object name contains `match`) are taken as
+    // usual and answered with a "200 OK" whose body never ends: `piece_bytes` every
+    // `interval_ms`. Requests that come meanwhile on that connection wait.
+    void add_endless_answer(const QString& target, endless_body body, int piece_bytes,
+        int interval_ms, const QString& match = QString(), int count = 1);
     // An error answer with the service's JSON body.
     void add_error(const QString& target, int status, const QString& error_code,
         const QString& message, int count = 1);
@@ -194,6 +203,8 @@ private:
         qint64 drop_after;
         qint64 padded_to = 0;
         int delay_ms = 0;
+        endless_body endless = endless_body::chunked;
+        int piece_bytes = 0;
     };
     struct upload_slot {
         QString object_name;
@@ -232,6 +243,7 @@ private:
     answer get_object(const request_record& record) const;
     answer entries(const QString& vin, const QStringList& object_names, int lifetime);
     void write_answer(QTcpSocket* socket, int index, const answer& a);
+    void write_without_end(QTcpSocket* socket, int index, const fault& f);
     // Upload drops act on the head of a request, every other fault on the whole request.
     enum class fault_pick { drops, complete_requests };
     bool take_fault(const QString& kind, const QString& object_name, fault& out, fault_pick pick);

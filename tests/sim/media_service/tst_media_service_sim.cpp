@@ -1,6 +1,7 @@
 // The simulated media service against a client we did not write (curl, with its own Basic
 // authentication and uploads) and as the standalone program.
 #include "sim/media_service/media_service.h"
+#include "support/test_limit.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -32,10 +33,10 @@ http_result curl(const QStringList& arguments)
             QStringLiteral("-D"), headers, QStringLiteral("-o"), QStringLiteral("-"),
             QStringLiteral("-w"), QStringLiteral("\n%{http_code}") }
             + arguments);
-    if (!process.waitForStarted(10000))
+    if (!process.waitForStarted(test_limit::whole_ms()))
         qFatal("curl does not start");
     QSignalSpy done(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
-    if (!done.wait(60000))
+    if (!done.wait(test_limit::whole_ms()))
         qFatal("curl did not finish");
     const QByteArray output = process.readAllStandardOutput();
     const int split = output.lastIndexOf('\n');
@@ -221,6 +222,45 @@ private slots:
         QVERIFY(!service.objects().contains("PUT1/EXTERIOR/1/b.png"));
     }
 
+    // An upload answered with a body that never ends, as curl reads it: the object is stored,
+    // the answer is a "200 OK" in the form asked for, and it goes on until curl gives up.
+    void answers_without_end_data()
+    {
+        QTest::addColumn<int>("body");
+        QTest::addColumn<QByteArray>("header");
+        using body = sim::media_service::endless_body;
+        QTest::newRow("in chunks")
+            << int(body::chunked) << QByteArray("transfer-encoding: chunked");
+        QTest::newRow("after a length of 10^17")
+            << int(body::huge_length) << QByteArray("content-length: 100000000000000000");
+        QTest::newRow("to the end of the connection")
+            << int(body::until_close) << QByteArray("connection: close");
+    }
+
+    void answers_without_end()
+    {
+        QFETCH(int, body);
+        QFETCH(QByteArray, header);
+        const http_result r = curl(post_json(url("/api/storage/360-degree-images/requests"),
+            request_360({ "a.jpg" }, 1, "ENDLESS" + QString::number(body))));
+        QCOMPARE(r.status, 200);
+        const QString address = object_of(r.body)
+                                    .value("presignedUrlEntryList")
+                                    .toArray()[0]
+                                    .toObject()
+                                    .value("presignedUrl")
+                                    .toString();
+        service.add_endless_answer("upload", sim::media_service::endless_body(body), 100, 10);
+        // curl's own time limit is what ends it.
+        const http_result put = curl(
+            { "--max-time", "1", "-T", QFINDTESTDATA("tst_media_service_sim.cpp"), address });
+        QCOMPARE(put.status, 200);
+        QVERIFY2(put.headers.toLower().contains(header), put.headers.constData());
+        QVERIFY(put.body.size() >= 100);
+        QCOMPARE(put.body, QByteArray(put.body.size(), 'x'));
+        QVERIFY(service.objects().contains(QStringLiteral("ENDLESS%1/EXTERIOR/1/a.jpg").arg(body)));
+    }
+
     void expired_addresses_are_refused()
     {
         service.set_url_lifetime(0);
@@ -295,7 +335,7 @@ private slots:
     {
         QProcess help;
         help.start(QStringLiteral(MEDIA_SERVICE_SIM_PROGRAM), { "--help" });
-        QVERIFY(help.waitForFinished(30000));
+        QVERIFY(help.waitForFinished(test_limit::whole_ms()));
         QCOMPARE(help.exitCode(), 0);
         QVERIFY(help.readAllStandardOutput().contains("TARSKEN_API_URL"));
 
@@ -305,9 +345,9 @@ private slots:
         program.start(QStringLiteral(MEDIA_SERVICE_SIM_PROGRAM),
             { "--port", "0", "--port-file", port_file, "--user", "u", "--password", "p", "--store",
                 folder.filePath("objects") });
-        QVERIFY(program.waitForStarted(10000));
+        QVERIFY(program.waitForStarted(test_limit::whole_ms()));
         QTRY_VERIFY_WITH_TIMEOUT(
-            QFile::exists(port_file) && QFileInfo(port_file).size() > 0, 30000);
+            QFile::exists(port_file) && QFileInfo(port_file).size() > 0, test_limit::whole_ms());
         QFile f(port_file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QString base
@@ -316,7 +356,8 @@ private slots:
         program.write("revision SOLO EXTERIOR 7\n");
         QByteArray out;
         QTRY_VERIFY_WITH_TIMEOUT(
-            (out += program.readAllStandardOutput()).contains("ok: SOLO EXTERIOR"), 30000);
+            (out += program.readAllStandardOutput()).contains("ok: SOLO EXTERIOR"),
+            test_limit::whole_ms());
         QStringList request = post_json(base + "/api/storage/360-degree-images/requests",
             request_360({ "x.jpg" }, 8, "SOLO"), false);
         request << "--basic"
@@ -331,11 +372,11 @@ private slots:
                                     .value("presignedUrl")
                                     .toString();
         QCOMPARE(curl({ "-T", QFINDTESTDATA("tst_media_service_sim.cpp"), address }).status, 200);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            QFile::exists(folder.filePath("objects/SOLO/EXTERIOR/8/x.jpg")), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder.filePath("objects/SOLO/EXTERIOR/8/x.jpg")),
+            test_limit::whole_ms());
 
         program.write("quit\n");
-        QVERIFY(program.waitForFinished(30000));
+        QVERIFY(program.waitForFinished(test_limit::whole_ms()));
         QCOMPARE(program.exitCode(), 0);
     }
 };

@@ -354,17 +354,16 @@ QString osc_camera::add_file(const QByteArray& content)
     return path;
 }
 
-void osc_camera::add_fault(
-    fault_kind kind, const QString& target, int count, int status, const QByteArray& body)
+void osc_camera::add_fault(fault_kind kind, const QString& target, int count, int status,
+    const QByteArray& body, const QByteArray& reason)
 {
-    faults_.append(fault { kind, target, count, status, body });
+    faults_.append(fault { kind, target, count, status, body, 0, reason });
 }
 
 void osc_camera::add_oversized_answers(const QString& target, qint64 bytes, int count)
 {
-    fault f { fault_kind::oversize, target, count, 0, QByteArray() };
-    f.padded_to = bytes;
-    faults_.append(f);
+    faults_.append(
+        fault { fault_kind::oversize, target, count, 0, QByteArray(), bytes, QByteArray() });
 }
 
 void osc_camera::clear_faults()
@@ -625,6 +624,7 @@ void osc_camera::handle(QTcpSocket* socket, request_record record)
         case fault_kind::http_error: {
             answer a;
             a.status = f.status;
+            a.reason = f.reason;
             a.body = json(error_body(record.command.isEmpty() ? record.what() : record.command,
                 QStringLiteral("serverError"), QStringLiteral("injected fault")));
             write_answer(socket, index, a);
@@ -1041,9 +1041,9 @@ osc_camera::answer osc_camera::delete_files(const QJsonObject& parameters)
 void osc_camera::write_answer(QTcpSocket* socket, int index, const answer& a)
 {
     const bool close = requests_[index].header("connection").toLower() == "close";
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(a.status) + ' ' + reason_phrase(a.status)
-        + "\r\nContent-Type: " + a.content_type
-        + "\r\nContent-Length: " + QByteArray::number(a.body.size())
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(a.status) + ' '
+        + (a.reason.isEmpty() ? reason_phrase(a.status) : a.reason) + "\r\nContent-Type: "
+        + a.content_type + "\r\nContent-Length: " + QByteArray::number(a.body.size())
         + (close ? "\r\nConnection: close" : "\r\nConnection: Keep-Alive");
     for (const auto& header : a.extra_headers)
         head += "\r\n" + header.first + ": " + header.second;

@@ -36,12 +36,12 @@
 //
 // Faults are queued per target, a target being a path without its leading slash ("osc/state",
 // "osc/info", "osc/commands/status", "files") or a command name ("camera.takePicture"): an
-// HTTP error, a stall (the request is read and never answered), a given body, a closed
-// connection, or the camera's own answer padded with white space beyond a size (a camera, or
-// something on its address, that bloats its answers). Downloads can be paced or stopped after
-// a number of bytes; a paced download is sent from a thread of its own, so that its pace holds
-// whatever the camera's thread does meanwhile (an in-process client under test runs its time
-// limits on that thread).
+// HTTP error (with a reason phrase of the test's own, if given), a stall (the request is read and
+// never answered), a given body, a closed connection, or the camera's own answer padded with white
+// space beyond a size (a camera, or something on its address, that bloats its answers). Downloads
+// can be paced or stopped after a number of bytes; a paced download is sent from a thread of its
+// own, so that its pace holds whatever the camera's thread does meanwhile (an in-process client
+// under test runs its time limits on that thread).
 #include <QtCore/QByteArray>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
@@ -140,8 +140,9 @@ public:
     // Stores a file as if a picture had been taken; returns its URL.
     QString add_file(const QByteArray& content);
 
+    // `reason`: the reason phrase of an HTTP error, in place of the standard one.
     void add_fault(fault_kind kind, const QString& target, int count = 1, int status = 0,
-        const QByteArray& body = QByteArray());
+        const QByteArray& body = QByteArray(), const QByteArray& reason = QByteArray());
     // The next `count` requests to `target` get their own answer (the command is carried out)
     // with white space after the body, to `bytes` bytes in all; for a picture file, the file
     // with bytes after its end.
@@ -172,6 +173,7 @@ private:
         int status;
         QByteArray body;
         qint64 padded_to = 0;
+        QByteArray reason;
     };
     struct job {
         QString id;
@@ -188,6 +190,8 @@ private:
     };
     struct answer {
         int status = 200;
+        // Empty: the standard reason phrase of the status.
+        QByteArray reason;
         QByteArray content_type = "application/json;charset=utf-8";
         QByteArray body;
         QList<QPair<QByteArray, QByteArray>> extra_headers;

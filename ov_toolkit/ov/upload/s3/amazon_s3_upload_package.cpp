@@ -4,6 +4,7 @@
 #include "ov/upload/s3/s3_client.h"
 #include "ov/upload/s3/sns_client.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
@@ -404,6 +405,13 @@ std::shared_ptr<amazon_s3_upload_package> amazon_s3_upload_package::load(const Q
     for (const QString& file : qAsConst(package->local_files)) {
         if (!QFileInfo::exists(file)) {
             package->state = upload_package_state::error;
+            // The upload window shows why it stopped: a later finalisation of the product, or
+            // someone in the workspace, took the file away since it was queued.
+            if (package->error_text.isEmpty())
+                package->error_text
+                    = tr("The file %1 is no longer there.").arg(QDir::toNativeSeparators(file));
+            qWarning("Saved upload %s cannot be sent: %s is no longer there",
+                qUtf8Printable(package->id), qUtf8Printable(file));
             break;
         }
     }

@@ -21,6 +21,9 @@ public:
     bool follow_redirects = true;
     // A request that moves no data for this long is aborted (and may be retried).
     int request_timeout_ms = 60000;
+    // A request whose answer has not ended this long after it was written (an answer that
+    // trickles, which the inactivity limit never ends) is aborted (and may be retried).
+    int answer_timeout_ms = 120000;
 
     // Empty when the configuration can be used; otherwise why not, for the operator.
     QString problem() const;

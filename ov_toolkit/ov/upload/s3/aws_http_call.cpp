@@ -11,6 +11,8 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
+#include <QtCore/QLocale>
+#include <QtCore/QTimer>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
@@ -166,7 +168,35 @@ void aws_http_call::send()
     // Every answer the services give us is a short XML or empty: a larger one is no answer of
     // theirs, and is not kept in memory while it arrives.
     new reply_size_limit(reply, max_body);
+    // Every byte of an answer holds off the inactivity limit: one that trickles is held to a
+    // time of its own.
+    answer_clock_started = false;
+    answer_timed_out = false;
+    QNetworkReply* r = reply;
+    connect(reply, &QNetworkReply::uploadProgress, this, [this, r](qint64 sent, qint64 total) {
+        if (total >= 0 && sent >= total)
+            start_answer_clock(r);
+    });
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, r] { start_answer_clock(r); });
     connect(reply, &QNetworkReply::finished, this, &aws_http_call::on_reply_finished);
+}
+
+void aws_http_call::start_answer_clock(QNetworkReply* r)
+{
+    if (answer_clock_started || what.answer_timeout_ms <= 0 || r != reply)
+        return;
+    answer_clock_started = true;
+    QTimer::singleShot(what.answer_timeout_ms, r, [this, r] {
+        if (r != reply || !r->isRunning())
+            return;
+        answer_timed_out = true;
+        qWarning("aws: the answer to %s %s did not end within %d ms after the request was "
+                 "written; the request is abandoned",
+            what.method.constData(),
+            (zbk::json::shown(url_origin(what.url)).toUtf8() + what.path).constData(),
+            what.answer_timeout_ms);
+        r->abort();
+    });
 }
 
 bool aws_http_call::same_endpoint(const QUrl& endpoint, const QUrl& target)
@@ -196,15 +226,17 @@ aws_error aws_http_call::redirect_error(
     error.http_status = http_status;
     QString ignored;
     aws_error::parse_error_body(body, error.code, ignored);
-    const QString endpoint = what.url.toString(QUrl::RemoveUserInfo | QUrl::RemovePath
-        | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::StripTrailingSlash);
+    // Addresses as an error text shows them: QUrl shows what a server's Location holds in its
+    // percent-encoding, direction overrides and line separators among it.
+    const QString endpoint = zbk::json::shown(what.url.toString(QUrl::RemoveUserInfo
+        | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::StripTrailingSlash));
     const QString region = QString::fromUtf8(what.region);
     if (!target.isEmpty() && !same_endpoint(what.url, target)) {
         error.message = tr("The endpoint %1 (region %2) redirected the request to %3, which is "
                            "not followed: the request and its keys go to the set endpoint only.")
                             .arg(endpoint, region,
-                                target.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery
-                                    | QUrl::RemoveFragment));
+                                zbk::json::shown(target.toString(QUrl::RemoveUserInfo
+                                    | QUrl::RemoveQuery | QUrl::RemoveFragment)));
     } else if (!target.isEmpty() && redirects >= max_redirects) {
         error.message = tr("The endpoint %1 (region %2) redirected the request more than %3 "
                            "times.")
@@ -278,7 +310,8 @@ void aws_http_call::on_reply_finished()
         if (!why.isEmpty()) {
             sent_again = true;
             qInfo("aws: %s %s goes once more over a new connection: %s", what.method.constData(),
-                (url_origin(what.url).toUtf8() + what.path).constData(), why.constData());
+                (zbk::json::shown(url_origin(what.url)).toUtf8() + what.path).constData(),
+                why.constData());
             send();
             return;
         }
@@ -306,9 +339,16 @@ void aws_http_call::on_reply_finished()
     outcome.body = r->isOpen() ? r->read(max_body) : QByteArray();
     outcome.etag = r->rawHeader(QByteArrayLiteral("ETag"));
     const QNetworkReply::NetworkError network_error = r->error();
-    if (reply_size_limit::exceeded(r)) {
+    if (answer_timed_out) {
+        // Given up as a request that stalls is: a new attempt may get an answer that ends.
+        outcome.error = aws_error::network_error(network_error,
+            tr("The answer of %1 did not end within %2 s and was given up.")
+                .arg(zbk::json::shown(r->url().host()),
+                    QLocale().toString(what.answer_timeout_ms / 1000.0, 'g', 3)),
+            true);
+    } else if (reply_size_limit::exceeded(r)) {
         const QString message = tr("The answer of %1 was larger than %2 bytes and was not read.")
-                                    .arg(r->url().host())
+                                    .arg(zbk::json::shown(r->url().host()))
                                     .arg(max_body);
         if (outcome.http_status > 0) {
             // Its status came before the body was abandoned, and it tells whether a new attempt

@@ -40,6 +40,8 @@ public:
         QByteArray service;
         std::function<QDateTime()> clock; // UTC; called on the request thread
         int timeout_ms = 60000;
+        // The answer ends within this time once the request is written (0: without end).
+        int answer_timeout_ms = 120000;
         // A redirect is followed only to the endpoint itself (same scheme, host and port), and
         // signed afresh for its new path; never to anywhere else.
         bool follow_redirects = true;
@@ -75,6 +77,8 @@ signals:
 private:
     void send();
     void on_reply_finished();
+    // Gives the answer its time, from the moment the request is written or the answer begins.
+    void start_answer_clock(QNetworkReply* r);
     aws_error redirect_error(
         QNetworkReply* r, int http_status, const QUrl& target, const QByteArray& body) const;
     void finish(const aws_outcome& outcome);
@@ -91,6 +95,9 @@ private:
     bool maybe_kept = false;
     // It was sent once more after the server ended a kept connection with a 408.
     bool sent_again = false;
+    // The answer's time runs, and whether it ran out.
+    bool answer_clock_started = false;
+    bool answer_timed_out = false;
 };
 
 } // namespace ov

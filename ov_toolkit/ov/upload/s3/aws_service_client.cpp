@@ -68,6 +68,7 @@ aws_http_call::description aws_service_client::prepared(aws_http_call::descripti
     what.service = service;
     what.clock = clock;
     what.timeout_ms = config.request_timeout_ms;
+    what.answer_timeout_ms = config.answer_timeout_ms;
     what.follow_redirects = config.follow_redirects;
     return what;
 }

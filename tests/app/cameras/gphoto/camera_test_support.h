@@ -5,6 +5,7 @@
 
 #include "cameras/gphoto/camera.h"
 #include "cameras/gphoto/gphoto.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDir>
@@ -21,6 +22,10 @@
 #include <mutex>
 
 namespace camera_test {
+
+// A wait for what the camera or its threads do: as long as the test may run, since the machine
+// may be loaded far past its cores by other builds and tests.
+inline const int wait_ms = test_support::event_wait_ms();
 
 inline const QString virtual_model = QStringLiteral("USB PTP Class Camera");
 inline const QString virtual_port = QStringLiteral("usb:001,001");
@@ -100,7 +105,7 @@ inline QByteArray run_gphoto2(const QStringList& arguments, int* exit_code = nul
     QProcess gphoto2;
     gphoto2.setProcessChannelMode(QProcess::SeparateChannels);
     gphoto2.start(QStringLiteral("gphoto2"), arguments);
-    if (!gphoto2.waitForFinished(120000))
+    if (!gphoto2.waitForFinished(wait_ms))
         gphoto2.kill();
     if (exit_code)
         *exit_code = gphoto2.exitStatus() == QProcess::NormalExit ? gphoto2.exitCode() : -1;
@@ -226,8 +231,5 @@ private:
     QList<line> captured;
     QtMessageHandler previous = nullptr;
 };
-
-// Generous: the machine may be loaded by other builds.
-constexpr int wait_ms = 60000;
 
 } // namespace camera_test

@@ -2,6 +2,7 @@
 // names (the kernel's short process name keeps only 15 characters), one of them as another user.
 
 #include "cameras/gphoto/claiming_processes.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
@@ -64,17 +65,19 @@ private slots:
         QProcess first, second;
         first.start(program(name), { QStringLiteral("600") });
         second.start(program(name), { QStringLiteral("600") });
-        QVERIFY(first.waitForStarted() && second.waitForStarted());
+        QVERIFY(first.waitForStarted(test_support::event_wait_ms())
+            && second.waitForStarted(test_support::event_wait_ms()));
         const qint64 first_pid = first.processId();
         const qint64 second_pid = second.processId();
         QProcess bystander;
         bystander.start(program(name + QStringLiteral("-other")), { QStringLiteral("600") });
-        QVERIFY(bystander.waitForStarted());
+        QVERIFY(bystander.waitForStarted(test_support::event_wait_ms()));
 
         std::FILE* out = std::tmpfile();
         std::FILE* err = std::tmpfile();
         QCOMPARE(gphoto::end_processes_named(name, out, err), 2);
-        QVERIFY(first.waitForFinished(60000) && second.waitForFinished(60000));
+        QVERIFY(first.waitForFinished(test_support::event_wait_ms())
+            && second.waitForFinished(test_support::event_wait_ms()));
         QCOMPARE(first.exitStatus(), QProcess::CrashExit);
         QCOMPARE(second.exitStatus(), QProcess::CrashExit);
         QCOMPARE(bystander.state(), QProcess::Running);
@@ -109,7 +112,7 @@ private slots:
         const QString name = QStringLiteral("tst-PTPCamera-streams-%1").arg(::getpid());
         QProcess claiming;
         claiming.start(program(name), { QStringLiteral("600") });
-        QVERIFY(claiming.waitForStarted());
+        QVERIFY(claiming.waitForStarted(test_support::event_wait_ms()));
         const qint64 pid = claiming.processId();
 
         std::ostringstream written;
@@ -120,7 +123,7 @@ private slots:
 
         QCOMPARE(ended, 1);
         QCOMPARE(none, 0);
-        QVERIFY(claiming.waitForFinished(60000));
+        QVERIFY(claiming.waitForFinished(test_support::event_wait_ms()));
         QCOMPARE(QString::fromStdString(written.str()),
             QStringLiteral("Killed %1 instance %2\nSuccessfully killed 1 processed named %1\n"
                            "No process named %1-none\n")
@@ -140,10 +143,11 @@ private slots:
         foreign.start(setpriv,
             { QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
                 QStringLiteral("--clear-groups"), program(name), QStringLiteral("600") });
-        QVERIFY(foreign.waitForStarted());
+        QVERIFY(foreign.waitForStarted(test_support::event_wait_ms()));
         // setpriv becomes the program: wait until the process runs it under the other user.
         const QString exe = QStringLiteral("/proc/%1/exe").arg(foreign.processId());
-        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(QFile::symLinkTarget(exe)).fileName(), name, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            QFileInfo(QFile::symLinkTarget(exe)).fileName(), name, test_support::event_wait_ms());
 
         std::FILE* out = std::tmpfile();
         QCOMPARE(gphoto::end_processes_named(name, out, stderr), 0);

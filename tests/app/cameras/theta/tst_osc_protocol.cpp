@@ -144,6 +144,35 @@ private slots:
         QCOMPARE(osc::options_needing_update(current, wanted), update);
     }
 
+    // Qt keeps a byte order mark that begins a member's name in the name, but gives the name
+    // back without it: such a member is not the option of the name without the mark.
+    void options_named_with_a_byte_order_mark_data()
+    {
+        QTest::addColumn<QByteArray>("options");
+        QTest::addColumn<QJsonObject>("update");
+        QTest::newRow("only the marked name")
+            << QByteArray("\"\xEF\xBB\xBFiso\":100") << QJsonObject();
+        QTest::newRow("the option differs, the marked name matches")
+            << QByteArray("\"\xEF\xBB\xBFiso\":64,\"iso\":100") << QJsonObject { { "iso", 64 } };
+        QTest::newRow("the option matches, the marked name differs")
+            << QByteArray("\"\xEF\xBB\xBFiso\":100,\"iso\":64") << QJsonObject();
+    }
+    void options_named_with_a_byte_order_mark()
+    {
+        QFETCH(QByteArray, options);
+        QFETCH(QJsonObject, update);
+        QJsonObject current;
+        QString error;
+        QVERIFY2(osc::read_options("{\"results\":{\"options\":{" + options + "}}}", current, error),
+            qPrintable(error));
+        const QJsonObject wanted { { "iso", 64 } };
+        QCOMPARE(osc::options_needing_update(current, wanted), update);
+        // What is then set reads back as up to date.
+        for (auto it = update.begin(); it != update.end(); ++it)
+            current.insert(it.key(), it.value());
+        QCOMPARE(osc::options_needing_update(current, wanted), QJsonObject());
+    }
+
     void read_state_data()
     {
         QTest::addColumn<QByteArray>("body");

@@ -5,6 +5,7 @@
 #include "config/settings_keys.h"
 #include "ov/widgets/message_box.h"
 #include "sim/osc_camera/osc_camera.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QJsonArray>
@@ -17,6 +18,7 @@
 
 namespace keys = settings_keys;
 using camera_sim = sim::osc_camera;
+using test_support::event_wait_ms;
 
 Q_DECLARE_METATYPE(camera_sim::fault_kind)
 
@@ -36,7 +38,7 @@ ricoh_theta_connector::timing quick(int reply_timeout_ms = 20000)
 }
 
 // Spins the event loop until `done` holds; false after the limit.
-bool spin_until(const std::function<bool()>& done, int limit_ms = 30000)
+bool spin_until(const std::function<bool()>& done, int limit_ms = event_wait_ms())
 {
     QDeadlineTimer deadline(limit_ms);
     while (!done()) {
@@ -117,16 +119,21 @@ struct rig {
     {
         QSignalSpy connected(&connector, &device_interface::connected);
         configure(camera.address(), user, password, more);
-        return connected.wait(30000) && connector.is_connected();
+        return connected.wait(event_wait_ms()) && connector.is_connected();
     }
 
-    // Runs one picture chain to its end: ready(), or the error it ended with.
+    // Runs one picture chain to its end: true at ready(), false at the error it ended with. The
+    // chain's own limits end it on a camera that stops answering; how long a busy machine takes
+    // for the take, the download and the delete is not what the tests check.
     bool take_picture_and_wait()
     {
         QSignalSpy ready(&connector, &device_interface::ready);
+        QSignalSpy failed(
+            &connector, QOverload<bool, QString, QString>::of(&device_interface::error));
         if (!connector.take_picture())
             return false;
-        return ready.wait(60000);
+        spin_until([&] { return !ready.isEmpty() || !failed.isEmpty(); });
+        return !ready.isEmpty() && failed.isEmpty();
     }
 };
 
@@ -262,7 +269,7 @@ private slots:
         });
         r.configure(r.camera.address(), user, password);
         if (accepted) {
-            QVERIFY(connected.wait(30000));
+            QVERIFY(connected.wait(event_wait_ms()));
             QVERIFY(r.connector.is_connected());
             QVERIFY(shown.isEmpty());
             if (box_text.isEmpty()) {
@@ -314,7 +321,7 @@ private slots:
         });
         QSignalSpy connected(&r.connector, &device_interface::connected);
         r.configure(r.camera.address(), user, password);
-        QVERIFY(connected.wait(30000));
+        QVERIFY(connected.wait(event_wait_ms()));
         QVERIFY(polls_while_open >= 5);
         QCOMPARE(r.boxes.size(), 1);
         QCOMPARE(authorized_requests(r.camera, "info").size(), 1);
@@ -323,7 +330,7 @@ private slots:
         // The main window does this after an error; the next poll connects again, silently.
         r.connector.disconnect_from_device();
         QVERIFY(!r.connector.is_connected());
-        QVERIFY(connected.wait(30000));
+        QVERIFY(connected.wait(event_wait_ms()));
         QCOMPARE(r.boxes.size(), 1);
         QCOMPARE(authorized_requests(r.camera, "info").size(), 2);
     }
@@ -448,7 +455,7 @@ private slots:
         QVERIFY(spin_until([&] { return disconnected.count() >= 2; }));
         QVERIFY(!r.connector.is_connected());
         r.configure(address, user, password);
-        QVERIFY(connected.wait(30000));
+        QVERIFY(connected.wait(event_wait_ms()));
     }
 
     void new_address_takes_effect_at_the_next_poll()
@@ -698,7 +705,7 @@ private slots:
             &r.connector, QOverload<bool, QString, QString>::of(&device_interface::error));
         QSignalSpy ready(&r.connector, &device_interface::ready);
         QVERIFY(r.connector.take_picture());
-        QVERIFY(shown.wait(30000));
+        QVERIFY(shown.wait(event_wait_ms()));
         QCOMPARE(shown[0].at(0).toBool(), true);
         QCOMPARE(shown[0].at(1).toString(),
             QStringLiteral("Error communication with Ricoh Theta Z1 Camera."));
@@ -795,7 +802,7 @@ private slots:
         QSignalSpy disconnected(&r.connector, &device_interface::disconnected);
         QSignalSpy picture(&r.connector, &ricoh_theta_connector::picture_ready);
         QVERIFY(r.connector.take_picture());
-        QVERIFY(shown.wait(30000));
+        QVERIFY(shown.wait(event_wait_ms()));
         QCOMPARE(shown.count(), 1);
         QCOMPARE(shown[0].at(0).toBool(), true);
         QCOMPARE(shown[0].at(1).toString(), title);
@@ -841,7 +848,7 @@ private slots:
             &r.connector, QOverload<bool, QString, QString>::of(&device_interface::error));
         QSignalSpy picture(&r.connector, &ricoh_theta_connector::picture_ready);
         QVERIFY(r.connector.take_picture());
-        QVERIFY(shown.wait(30000));
+        QVERIFY(shown.wait(event_wait_ms()));
         QCOMPARE(picture.count(), 0);
         QCOMPARE(elsewhere.connections_accepted(), 0);
         QVERIFY(!chain_trace(r.camera).contains(QStringLiteral("download")));
@@ -854,7 +861,7 @@ private slots:
         rig r;
         QSignalSpy connected(&r.connector, &device_interface::connected);
         r.configure(QStringLiteral("localhost:%1").arg(r.camera.port()), user, password);
-        QVERIFY(connected.wait(30000));
+        QVERIFY(connected.wait(event_wait_ms()));
         QSignalSpy picture(&r.connector, &ricoh_theta_connector::picture_ready);
         QVERIFY(r.take_picture_and_wait());
         QCOMPARE(picture.count(), 1);
@@ -897,12 +904,12 @@ private slots:
                 .replace(QLatin1String("{camera}"), QString::number(r.camera.port())));
         QSignalSpy connected(&r.connector, &device_interface::connected);
         r.configure(QStringLiteral("localhost:%1").arg(r.camera.port()), user, password);
-        QVERIFY(connected.wait(30000));
+        QVERIFY(connected.wait(event_wait_ms()));
         QSignalSpy shown(
             &r.connector, QOverload<bool, QString, QString>::of(&device_interface::error));
         QSignalSpy picture(&r.connector, &ricoh_theta_connector::picture_ready);
         QVERIFY(r.connector.take_picture());
-        QVERIFY(shown.wait(30000));
+        QVERIFY(shown.wait(event_wait_ms()));
         QCOMPARE(picture.count(), 0);
         QCOMPARE(elsewhere.connections_accepted(), 0);
         QVERIFY(!chain_trace(r.camera).contains(QStringLiteral("download")));
@@ -947,7 +954,7 @@ private slots:
             &r.connector, QOverload<bool, QString, QString>::of(&device_interface::error));
         QSignalSpy disconnected(&r.connector, &device_interface::disconnected);
         QVERIFY(r.connector.take_picture());
-        QVERIFY(shown.wait(30000));
+        QVERIFY(shown.wait(event_wait_ms()));
         QVERIFY(disconnected.count() >= 1);
         QVERIFY(log.contains(
             QtWarningMsg, QStringLiteral("Failed to download R0010001.JPG from camera.")));
@@ -970,7 +977,7 @@ private slots:
             &r.connector, QOverload<bool, QString, QString>::of(&device_interface::error));
         QSignalSpy picture(&r.connector, &ricoh_theta_connector::picture_ready);
         QVERIFY(r.connector.take_picture());
-        QVERIFY(shown.wait(30000));
+        QVERIFY(shown.wait(event_wait_ms()));
         QCOMPARE(picture.count(), 0);
         QVERIFY2(log.matches(QtWarningMsg,
                      ".*/R0010001.JPG: the answer of at least \\d+ bytes is larger than the "
@@ -1009,6 +1016,160 @@ private slots:
                 QStringLiteral(
                     "debug_set_capture_mode failed: .*invalidParameterValue.* sent: .*"));
         }));
+    }
+
+    // The camera's model, serial number and firmware version are its own words: log lines, the
+    // box about an untested model and the titles that name the model show them escaped, so that
+    // a camera cannot rewrite the log on a terminal, break its lines or turn them around.
+    void the_camera_s_identity_is_shown_escaped_data()
+    {
+        QTest::addColumn<QString>("model_text");
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<QString>("firmware");
+        QTest::addColumn<QString>("shown_model");
+        QTest::addColumn<QString>("shown_serial");
+        QTest::addColumn<QString>("shown_firmware");
+        QTest::newRow("controls") << QStringLiteral("RICOH THETA X\x1b[31m\r\a")
+                                  << QString::fromUtf8("1001\0"
+                                                       "0104",
+                                         9)
+                                  << QStringLiteral("2.10\t3") << "X\\u001b[31m\\u000d\\u0007"
+                                  << "1001\\u00000104"
+                                  << "2.10\\u00093";
+        QTest::newRow("line and paragraph separators, C1 control")
+            << QStringLiteral("RICOH THETA X\u2028Y") << QStringLiteral("1001\u20290104")
+            << QStringLiteral("2.10.3\u0085") << "X\\u2028Y"
+            << "1001\\u20290104"
+            << "2.10.3\\u0085";
+        QTest::newRow("direction override, isolates, byte order mark")
+            << QStringLiteral("RICOH THETA \u202EZ1") << QStringLiteral("\u20661001\u2069")
+            << QStringLiteral("2.10\uFEFF.3") << "\\u202eZ1"
+            << "\\u20661001\\u2069"
+            << "2.10\\ufeff.3";
+    }
+    void the_camera_s_identity_is_shown_escaped()
+    {
+        QFETCH(QString, model_text);
+        QFETCH(QString, serial);
+        QFETCH(QString, firmware);
+        QFETCH(QString, shown_model);
+        QFETCH(QString, shown_serial);
+        QFETCH(QString, shown_firmware);
+        rig r;
+        r.camera.set_model(model_text);
+        r.camera.set_serial_number(serial);
+        r.camera.set_firmware_version(firmware);
+        r.camera.set_capture_polls(1);
+        log_capture log;
+        QVERIFY(r.connect_camera());
+        QCOMPARE(
+            log.count(QtInfoMsg, QStringLiteral("Ricoh Theta Model: '%1'").arg(shown_model)), 1);
+        QCOMPARE(log.count(QtInfoMsg,
+                     QStringLiteral("Ricoh Theta Serial Number: '%1'").arg(shown_serial)),
+            1);
+        QCOMPARE(log.count(QtInfoMsg,
+                     QStringLiteral("Ricoh Theta Firmware Version: '%1'").arg(shown_firmware)),
+            1);
+        QCOMPARE(r.boxes.size(), 1);
+        QCOMPARE(r.boxes[0].title, QStringLiteral("Untested Ricoh Theta Model"));
+        QCOMPARE(r.boxes[0].text,
+            QStringLiteral("You're using a Ricoh Theta %1 for which compatibility with Tessaline "
+                           "was not tested.\nIt might not work (correctly).")
+                .arg(shown_model));
+
+        // A failed picture names the model in its box too.
+        r.camera.add_fault(
+            camera_sim::fault_kind::http_error, QStringLiteral("camera.takePicture"), 1, 503);
+        QSignalSpy shown(
+            &r.connector, QOverload<bool, QString, QString>::of(&device_interface::error));
+        QVERIFY(r.connector.take_picture());
+        QVERIFY(shown.wait(event_wait_ms()));
+        QCOMPARE(shown[0].at(1).toString(),
+            QStringLiteral("Error communication with Ricoh Theta %1 Camera.").arg(shown_model));
+        QCOMPARE(shown[0].at(2).toString(),
+            QStringLiteral("Error communicating with Ricoh Theta %1 Camera.\n\nPlease check that "
+                           "the camera is on and the WiFi LED is not blinking and try again.")
+                .arg(shown_model));
+    }
+
+    // Whatever the camera puts into its answers reaches a log line escaped: Qt's error text with
+    // the reason phrase of an HTTP error, the job id, the camera's error message, the picture's
+    // name, and the answer itself.
+    void the_camera_s_words_are_logged_escaped_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<camera_sim::fault_kind>("kind");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("reason");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("line");
+        using k = camera_sim::fault_kind;
+        QTest::newRow("reason phrase with an escape sequence")
+            << "camera.getOptions" << k::http_error << 400 << QByteArray()
+            << QByteArray("Bad\x1b[2J Request") << int(QtDebugMsg)
+            << "http://{camera}/osc/commands/execute: Error transferring "
+               "http://{camera}/osc/commands/execute - server replied: Bad\\u001b[2J Request "
+               "(302, HTTP 400)";
+        QTest::newRow("reason phrase with C1 controls")
+            << "camera.takePicture" << k::http_error << 404 << QByteArray()
+            << QByteArray("Not\x85"
+                          "Found\x9b")
+            << int(QtDebugMsg)
+            << "http://{camera}/osc/commands/execute: Error transferring "
+               "http://{camera}/osc/commands/execute - server replied: Not\\u0085Found\\u009b "
+               "(203, HTTP 404)";
+        QTest::newRow("job id with a line separator")
+            << "camera.takePicture" << k::body << 200 << QByteArray("{\"id\":\"7\\u2028x\"}")
+            << QByteArray() << int(QtInfoMsg) << "Taking picture. Job id: 7\\u2028x";
+        QTest::newRow("the camera's reason for a failed job, with a direction override")
+            << "osc/commands/status" << k::body << 200
+            << QByteArray("{\"state\":\"error\",\"error\":{\"code\":\"busy\",\"message\":"
+                          "\"\\u202eerror\"}}")
+            << QByteArray() << int(QtWarningMsg)
+            << "ricoh_theta_connector: capture job: job 1 failed on the camera: busy "
+               "\\u202eerror";
+        QTest::newRow("the picture's name with a direction override")
+            << "osc/commands/status" << k::body << 200
+            << QByteArray("{\"state\":\"done\",\"results\":{\"fileUrl\":"
+                          "\"http://{camera}/files/%E2%80%AEGPJ.JPG\"}}")
+            << QByteArray() << int(QtWarningMsg)
+            << "Failed to download \\u202eGPJ.JPG from camera.";
+        QTest::newRow("the picture's address with a direction override")
+            << "osc/commands/status" << k::body << 200
+            << QByteArray("{\"state\":\"done\",\"results\":{\"fileUrl\":"
+                          "\"http://{camera}/files/%E2%80%AEGPJ.JPG\"}}")
+            << QByteArray() << int(QtDebugMsg)
+            << "http://{camera}/files/\\u202eGPJ.JPG: Error transferring "
+               "http://{camera}/files/\\u202eGPJ.JPG - server replied: Not Found (203, HTTP 404)";
+        QTest::newRow("the answer, with a direction override")
+            << "camera.getOptions" << k::body << 400
+            << QByteArray("{\"error\":{\"message\":\"\\u202eoops\"}}") << QByteArray()
+            << int(QtDebugMsg)
+            << "do_check_camera_options1 get current failed: "
+               "{\"error\":{\"message\":\"\\u202eoops\"}}";
+    }
+    void the_camera_s_words_are_logged_escaped()
+    {
+        QFETCH(QString, target);
+        QFETCH(camera_sim::fault_kind, kind);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, reason);
+        QFETCH(int, level);
+        QFETCH(QString, line);
+        rig r;
+        r.camera.set_capture_polls(0);
+        QVERIFY(r.connect_camera());
+        const QByteArray address = r.camera.address().toUtf8();
+        r.camera.add_fault(kind, target, 1, status, body.replace("{camera}", address), reason);
+        line.replace(QLatin1String("{camera}"), r.camera.address());
+        log_capture log;
+        QSignalSpy shown(
+            &r.connector, QOverload<bool, QString, QString>::of(&device_interface::error));
+        QVERIFY(r.connector.take_picture());
+        QVERIFY(shown.wait(event_wait_ms()));
+        QVERIFY2(log.texts(QtMsgType(level)).contains(line), qPrintable(log.dump()));
     }
 
     void unreadable_information_is_asked_again()
@@ -1068,7 +1229,7 @@ private slots:
         QSignalSpy picture(&r.connector, &ricoh_theta_connector::picture_ready);
         QSignalSpy ready(&r.connector, &device_interface::ready);
         QVERIFY(r.connector.take_picture());
-        QVERIFY(shown.wait(30000));
+        QVERIFY(shown.wait(event_wait_ms()));
         QCOMPARE(shown.count(), 1);
         QCOMPARE(shown[0].at(0).toBool(), true);
         QCOMPARE(shown[0].at(1).toString(),

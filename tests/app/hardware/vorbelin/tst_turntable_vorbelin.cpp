@@ -83,6 +83,7 @@ private slots:
     void set_current_position_by_firmware();
     void continuous_motion();
     void disconnection();
+    void reconnect_while_the_error_is_handled();
     void port_choice_data();
     void port_choice();
     void records_and_editor();
@@ -806,6 +807,53 @@ void tst_turntable_vorbelin::disconnection()
     QVERIFY(connected.wait(wait_ms));
     QVERIFY(finished.wait(wait_ms));
     QCOMPARE(finished.count(), 1);
+}
+
+// The controller refuses a move and takes no more commands. Whoever hears of it first may wait
+// in a local event loop before it returns (the window cancelling its shot waits there for its
+// companion tools), and the operator's Reconnect is answered in that loop: the new connection's
+// first answer reaches the host while the refusal is still being handled. It is read once that
+// handling ends; the turntable and the lights on the same line announce themselves again and the
+// table moves.
+void tst_turntable_vorbelin::reconnect_while_the_error_is_handled()
+{
+    rig r;
+    QVERIFY(r.connect(true));
+    QTRY_VERIFY_WITH_TIMEOUT(r.lights->is_connected(), wait_ms);
+    QVERIFY(r.settle());
+    const int firmware_reads = r.box.requests(0x18).size();
+
+    bool reconnecting = false;
+    bool stopped_at_the_loss = true;
+    bool answer_arrived_inside = false;
+    connect(r.table.get(), qOverload<>(&device_interface::error), r.table.get(), [&] {
+        // The reconnect's own loss of the old connection: the line is away, the stop gone with it.
+        if (reconnecting) {
+            stopped_at_the_loss = r.table->needs_reconnect();
+            return;
+        }
+        QVERIFY(r.table->needs_reconnect());
+        reconnecting = true;
+        r.table->reconnect_to_device();
+        answer_arrived_inside
+            = QTest::qWaitFor([&] { return r.dev->get_port()->bytesAvailable() >= 9; }, wait_ms);
+    });
+    QSignalSpy table_connected(r.table.get(), &device_interface::connected);
+    QSignalSpy lights_connected(r.lights.get(), &device_interface::connected);
+    r.box.error_next(7, 1, 4);
+    r.table->rotate_to(90, 2, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(answer_arrived_inside, wait_ms);
+    QVERIFY(r.box.requests(0x18).size() > firmware_reads);
+    QVERIFY(!stopped_at_the_loss);
+
+    QTRY_COMPARE_WITH_TIMEOUT(table_connected.count(), 1, wait_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(lights_connected.count(), 1, wait_ms);
+    QVERIFY(!r.table->needs_reconnect());
+    QVERIFY(r.settle());
+    QSignalSpy finished(r.table.get(), &turntable_interface::motion_finished);
+    r.table->rotate_to(90, 2, 0);
+    QVERIFY(finished.wait(wait_ms));
+    QCOMPARE(int(finished.last().at(1).toFloat()), 90);
 }
 
 void tst_turntable_vorbelin::port_choice_data()

@@ -146,6 +146,8 @@ private slots:
     void reconnects_after_a_refused_frame_data();
     void reconnects_after_a_refused_frame();
     void not_answering_until_a_reply_or_a_new_connection();
+    void a_command_not_waited_for_counts_as_unanswered();
+    void nothing_goes_to_the_program_after_its_quit();
     void program_ending_gives_failed();
     void program_crash_gives_failed();
     void program_that_fails_to_start();
@@ -523,6 +525,94 @@ void tst_ipc_wrapper::not_answering_until_a_reply_or_a_new_connection()
     QCOMPARE(tool.call_sync(QStringLiteral("DoAction"),
                  { { QStringLiteral("Name"), QStringLiteral("Quit") } }, wait_ms),
         QVariant(true));
+}
+
+// A program that hangs while it is sent only commands that nothing waits for: each that has no
+// reply within the bound counts, and the program is told to have stopped answering once per
+// silence, until it answers again.
+void tst_ipc_wrapper::a_command_not_waited_for_counts_as_unanswered()
+{
+    sim_run run;
+    const QString gate = run.dir.filePath(QStringLiteral("hang"));
+    ipc_wrapper tool(endpoint, QStringLiteral("Dolmarin"), true, 30000);
+    run.point(tool);
+    tool.set_start_params(
+        dolmarin_program(), run.arguments({ QStringLiteral("--hang-while"), gate }));
+    tool.set_void_answer_limit(500);
+    QSignalSpy ready(&tool, &ipc_wrapper::ready);
+    QSignalSpy stopped(&tool, &ipc_wrapper::stopped_answering);
+    QSignalSpy unanswered(&tool, &ov::ipc_v2::void_call_unanswered);
+    tool.start();
+    QVERIFY(ready.wait(wait_ms));
+
+    for (int silence = 1; silence <= 2; ++silence) {
+        QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+        QTRY_COMPARE_WITH_TIMEOUT(run.record.count_event(QStringLiteral("hung")), silence, wait_ms);
+        const int before = unanswered.count();
+        tool.start_and_call(start_commands);
+        QVERIFY(stopped.wait(wait_ms));
+        QVERIFY(tool.not_answering());
+        QTRY_COMPARE_WITH_TIMEOUT(unanswered.count(), before + 3, wait_ms);
+        QCOMPARE(unanswered.at(before).at(0).toString(), QStringLiteral("SetPath"));
+        QCOMPARE(stopped.count(), silence);
+
+        // It goes on with what came in: the late replies show it answering again.
+        QVERIFY(QFile::remove(gate));
+        QTRY_VERIFY_WITH_TIMEOUT(!tool.not_answering(), wait_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(run.record.replies_out().size(), 3 * silence, wait_ms);
+    }
+    QCOMPARE(stopped.count(), 2);
+    tool.quit(wait_ms);
+}
+
+// The program is asked to quit while the poll has not yet seen its endpoint answer (the close of
+// the window soon after a start): the wait for the Quit's answer runs the poll, which then finds
+// the connection; neither the queued commands nor the queued functions go to the program after
+// its Quit, nor does anything later.
+void tst_ipc_wrapper::nothing_goes_to_the_program_after_its_quit()
+{
+    sim_run run;
+    ipc_wrapper tool(endpoint, QStringLiteral("Dolmarin"), true, 30000);
+    // The endpoint is found only once the test lets it.
+    bool reachable = false;
+    const QString port_file = run.port_file;
+    tool.set_port_lookup([&reachable, port_file](const QString&) {
+        QFile in(port_file);
+        return reachable && in.open(QIODevice::ReadOnly) ? quint16(in.readAll().trimmed().toUInt())
+                                                         : quint16(0);
+    });
+    // The Quit is not answered, so its whole wait runs; the program stays.
+    tool.set_start_params(dolmarin_program(),
+        run.arguments({ QStringLiteral("--no-reply"), QStringLiteral("DoAction:Quit"),
+            QStringLiteral("--ignore-quit") }));
+    tool.set_exit_wait(0);
+    bool function_ran = false;
+    tool.start_and_call(start_commands);
+    tool.start_and_run([&function_ran] { function_ran = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(run.port_file) && tool.is_polling(), wait_ms);
+
+    // Connected without a turn of the event loop, so no tick of the poll has seen it yet.
+    reachable = true;
+    tool.ov::ipc_v2_client::start(endpoint);
+    if (!tool.is_connected())
+        tool.socket()->waitForConnected(wait_ms);
+    QVERIFY(tool.is_connected());
+    QVERIFY(tool.is_polling());
+    const qint32 quit_id = tool.next_call_id();
+    QSignalSpy ready(&tool, &ipc_wrapper::ready);
+    // Four times the poll's interval.
+    tool.quit(2000);
+    QVERIFY(tool.quit_sent());
+    QVERIFY(!tool.is_polling());
+    QCOMPARE(ready.count(), 0);
+    QCOMPARE(tool.next_call_id(), quit_id + 1);
+    QVERIFY(!function_ran);
+    tool.start();
+    tool.start_and_call(start_commands);
+    QCOMPARE(tool.next_call_id(), quit_id + 1);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        run.record.commands_in().contains(QStringLiteral("DoAction:Quit")), wait_ms);
+    QCOMPARE(run.record.commands_in(), QStringList { QStringLiteral("DoAction:Quit") });
 }
 
 void tst_ipc_wrapper::program_ending_gives_failed()

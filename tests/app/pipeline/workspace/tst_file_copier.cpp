@@ -113,10 +113,25 @@ private slots:
             << w << "P" << QString() << path_type::details << "/w/P/Details";
         QTest::newRow("no project")
             << w << QString() << "V" << path_type::details << "/w//V/Details";
-        QTest::newRow("trailing separator kept")
+        // The workspace in one form however it was set: its paths are compared and split.
+        QTest::newRow("workspace with a separator at its end")
             << "/w/"
             << "P"
-            << "V" << path_type::temp_camera << "/w//TempCamera";
+            << "V" << path_type::temp_camera << "/w/TempCamera";
+        QTest::newRow("workspace with a \".\"")
+            << "/w/./"
+            << "P"
+            << "V" << path_type::originals << "/w/P/V/Originals";
+        QTest::newRow("workspace with a doubled separator")
+            << "/w//"
+            << "P"
+            << "V" << path_type::project_root << "/w/P/V/";
+        QTest::newRow("workspace with a \"..\"") << "/x/../w"
+                                                 << "P"
+                                                 << "V" << path_type::cleanup << "/w/Cleanup";
+        QTest::newRow("the root as workspace") << "/"
+                                               << "P"
+                                               << "V" << path_type::temp_camera << "/TempCamera";
         QTest::newRow("names with blanks and umlauts")
             << w << "Autohaus Müller"
             << "WVW ZZZ 1" << path_type::extracted

@@ -286,6 +286,44 @@ private slots:
         QCOMPARE(damage.product_id, product);
     }
 
+    // The workspace as it was set when the journal was written and as it is read now, each in
+    // any of its forms (a separator at the end, a ".", a doubled separator): the same folder,
+    // and the same shot.
+    void a_damaged_journal_tells_its_shot_under_any_workspace_form_data()
+    {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("read");
+        for (const char* written : { "%1", "%1/", "%1/./", "%1//" }) {
+            for (const char* read : { "%1", "%1/", "%1/./", "%1//" })
+                QTest::addRow("written under \"%s\", read under \"%s\"",
+                    qPrintable(QString(written).arg("/ws")), qPrintable(QString(read).arg("/ws")))
+                    << QString(written) << QString(read);
+        }
+    }
+
+    void a_damaged_journal_tells_its_shot_under_any_workspace_form()
+    {
+        QFETCH(QString, written);
+        QFETCH(QString, read);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        // The paths a plan held while its workspace was set so: the folder, "/" and the rest.
+        const QString at = written.arg(dir.path()) + "/";
+        for (const bool folder : { false, true }) {
+            const QByteArray bytes = folder ? "{\"moves\":[{\"folder\":true,\"to\":\"" + at.toUtf8()
+                    + "Spring/B-17/HTML 360\"},{\"fr"
+                                            : "{\"moves\":[{\"to\":\"" + at.toUtf8()
+                    + "Spring/B-17/Originals/Spring-B-17_01.jpg\"},{\"fr";
+            QVERIFY(write(finalisation_journal::path_in(dir.path()), bytes));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be read"));
+            finalisation_journal::damage damage;
+            QVERIFY(!finalisation_journal::load(read.arg(dir.path()), &damage));
+            QCOMPARE(damage.project, QStringLiteral("Spring"));
+            QCOMPARE(damage.product_id, QStringLiteral("B-17"));
+            QVERIFY(QFile::remove(dir.filePath(".finalisation-journal.damaged")));
+        }
+    }
+
     // Why a journal was set aside: in English in the log, in the operator's language for the
     // box that tells of it.
     void the_reason_is_logged_in_english_and_told_in_the_operators_language_data()

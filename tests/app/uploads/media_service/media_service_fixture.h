@@ -2,6 +2,7 @@
 
 // What the media-service tests share: a folder of small files to send and a way to wait for a
 // package's end. The simulator (tests/sim/media_service) plays the service on 127.0.0.1.
+#include "support/test_limit.h"
 #include "uploads/media_service/tarsken_media_service_package.h"
 
 #include <QtCore/QDir>
@@ -14,8 +15,12 @@
 
 namespace media_test {
 
-// Waits are generous: the suite must pass on loaded machines and under sanitizers.
-constexpr int wait_ms = 60000;
+// Waits for what a test does not time (a package's end, a request that arrives) last as long as
+// the test may run (support/test_limit.h).
+inline int wait_ms()
+{
+    return test_limit::whole_ms();
+}
 
 inline QByteArray content_of(const QString& relative)
 {

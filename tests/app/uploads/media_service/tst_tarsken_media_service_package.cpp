@@ -75,7 +75,7 @@ class tst_tarsken_media_service_package : public QObject {
     static void run(const package_ptr& package)
     {
         package->process();
-        QTRY_VERIFY_WITH_TIMEOUT(media_test::ended(*package), media_test::wait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(media_test::ended(*package), media_test::wait_ms());
     }
 
     QByteArray stored(const QString& name) const { return service->objects().value(name).body; }
@@ -416,6 +416,26 @@ private slots:
             qPrintable(refused[0]));
         for (const QString& line : qAsConst(log.lines))
             QVERIFY2(!line.contains("s3cr3t"), qPrintable(line));
+    }
+
+    // What the percent-encoding of the service's address holds (a direction override, a C1
+    // control, a line separator) reaches the log of a refusal escaped.
+    void refusal_log_shows_the_address_escaped()
+    {
+        const package_ptr package = make("EXTERIOR", 1, { "a.jpg" });
+        package->set_params(
+            media_test::params(service->base_url() + "/a%E2%80%AEb%C2%85c%E2%80%A8d"));
+        config_test::message_log log;
+        run(package);
+        QCOMPARE(package->get_state(), upload_package_state::error);
+        const QStringList refused = log.starting_with("Warning: Request to ");
+        QCOMPARE(refused.size(), 1);
+        QVERIFY2(refused[0].startsWith(
+                     QString("Warning: Request to %1/a\\u202eb\\u0085c\\u2028d/api/storage/")
+                         .arg(service->base_url())),
+            qPrintable(refused[0]));
+        for (const QChar c : refused[0])
+            QVERIFY2(c.isPrint() && c != QChar::LineSeparator, qPrintable(refused[0]));
     }
 
     void restart_sends_again_with_fresh_addresses()
@@ -766,6 +786,75 @@ private slots:
         QCOMPARE(service->requests_to("upload").size(), names.size());
     }
 
+    // The storage takes a file and answers with a "200 OK" whose body never ends, as a proxy in
+    // front of it may: every piece holds off the inactivity timeout. The answer is read as far as
+    // the sender takes and for a time once the file is sent; then that file fails, the operator
+    // reads which limit it was, the log names the address, and the other files still go.
+    void an_answer_without_end_fails_its_file_data()
+    {
+        QTest::addColumn<int>("body");
+        QTest::addColumn<int>("piece_bytes");
+        QTest::addColumn<int>("answer_ms");
+        QTest::addColumn<QString>("limit");
+        QTest::addColumn<QString>("warning");
+        using body = media_service::endless_body;
+        const QString size = "The answer of the storage was larger than 1 MB and was not read.";
+        const QString size_warning = "is larger than the 1048576 bytes its reader takes";
+        QTest::newRow("chunks of 1 KiB every 10 ms")
+            << int(body::chunked) << 1024 << 0 << size << size_warning;
+        QTest::newRow("a length of 10^17")
+            << int(body::huge_length) << 1024 << 0 << size << size_warning;
+        QTest::newRow("to the end of a connection that does not end")
+            << int(body::until_close) << 16 * 1024 << 0 << size << size_warning;
+        QTest::newRow("chunks of 1 byte every 10 ms")
+            << int(body::chunked) << 1 << 1000
+            << "The answer of the storage did not end within 1 s and was given up."
+            << "did not end within 1000 ms after the request was written";
+    }
+
+    void an_answer_without_end_fails_its_file()
+    {
+        QFETCH(int, body);
+        QFETCH(int, piece_bytes);
+        QFETCH(int, answer_ms);
+        QFETCH(QString, limit);
+        QFETCH(QString, warning);
+        service->add_endless_answer(
+            "upload", media_service::endless_body(body), piece_bytes, 10, "/a.jpg");
+        const package_ptr package = make("EXTERIOR", 1, { "a.jpg", "b.jpg" });
+        if (answer_ms > 0)
+            package->set_answer_timeout(answer_ms);
+        static QStringList warnings;
+        warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext&, const QString& message) {
+                if (type == QtWarningMsg || type == QtCriticalMsg)
+                    warnings << message;
+            });
+        const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+        run(package);
+        qInstallMessageHandler(previous);
+        QCOMPARE(package->get_state(), upload_package_state::error);
+        QCOMPARE(package->get_error_string(), "1 files failed to upload. " + limit);
+        QCOMPARE(package->get_failed_files(), QStringList { dir->filePath("files/a.jpg") });
+        QCOMPARE(stored(vin + "/EXTERIOR/1/b.jpg"), media_test::content_of("b.jpg"));
+        // The sender's warning names the address without its signature, and the limit.
+        const QStringList limit_lines = warnings.filter("the request is abandoned");
+        QCOMPARE(limit_lines.size(), 1);
+        QVERIFY2(limit_lines.first().startsWith(
+                     "http_sender: the answer to PUT " + service->base_url() + "/upload/"),
+            qPrintable(limit_lines.first()));
+        QVERIFY2(limit_lines.first().contains(warning), qPrintable(limit_lines.first()));
+        QVERIFY(!limit_lines.first().contains("signature"));
+        QCOMPARE(warnings.filter(QRegularExpression("^Error uploading .*/a\\.jpg: ")).size(), 1);
+        // Sent again, the file goes through, and the limit is no longer told.
+        QVERIFY(package->can_restart());
+        package->restart();
+        run(package);
+        QCOMPARE(package->get_state(), upload_package_state::done);
+        QCOMPARE(package->get_error_string(), QString());
+    }
+
     void slow_transfers_arrive_whole()
     {
         service->set_upload_pace(200, 20);
@@ -816,13 +905,13 @@ private slots:
         package->process();
         package->pause();
         QTRY_COMPARE_WITH_TIMEOUT(
-            package->get_state(), upload_package_state::paused, media_test::wait_ms);
+            package->get_state(), upload_package_state::paused, media_test::wait_ms());
         QCOMPARE(package->get_done_files().size(), 1);
         QCOMPARE(service->requests_to("upload").size(), 1);
         // A second resume while the next file is under way must not start another transfer.
         package->resume();
         package->resume();
-        QTRY_VERIFY_WITH_TIMEOUT(media_test::ended(*package), media_test::wait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(media_test::ended(*package), media_test::wait_ms());
         QCOMPARE(package->get_state(), upload_package_state::done);
         QCOMPARE(service->requests_to("upload").size(), 3);
         QCOMPARE(service->requests_to("360").size(), 1);
@@ -852,7 +941,7 @@ private slots:
         const package_ptr package = make("EXTERIOR", 1, { "a.jpg", "b.jpg" });
         package->process();
         package->pause();
-        QTRY_VERIFY_WITH_TIMEOUT(media_test::ended(*package), media_test::wait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(media_test::ended(*package), media_test::wait_ms());
         QCOMPARE(package->get_state(), upload_package_state::error);
         package->restart();
         run(package);
@@ -864,13 +953,13 @@ private slots:
         service->add_fault(media_service::fault_kind::stall, "upload");
         package_ptr package = make("EXTERIOR", 1, { "a.jpg" });
         package->process();
-        QTRY_VERIFY_WITH_TIMEOUT(!service->requests_to("upload").isEmpty(), media_test::wait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(!service->requests_to("upload").isEmpty(), media_test::wait_ms());
         const int open = service->connections_open();
         QVERIFY(open > 0);
         package.reset();
         // The transfer goes with it: the service sees its connection close, and no handler
         // runs on the package that is gone.
-        QTRY_VERIFY_WITH_TIMEOUT(service->connections_open() < open, media_test::wait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(service->connections_open() < open, media_test::wait_ms());
     }
 
     void set_params_keeps_restored_parameters()
@@ -966,7 +1055,7 @@ private slots:
         package->process();
         package->pause();
         QTRY_COMPARE_WITH_TIMEOUT(
-            package->get_state(), upload_package_state::paused, media_test::wait_ms);
+            package->get_state(), upload_package_state::paused, media_test::wait_ms());
         QVERIFY(package->save(dir->path(), 1));
         const package_ptr restored = tarsken_media_service_package::load(
             dir->filePath(ov::upload_state_file::file_name(1, package->get_id())));

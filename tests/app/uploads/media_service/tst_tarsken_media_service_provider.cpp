@@ -221,7 +221,7 @@ private slots:
         const package_ptr package = make("EXTERIOR", 1, { "a.jpg" });
         QVERIFY(p.enqueue_package(package));
         p.tick();
-        QTRY_VERIFY_WITH_TIMEOUT(media_test::ended(*package), media_test::wait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(media_test::ended(*package), media_test::wait_ms());
         QCOMPARE(package->get_state(), upload_package_state::done);
     }
 
@@ -239,7 +239,7 @@ private slots:
             const package_ptr package = make("EXTERIOR", 1, { "a.jpg" });
             p.enqueue_package(package);
             p.tick();
-            QTRY_VERIFY_WITH_TIMEOUT(media_test::ended(*package), media_test::wait_ms);
+            QTRY_VERIFY_WITH_TIMEOUT(media_test::ended(*package), media_test::wait_ms());
             configure(settings, 2);
             p.set_parameters(settings);
         }
@@ -318,8 +318,9 @@ private slots:
             QVERIFY(p.enqueue_package(package));
         QVERIFY(changed.count() >= 3);
         QCOMPARE(exterior->get_upload_params(), p.get_upload_params());
-        QTRY_COMPARE_WITH_TIMEOUT(p.get_completed().size(), std::size_t(3), media_test::wait_ms);
-        QTRY_COMPARE_WITH_TIMEOUT(p.get_state(), upload_provider_state::ready, media_test::wait_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(p.get_completed().size(), std::size_t(3), media_test::wait_ms());
+        QTRY_COMPARE_WITH_TIMEOUT(
+            p.get_state(), upload_provider_state::ready, media_test::wait_ms());
         QStringList kinds;
         for (const media_service::request_record& r : service->requests())
             if (r.target_kind() != "upload" && r.authorized)
@@ -337,7 +338,8 @@ private slots:
         QSignalSpy errors(&p, &ov::upload_provider::package_errors_changed);
         const package_ptr package = make("EXTERIOR", 1, { "a.jpg", "b.jpg", "c.jpg" });
         p.enqueue_package(package);
-        QTRY_COMPARE_WITH_TIMEOUT(p.get_state(), upload_provider_state::error, media_test::wait_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            p.get_state(), upload_provider_state::error, media_test::wait_ms());
         QCOMPARE(p.get_failed().size(), std::size_t(1));
         QVERIFY(!errors.isEmpty());
         QCOMPARE(errors.last()[0].toString(), package->get_id() + ": 1 files failed to upload.\n");
@@ -345,8 +347,9 @@ private slots:
         // Restarted by the operator, it goes through; then the provider is ready.
         p.restart_package(0);
         QTRY_COMPARE_WITH_TIMEOUT(
-            package->get_state(), upload_package_state::done, media_test::wait_ms);
-        QTRY_COMPARE_WITH_TIMEOUT(p.get_state(), upload_provider_state::ready, media_test::wait_ms);
+            package->get_state(), upload_package_state::done, media_test::wait_ms());
+        QTRY_COMPARE_WITH_TIMEOUT(
+            p.get_state(), upload_provider_state::ready, media_test::wait_ms());
         // The service had issued revision 1 already and named the next one.
         QCOMPARE(package->get_revision(), 2);
         for (const QString name : { "a.jpg", "b.jpg", "c.jpg" })
@@ -362,7 +365,7 @@ private slots:
         const package_ptr first = make("EXTERIOR", 1, { "a.jpg" }, "one");
         p.enqueue_package(first);
         p.tick();
-        QTRY_VERIFY_WITH_TIMEOUT(media_test::ended(*first), media_test::wait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(media_test::ended(*first), media_test::wait_ms());
         QCOMPARE(first->get_state(), upload_package_state::done);
         const QList<media_service::request_record> requests = service->requests_to("360");
         QCOMPARE(requests.size(), 2);
@@ -379,7 +382,7 @@ private slots:
         const package_ptr package = make("EXTERIOR", 1, { "a.jpg" });
         p.enqueue_package(package);
         p.tick();
-        QTRY_VERIFY_WITH_TIMEOUT(media_test::ended(*package), media_test::wait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(media_test::ended(*package), media_test::wait_ms());
         QCOMPARE(package->get_state(), upload_package_state::error);
         QCOMPARE(
             package->get_error_string(), QString("Media Service API username/password invalid."));
@@ -480,7 +483,7 @@ private slots:
         const package_ptr package = make("EXTERIOR", 1, { "a.jpg" });
         p.enqueue_package(package);
         p.tick();
-        QTRY_VERIFY_WITH_TIMEOUT(media_test::ended(*package), media_test::wait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(media_test::ended(*package), media_test::wait_ms());
         QCOMPARE(package->get_state(), upload_package_state::error);
         QCOMPARE(package->get_error_string(), QString("1 files failed to upload."));
         QVERIFY(!storage.requests().isEmpty());
@@ -531,14 +534,15 @@ private slots:
         QCOMPARE(p.get_state(), upload_provider_state::paused);
         QVERIFY(!p.ticking());
         QTRY_COMPARE_WITH_TIMEOUT(
-            package->get_state(), upload_package_state::paused, media_test::wait_ms);
+            package->get_state(), upload_package_state::paused, media_test::wait_ms());
         QCOMPARE(package->get_done_files().size(), 1);
         p.resume();
         QCOMPARE(p.get_state(), upload_provider_state::uploading);
         QVERIFY(p.ticking());
         QTRY_COMPARE_WITH_TIMEOUT(
-            package->get_state(), upload_package_state::done, media_test::wait_ms);
-        QTRY_COMPARE_WITH_TIMEOUT(p.get_state(), upload_provider_state::ready, media_test::wait_ms);
+            package->get_state(), upload_package_state::done, media_test::wait_ms());
+        QTRY_COMPARE_WITH_TIMEOUT(
+            p.get_state(), upload_provider_state::ready, media_test::wait_ms());
         QCOMPARE(service->requests_to("360").size(), 2); // once refused for want of credentials
         QCOMPARE(service->requests_to("upload").size(), 3);
 
@@ -582,7 +586,7 @@ private slots:
         const package_ptr package = make("EXTERIOR", 1, { "a.jpg" });
         p.enqueue_package(package);
         p.tick();
-        QTRY_COMPARE_WITH_TIMEOUT(p.get_failed().size(), std::size_t(1), media_test::wait_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(p.get_failed().size(), std::size_t(1), media_test::wait_ms());
         QCOMPARE(p.get_state(), upload_provider_state::error);
         QVERIFY(!package->can_restart());
         p.restart_package(0);
@@ -642,9 +646,9 @@ private slots:
         QCOMPARE(p.get_pending().size(), std::size_t(2));
         QCOMPARE(p.get_pending().front()->get_id(), first_id);
         p.tick();
-        QTRY_COMPARE_WITH_TIMEOUT(p.get_completed().size(), std::size_t(1), media_test::wait_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(p.get_completed().size(), std::size_t(1), media_test::wait_ms());
         p.tick();
-        QTRY_COMPARE_WITH_TIMEOUT(p.get_completed().size(), std::size_t(2), media_test::wait_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(p.get_completed().size(), std::size_t(2), media_test::wait_ms());
         QCOMPARE(p.get_state(), upload_provider_state::ready);
         QCOMPARE(service->objects().size(), 2);
         QVERIFY(QDir(folder).entryList({ "*.item" }, QDir::Files).isEmpty());

@@ -64,6 +64,7 @@ private slots:
     void call_while_unconnected();
     void disposed_response_is_not_touched_by_its_reply();
     void unanswered_void_calls_are_given_up();
+    void void_calls_without_a_reply_in_time_are_reported_once();
     void reply_without_peer_is_dropped();
 };
 
@@ -355,6 +356,40 @@ void tst_ipc_v2_calls::unanswered_void_calls_are_given_up()
     QVERIFY(!mine->is_ready());
     delete mine;
     QCOMPARE(pair.client.pending_count(), 1);
+}
+
+// Nothing waits for the reply of a void call: one that has none within the answer limit is
+// reported, once, naming the command and the call's id; an answered one is not, and without a
+// limit nothing is.
+void tst_ipc_v2_calls::void_calls_without_a_reply_in_time_are_reported_once()
+{
+    pair_fixture pair;
+    QVERIFY(pair.start());
+    pair.server.register_void_command(QStringLiteral("Known"), [](QVariantMap) {});
+    QSignalSpy unanswered(&pair.client, &ov::ipc_v2::void_call_unanswered);
+
+    pair.client.call_async_void(QStringLiteral("Unknown"), {});
+    // Long enough for the peer on this thread to answer first, however busy the machine.
+    pair.client.set_void_answer_limit(5000);
+    const qint32 known = pair.client.next_call_id();
+    pair.client.call_async_void(QStringLiteral("Known"), {});
+    const qint32 lost = pair.client.next_call_id();
+    pair.client.call_async_void(QStringLiteral("Unknown"), {});
+    QVERIFY(unanswered.wait(wait_ms));
+    QCOMPARE(unanswered.size(), 1);
+    QCOMPARE(unanswered.first().at(0).toString(), QStringLiteral("Unknown"));
+    QCOMPARE(unanswered.first().at(1).toInt(), lost);
+    QVERIFY(known != lost);
+
+    // Once: a later call's report comes alone.
+    pair.client.set_void_answer_limit(1);
+    const qint32 next = pair.client.next_call_id();
+    pair.client.call_async_void(QStringLiteral("Unknown"), {});
+    QVERIFY(unanswered.wait(wait_ms));
+    QCOMPARE(unanswered.size(), 2);
+    QCOMPARE(unanswered.last().at(1).toInt(), next);
+    // The calls still wait for their replies until the void reply limit gives them up.
+    QCOMPARE(pair.client.pending_count(), 3);
 }
 
 void tst_ipc_v2_calls::reply_without_peer_is_dropped()

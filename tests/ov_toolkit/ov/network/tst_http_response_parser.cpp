@@ -64,6 +64,8 @@ private slots:
     void long_lines_are_refused();
     void interim_answers_and_trailers_are_bounded_data();
     void interim_answers_and_trailers_are_bounded();
+    void a_trailer_near_its_limit_has_one_verdict_data();
+    void a_trailer_near_its_limit_has_one_verdict();
 };
 
 void tst_http_response_parser::answers_data()
@@ -288,6 +290,68 @@ void tst_http_response_parser::interim_answers_and_trailers_are_bounded()
         QCOMPARE(parser.problem(), problem);
         if (expected == state::done)
             QCOMPARE(parser.body(), QByteArray("ok"));
+    }
+}
+
+// The trailer is held to the limit of a head from its first byte, however the answer is split
+// into the pieces the connection brings: the line that announces the last chunk (with its
+// extensions) is no part of it.
+void tst_http_response_parser::a_trailer_near_its_limit_has_one_verdict_data()
+{
+    using parser = ov::http_response_parser;
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("piece");
+    QTest::addColumn<state>("expected");
+    // A trailer of `size` bytes in all, its empty last line included.
+    const auto trailer = [](int size) {
+        QByteArray lines;
+        const int line_bytes = 8000;
+        while (size - lines.size() - 2 > line_bytes)
+            lines += "X-P: " + QByteArray(line_bytes - 7, 'p') + "\r\n";
+        const int rest = size - lines.size() - 2;
+        lines += "X-Q: " + QByteArray(rest - 7, 'q') + "\r\n";
+        return lines + "\r\n";
+    };
+    const QByteArray start = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n";
+    const struct {
+        const char* name;
+        QByteArray last_chunk;
+        int size;
+        state expected;
+    } answers[] = {
+        { "two bytes below the limit", "0\r\n", parser::max_head_bytes - 2, state::done },
+        { "at the limit", "0\r\n", parser::max_head_bytes, state::done },
+        { "one byte beyond the limit", "0\r\n", parser::max_head_bytes + 1, state::malformed },
+        { "at the limit, after a long chunk extension", "0;note=" + QByteArray(4000, 'e') + "\r\n",
+            parser::max_head_bytes, state::done },
+    };
+    for (const auto& a : answers) {
+        const QByteArray bytes = start + a.last_chunk + trailer(a.size);
+        for (const int piece : { 0, 1, 2, 3, 7, 1000, 4096 }) {
+            const QByteArray name = QByteArray(a.name) + ", "
+                + (piece == 0 ? QByteArray("whole") : "in pieces of " + QByteArray::number(piece));
+            QTest::newRow(name.constData())
+                << bytes << (piece == 0 ? int(bytes.size()) : piece) << a.expected;
+        }
+    }
+}
+
+void tst_http_response_parser::a_trailer_near_its_limit_has_one_verdict()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, piece);
+    QFETCH(state, expected);
+    ov::http_response_parser parser;
+    qsizetype used = 0;
+    for (int at = 0; at < bytes.size() && !parser.is_done() && !parser.is_malformed(); at += piece)
+        used += parser.feed(bytes.mid(at, piece));
+    QCOMPARE(parser.current(), expected);
+    if (expected == state::done) {
+        QCOMPARE(used, bytes.size());
+        QCOMPARE(parser.body(), QByteArray("ok"));
+        QVERIFY(parser.keeps_connection());
+    } else {
+        QCOMPARE(parser.problem(), QByteArray("a trailer larger than the limit"));
     }
 }
 

@@ -3,6 +3,7 @@
 // kind, kept and stale connections, servers that stop, close or answer early, and servers that
 // close kept connections at any moment without saying so.
 #include "ov/network/http_sender.h"
+#include "support/test_limit.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QCryptographicHash>
@@ -20,8 +21,6 @@
 
 namespace {
 
-constexpr int wait_ms = 30000;
-
 // A server that reads each request (its head and a body of Content-Length bytes) and does what
 // the next step says. Every request head and body it read is kept.
 class script_peer : public QTcpServer {
@@ -37,6 +36,9 @@ public:
             endless,
             // "100 Continue" as soon as the head is there, then the reply after the whole body
             continue_early,
+            // the reply's head as soon as the request's head is there, the rest of the reply
+            // after the whole body
+            head_early,
         };
         kind what = answer;
         QByteArray reply;
@@ -150,6 +152,11 @@ private:
                 }
                 if (c.current.what == step::continue_early)
                     socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+                if (c.current.what == step::head_early) {
+                    const int split = c.current.reply.indexOf("\r\n\r\n") + 4;
+                    socket->write(c.current.reply.left(split));
+                    c.current.reply.remove(0, split);
+                }
                 if (c.current.what == step::answer_early) {
                     socket->write(c.current.reply);
                     socket->flush();
@@ -249,7 +256,7 @@ struct run {
         , errors(t, &ov::http_transfer::error_occurred)
     {
     }
-    bool wait() { return finished.count() > 0 || finished.wait(wait_ms); }
+    bool wait() { return finished.count() > 0 || finished.wait(test_limit::whole_ms()); }
     ov::http_transfer* transfer;
     QSignalSpy finished;
     QSignalSpy errors;
@@ -273,7 +280,8 @@ struct chain {
     bool run()
     {
         send(0);
-        return QTest::qWaitFor([this] { return ended == int(bodies.size()); }, wait_ms);
+        return QTest::qWaitFor(
+            [this] { return ended == int(bodies.size()); }, test_limit::whole_ms());
     }
     void send(int i)
     {
@@ -346,6 +354,8 @@ protected:
 
 } // namespace
 
+Q_DECLARE_METATYPE(ov::http_transfer::limit)
+
 class tst_http_sender : public QObject {
     Q_OBJECT
 
@@ -365,9 +375,14 @@ private slots:
     void an_early_answer_ends_the_upload();
     void server_text_is_shown_escaped_data();
     void server_text_is_shown_escaped();
+    void addresses_are_shown_escaped_data();
+    void addresses_are_shown_escaped();
     void an_answer_without_end_ends_the_upload_data();
     void an_answer_without_end_ends_the_upload();
+    void a_body_without_end_ends_the_upload_data();
+    void a_body_without_end_ends_the_upload();
     void an_interim_answer_during_the_body_keeps_the_connection();
+    void a_final_answer_that_began_during_the_body_costs_the_connection();
     void chunked_and_open_ended_answers();
     void a_silent_server_is_given_up();
     void refused_connections_and_broken_answers();
@@ -838,6 +853,62 @@ void tst_http_sender::server_text_is_shown_escaped()
     QCOMPARE(r.transfer->reason_phrase(), kept ? QByteArray("OK") : reason);
 }
 
+// An address comes from outside (a presigned address from a service), and QUrl shows what its
+// percent-encoding holds: a C1 control, a line separator or a direction override would break
+// or turn around the logged line. Error texts and log lines show them escaped, as they show the
+// server's reason phrase.
+void tst_http_sender::addresses_are_shown_escaped_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("the error text of a refusal")
+        << QByteArray("HTTP/1.1 503 Busy\r\nContent-Length: 0\r\n\r\n") << false << QString();
+    QTest::newRow("the log line of a request sent once more")
+        << script_peer::timeout_reply() << true << "goes once more";
+    QTest::newRow("the log line of an answer that is no HTTP answer")
+        << QByteArray("SMTP ready\r\n\r\n") << false << "is no valid HTTP answer";
+    QTest::newRow("the warning of an answer beyond its size")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100000000000000000\r\n\r\n") << false
+        << "the request is abandoned";
+}
+
+void tst_http_sender::addresses_are_shown_escaped()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, kept);
+    QFETCH(QString, line);
+    log_capture log;
+    script_peer peer;
+    if (kept)
+        peer.steps << script_peer::step { script_peer::step::answer,
+            "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", false };
+    peer.steps << script_peer::step { script_peer::step::answer, answer, true };
+    // U+202E (right-to-left override), U+0085 (next line, a C1 control), U+2028 (line separator).
+    const QString path = QStringLiteral("/bucket/a%E2%80%AEb%C2%85c%E2%80%A8d.jpg");
+    ov::http_sender sender;
+    if (kept) {
+        run first(sender.send("PUT", peer.url(path), {}, nullptr, "first"));
+        QVERIFY(first.wait());
+        QCOMPARE(sender.idle_connections(), 1);
+    }
+    run r(sender.send("PUT", peer.url(path), {}, nullptr, "second"));
+    QVERIFY(r.wait());
+    QString text;
+    if (line.isEmpty()) {
+        QCOMPARE(r.transfer->status_code(), 503);
+        text = r.transfer->error_string();
+    } else {
+        const QStringList lines = log.matching(line);
+        QCOMPARE(lines.size(), 1);
+        text = lines.first();
+    }
+    QVERIFY2(text.contains("/bucket/a\\u202eb\\u0085c\\u2028d.jpg"), qPrintable(text));
+    for (const QChar c : text)
+        QVERIFY2(c.isPrint() && c != QChar::LineSeparator && c != QChar::ParagraphSeparator,
+            qPrintable(text));
+}
+
 // A server that sends interim answers, or trailer lines after the last chunk, for as long as it
 // likes would keep an upload alive for as long: after a bound the upload ends with an error
 // that names the answer, and the log tells which bound.
@@ -884,6 +955,115 @@ void tst_http_sender::an_answer_without_end_ends_the_upload()
     QCOMPARE(sender.idle_connections(), 0);
 }
 
+// A server whose answer has no end (a body that keeps coming, a length it never reaches, a body
+// that trickles) would keep an upload alive for good: every byte holds off the inactivity
+// timeout. The body is read only as far as the reader takes and the answer only for a time
+// once the request is written; either ends the upload with an error that names the answer and
+// the limit, and a warning that names the address.
+void tst_http_sender::a_body_without_end_ends_the_upload_data()
+{
+    using limit = ov::http_transfer::limit;
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<QByteArray>("repeated");
+    QTest::addColumn<qint64>("max_body");
+    QTest::addColumn<int>("answer_ms");
+    QTest::addColumn<limit>("expected");
+    const QByteArray kib(1024, 'b');
+    const QByteArray chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const QByteArray until_close = "HTTP/1.1 200 OK\r\n\r\n";
+    // Without an answer time: the size alone ends these.
+    QTest::newRow("a chunked body without end") << chunked << "400\r\n" + kib + "\r\n"
+                                                << qint64(64 * 1024) << 0 << limit::answer_size;
+    QTest::newRow("a length of 10^17")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100000000000000000\r\n\r\n") << kib
+        << qint64(64 * 1024) << 0 << limit::answer_size;
+    QTest::newRow("a body to the end of a connection that does not end")
+        << until_close << kib << qint64(64 * 1024) << 0 << limit::answer_size;
+    QTest::newRow("an error whose body has no end")
+        << QByteArray("HTTP/1.1 500 Oops\r\nTransfer-Encoding: chunked\r\n\r\n")
+        << "400\r\n" + kib + "\r\n"
+        << qint64(64 * 1024) << 0 << limit::answer_size;
+    // Within the size the reader takes: the time ends these.
+    QTest::newRow("a chunked body that trickles")
+        << chunked << QByteArray("1\r\nb\r\n") << qint64(1024 * 1024) << 500 << limit::answer_time;
+    QTest::newRow("a length never reached")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n") << QByteArray("b")
+        << qint64(1024 * 1024) << 500 << limit::answer_time;
+    QTest::newRow("a body to the end of the connection that trickles")
+        << until_close << QByteArray("b") << qint64(1024 * 1024) << 500 << limit::answer_time;
+    QTest::newRow("a head and then nothing")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n") << QByteArray()
+        << qint64(1024 * 1024) << 500 << limit::answer_time;
+}
+
+void tst_http_sender::a_body_without_end_ends_the_upload()
+{
+    using limit = ov::http_transfer::limit;
+    QFETCH(QByteArray, start);
+    QFETCH(QByteArray, repeated);
+    QFETCH(qint64, max_body);
+    QFETCH(int, answer_ms);
+    QFETCH(limit, expected);
+    log_capture log;
+    script_peer peer;
+    peer.steps = { { script_peer::step::endless, start, false, repeated } };
+    ov::http_sender sender;
+    sender.set_max_body(max_body);
+    sender.set_answer_timeout(answer_ms);
+    run r(sender.send(
+        "PUT", peer.url("/bucket/a.jpg?signature=secret"), {}, nullptr, pattern(20000)));
+    QVERIFY(r.wait());
+    QCOMPARE(r.finished.count(), 1);
+    QCOMPARE(r.errors.count(), 1);
+    QCOMPARE(r.transfer->limit_reached(), expected);
+    QCOMPARE(peer.complete_bodies.size(), 1);
+    const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(peer.serverPort());
+    const QStringList lines = log.warnings();
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(
+        lines.first().startsWith("http_sender: the answer to PUT " + origin + "/bucket/a.jpg "),
+        qPrintable(lines.first()));
+    QVERIFY2(lines.first().endsWith("; the request is abandoned"), qPrintable(lines.first()));
+    QVERIFY(!lines.first().contains(QStringLiteral("secret")));
+    if (expected == limit::answer_size) {
+        QCOMPARE(r.transfer->error(), QNetworkReply::OperationCanceledError);
+        QCOMPARE(r.transfer->error_string(),
+            QStringLiteral("The answer of %1 was larger than %2 bytes and was not read.")
+                .arg(origin)
+                .arg(max_body));
+        QVERIFY2(lines.first().contains(
+                     QStringLiteral("is larger than the %1 bytes its reader takes").arg(max_body)),
+            qPrintable(lines.first()));
+        QVERIFY(r.transfer->body().size() <= max_body);
+    } else {
+        QCOMPARE(r.transfer->error(), QNetworkReply::TimeoutError);
+        QCOMPARE(r.transfer->error_string(),
+            QStringLiteral("The answer of %1 did not end within 0.5 s and was given up.")
+                .arg(origin));
+        QVERIFY2(lines.first().contains("did not end within 500 ms after the request was written"),
+            qPrintable(lines.first()));
+    }
+    QCOMPARE(sender.idle_connections(), 0);
+}
+
+// Whether the client had an answer (an interim one too) before the whole body was handed to the
+// connection: a body larger than the kernel buffers of both ends on this machine's loopback is
+// still being written when the server's first answer arrives.
+struct answer_during_body {
+    explicit answer_during_body(ov::http_transfer* t)
+    {
+        QObject::connect(
+            t, &ov::http_transfer::upload_progress, t, [this, t](qint64 sent, qint64 total) {
+                if (sent < total) {
+                    interim = interim || t->answer_started();
+                    final_answer = final_answer || t->status_code() >= 200;
+                }
+            });
+    }
+    bool interim = false;
+    bool final_answer = false;
+};
+
 // A "100 Continue" that comes while the body is still being written is no early answer: the
 // final answer comes after the whole body, and the connection is kept for the next request.
 void tst_http_sender::an_interim_answer_during_the_body_keeps_the_connection()
@@ -892,13 +1072,50 @@ void tst_http_sender::an_interim_answer_during_the_body_keeps_the_connection()
     peer.steps = { { script_peer::step::continue_early,
         "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", false } };
     ov::http_sender sender;
-    const QByteArray content = pattern(8 * 1024 * 1024);
+    const QByteArray content = pattern(24 * 1024 * 1024);
     run r(sender.send("PUT", peer.url(), {}, nullptr, content));
+    const answer_during_body seen(r.transfer);
     QVERIFY(r.wait());
     QCOMPARE(r.transfer->error(), QNetworkReply::NoError);
     QCOMPARE(r.transfer->status_code(), 200);
     QVERIFY(peer.complete_bodies.value(0) == content);
+    // The case at hand: the client read the 100 while it still wrote the body.
+    QVERIFY(seen.interim);
+    QVERIFY(!seen.final_answer);
     QCOMPARE(sender.idle_connections(), 1);
+    run next(sender.send("PUT", peer.url(), {}, nullptr, "next"));
+    QVERIFY(next.wait());
+    QCOMPARE(next.transfer->error(), QNetworkReply::NoError);
+    QCOMPARE(peer.connections, 1);
+}
+
+// A final answer whose head comes while the body is still being written may leave the rest of
+// the body to be read as the next request, even when the server reads it all and ends its answer
+// after it: the connection is not kept, and the next request goes over a new one.
+void tst_http_sender::a_final_answer_that_began_during_the_body_costs_the_connection()
+{
+    script_peer peer;
+    peer.steps = { { script_peer::step::head_early,
+        "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", false } };
+    ov::http_sender sender;
+    const QByteArray content = pattern(24 * 1024 * 1024);
+    run r(sender.send("PUT", peer.url(), {}, nullptr, content));
+    const answer_during_body seen(r.transfer);
+    QVERIFY(r.wait());
+    QCOMPARE(r.transfer->error(), QNetworkReply::NoError);
+    QCOMPARE(r.transfer->status_code(), 200);
+    QCOMPARE(r.transfer->body(), QByteArray("ok"));
+    QVERIFY(peer.complete_bodies.value(0) == content);
+    // The case at hand: the client read the final answer's head while it still wrote the body,
+    // and the answer ended only after the whole body went out.
+    QVERIFY(seen.final_answer);
+    QCOMPARE(sender.idle_connections(), 0);
+    const QByteArray second = pattern(100000);
+    run next(sender.send("PUT", peer.url(), {}, nullptr, second));
+    QVERIFY(next.wait());
+    QCOMPARE(next.transfer->error(), QNetworkReply::NoError);
+    QCOMPARE(peer.connections, 2);
+    QVERIFY(peer.complete_bodies.value(1) == second);
 }
 
 void tst_http_sender::chunked_and_open_ended_answers()
@@ -980,7 +1197,7 @@ void tst_http_sender::abort_and_unknown_schemes_report_afterwards()
     script_peer peer;
     peer.steps = { { script_peer::step::never, {}, false } };
     run aborted(sender.send("PUT", peer.url(), {}, nullptr, pattern(100)));
-    QTRY_COMPARE_WITH_TIMEOUT(peer.bodies.size(), 1, wait_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(peer.bodies.size(), 1, test_limit::whole_ms());
     aborted.transfer->abort();
     aborted.transfer->abort();
     QCOMPARE(aborted.finished.count(), 1);

@@ -1,6 +1,7 @@
 // reply_size_limit against a small HTTP server on 127.0.0.1 that answers with a body of a
 // given size, announced or not, or with a body that never ends.
 #include "ov/network/reply_size_limit.h"
+#include "support/test_limit.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -117,7 +118,7 @@ private slots:
         QNetworkReply* reply = network.get(QNetworkRequest(server.url()));
         new reply_size_limit(reply, limit);
         QSignalSpy finished(reply, &QNetworkReply::finished);
-        QVERIFY(finished.wait(60000));
+        QVERIFY(finished.wait(test_limit::whole_ms()));
         QCOMPARE(reply_size_limit::exceeded(reply), !kept);
         if (kept) {
             QCOMPARE(reply->error(), QNetworkReply::NoError);
@@ -132,6 +133,37 @@ private slots:
         if (body < 0)
             QVERIFY(server.sent < 64 * limit);
         delete reply;
+    }
+
+    // What the percent-encoding of an address holds (a direction override, a C1 control, a
+    // line separator) reaches the warning escaped: it would turn the logged line around.
+    void the_warning_shows_the_address_escaped()
+    {
+        http_server server(-1, false);
+        static QStringList warnings;
+        warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext&, const QString& message) {
+                if (type == QtWarningMsg)
+                    warnings << message;
+            });
+        const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+        QNetworkAccessManager network;
+        QNetworkReply* reply = network.get(QNetworkRequest(
+            QUrl(QStringLiteral("http://127.0.0.1:%1/a%E2%80%AEb%C2%85c%E2%80%A8d?key=secret")
+                     .arg(server.url().port()))));
+        new reply_size_limit(reply, 1024 * 1024);
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(finished.wait(test_limit::whole_ms()));
+        QVERIFY(reply_size_limit::exceeded(reply));
+        delete reply;
+        qInstallMessageHandler(previous);
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings.first().startsWith(
+                     QStringLiteral("http://127.0.0.1:%1/a\\u202eb\\u0085c\\u2028d: the answer")
+                         .arg(server.url().port())),
+            qPrintable(warnings.first()));
+        QVERIFY(!warnings.first().contains(QStringLiteral("secret")));
     }
 };
 

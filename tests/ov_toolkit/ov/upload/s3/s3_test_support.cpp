@@ -1,5 +1,7 @@
 #include "s3_test_support.h"
 
+#include "support/test_limit.h"
+
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -21,13 +23,13 @@ QJsonDocument run_python(
     environment.insert(QStringLiteral("AWS_EC2_METADATA_DISABLED"), QStringLiteral("true"));
     python.setProcessEnvironment(environment);
     python.start(QStringLiteral("/usr/bin/python3"), QStringList { folder + script } + arguments);
-    if (!python.waitForStarted(60000)) {
+    if (!python.waitForStarted(test_limit::whole_ms())) {
         *error = python.errorString();
         return {};
     }
     python.write(input);
     python.closeWriteChannel();
-    if (!python.waitForFinished(300000) || python.exitCode() != 0) {
+    if (!python.waitForFinished(test_limit::whole_ms()) || python.exitCode() != 0) {
         *error = QString::fromUtf8(python.readAllStandardError());
         return {};
     }

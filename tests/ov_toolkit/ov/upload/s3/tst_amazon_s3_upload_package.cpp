@@ -11,6 +11,7 @@
 #include "peer_process.h"
 #include "s3_test_support.h"
 #include "support/json_keys_twice.h"
+#include "support/test_limit.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -93,10 +94,10 @@ private:
     QString fresh_bucket() { return QStringLiteral("b%1").arg(++next_bucket); }
     QString files(const QString& name) const { return scratch.filePath(name); }
 
-    void start_and_wait(const package_ptr& package, int limit_ms = 300000)
+    void start_and_wait(const package_ptr& package)
     {
         package->process();
-        QTRY_VERIFY_WITH_TIMEOUT(ended(package), limit_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(ended(package), test_limit::whole_ms());
     }
 
 private slots:
@@ -569,9 +570,9 @@ void tst_amazon_s3_upload_package::a_408_to_a_put_the_server_read_fails_it()
         QSignalSpy progress(package.get(), &ov::upload_package::progress);
         QTest::ignoreMessage(QtWarningMsg, failed_put);
         package->process();
-        QTRY_VERIFY_WITH_TIMEOUT(progress.size() >= 1, 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(progress.size() >= 1, test_limit::whole_ms());
         proxy.fail_next(1, 408, "");
-        QTRY_VERIFY_WITH_TIMEOUT(ended(package), 300000);
+        QTRY_VERIFY_WITH_TIMEOUT(ended(package), test_limit::whole_ms());
         QCOMPARE(package->get_state(), upload_package_state::error);
         QCOMPARE(package->get_failed_files().size(), 1);
         QCOMPARE(package->get_done_files().size(), 2);
@@ -696,12 +697,13 @@ void tst_amazon_s3_upload_package::pause_waits_for_the_put_in_flight()
     package->set_clients(s3_for(proxy.endpoint()), nullptr);
 
     package->process();
-    QTRY_COMPARE_WITH_TIMEOUT(proxy.requests().size(), 1, 120000);
+    QTRY_COMPARE_WITH_TIMEOUT(proxy.requests().size(), 1, test_limit::whole_ms());
     QVERIFY(package->is_request_in_flight());
     package->pause();
     QCOMPARE(package->get_state(), upload_package_state::uploading);
     proxy.hold(false);
-    QTRY_COMPARE_WITH_TIMEOUT(package->get_state(), upload_package_state::paused, 120000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        package->get_state(), upload_package_state::paused, test_limit::whole_ms());
     QCOMPARE(package->get_done_files(), QStringList { root + "/0.jpg" });
     QVERIFY(!package->is_request_in_flight());
     QCOMPARE(proxy.requests().size(), 1);
@@ -714,7 +716,7 @@ void tst_amazon_s3_upload_package::pause_waits_for_the_put_in_flight()
     package->resume();
     // Shown as uploading again at once, so the queue does not let it be removed meanwhile.
     QCOMPARE(package->get_state(), upload_package_state::uploading);
-    QTRY_VERIFY_WITH_TIMEOUT(ended(package), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(ended(package), test_limit::whole_ms());
     QCOMPARE(package->get_state(), upload_package_state::done);
     QCOMPARE(proxy.requests().size(), 3);
     QCOMPARE(s3_test::list_bucket(s3rver.endpoint(), in, &error).size(), 3);
@@ -735,7 +737,7 @@ void tst_amazon_s3_upload_package::resume_before_the_outcome_puts_each_file_once
     package->set_clients(s3_for(proxy.endpoint()), nullptr);
 
     package->process();
-    QTRY_COMPARE_WITH_TIMEOUT(proxy.requests().size(), 1, 120000);
+    QTRY_COMPARE_WITH_TIMEOUT(proxy.requests().size(), 1, test_limit::whole_ms());
     package->pause();
     package->resume();
     package->pause();
@@ -743,7 +745,7 @@ void tst_amazon_s3_upload_package::resume_before_the_outcome_puts_each_file_once
     QCoreApplication::processEvents();
     QCOMPARE(proxy.requests().size(), 1);
     proxy.hold(false);
-    QTRY_VERIFY_WITH_TIMEOUT(ended(package), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(ended(package), test_limit::whole_ms());
     QCOMPARE(package->get_state(), upload_package_state::done);
     QStringList paths;
     for (const auto& request : proxy.requests())
@@ -768,7 +770,7 @@ void tst_amazon_s3_upload_package::package_gone_before_the_outcome()
         package->set_params(params("/", fresh_bucket()));
         package->set_clients(client, nullptr);
         package->process();
-        QTRY_COMPARE_WITH_TIMEOUT(proxy.requests().size(), 1, 120000);
+        QTRY_COMPARE_WITH_TIMEOUT(proxy.requests().size(), 1, test_limit::whole_ms());
     }
     proxy.hold(false);
     // A later package on the same client gets its own outcome, and only its own.
@@ -795,7 +797,7 @@ void tst_amazon_s3_upload_package::without_credentials_the_package_fails()
     QTest::ignoreMessage(QtCriticalMsg,
         "void ov::amazon_s3_upload_package::upload_one_file() called without a S3Client instance.");
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot upload to Amazon S3"));
-    start_and_wait(package, 60000);
+    start_and_wait(package);
     QCOMPARE(package->get_state(), upload_package_state::error);
     QCOMPARE(package->get_error_string(),
         QString("Cannot upload to Amazon S3: No access key, secret key and region are set."));
@@ -811,7 +813,7 @@ void tst_amazon_s3_upload_package::without_credentials_the_package_fails()
     keyless->set_clients(
         std::make_shared<ov::s3_client>(ov::aws_credentials("S3RVER", QByteArray()), c), nullptr);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot upload to Amazon S3"));
-    start_and_wait(keyless, 60000);
+    start_and_wait(keyless);
     QCOMPARE(keyless->get_state(), upload_package_state::error);
     QCOMPARE(keyless->get_error_string(),
         QString("Cannot upload to Amazon S3: The access key or the secret key is missing."));
@@ -868,12 +870,17 @@ void tst_amazon_s3_upload_package::state_file_round_trip()
     QCOMPARE(loaded->get_state(), upload_package_state::waiting);
     QVERIFY(!loaded->can_restart());
 
-    // A local file gone since: the package comes back failed, restartable, without a text.
+    // A local file gone since (a later finalisation of the product replaced its folder): the
+    // package comes back failed, restartable, and says which file is gone.
     QVERIFY(QFile::remove(root + "/a.jpg"));
+    QTest::ignoreMessage(QtWarningMsg,
+        qPrintable(QString("Saved upload Originals ä cannot be sent: %1/a.jpg is no longer there")
+                       .arg(root)));
     const auto broken = amazon_s3_upload_package::load(folder.filePath(name));
     QVERIFY(broken);
     QCOMPARE(broken->get_state(), upload_package_state::error);
-    QVERIFY(broken->get_error_string().isEmpty());
+    QCOMPARE(broken->get_error_string(),
+        QString("The file %1 is no longer there.").arg(QDir::toNativeSeparators(root + "/a.jpg")));
     QVERIFY(broken->can_restart());
 
     QVERIFY(!amazon_s3_upload_package::load(folder.filePath("missing.item")));
@@ -894,7 +901,7 @@ void tst_amazon_s3_upload_package::failed_package_comes_back_with_its_reason_and
     QTest::ignoreMessage(QtCriticalMsg,
         "void ov::amazon_s3_upload_package::upload_one_file() called without a S3Client instance.");
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot upload to Amazon S3"));
-    start_and_wait(package, 60000);
+    start_and_wait(package);
     QCOMPARE(package->get_state(), upload_package_state::error);
 
     QTemporaryDir folder;
@@ -984,7 +991,8 @@ void tst_amazon_s3_upload_package::restored_package_continues_and_keeps_its_para
     package->set_clients(s3_for(proxy.endpoint()), nullptr);
     package->pause(); // stops after the first file
     package->process();
-    QTRY_COMPARE_WITH_TIMEOUT(package->get_state(), upload_package_state::paused, 120000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        package->get_state(), upload_package_state::paused, test_limit::whole_ms());
     QCOMPARE(package->get_current_file_index(), 1);
 
     QTemporaryDir folder;
@@ -1143,18 +1151,18 @@ void tst_amazon_s3_upload_package::notification_leaves_the_event_loop_running()
     package->set_clients(s3_for(s3rver.endpoint()), sns_for(proxy.endpoint()));
 
     package->process();
-    QTRY_COMPARE_WITH_TIMEOUT(proxy.requests().size(), 1, 120000);
+    QTRY_COMPARE_WITH_TIMEOUT(proxy.requests().size(), 1, test_limit::whole_ms());
     QCOMPARE(proxy.requests().first().method, QByteArray("POST"));
     // The put is done and the publish is on its way; timers of this thread still fire.
     QCOMPARE(package->get_done_files().size(), 1);
     QCOMPARE(package->get_state(), upload_package_state::uploading);
     bool timer_fired = false;
     QTimer::singleShot(0, [&timer_fired] { timer_fired = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(timer_fired, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(timer_fired, test_limit::whole_ms());
     QCOMPARE(package->get_state(), upload_package_state::uploading);
 
     proxy.hold(false);
-    QTRY_VERIFY_WITH_TIMEOUT(ended(package), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(ended(package), test_limit::whole_ms());
     QCOMPARE(package->get_state(), upload_package_state::done);
     QCOMPARE(proxy.requests().size(), 1);
     QFile file(record);
@@ -1179,7 +1187,7 @@ void tst_amazon_s3_upload_package::large_file_streams_with_flat_memory()
     QVERIFY(reset_peak_rss());
     const qint64 before = peak_rss();
     QVERIFY(before > 0);
-    start_and_wait(package, 900000);
+    start_and_wait(package);
     const qint64 grown = peak_rss() - before;
     QCOMPARE(package->get_state(), upload_package_state::done);
     qInfo("A 200 MB upload grew the peak memory by %lld MB", grown / (1024 * 1024));

@@ -9,6 +9,7 @@
 #include "ov/upload/s3/s3_client.h"
 #include "ov/upload/s3/sns_client.h"
 #include "s3_test_support.h"
+#include "support/test_limit.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
@@ -232,13 +233,16 @@ ov::aws_outcome put_with(s3_client& client, const QString& path, const QByteArra
         called = true;
         result = outcome;
     });
-    [&] { QTRY_VERIFY_WITH_TIMEOUT(called, 60000); }();
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(called, test_limit::whole_ms()); }();
     return result;
 }
 
+// Every character prints, and none breaks a line.
 bool all_printable(const QString& text)
 {
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isPrint(); });
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.isPrint() && c != QChar::LineSeparator && c != QChar::ParagraphSeparator;
+    });
 }
 
 QByteArray redirect_answer(int status, const QByteArray& location,
@@ -271,7 +275,7 @@ ov::aws_outcome put_through(const QString& endpoint, const QString& region, cons
         called = true;
         result = outcome;
     });
-    [&] { QTRY_VERIFY_WITH_TIMEOUT(called, 60000); }();
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(called, test_limit::whole_ms()); }();
     return result;
 }
 
@@ -298,6 +302,8 @@ private slots:
     void publish_body_is_form_encoded();
     void oversized_answers_are_not_kept_data();
     void oversized_answers_are_not_kept();
+    void answers_that_trickle_are_given_up_data();
+    void answers_that_trickle_are_given_up();
     void server_text_is_shown_escaped_data();
     void server_text_is_shown_escaped();
     void the_resend_line_shows_the_reason_escaped();
@@ -676,6 +682,63 @@ void tst_aws_client::oversized_answers_are_not_kept()
     QVERIFY(outcome.body.size() <= ov::aws_http_call::max_body);
 }
 
+// An answer whose every byte comes before the inactivity limit runs out, but which never ends
+// (a body that trickles, a head without its body), fails the put once its time after the request
+// is up, with the limit named and the address in a warning; a new attempt may get an answer.
+void tst_aws_client::answers_that_trickle_are_given_up_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("piece");
+    QTest::newRow("a body that trickles")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n") << QByteArray("x");
+    QTest::newRow("chunks that trickle")
+        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")
+        << QByteArray("1\r\nx\r\n");
+    QTest::newRow("an error document that trickles")
+        << QByteArray("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 100000\r\n\r\n")
+        << QByteArray("<");
+}
+
+void tst_aws_client::answers_that_trickle_are_given_up()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, piece);
+    script_server server([head, piece](int, int) -> QList<script_server::piece> {
+        QList<script_server::piece> pieces { { head, 0, false } };
+        // Far longer than the answer's time, each piece far within the inactivity limit.
+        for (int i = 0; i < 3000; ++i)
+            pieces.append({ piece, 10, false });
+        return pieces;
+    });
+    QVERIFY(server.listen());
+    const QString path = QDir(QDir::tempPath()).filePath("tst_aws_client_trickle.bin");
+    QVERIFY(!s3_test::write_file(path, 1000, 10).isEmpty());
+    aws_client_configuration c = configuration("eu-west-1", server.endpoint());
+    c.answer_timeout_ms = 500;
+    s3_client client(aws_credentials("AKID", "SECRET"), c);
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (type == QtWarningMsg)
+                warnings << message;
+        });
+    const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+    const ov::aws_outcome outcome = put_with(client, path, "k");
+    qInstallMessageHandler(previous);
+    QFile::remove(path);
+    QVERIFY(!outcome.success);
+    QCOMPARE(outcome.error.type, aws_error::kind::network);
+    QVERIFY(outcome.error.retryable);
+    QCOMPARE(outcome.error.message,
+        QString("The answer of 127.0.0.1 did not end within 0.5 s and was given up."));
+    QCOMPARE(server.requests, 1);
+    const QStringList lines = warnings.filter("did not end within 500 ms");
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().startsWith("aws: the answer to PUT " + server.endpoint() + "/b/k "),
+        qPrintable(lines.first()));
+}
+
 // What a server writes into its status line, its headers or its error document reaches the
 // error text (which the log and the upload window show) only with every character that does not
 // print escaped: an escape sequence or a carriage return would rewrite the log on a terminal.
@@ -694,6 +757,11 @@ void tst_aws_client::server_text_is_shown_escaped_data()
         << "Try\\u000dlater\\u0009again";
     QTest::newRow("the Location header of a redirect elsewhere")
         << redirect_answer(301, "http://elsewhere.example/a\x1b[2Jb\rc") << QString();
+    // QUrl shows what the percent-encoding holds: a direction override, a C1 control, a line
+    // separator.
+    QTest::newRow("a percent-encoded Location of a redirect elsewhere")
+        << redirect_answer(301, "http://elsewhere.example/a%E2%80%AEb%C2%85c%E2%80%A8d")
+        << "http://elsewhere.example/a\\u202eb\\u0085c\\u2028d";
 }
 
 void tst_aws_client::server_text_is_shown_escaped()
@@ -800,7 +868,7 @@ void tst_aws_client::missing_keys_fail_without_sending()
         result = outcome;
     });
     QVERIFY(!called);
-    QTRY_VERIFY_WITH_TIMEOUT(called, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(called, test_limit::whole_ms());
     QVERIFY(!result.success);
     QCOMPARE(result.error.type, aws_error::kind::client);
     QVERIFY(!result.error.retryable);
@@ -975,7 +1043,7 @@ void tst_aws_client::file_body_hash()
 
     QProcess sha256sum;
     sha256sum.start("sha256sum", { path });
-    QVERIFY(sha256sum.waitForFinished(60000));
+    QVERIFY(sha256sum.waitForFinished(test_limit::whole_ms()));
     QCOMPARE(sha256sum.exitCode(), 0);
     const QByteArray expected = sha256sum.readAllStandardOutput().left(64);
     QCOMPARE(expected.size(), 64);

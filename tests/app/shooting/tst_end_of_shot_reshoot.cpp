@@ -1,0 +1,271 @@
+// A product shot again while the uploads of its first shot still wait: Finalize twice for one
+// product, with the upload queue switched off all along (the first shot's packages only queued)
+// and with it sending the first shot's first package while the product is shot again and
+// finalised. The web spin's export (and the panorama tiles) moves as a whole folder that replaces
+// the first shot's, with other names, more or fewer files. Then the queue sends everything to
+// s3rver through a recording proxy: the bucket gets every file of the product's folders once
+// (the first package, which had started, sends its kind once more), with the second shot's bytes;
+// none of the first shot's files that the second shot replaced is sent, no package fails, and
+// every clean-up group ends.
+#include "end_of_shot_kill_support.h"
+
+#include "http_test_proxy.h"
+#include "peer_process.h"
+
+#include <QtCore/QUrl>
+
+using namespace end_of_shot_kills;
+
+namespace {
+
+// One kind of results: its packet type, its folder in the product's folder and in the workspace,
+// and whether it is a whole folder with subfolders.
+struct kind {
+    QString id;
+    QString folder;
+    QString temporary;
+    bool recursive;
+};
+
+const QList<kind> two_kinds {
+    { "originals", "Originals", "TempCamera", false },
+    { "korvelle", "HTML 360", "TempHtml360", true },
+};
+
+const QList<kind> seven_kinds {
+    { "originals", "Originals", "TempCamera", false },
+    { "extracted_originals", "Extracted from Background", "TempExtracted", false },
+    { "korvelle", "HTML 360", "TempHtml360", true },
+    { "details", "Details", "TempDetails", false },
+    { "extracted_details", "Extracted Details", "TempExtractedDetails", false },
+    { "interior", "Interior 360 Original", "TempInterior360", false },
+    { "interior_tiles", "Interior 360 Tiles", "TempInterior360Tiles", true },
+};
+
+// The end of what a child printed, with how it ended: the test's message keeps only so much.
+QByteArray describe(const run_result& result)
+{
+    return (QString("exit %1%2: ").arg(result.exit_code).arg(result.crashed ? " (crashed)" : "")
+        + (result.output + result.errors).right(1500))
+        .toUtf8();
+}
+
+} // namespace
+
+class tst_end_of_shot_reshoot : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir scratch;
+    peer_process s3rver;
+    std::unique_ptr<http_test_proxy> proxy;
+    int shots = 0;
+
+    QString workspace;
+    QString data;
+    QString profile_path;
+
+    QString database() const { return files_below(data, "projects.db").value(0); }
+
+    // The objects put through the proxy since `first`, by key, counted.
+    QMap<QString, int> puts_since(int first) const
+    {
+        QMap<QString, int> keys;
+        const QList<http_test_proxy::request_head>& requests = proxy->requests();
+        for (int i = first; i < requests.size(); ++i) {
+            if (requests[i].method != "PUT")
+                continue;
+            QString path = QUrl::fromPercentEncoding(requests[i].path.split('?').first());
+            if (path.startsWith("/shots/"))
+                path = path.mid(7);
+            keys[path] += 1;
+        }
+        return keys;
+    }
+
+    // One shot's files below `root` (the workspace, or a staging folder laid out like it): the
+    // camera's pictures and the web spin's export, and with seven kinds the masked pictures, the
+    // details, the masked details, the interior panorama and its tiles. `shot` tells the shots
+    // apart by their pictures' colours and the other files' bytes.
+    static bool take_shot(const QString& root, int shot, bool seven, const QStringList& spin,
+        const QStringList& tiles)
+    {
+        const int hue = shot * 150;
+        bool ok = true;
+        for (int i = 1; i <= 8; ++i)
+            ok = ok
+                && save_picture(root + QString("/TempCamera/capt%1.jpg").arg(i, 7, 10, QChar('0')),
+                    hue + i * 13);
+        for (const QString& name : spin)
+            ok = ok
+                && save_bytes(root + "/TempHtml360/korvelle/" + name,
+                    QString("shot %1 %2").arg(shot).arg(name).toUtf8());
+        if (!seven)
+            return ok;
+        for (int i = 1; i <= 4; ++i)
+            ok = ok
+                && save_picture(
+                    root + QString("/TempExtracted/capt%1.jpg").arg(i, 7, 10, QChar('0')),
+                    hue + 100 + i);
+        for (int i = 1; i <= 2; ++i)
+            ok = ok
+                && save_picture(root + QString("/TempDetails/detail_%1.jpg").arg(i), hue + 110 + i)
+                && save_picture(
+                    root + QString("/TempExtractedDetails/detail_%1.jpg").arg(i), hue + 120 + i);
+        ok = ok && save_picture(root + "/TempInterior360/pano.jpg", hue + 130);
+        for (const QString& name : tiles)
+            ok = ok
+                && save_bytes(root + "/TempInterior360Tiles/" + name,
+                    QString("shot %1 %2").arg(shot).arg(name).toUtf8());
+        return ok;
+    }
+
+    // What the bucket must hold after the product's last shot: every file of its kinds' folders,
+    // under "<project>/<product>/<kind>/" and its path in the folder, with its bytes.
+    QMap<QString, QString> expected_objects(const QString& product, const QList<kind>& kinds) const
+    {
+        QMap<QString, QString> objects;
+        for (const kind& k : kinds) {
+            const QString folder = workspace + "/Spring/" + product + "/" + k.folder;
+            QDirIterator it(folder, QDir::Files,
+                k.recursive ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                objects.insert(QString("Spring/%1/%2/%3")
+                                   .arg(product, k.id, QDir(folder).relativeFilePath(path)),
+                    path);
+            }
+        }
+        return objects;
+    }
+
+    // The bytes s3rver keeps of an object.
+    QByteArray object_bytes(const QString& key) const
+    {
+        return read(scratch.filePath("s3rver") + "/shots/" + key + "._S3rver_object");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QCoreApplication::setOrganizationName(QStringLiteral("Orvantis"));
+        QCoreApplication::setApplicationName(QStringLiteral("Tessaline"));
+        QVERIFY(scratch.isValid());
+        QVERIFY2(s3rver.start_s3rver(scratch.filePath("s3rver"), { "shots" }),
+            qPrintable(s3rver.error()));
+        proxy = std::make_unique<http_test_proxy>(quint16(s3rver.port()));
+        QVERIFY(proxy->listen());
+    }
+
+    void every_file_of_the_second_shot_reaches_the_bucket_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<bool>("seven");
+        QTest::addColumn<QStringList>("first_spin");
+        QTest::addColumn<QStringList>("second_spin");
+        QTest::addColumn<QStringList>("first_tiles");
+        QTest::addColumn<QStringList>("second_tiles");
+        const QStringList pages { "page0.html", "page1.html", "page2.html" };
+        const QStringList more_pages = pages + QStringList { "page3.html", "page4.html" };
+        const QStringList spins { "spin0.html", "spin1.html", "spin2.html" };
+        const QStringList tiles { "config.json", "1/f/0_0.jpg", "1/b/0_0.jpg" };
+        const QStringList other_tiles { "config.json", "2/f/0_0.jpg", "2/f/0_1.jpg" };
+        for (const bool running : { false, true }) {
+            const char* queue = running ? "queue sending" : "queue switched off";
+            QTest::addRow("%s, web spin of other names", queue)
+                << running << false << pages << spins << QStringList() << QStringList();
+            QTest::addRow("%s, web spin of more files", queue)
+                << running << false << pages << more_pages << QStringList() << QStringList();
+            QTest::addRow("%s, web spin of fewer files", queue)
+                << running << false << more_pages << pages << QStringList() << QStringList();
+            QTest::addRow("%s, seven kinds, tiles and web spin of other names", queue)
+                << running << true << pages << spins << tiles << other_tiles;
+        }
+    }
+
+    void every_file_of_the_second_shot_reaches_the_bucket()
+    {
+        QFETCH(bool, running);
+        QFETCH(bool, seven);
+        QFETCH(QStringList, first_spin);
+        QFETCH(QStringList, second_spin);
+        QFETCH(QStringList, first_tiles);
+        QFETCH(QStringList, second_tiles);
+        const QList<kind>& kinds = seven ? seven_kinds : two_kinds;
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        workspace = dir.path() + "/workspace";
+        data = dir.path() + "/data";
+        qputenv("XDG_DATA_HOME", data.toUtf8());
+        QStringList ids;
+        for (const kind& k : kinds)
+            ids << k.id;
+        // Masking with seven kinds: the camera's pictures in pairs, and the masked ones moved.
+        write_s3_settings(workspace, seven ? 2 : 1, proxy->endpoint(), "S3RVER", ids);
+        profile_path = dir.path() + "/profile.json";
+        QVERIFY(write_s3_profile(profile_path, seven));
+        const QString product = QString("R%1").arg(++shots);
+
+        QVERIFY(take_shot(workspace, 1, seven, first_spin, first_tiles));
+        const int first = proxy->requests().size();
+        run_result second;
+        if (running) {
+            const QString staging = dir.path() + "/staging";
+            QVERIFY(take_shot(staging, 2, seven, second_spin, second_tiles));
+            second = run_child({ "reshoot", profile_path, "Spring", product, staging });
+            QVERIFY2(!second.crashed && second.exit_code == 0,
+                describe(second).constData());
+            QVERIFY(second.output.contains("first package started"));
+            QVERIFY(second.output.contains("finalized again"));
+        } else {
+            const run_result finalized
+                = run_child({ "finalize", profile_path, "Spring", product, "none" });
+            QVERIFY2(!finalized.crashed && finalized.exit_code == 0,
+                describe(finalized).constData());
+            QCOMPARE(finalized.told(), QStringList());
+            QVERIFY(take_shot(workspace, 2, seven, second_spin, second_tiles));
+            second = run_child({ "finalize", profile_path, "Spring", product, "none" });
+            QVERIFY2(!second.crashed && second.exit_code == 0,
+                describe(second).constData());
+            // One package of each kind waits: the first shot's are superseded by the second's.
+            QMap<QString, int> one_each;
+            for (const QString& id : state_files_per_id(data).keys())
+                one_each.insert(id, 1);
+            QCOMPARE(state_files_per_id(data), one_each);
+            QCOMPARE(one_each.size(), kinds.size());
+            const run_result uploaded = run_child({ "upload", profile_path });
+            QVERIFY2(!uploaded.crashed && uploaded.exit_code == 0,
+                describe(uploaded).constData());
+        }
+        QCOMPARE(second.told(), QStringList());
+
+        // Every file of the product's folders, once; the kind whose package had started when the
+        // product was shot again is sent once more, whole, by the second shot's package.
+        const QMap<QString, QString> objects = expected_objects(product, kinds);
+        const QMap<QString, int> puts = puts_since(first);
+        QCOMPARE(puts.keys(), objects.keys());
+        for (auto it = puts.begin(); it != puts.end(); ++it) {
+            const int expected = running && it.key().contains("/originals/") ? 2 : 1;
+            QVERIFY2(
+                it.value() == expected, qPrintable(it.key() + ": " + QString::number(it.value())));
+        }
+        // The second shot's web spin, as it was exported, and its bytes in the bucket.
+        for (const QString& name : second_spin) {
+            const QString key = QString("Spring/%1/korvelle/korvelle/%2").arg(product, name);
+            QVERIFY2(objects.contains(key), qPrintable(key));
+            QCOMPARE(object_bytes(key), QString("shot 2 %1").arg(name).toUtf8());
+        }
+        for (auto it = objects.begin(); it != objects.end(); ++it)
+            QVERIFY2(object_bytes(it.key()) == read(it.value()), qPrintable(it.key()));
+
+        // Nothing left in the queue, and every clean-up group ended.
+        QCOMPARE(state_files_per_id(data), (QMap<QString, int> {}));
+        QCOMPARE(query_row(database(),
+                     "select count(*), sum(counter), count(uuid) from "
+                     "upload_autoclean"),
+            (QVariantList { 2, 0, 0 }));
+    }
+};
+
+QTEST_MAIN(tst_end_of_shot_reshoot)
+#include "tst_end_of_shot_reshoot.moc"
