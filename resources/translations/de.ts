@@ -1337,6 +1337,12 @@ Please check %1 and restart it if it hangs, then try again.</source>
         <translation>Die Aufnahme kann nicht abgeschlossen werden: %1 antwortet nicht und hängt vielleicht.
 Bitte prüfen Sie %1 und starten Sie es neu, wenn es hängt, und versuchen Sie es dann erneut.</translation>
     </message>
+    <message>
+        <source>%1 did not answer a command in time and may hang. The shot is cancelled all the same.
+Please check %1 and restart it if it hangs before you start the next shot.</source>
+        <translation>%1 hat einen Befehl nicht rechtzeitig beantwortet und hängt vielleicht. Die Aufnahme wird trotzdem abgebrochen.
+Bitte prüfen Sie %1 und starten Sie es neu, wenn es hängt, bevor Sie die nächste Aufnahme starten.</translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>

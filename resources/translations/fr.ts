@@ -1337,6 +1337,12 @@ Please check %1 and restart it if it hangs, then try again.</source>
         <translation>Impossible de finaliser la prise de vue : %1 ne répond pas et est peut-être bloqué.
 Veuillez vérifier %1 et le redémarrer s'il est bloqué, puis réessayer.</translation>
     </message>
+    <message>
+        <source>%1 did not answer a command in time and may hang. The shot is cancelled all the same.
+Please check %1 and restart it if it hangs before you start the next shot.</source>
+        <translation>%1 n'a pas répondu à temps à une commande et est peut-être bloqué. La prise de vue est annulée malgré tout.
+Veuillez vérifier %1 et le redémarrer s'il est bloqué avant de lancer la prise de vue suivante.</translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>

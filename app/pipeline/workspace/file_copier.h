@@ -330,6 +330,21 @@ public:
     // the commands that wait, and the bound of those that do not.
     static constexpr int tool_answer_limit_ms = 10000;
 
+    // While one lives, the tools' commands are sent without waiting for their replies, in the
+    // order they are given; a reply that does not come in time still makes the tool count as
+    // not answering. For a Cancel, which uses no reply and acts at once, whether the tool
+    // answers or has only just begun to hang.
+    class unawaited_tool_commands {
+    public:
+        explicit unawaited_tool_commands(file_copier& copier);
+        ~unawaited_tool_commands();
+        unawaited_tool_commands(const unawaited_tool_commands&) = delete;
+        unawaited_tool_commands& operator=(const unawaited_tool_commands&) = delete;
+
+    private:
+        file_copier& copier;
+    };
+
     // Background removal: the masking tool (methods 2 and 4, and any other value) or the
     // chroma-keying tool (method 3), by "post_processing/method", in photo-only mode by
     // "post_processing/method_detail".
@@ -577,6 +592,8 @@ private:
         30000 };
     ov::ipc_v2_client vasquill_client;
     bool auto_mode = false;
+    // Live unawaited_tool_commands scopes.
+    int unawaited_scopes = 0;
     std::unique_ptr<QTemporaryFile> default_brush_file;
     int korvelle_pending = 0;
 };
