@@ -358,13 +358,15 @@ public:
     // False while a command of the tool had no reply in time (waited for or not) and nothing
     // has been answered since (a tool that hangs, its endpoint still taking the connection).
     bool background_removal_tool_answering() const;
-    // What the tool says to "IsBusy" within 300 ms; `no_answer` for no usable answer, which
-    // also makes it count as not answering. A tool that is not connected is `idle`.
+    // What the tool says to "IsBusy" within 300 ms (an answer that is no bool: `busy`);
+    // `no_answer` for no answer in time, which also makes it count as not answering. A tool that
+    // is not connected is `idle`. The one way to tell a busy tool from one that does not answer.
     enum class tool_state { idle, busy, no_answer };
     // `announce`: whether the tool's falling silent here is signalled (the caller that tells the
     // operator itself passes false).
     tool_state background_removal_tool_state(bool announce = true);
-    // A connected tool that gives no usable answer within 300 ms counts as busy.
+    // A connected tool that gives no usable answer within 300 ms counts as busy. What the
+    // operator is told tells the two apart (background_removal_tool_state).
     bool background_removal_tool_busy();
     // Asks a connected tool that is taken to answer whether it is busy, without waiting: when it
     // gives no answer in time it counts as not answering. For a shot whose pictures the tool
