@@ -955,7 +955,6 @@ private slots:
         } else if (shot == "360") {
             access::button_360_shot(w)->click();
             QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
-            QVERIFY(wait_for([&] { return image_count(s.path(path_type::temp_camera)) > 0; }));
         } else {
             // An answer to its busy question later than its limit (a loaded machine) refuses the
             // start as a tool that does not answer; the operator tries again.
@@ -972,6 +971,10 @@ private slots:
         }));
         QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
         QVERIFY(wait_for([&] { return dolmarin.count_event("hung") == 1; }));
+        // In the turntable steps: the first picture is taken (the shot asks the tool whether it
+        // is busy only 10 s after it, and knows 10 s later that it does not answer).
+        if (shot == "360")
+            QVERIFY(wait_for([&] { return image_count(s.path(path_type::temp_camera)) > 0; }));
         // Nothing has shown yet that it hangs.
         QVERIFY(w.copier().background_removal_tool_answering());
 
