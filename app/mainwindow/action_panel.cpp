@@ -443,14 +443,10 @@ void MainWindow::on_details_clicked()
         return;
     }
     if (!application_config::instance()->disable_background_removal_support
-        && copier_.background_removal_tool_busy()) {
-        const QString tool = copier_.get_background_removal_tool_name();
-        ov::message_box::information(this, tr("Can't stop details mode"),
+        && !background_removal_tool_lets(tr("Can't stop details mode"),
             tr("Can't stop details mode: %1 is busy.\nPlease wait for %1 to finish and try again.")
-                .arg(tool),
-            QMessageBox::Ok, QMessageBox::NoButton);
+                .arg(copier_.get_background_removal_tool_name())))
         return;
-    }
     if (cam_sequence_running_) {
         ov::message_box::information(this, tr("Can't stop details mode"),
             tr("Can't stop details mode: A camera is busy.\nPlease wait for pending actions to "
@@ -501,18 +497,16 @@ void MainWindow::trigger_camera(const trigger_role& role)
         : settings_keys::postprocessing_method.value(settings_).toInt();
     const trigger_plan plan
         = make_trigger_plan(role.role, method, loaded_brush_, detail_mode_active_);
-    if (plan.busy_check && copier_.background_removal_tool_busy()) {
+    if (plan.busy_check) {
         const QString name = role.role == camera_role::camera_360 ? tr("360°")
             : role.role == camera_role::details
             ? (config->details_only ? tr("1st") : tr("1st Details"))
             : (config->details_only ? tr("2nd") : tr("2nd Details"));
-        const QString tool = copier_.get_background_removal_tool_name();
-        ov::message_box::information(this, tr("Can't take a photo"),
-            tr("Can't take a photo with the %2 camera: %1 is busy processing images.\nPlease wait "
-               "for %1 to finish and try again.")
-                .arg(tool, name),
-            QMessageBox::Ok, QMessageBox::NoButton);
-        return;
+        if (!background_removal_tool_lets(tr("Can't take a photo"),
+                tr("Can't take a photo with the %2 camera: %1 is busy processing images.\nPlease "
+                   "wait for %1 to finish and try again.")
+                    .arg(copier_.get_background_removal_tool_name(), name)))
+            return;
     }
     if (tether_failed(camera)) {
         ov::message_box::information(this, tr("Can't take a photo"),

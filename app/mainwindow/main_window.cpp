@@ -506,15 +506,11 @@ void MainWindow::guided_tour_done()
     if (!config->disable_background_removal_support
         && settings_keys::removes_background(
             settings_keys::postprocessing_method_detail.value(settings).toInt())
-        && copier_.background_removal_tool_busy()) {
-        const QString tool = copier_.get_background_removal_tool_name();
-        ov::message_box::information(this, tr("Can't complete guided tour"),
+        && !background_removal_tool_lets(tr("Can't complete guided tour"),
             tr("Can't complete guided tour: %1 is busy processing images.\nPlease wait for %1 "
                "to finish and try again.")
-                .arg(tool),
-            QMessageBox::Ok, QMessageBox::NoButton);
+                .arg(copier_.get_background_removal_tool_name())))
         return;
-    }
     stop_detail_shot();
     enable_action_panel(false);
 }

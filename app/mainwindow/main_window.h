@@ -223,6 +223,13 @@ private:
     void on_korvelle_failed();
     void on_pannellum_multires_done(bool success);
     void on_button_finalize_clicked();
+    // Whether the background-removal tool lets an action go on, asked as the tool's busy query.
+    // A tool that says it is busy refuses it with `busy_text` (a warning box with
+    // `busy_warning`, else an information); one that gives no answer refuses it as a tool that
+    // does not answer and may hang, not as a busy one: waiting for it would not help. Both boxes
+    // carry `title`, and show only when `tell`.
+    bool background_removal_tool_lets(const QString& title, const QString& busy_text,
+        bool busy_warning = false, bool tell = true);
     void run_finalize();
     // One kind of results of a shot that goes to the upload queue as a package: in the
     // operator's words, as the journal keeps it (the packet type or view, in no language), the

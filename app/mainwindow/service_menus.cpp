@@ -212,18 +212,13 @@ void MainWindow::abort_guided_tour()
 {
     const std::shared_ptr<application_config> config = application_config::instance();
     const QSettings settings;
-    const bool busy = !config->disable_background_removal_support
+    if (!config->disable_background_removal_support
         && keys::removes_background(keys::postprocessing_method_detail.value(settings).toInt())
-        && copier_.background_removal_tool_busy();
-    if (busy) {
-        const QString tool = copier_.get_background_removal_tool_name();
-        ov::message_box::information(this, tr("Can't abort guided tour"),
+        && !background_removal_tool_lets(tr("Can't abort guided tour"),
             tr("Can't abort guided tour: %1 is busy processing images.\nPlease wait for %1 to "
                "finish and try again.")
-                .arg(tool),
-            QMessageBox::Ok, QMessageBox::NoButton);
+                .arg(copier_.get_background_removal_tool_name())))
         return;
-    }
     if (tour_)
         tour_->reset();
     if (detail_mode_active_) {

@@ -267,16 +267,12 @@ bool MainWindow::can_open_settings_dialog(bool show_message)
     const bool method = method_in_use(settings, keys::postprocessing_method)
         || (config->enable_detail_shot
             && method_in_use(settings, keys::postprocessing_method_detail));
-    if (!method || !copier_.background_removal_tool_busy())
-        return true;
-    if (show_message) {
-        ov::message_box::warning(this, title,
+    return !method
+        || background_removal_tool_lets(title,
             tr("Can't open settings dialog: %1 is busy processing images.\nPlease wait for %1 to "
                "finish and try again.")
                 .arg(copier_.get_background_removal_tool_name()),
-            QMessageBox::Ok, QMessageBox::NoButton);
-    }
-    return false;
+            true, show_message);
 }
 
 void MainWindow::settings_dialog_pre_open()

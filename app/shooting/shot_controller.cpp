@@ -12,6 +12,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
+#include <QtCore/QScopedValueRollback>
 #include <QtCore/QSettings>
 #include <QtCore/QTime>
 
@@ -48,6 +49,10 @@ shot_controller::shot_controller(shot_host& host, file_copier& copier, project_d
     tool_watch_.setSingleShot(true);
     tool_watch_.setInterval(file_copier::tool_answer_limit_ms);
     connect(&tool_watch_, &QTimer::timeout, this, &shot_controller::on_tool_watch);
+    // The replies to a cancel's commands are bounded by the tool limit; a silence noticed within
+    // twice that is theirs (a timer due earlier fires first, however late the loop runs).
+    cancel_commands_bound_.setSingleShot(true);
+    cancel_commands_bound_.setInterval(2 * file_copier::tool_answer_limit_ms);
 }
 
 shot_controller::~shot_controller() = default;
@@ -138,6 +143,8 @@ void shot_controller::start_regular_shot(shot_type type)
     if (type != shot_type::none && !shot_has_pictures(plan))
         return;
     current_shot_type_ = shot_type::none;
+    // From here the start tells of a tool that does not answer, the last cancel's included.
+    cancel_commands_bound_.stop();
 
     if (!host_.vin_accepted() || !host_.battery_accepted())
         return;
@@ -187,9 +194,13 @@ void shot_controller::cancel_shot(bool full)
 {
     print_sequence_line("MainWindow::cancel_shot");
     const std::shared_ptr<application_config> config = application_config::instance();
+    // A tool that falls silent meanwhile is told of as one the cancel could not reach.
+    const QScopedValueRollback<bool> cancelling(cancelling_, full);
+    // A tool that gives no answer is not busy: it may hang, and waiting for it would not help.
+    // The cancel goes on; its silence is told once (on_background_removal_tool_not_answering).
     if (full && !config->disable_background_removal_support && host_.detail_mode_active()
         && keys::removes_background(keys::postprocessing_method_detail.value(settings_).toInt())
-        && copier_.background_removal_tool_busy()) {
+        && copier_.background_removal_tool_state() == file_copier::tool_state::busy) {
         host_.tell(shot_notice::information,
             QCoreApplication::translate("MainWindow", "Can't cancel shot"),
             QCoreApplication::translate("MainWindow",
@@ -214,6 +225,11 @@ void shot_controller::cancel_shot(bool full)
     if (!full)
         return;
 
+    // Cancel uses none of the tool's replies and acts at once: a tool that has just begun to
+    // hang, not yet known not to answer, would otherwise hold the window for each command's
+    // whole time-out. A tool that answers gets every command, in the same order.
+    const file_copier::unawaited_tool_commands unawaited(copier_);
+    cancel_commands_bound_.start();
     // The tool was set up for the shot's own method.
     const bool regular_removal = plan_in_force().removes_background();
     emit shot_ended(shot_end::cancelled);
@@ -302,18 +318,31 @@ void shot_controller::on_tool_watch()
 
 void shot_controller::on_background_removal_tool_not_answering(const QString& tool)
 {
-    // Between shots the next start tells of it, and refuses.
-    if (current_shot_type_ == shot_type::none && !host_.detail_mode_active())
+    if (!cancelling_ && (current_shot_type_ != shot_type::none || host_.detail_mode_active())) {
+        print_sequence_line("MainWindow::shot -- " + tool.toStdString()
+            + " does not answer, the pictures of the shot are not freed");
+        host_.tell(shot_notice::warning,
+            QCoreApplication::translate("MainWindow", "%1 does not answer").arg(tool),
+            QCoreApplication::translate("MainWindow",
+                "%1 did not answer a command in time and may hang. The pictures of this shot are "
+                "not freed from their background while it does not answer, and the shot will not "
+                "be completed.\nPlease check %1 and restart it if it hangs, or cancel the shot "
+                "and choose \"Don't process\" in the settings to shoot without it.")
+                .arg(tool));
         return;
-    print_sequence_line("MainWindow::shot -- " + tool.toStdString()
-        + " does not answer, the pictures of the shot are not freed");
+    }
+    // Otherwise between shots the next start tells of it, and refuses; but a Cancel sends its
+    // commands without waiting, so that nothing else would tell the operator who just cancelled
+    // that the tool did not take them.
+    if (!cancelling_ && !cancel_commands_bound_.isActive())
+        return;
+    cancel_commands_bound_.stop();
+    print_sequence_line("MainWindow::cancel_shot -- " + tool.toStdString() + " does not answer");
     host_.tell(shot_notice::warning,
         QCoreApplication::translate("MainWindow", "%1 does not answer").arg(tool),
         QCoreApplication::translate("MainWindow",
-            "%1 did not answer a command in time and may hang. The pictures of this shot are not "
-            "freed from their background while it does not answer, and the shot will not be "
-            "completed.\nPlease check %1 and restart it if it hangs, or cancel the shot and "
-            "choose \"Don't process\" in the settings to shoot without it.")
+            "%1 did not answer a command in time and may hang. The shot is cancelled all the "
+            "same.\nPlease check %1 and restart it if it hangs before you start the next shot.")
             .arg(tool));
 }
 

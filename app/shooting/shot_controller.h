@@ -132,7 +132,8 @@ public:
     void on_camera_file_count_reached();
     void on_camera_file_count_update(int count);
     void dm_fk_action_done();
-    // The background-removal tool stopped answering: a shot under way is told, once per silence.
+    // The background-removal tool stopped answering: a shot under way is told, once per silence,
+    // and so is a cancel whose commands the tool may not have taken.
     void on_background_removal_tool_not_answering(const QString& tool);
 
     // Completion of the parts.
@@ -272,6 +273,11 @@ private:
     // Runs while the shot's pictures wait for the background-removal tool; each picture the
     // tool saves starts it anew.
     QTimer tool_watch_;
+    // A full cancel is under way.
+    bool cancelling_ = false;
+    // Runs from a full cancel for as long as its commands to the background-removal tool may go
+    // without their replies: the tool's silence noticed meanwhile is told of.
+    QTimer cancel_commands_bound_;
     bool dm_fk_action_pending_ = false;
     bool part_360_complete_ = false;
     bool part_detail_complete_ = false;

@@ -1332,10 +1332,16 @@ Ein Verweis wird nie abgeschlossen oder hochgeladen, was Sie auch wählen. „Au
 Verweise werden nie abgeschlossen oder hochgeladen, was Sie auch wählen. „Aufräumen und fortfahren“ nimmt die Verweise aus den temporären Ordnern; die Dateien, auf die sie verweisen, bleiben, wie sie sind. „Ohne Aufräumen fortfahren“ lässt die Verweise, wo sie sind. Bitte entfernen Sie die Verweise, die nicht dorthin gehören, von Hand.</numerusform></translation>
     </message>
     <message>
-        <source>Can't finalize shot: %1 does not answer and may hang.
-Please check %1 and restart it if it hangs, then try again.</source>
-        <translation>Die Aufnahme kann nicht abgeschlossen werden: %1 antwortet nicht und hängt vielleicht.
-Bitte prüfen Sie %1 und starten Sie es neu, wenn es hängt, und versuchen Sie es dann erneut.</translation>
+        <source>%1: %2 does not answer and may hang.
+Please check %2 and restart it if it hangs, then try again.</source>
+        <translation>%1: %2 antwortet nicht und hängt vielleicht.
+Bitte prüfen Sie %2 und starten Sie es neu, wenn es hängt, und versuchen Sie es dann erneut.</translation>
+    </message>
+    <message>
+        <source>%1 did not answer a command in time and may hang. The shot is cancelled all the same.
+Please check %1 and restart it if it hangs before you start the next shot.</source>
+        <translation>%1 hat einen Befehl nicht rechtzeitig beantwortet und hängt vielleicht. Die Aufnahme wird trotzdem abgebrochen.
+Bitte prüfen Sie %1 und starten Sie es neu, wenn es hängt, bevor Sie die nächste Aufnahme starten.</translation>
     </message>
 </context>
 <context>

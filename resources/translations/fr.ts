@@ -1332,10 +1332,16 @@ Un lien n'est jamais finalisé ni téléversé, quel que soit votre choix. « N
 Les liens ne sont jamais finalisés ni téléversés, quel que soit votre choix. « Nettoyer et continuer » retire les liens des dossiers temporaires ; les fichiers vers lesquels ils mènent restent tels quels. « Continuer sans nettoyer » laisse les liens où ils sont. Veuillez supprimer à la main ceux qui n'ont rien à faire là.</numerusform></translation>
     </message>
     <message>
-        <source>Can't finalize shot: %1 does not answer and may hang.
-Please check %1 and restart it if it hangs, then try again.</source>
-        <translation>Impossible de finaliser la prise de vue : %1 ne répond pas et est peut-être bloqué.
-Veuillez vérifier %1 et le redémarrer s'il est bloqué, puis réessayer.</translation>
+        <source>%1: %2 does not answer and may hang.
+Please check %2 and restart it if it hangs, then try again.</source>
+        <translation>%1 : %2 ne répond pas et est peut-être bloqué.
+Veuillez vérifier %2 et le redémarrer s'il est bloqué, puis réessayer.</translation>
+    </message>
+    <message>
+        <source>%1 did not answer a command in time and may hang. The shot is cancelled all the same.
+Please check %1 and restart it if it hangs before you start the next shot.</source>
+        <translation>%1 n'a pas répondu à temps à une commande et est peut-être bloqué. La prise de vue est annulée malgré tout.
+Veuillez vérifier %1 et le redémarrer s'il est bloqué avant de lancer la prise de vue suivante.</translation>
     </message>
 </context>
 <context>

@@ -46,14 +46,12 @@ bool MainWindow::check_shot_names_and_leftovers()
 void MainWindow::start_detail_shot()
 {
     const std::shared_ptr<application_config> config = application_config::instance();
-    if (!config->disable_background_removal_support && copier_.background_removal_tool_busy()) {
-        ov::message_box::information(this, tr("Can't start details mode"),
+    if (!config->disable_background_removal_support
+        && !background_removal_tool_lets(tr("Can't start details mode"),
             tr("Can't start details mode: %1 is busy.\nPlease wait for %1 to finish and try "
                "again.")
-                .arg(copier_.get_background_removal_tool_name()),
-            QMessageBox::Ok, QMessageBox::NoButton);
+                .arg(copier_.get_background_removal_tool_name())))
         return;
-    }
     if (copier_.get_camera_count_target() != copier_.get_camera_count()) {
         ov::message_box::information(this, tr("Can't start details mode"),
             tr("Can't start details mode: Waiting for images.\nPlease wait for all remaining "

@@ -123,6 +123,28 @@ void MainWindow::on_pannellum_multires_done(bool success)
         shot_.set_part_complete(shot_part::interior, true);
 }
 
+bool MainWindow::background_removal_tool_lets(
+    const QString& title, const QString& busy_text, bool busy_warning, bool tell)
+{
+    // The boxes here tell of a tool that falls silent now; the shot's own would say it twice.
+    const file_copier::tool_state tool = copier_.background_removal_tool_state(false);
+    if (tool == file_copier::tool_state::idle)
+        return true;
+    if (!tell)
+        return false;
+    if (tool == file_copier::tool_state::busy) {
+        (busy_warning ? &ov::message_box::warning : &ov::message_box::information)(
+            this, title, busy_text, QMessageBox::Ok, QMessageBox::Ok);
+        return false;
+    }
+    ov::message_box::warning(this, title,
+        tr("%1: %2 does not answer and may hang.\nPlease check %2 and restart it if it hangs, "
+           "then try again.")
+            .arg(title, copier_.get_background_removal_tool_name()),
+        QMessageBox::Ok, QMessageBox::Ok);
+    return false;
+}
+
 void MainWindow::on_button_finalize_clicked()
 {
     const std::shared_ptr<application_config> config = application_config::instance();
@@ -133,27 +155,12 @@ void MainWindow::on_button_finalize_clicked()
     const bool removal_disabled = config->disable_background_removal_support;
     const QString refused = tr("Can't finalize shot");
 
-    if (!removal_disabled && (plan.removes_background() || detail_removal)) {
-        // This box tells of a tool that falls silent here; the shot's own would say it twice.
-        const file_copier::tool_state tool = copier_.background_removal_tool_state(false);
-        if (tool == file_copier::tool_state::busy) {
-            ov::message_box::information(this, refused,
-                tr("Can't finalize shot: %1 is busy processing images.\nPlease wait for %1 to "
-                   "finish and try again.")
-                    .arg(copier_.get_background_removal_tool_name()),
-                QMessageBox::Ok, QMessageBox::Ok);
-            return;
-        }
-        // Waiting would not help: a tool that hangs never finishes.
-        if (tool == file_copier::tool_state::no_answer) {
-            ov::message_box::warning(this, refused,
-                tr("Can't finalize shot: %1 does not answer and may hang.\nPlease check %1 and "
-                   "restart it if it hangs, then try again.")
-                    .arg(copier_.get_background_removal_tool_name()),
-                QMessageBox::Ok, QMessageBox::Ok);
-            return;
-        }
-    }
+    if (!removal_disabled && (plan.removes_background() || detail_removal)
+        && !background_removal_tool_lets(refused,
+            tr("Can't finalize shot: %1 is busy processing images.\nPlease wait for %1 to finish "
+               "and try again.")
+                .arg(copier_.get_background_removal_tool_name())))
+        return;
 
     if (plan.removes_background() && !removal_disabled) {
         // Masking takes two camera pictures for every extracted one.

@@ -143,11 +143,14 @@ file_copier::tool_state file_copier::background_removal_tool_state(bool announce
     bool answered = false;
     const QVariant reply = tool->call_sync(QStringLiteral("Query"),
         { { QStringLiteral("Value"), QStringLiteral("IsBusy") } }, busy_timeout_ms, &answered);
-    if (answered && reply.isValid() && reply.canConvert<bool>())
-        return reply.toBool() ? tool_state::busy : tool_state::idle;
+    // A tool that answers but cannot say is taken to be busy, so that nothing is taken from
+    // under it.
+    if (answered)
+        return !reply.isValid() || !reply.canConvert<bool>() || reply.toBool() ? tool_state::busy
+                                                                               : tool_state::idle;
     // No reply at all is a tool that does not answer, which the operator can do something
     // about; waiting for it to finish would be waiting for nothing.
-    if (!answered && tool->is_connected()) {
+    if (tool->is_connected()) {
         qWarning("file_copier: %s did not answer 'Query' 'IsBusy' within %d ms; it counts as not "
                  "answering until it answers again",
             qUtf8Printable(tool->display_name()), busy_timeout_ms);
@@ -158,7 +161,7 @@ file_copier::tool_state file_copier::background_removal_tool_state(bool announce
 
 bool file_copier::background_removal_tool_busy()
 {
-    // A tool that cannot say is taken to be busy, so that nothing is taken from under it.
+    // A tool that does not answer is taken to be busy, so that nothing is taken from under it.
     return background_removal_tool_state() != tool_state::idle;
 }
 

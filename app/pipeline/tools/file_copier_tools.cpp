@@ -86,11 +86,17 @@ QVariant file_copier::call_tool(
             qUtf8Printable(tool.display_name()), qUtf8Printable(command));
         return QVariant();
     }
-    // Waiting out the time-out of a tool known to hang would hold the window (a Cancel, a
-    // Finalize) for nothing; sent all the same, its reply shows the tool answering again.
+    // Waiting out the time-out of a tool known to hang would hold the window (a Finalize) for
+    // nothing; sent all the same, its reply shows the tool answering again.
     if (tool.not_answering()) {
         qInfo("file_copier: %s does not answer; '%s' is sent without waiting for its reply",
             qUtf8Printable(tool.display_name()), qUtf8Printable(command));
+        tool.call_async_void(command, arguments);
+        return QVariant();
+    }
+    if (unawaited_scopes > 0) {
+        qInfo("file_copier: '%s' is sent to %s without waiting for its reply",
+            qUtf8Printable(command), qUtf8Printable(tool.display_name()));
         tool.call_async_void(command, arguments);
         return QVariant();
     }
@@ -106,6 +112,17 @@ QVariant file_copier::call_tool(
         tool.note_unanswered();
     }
     return reply;
+}
+
+file_copier::unawaited_tool_commands::unawaited_tool_commands(file_copier& copier)
+    : copier(copier)
+{
+    ++copier.unawaited_scopes;
+}
+
+file_copier::unawaited_tool_commands::~unawaited_tool_commands()
+{
+    --copier.unawaited_scopes;
 }
 
 QString file_copier::checked_tool_folder(path_type type, const char* purpose) const

@@ -330,6 +330,21 @@ public:
     // the commands that wait, and the bound of those that do not.
     static constexpr int tool_answer_limit_ms = 10000;
 
+    // While one lives, the tools' commands are sent without waiting for their replies, in the
+    // order they are given; a reply that does not come in time still makes the tool count as
+    // not answering. For a Cancel, which uses no reply and acts at once, whether the tool
+    // answers or has only just begun to hang.
+    class unawaited_tool_commands {
+    public:
+        explicit unawaited_tool_commands(file_copier& copier);
+        ~unawaited_tool_commands();
+        unawaited_tool_commands(const unawaited_tool_commands&) = delete;
+        unawaited_tool_commands& operator=(const unawaited_tool_commands&) = delete;
+
+    private:
+        file_copier& copier;
+    };
+
     // Background removal: the masking tool (methods 2 and 4, and any other value) or the
     // chroma-keying tool (method 3), by "post_processing/method", in photo-only mode by
     // "post_processing/method_detail".
@@ -343,13 +358,15 @@ public:
     // False while a command of the tool had no reply in time (waited for or not) and nothing
     // has been answered since (a tool that hangs, its endpoint still taking the connection).
     bool background_removal_tool_answering() const;
-    // What the tool says to "IsBusy" within 300 ms; `no_answer` for no usable answer, which
-    // also makes it count as not answering. A tool that is not connected is `idle`.
+    // What the tool says to "IsBusy" within 300 ms (an answer that is no bool: `busy`);
+    // `no_answer` for no answer in time, which also makes it count as not answering. A tool that
+    // is not connected is `idle`. The one way to tell a busy tool from one that does not answer.
     enum class tool_state { idle, busy, no_answer };
     // `announce`: whether the tool's falling silent here is signalled (the caller that tells the
     // operator itself passes false).
     tool_state background_removal_tool_state(bool announce = true);
-    // A connected tool that gives no usable answer within 300 ms counts as busy.
+    // A connected tool that gives no usable answer within 300 ms counts as busy. What the
+    // operator is told tells the two apart (background_removal_tool_state).
     bool background_removal_tool_busy();
     // Asks a connected tool that is taken to answer whether it is busy, without waiting: when it
     // gives no answer in time it counts as not answering. For a shot whose pictures the tool
@@ -577,6 +594,8 @@ private:
         30000 };
     ov::ipc_v2_client vasquill_client;
     bool auto_mode = false;
+    // Live unawaited_tool_commands scopes.
+    int unawaited_scopes = 0;
     std::unique_ptr<QTemporaryFile> default_brush_file;
     int korvelle_pending = 0;
 };

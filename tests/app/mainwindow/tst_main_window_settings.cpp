@@ -909,9 +909,173 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!cameras.scan_running(), wait_ms);
     }
 
-    // A tool that cannot say whether it is busy counts as busy: the settings dialog and the
-    // guided tour's Abort wait for it, unless the detail method needs no tool.
-    void busy_tool_holds_dialog_and_tour()
+    // The actions that ask the background-removal tool whether it is busy first, with a tool
+    // that says it is busy and with one that hangs (the question gets no answer). A busy tool
+    // refuses each with its own box, as before; a tool that does not answer is named as one that
+    // does not answer and may hang (waiting for it would not help), under the same title, and
+    // the action is refused all the same. Cancel in the detail mode is the exception: a tool
+    // that does not answer keeps no one from cancelling, and is told of once.
+    void busy_and_not_answering_tools_are_told_apart_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("hangs");
+        QTest::addColumn<QString>("told");
+        const auto busy = [](const QString& title, const QString& reason) {
+            return title + "|" + title + ": Dolmarin " + reason
+                + "\nPlease wait for Dolmarin to finish and try again.";
+        };
+        const auto silent = [](const QString& title) {
+            return title + "|" + title
+                + ": Dolmarin does not answer and may hang.\nPlease check Dolmarin and restart it "
+                  "if it hangs, then try again.";
+        };
+        const QString processing = "is busy processing images.";
+        const struct {
+            const char* action;
+            QString title;
+            QString busy_reason;
+        } refusing[] = {
+            { "settings dialog", "Can't open settings dialog", processing },
+            { "guided tour's Done", "Can't complete guided tour", processing },
+            { "guided tour's Abort", "Can't abort guided tour", processing },
+            { "details start", "Can't start details mode", "is busy." },
+            { "details stop", "Can't stop details mode", "is busy." },
+            { "Finalize", "Can't finalize shot", processing },
+        };
+        for (const auto& row : refusing) {
+            QTest::addRow("%s, busy", row.action)
+                << row.action << false << busy(row.title, row.busy_reason);
+            QTest::addRow("%s, does not answer", row.action)
+                << row.action << true << silent(row.title);
+        }
+        QTest::addRow("taking a photo, busy")
+            << "taking a photo" << false
+            << "Can't take a photo|Can't take a photo with the 1st Details camera: Dolmarin is "
+               "busy processing images.\nPlease wait for Dolmarin to finish and try again.";
+        QTest::addRow("taking a photo, does not answer")
+            << "taking a photo" << true << silent("Can't take a photo");
+        QTest::addRow("Cancel in the detail mode, busy")
+            << "Cancel in the detail mode" << false << busy("Can't cancel shot", processing);
+        QTest::addRow("Cancel in the detail mode, does not answer")
+            << "Cancel in the detail mode" << true
+            << "Dolmarin does not answer|Dolmarin did not answer a command in time and may hang. "
+               "The shot is cancelled all the same.\nPlease check Dolmarin and restart it if it "
+               "hangs before you start the next shot.";
+    }
+
+    void busy_and_not_answering_tools_are_told_apart()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, hangs);
+        QFETCH(QString, told);
+        const bool tour = action.startsWith("guided tour");
+        tool_test::bundled_tools::configure();
+        // The guided tour is the tarsken branding's; the trigger buttons are the others'.
+        use_profile({ { "disable_background_removal_support", false },
+                        { "enable_detail_shot", true }, { "enable_gphoto_support", true } },
+            tour ? QJsonObject { { "branding_id", "tarsken" } } : QJsonObject(), QString());
+        {
+            QSettings settings;
+            settings_keys::debug_no_gphoto_scan.set_value(settings, true);
+            settings_keys::postprocessing_method.set_value(settings, 2);
+            settings_keys::postprocessing_method_detail.set_value(settings, 2);
+        }
+        // The tool answers before the window is built, which uses it instead of starting one.
+        tool_test::own_sim sim;
+        const QString gate = sim.path("hangs");
+        QVERIFY(sim.start("dolmarin", { "--hang-while", gate }));
+        ov::ipc_v2::set_default_port_lookup(sim.lookup());
+        const std::shared_ptr<void> lookup_back(
+            nullptr, [](void*) { ov::ipc_v2::set_default_port_lookup({}); });
+        MainWindow window(nullptr, profile);
+        QVERIFY(window.constructed());
+        // It has taken what the window sent it at the start.
+        QTRY_VERIFY_WITH_TIMEOUT(window.copier().background_removal_tool_running()
+                && !sim.record.requests_in().isEmpty()
+                && sim.record.replies_out().size() == sim.record.requests_in().size(),
+            wait_ms);
+        if (hangs) {
+            QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+            QTRY_COMPARE_WITH_TIMEOUT(sim.record.count_event("hung"), 1, wait_ms);
+        } else {
+            QVERIFY(sim.console("busy on", "ok: busy on"));
+        }
+
+        const bool cancel = action == "Cancel in the detail mode";
+        const bool in_detail_mode = cancel || action == "guided tour's Done"
+            || action == "guided tour's Abort" || action == "details stop";
+        bool opened = false;
+        bool refused_quietly = true;
+        std::function<void()> act;
+        if (action == "settings dialog") {
+            act = [&] {
+                // Asked without a word (before loading a preset), it says no all the same.
+                refused_quietly = !access::can_open_settings_dialog(window, false)
+                    && shown->shown.isEmpty() && refused_quietly;
+                opened = access::can_open_settings_dialog(window, true);
+            };
+        } else if (tour) {
+            QVERIFY(access::tour(window));
+            act = [&] {
+                if (action == "guided tour's Done")
+                    emit access::tour(window)->done();
+                else
+                    emit access::tour(window)->aborted();
+            };
+        } else if (action == "details start" || action == "details stop") {
+            QVERIFY(access::button_details(window));
+            act = [&] { access::button_details(window)->click(); };
+        } else if (action == "taking a photo") {
+            access::camera_details(window) = std::make_shared<gphoto::camera>();
+            QVERIFY(access::button_trigger_details_camera(window));
+            act = [&] {
+                // As the detail mode leaves it.
+                access::button_trigger_details_camera(window)->setEnabled(true);
+                access::button_trigger_details_camera(window)->click();
+            };
+        } else if (action == "Finalize") {
+            QVERIFY(access::button_finalize(window));
+            act = [&] { access::button_finalize(window)->click(); };
+        } else {
+            QVERIFY(access::button_cancel(window));
+            act = [&] {
+                access::button_cancel(window)->setEnabled(true);
+                access::button_cancel(window)->click();
+            };
+        }
+        // What a busy tool's answer later than the question's 300 ms (on a loaded machine) makes
+        // the window say: the operator tries again.
+        const QString title = told.section('|', 0, 0);
+        const QString late = cancel
+            ? QStringLiteral("Dolmarin does not answer|Dolmarin did not answer a command in time "
+                             "and may hang. The shot is cancelled all the same.\nPlease check "
+                             "Dolmarin and restart it if it hangs before you start the next shot.")
+            : title + "|" + title
+                + ": Dolmarin does not answer and may hang.\nPlease check Dolmarin and restart "
+                  "it if it hangs, then try again.";
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            shown->shown.clear();
+            access::detail_mode_active(window) = in_detail_mode;
+            act();
+            if (hangs || shown->shown != QStringList { late })
+                break;
+            QTRY_VERIFY_WITH_TIMEOUT(window.copier().background_removal_tool_answering(), wait_ms);
+        }
+        QCOMPARE(shown->shown, QStringList { told });
+        QVERIFY(refused_quietly);
+        QVERIFY(!opened);
+        QVERIFY(!access::cam_sequence_running(window));
+        // A refused action changed nothing; the cancel went on.
+        QCOMPARE(access::detail_mode_active(window), in_detail_mode && !(cancel && hangs));
+        QCOMPARE(access::current_shot_type(window), shot_type::none);
+        QCOMPARE(window.copier().background_removal_tool_answering(), !hangs);
+        if (hangs)
+            QVERIFY(QFile::remove(gate));
+    }
+
+    // The guided tour's Abort with the detail method "Don't process": the tool is not asked, and
+    // the tour ends.
+    void the_tour_asks_no_tool_when_the_details_need_none()
     {
         tool_test::bundled_tools tools;
         tools.set_options("--no-reply Query");
@@ -924,33 +1088,14 @@ private slots:
         {
             QSettings settings;
             settings_keys::postprocessing_method.set_value(settings, 2);
-            settings_keys::postprocessing_method_detail.set_value(settings, 2);
+            settings_keys::postprocessing_method_detail.set_value(settings, 1);
         }
         access::load_settings(window);
         QTRY_VERIFY_WITH_TIMEOUT(window.copier().background_removal_tool_running(), wait_ms);
 
-        QVERIFY(!access::can_open_settings_dialog(window, false));
-        QVERIFY(shown->shown.isEmpty());
-        QVERIFY(!access::can_open_settings_dialog(window, true));
-        QCOMPARE(shown->shown,
-            QStringList {
-                "Can't open settings dialog|Can't open settings dialog: Dolmarin is busy "
-                "processing images.\nPlease wait for Dolmarin to finish and try again." });
-
         QVERIFY(access::tour(window));
         access::detail_mode_active(window) = true;
-        shown->shown.clear();
-        access::abort_guided_tour(window);
-        QCOMPARE(shown->shown,
-            QStringList {
-                "Can't abort guided tour|Can't abort guided tour: Dolmarin is busy "
-                "processing images.\nPlease wait for Dolmarin to finish and try again." });
-        QVERIFY(access::detail_mode_active(window));
-
-        // The detail method "Don't process": the tool is not asked, and the tour ends.
-        QSettings().setValue(settings_keys::postprocessing_method_detail.key, 1);
         const int queries = commands(record).count("Query");
-        shown->shown.clear();
         access::abort_guided_tour(window);
         QVERIFY(shown->shown.isEmpty());
         QVERIFY(!access::detail_mode_active(window));

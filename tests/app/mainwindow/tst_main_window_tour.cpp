@@ -122,10 +122,20 @@ private slots:
         tool_test::own_sim sim;
         if (tool) {
             QVERIFY(connect_fendrake(window, sim));
-            // Busy, or too slow to answer, which counts as busy: the same either way.
             QVERIFY(sim.console("busy on", "ok: busy on"));
         }
         emit access::tour(window)->done();
+        // A busy answer later than the question's 300 ms (a loaded machine) is no answer, and
+        // told as such; the operator tries again.
+        const QStringList late { "Can't complete guided tour|Can't complete guided tour: Fendrake "
+                                 "does not answer and may hang.\nPlease check Fendrake and "
+                                 "restart it if it hangs, then try again." };
+        for (int attempt = 0; attempt < 20 && boxes == late; ++attempt) {
+            QTRY_VERIFY_WITH_TIMEOUT(
+                window.copier().background_removal_tool_answering(), tool_test::wait_ms);
+            boxes.clear();
+            emit access::tour(window)->done();
+        }
         if (refused) {
             QCOMPARE(boxes,
                 QStringList { "Can't complete guided tour|Can't complete guided tour: Fendrake is "

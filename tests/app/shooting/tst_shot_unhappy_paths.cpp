@@ -38,10 +38,12 @@ bool wait_for(const std::function<bool()>& done, int ms = shot_wait_ms)
     return true;
 }
 
-// The Qt warnings logged meanwhile, on the GUI thread; they still reach the previous handler.
+// The Qt warnings logged meanwhile, on the GUI thread (and in `all`, every message there); they
+// still reach the previous handler.
 class warning_log {
 public:
     QStringList lines;
+    QStringList all;
 
     warning_log()
     {
@@ -68,8 +70,11 @@ private:
     static void handler(QtMsgType type, const QMessageLogContext& context, const QString& text)
     {
         warning_log* self = active();
-        if (self && type == QtWarningMsg && QThread::currentThread() == qApp->thread())
-            self->lines << text;
+        if (self && QThread::currentThread() == qApp->thread()) {
+            self->all << text;
+            if (type == QtWarningMsg)
+                self->lines << text;
+        }
         if (self && self->previous)
             self->previous(type, context, text);
     }
@@ -910,6 +915,126 @@ private slots:
         QVERIFY2(sent.contains("SaveBrush") && sent.contains("DoAction:RefreshNewcomer"),
             qPrintable(sent.join(", ")));
         QCOMPARE(boxes.shown.size(), 3);
+    }
+
+    // Cancel clicked in the first seconds of a hang of the masking tool, before anything has
+    // shown that it does not answer: in a manual shot (the tool sent nothing meanwhile), in the
+    // turntable steps of a 360-degree shot, and in the detail mode (whose Cancel asks the tool
+    // whether it is busy first). Cancel acts at once: its effects are there when the click
+    // returns, and no command waited for the tool's answer. Once the commands it sent go
+    // unanswered, the operator is told once that the tool does not answer (in the detail mode,
+    // at once: its question had no answer, and that is no busy tool). The next start is
+    // refused; once the tool goes on, it has what Cancel sent it, in order.
+    void cancel_in_the_first_seconds_of_a_hang_acts_at_once_data()
+    {
+        QTest::addColumn<QString>("shot");
+        QTest::newRow("manual shot") << "manual";
+        QTest::newRow("360-degree shot in its steps") << "360";
+        QTest::newRow("detail mode") << "details";
+    }
+
+    void cancel_in_the_first_seconds_of_a_hang_acts_at_once()
+    {
+        QFETCH(QString, shot);
+        studio s;
+        settings(s, 4, 1, 2);
+        s.set(settings_keys::postprocessing_method_detail, 2);
+        s.set(settings_keys::start_in_automatic_mode, true);
+        const QString gate = s.dir.filePath(QStringLiteral("dolmarin hangs"));
+        s.tools.set_options(QStringLiteral("--pairs --hang-while \"%1\"").arg(gate));
+        MainWindow& w = open(s);
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        QVERIFY(tool_answers(s, w, "dolmarin"));
+        // Moves of 90 degrees take 2 s: the pictures come one position after the other.
+        turntable.box.turntable().set_degrees_per_second(45);
+
+        box_log boxes;
+        if (shot == "manual") {
+            access::button_manual_shot(w)->click();
+            QCOMPARE(access::current_shot_type(w), shot_type::manual);
+        } else if (shot == "360") {
+            access::button_360_shot(w)->click();
+            QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        } else {
+            // An answer to its busy question later than its limit (a loaded machine) refuses the
+            // start as a tool that does not answer; the operator tries again.
+            for (int attempt = 0; attempt < 20 && !access::detail_mode_active(w); ++attempt)
+                access::button_details(w)->click();
+            QVERIFY(access::detail_mode_active(w));
+            boxes.shown.clear();
+        }
+        QVERIFY(access::button_cancel(w)->isEnabled());
+        // Whatever the start sent has been answered: the tool falls silent with nothing pending.
+        QVERIFY(wait_for([&] {
+            return w.copier().background_removal_tool_answering()
+                && dolmarin.replies_out().size() == commands(dolmarin).size();
+        }));
+        QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+        QVERIFY(wait_for([&] { return dolmarin.count_event("hung") == 1; }));
+        // In the turntable steps: the first picture is taken (the shot asks the tool whether it
+        // is busy only 10 s after it, and knows 10 s later that it does not answer).
+        if (shot == "360")
+            QVERIFY(wait_for([&] { return image_count(s.path(path_type::temp_camera)) > 0; }));
+        // Nothing has shown yet that it hangs.
+        QVERIFY(w.copier().background_removal_tool_answering());
+
+        const QString told = QStringLiteral(
+            "Dolmarin does not answer|Dolmarin did not answer a command in time and may hang. The "
+            "shot is cancelled all the same.\nPlease check Dolmarin and restart it if it hangs "
+            "before you start the next shot.");
+        {
+            warning_log log;
+            access::button_cancel(w)->click();
+            // Done when the click returns.
+            QCOMPARE(access::current_shot_type(w), shot_type::none);
+            QVERIFY(!access::detail_mode_active(w));
+            QVERIFY(!access::button_cancel(w)->isEnabled());
+            QVERIFY(access::edit_product_id(w)->isEnabled());
+            QVERIFY(access::edit_product_id(w)->text().isEmpty());
+            QVERIFY(access::label_progress_360(w)->text().isEmpty());
+            // Its commands went out, and none waited for its answer: a wait that runs out logs
+            // that it timed out. The detail mode's busy question is the only wait, for 300 ms.
+            QVERIFY2(log.all.filter("Sending command 'SaveBrush'").size() >= 1,
+                qPrintable(log.all.join('\n')));
+            QVERIFY2(log.all.filter("Sending command 'DoAction'").size() >= 1,
+                qPrintable(log.all.join('\n')));
+            QStringList waited;
+            for (const QString& line : log.all.filter("timed out after")) {
+                if (!line.contains("Command 'Query'"))
+                    waited << line;
+            }
+            QVERIFY2(waited.isEmpty(), qPrintable(waited.join('\n')));
+            QCOMPARE(boxes.shown, shot == "details" ? QStringList { told } : QStringList());
+        }
+        // Its commands go unanswered: the operator learns it, once.
+        QVERIFY(wait_for([&] { return !boxes.shown.isEmpty(); }));
+        QCOMPARE(boxes.shown, QStringList { told });
+        QVERIFY(!w.copier().background_removal_tool_answering());
+        if (shot == "360")
+            QVERIFY(wait_for([&w] { return !access::sequence_running(w); }));
+
+        // The next start is refused while the tool does not answer.
+        access::fill_name_panel(w, "Spring", "B-17");
+        access::button_360_shot(w)->click();
+        QCOMPARE(boxes.shown,
+            QStringList({ told,
+                "Dolmarin does not answer|The pictures of this shot are freed from their "
+                "background by Dolmarin, which did not answer its last command in time and may "
+                "hang. Pictures taken now would not be freed, and the shot would not be "
+                "completed.\nPlease start the shot again once Dolmarin answers (restart it if it "
+                "hangs), or choose \"Don't process\" in the settings to shoot without it." }));
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+
+        // It goes on: it answers again and has what Cancel sent it, in order, last.
+        QVERIFY(QFile::remove(gate));
+        QVERIFY(wait_for([&] {
+            return w.copier().background_removal_tool_answering()
+                && dolmarin.replies_out().size() == commands(dolmarin).size();
+        }));
+        const QStringList sent = commands(dolmarin);
+        QCOMPARE(sent.mid(sent.size() - 3),
+            QStringList({ "SaveBrush", "LoadFiles", "DoAction:RefreshNewcomer" }));
+        QCOMPARE(boxes.shown.size(), 2);
     }
 
     // Both moments of a start that find the background-removal tool not ready: before the

@@ -351,17 +351,20 @@ void tst_background_removal::busy_data()
     QTest::addColumn<bool>("disabled");
     QTest::addColumn<bool>("busy");
     QTest::addColumn<bool>("asked");
-    QTest::newRow("answers idle") << QStringList() << QByteArray() << true << false << false
-                                  << true;
+    QTest::addColumn<int>("state");
+    const int idle = int(file_copier::tool_state::idle);
+    const int busy = int(file_copier::tool_state::busy);
+    QTest::newRow("answers idle") << QStringList() << QByteArray() << true << false << false << true
+                                  << idle;
     QTest::newRow("answers busy") << QStringList() << QByteArray("busy on") << true << false << true
-                                  << true;
-    // No answer within 300 ms: taken to be busy.
+                                  << true << busy;
+    // No answer within 300 ms: taken to be busy, and told apart from a busy tool.
     QTest::newRow("no answer") << QStringList { "--no-reply", "Query" } << QByteArray() << true
-                               << false << true << true;
+                               << false << true << true << int(file_copier::tool_state::no_answer);
     QTest::newRow("not connected")
-        << QStringList() << QByteArray() << false << false << false << false;
+        << QStringList() << QByteArray() << false << false << false << false << idle;
     QTest::newRow("profile disables it")
-        << QStringList() << QByteArray("busy on") << true << true << false << false;
+        << QStringList() << QByteArray("busy on") << true << true << false << false << idle;
 }
 
 void tst_background_removal::busy()
@@ -372,6 +375,7 @@ void tst_background_removal::busy()
     QFETCH(bool, disabled);
     QFETCH(bool, busy);
     QFETCH(bool, asked);
+    QFETCH(int, state);
     set_methods(3, 1);
     application_config::instance()->disable_background_removal_support = disabled;
     own_sim sim;
@@ -410,6 +414,11 @@ void tst_background_removal::busy()
         QTRY_VERIFY_WITH_TIMEOUT(!sim.record.replies_out().isEmpty(), wait_ms);
         QCOMPARE(sim.record.replies_out().first().value(QStringLiteral("value")), QVariant(true));
     }
+    // What the window tells the operator tells the two apart. An answer later than 300 ms (a
+    // loaded machine) reads as none; asked again, the tool that answers is seen as it is.
+    QTRY_COMPARE_WITH_TIMEOUT(int(copier->background_removal_tool_state()), state, wait_ms);
+    QCOMPARE(copier->background_removal_tool_answering(),
+        state != int(file_copier::tool_state::no_answer));
 }
 
 void tst_background_removal::action_done_data()
