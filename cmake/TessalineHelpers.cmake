@@ -36,14 +36,21 @@ if(TESSALINE_BUILD_TESTS)
     endif()
 endif()
 
-# The time limit and environment of a test that runs through cmake/run-test.sh. QtTest's
-# watchdog gets the same limit (QTEST_FUNCTION_TIMEOUT, in ms): its own default of 300 s is one
-# deadline that a starved watchdog thread carries across the rows of a test function, and would
-# end a long test that CTest still gives time.
+# The time limit and environment of a test that runs through cmake/run-test.sh. The limit counts
+# from the runner's line "run-test: the test starts" (TIMEOUT_AFTER_MATCH): a test that waits for
+# the shared loopback's lock, held by a test of another run or of another user, spends none of its
+# own time waiting. Until that line comes, CTest's limit allows for that wait: as long as the
+# longest tests of another suite run before it on that lock; a lock that is not free by then is
+# held by something stuck. QtTest's watchdog gets the test's limit (QTEST_FUNCTION_TIMEOUT, in
+# ms): its own default of 300 s is one deadline that a starved watchdog thread carries across the
+# rows of a test function, and would end a long test that CTest still gives time.
+set(tessaline_test_lock_wait 14400)
 function(tessaline_runner_test_properties name timeout)
     math(EXPR timeout_ms "${timeout} * 1000")
+    math(EXPR timeout_with_lock "${timeout} + ${tessaline_test_lock_wait}")
     set_tests_properties(${name} PROPERTIES
-        TIMEOUT ${timeout}
+        TIMEOUT ${timeout_with_lock}
+        TIMEOUT_AFTER_MATCH "${timeout};^run-test: the test starts"
         ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=${timeout_ms};${ARGN}")
     if(NOT TESSALINE_TESTS_ISOLATED)
         set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)

@@ -12,6 +12,16 @@
 # /tmp/tessaline-test-loopback.lock by default) for as long as it runs, so that no two tests on
 # the machine's loopback run side by side, whatever started them.
 #
+# With the network namespace the test gets a mount namespace of its own: it may mount (a small
+# file system that runs full) also as an ordinary user, and what it mounts is nobody else's and
+# goes with it. Its private folders lie on a file system of its own there too (a tmpfs on
+# TESSALINE_TEST_SCRATCH_ROOT, /tmp/tessaline-test-scratch by default, which stays an empty
+# folder outside), so that a test killed on its time-out leaves nothing behind either.
+#
+# The runner writes "run-test: the test starts" to standard error when the test has all it waits
+# for (the shared loopback's lock among it): CTest counts the test's time limit from that line
+# (TIMEOUT_AFTER_MATCH), so that the wait for the lock is not spent from it.
+#
 # The simulators and programs a test starts end with it: the runner is the subreaper of the
 # test's processes (programs whose parent ended are handed to it, not to init), so that CTest's
 # kill of the test's process tree on a time-out reaches them too, and whatever the test leaves
@@ -21,11 +31,12 @@
 #   run-test.sh --can-isolate      exit status 0 when this user gets a namespace here
 set -u
 
-# unshare's options that give this user a network namespace with its loopback up, or nothing.
+# unshare's options that give this user a network and a mount namespace with its loopback up, or
+# nothing.
 namespace_options()
 {
     local options
-    for options in "--net" "--user --map-root-user --net"; do
+    for options in "--net --mount" "--user --map-root-user --net --mount"; do
         # shellcheck disable=SC2086
         if unshare $options -- ip link set lo up >/dev/null 2>&1; then
             echo "$options"
@@ -57,6 +68,8 @@ fi
 if [ -z "${TESSALINE_TEST_NETNS:-}" ]; then
     if [ "${TESSALINE_TEST_SHARED_NETWORK:-0}" != 1 ] && options=$(namespace_options); then
         export TESSALINE_TEST_NETNS=private
+        TESSALINE_TEST_OUTER_MOUNTS=$(readlink /proc/self/ns/mnt)
+        export TESSALINE_TEST_OUTER_MOUNTS
         # shellcheck disable=SC2086
         exec unshare $options -- "$0" "$@"
     fi
@@ -68,6 +81,22 @@ if [ -z "${TESSALINE_TEST_NETNS:-}" ]; then
 elif [ "$TESSALINE_TEST_NETNS" = private ] && [ "${TESSALINE_TEST_NETNS_UP:-0}" != 1 ]; then
     ip link set lo up || exit 1
     export TESSALINE_TEST_NETNS_UP=1
+    # The private folders on a file system of this namespace. A runner started inside a test that
+    # has one (in a namespace of its own or not) puts its folders there too: a file system mounted
+    # over it here would hide the folders of the test that started it.
+    scratch_root=${TESSALINE_TEST_SCRATCH_ROOT:-/tmp/tessaline-test-scratch}
+    [ -e "$scratch_root" ] || (umask 0 && mkdir -m 1777 "$scratch_root") 2>/dev/null
+    if [ -d "$scratch_root" ] && [ ! -L "$scratch_root" ] \
+        && [ "$(readlink /proc/self/ns/mnt)" != "${TESSALINE_TEST_OUTER_MOUNTS:-}" ]; then
+        if mountpoint -q "$scratch_root" \
+            || mount -t tmpfs -o mode=1777,nosuid,nodev tessaline-test "$scratch_root"; then
+            export TESSALINE_TEST_SCRATCH="$scratch_root"
+        fi
+    fi
+    if [ -z "${TESSALINE_TEST_SCRATCH:-}" ]; then
+        echo "run-test: no file system of its own on $scratch_root; the test's private folders" \
+            "stay behind if it is killed" >&2
+    fi
 fi
 
 # On the shared loopback, one test at a time. A runner started by a test that holds the lock
@@ -85,8 +114,18 @@ if [ "$TESSALINE_TEST_NETNS" = shared ] && [ -z "${TESSALINE_TEST_LOOPBACK_LOCKE
     export TESSALINE_TEST_LOOPBACK_LOCKED=1 TESSALINE_TEST_LOCK_FILE="$lock"
 fi
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/tessaline-test.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+scratch=$(mktemp -d "${TESSALINE_TEST_SCRATCH:-${TMPDIR:-/tmp}}/tessaline-test.XXXXXX") || exit 1
+# What the test mounted in its folders and left there (it ended before it could unmount) is
+# unmounted first: rm stops at a mount point.
+remove_scratch()
+{
+    local target
+    while IFS= read -r target; do
+        case "$target" in "$scratch"/*) umount -l "$target" 2>/dev/null ;; esac
+    done < <(findmnt -rn -o TARGET 2>/dev/null)
+    rm -rf "$scratch"
+}
+trap remove_scratch EXIT
 export HOME="$scratch/home"
 export XDG_CONFIG_HOME="$scratch/config"
 export XDG_DATA_HOME="$scratch/data"
@@ -130,6 +169,8 @@ await_end()
     done
 }
 
+# CTest's time limit of the test counts from here.
+echo "run-test: the test starts" >&2
 # The lock stays with the runner: a program the test leaves behind must not hold it.
 "$@" 9<&-
 status=$?

@@ -6,6 +6,7 @@
 // named by TESSALINE_START_REPORT. Then it quits as the operator would.
 #include "mainwindow/main_window.h"
 #include "tessaline_main.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QFile>
@@ -18,7 +19,7 @@ int main(int argc, char** argv)
         QTimer::singleShot(0, &window, [&window, report] {
             window.application_log().open_log_window();
             auto* poll = new QTimer(&window);
-            const QDeadlineTimer limit(90000);
+            const QDeadlineTimer limit(test_support::event_wait_ms());
             QObject::connect(poll, &QTimer::timeout, &window, [&window, report, poll, limit] {
                 const QString text
                     = window.application_log().tab_for(QCoreApplication::applicationName()).text;

@@ -1,3 +1,5 @@
+#include "support/event_wait.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
 #include <QtCore/QSettings>
@@ -81,11 +83,12 @@ private slots:
         env.insert("LANG", locale);
         p.setProcessEnvironment(env);
         p.start(program(), QStringList());
-        QVERIFY(p.waitForStarted(30000));
+        QVERIFY(p.waitForStarted(test_support::event_wait_ms()));
 
         QByteArray out;
         const QByteArray constructed = "Info: MainWindow: constructed\n";
-        QTRY_VERIFY_WITH_TIMEOUT((out += p.readAllStandardOutput()).contains(constructed), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT((out += p.readAllStandardOutput()).contains(constructed),
+            test_support::event_wait_ms());
         QCOMPARE(p.state(), QProcess::Running);
         QVERIFY2(
             out.contains("Info: main: Tessaline 1.1.83, UI language \"" + suffix.toUtf8() + "\"\n"),
@@ -99,7 +102,7 @@ private slots:
                 line.constData());
         }
         p.terminate();
-        QVERIFY(p.waitForFinished(30000));
+        QVERIFY(p.waitForFinished(test_support::event_wait_ms()));
         const QByteArray err = p.readAllStandardError();
         QVERIFY2(!err.contains("Critical: ") && !err.contains("Fatal: "), err.constData());
     }
@@ -158,9 +161,9 @@ private slots:
             p.setStandardOutputFile(QFile::decodeName(fifo));
         }
         p.start(probe(), QStringList());
-        QVERIFY(p.waitForStarted(30000));
+        QVERIFY(p.waitForStarted(test_support::event_wait_ms()));
         // A start that waits for its console never gets to the report, nor to its end.
-        const bool finished = p.waitForFinished(180000);
+        const bool finished = p.waitForFinished(test_support::event_wait_ms());
         if (!finished) {
             p.kill();
             p.waitForFinished(30000);
@@ -209,12 +212,13 @@ private slots:
         QProcess p;
         p.setProcessEnvironment(env);
         p.start(program(), QStringList());
-        QVERIFY(p.waitForStarted(30000));
+        QVERIFY(p.waitForStarted(test_support::event_wait_ms()));
         QByteArray out;
         QTRY_VERIFY_WITH_TIMEOUT(
-            (out += p.readAllStandardOutput()).contains("Info: MainWindow: constructed\n"), 30000);
+            (out += p.readAllStandardOutput()).contains("Info: MainWindow: constructed\n"),
+            test_support::event_wait_ms());
         QCOMPARE(::kill(pid_t(p.processId()), number), 0);
-        QVERIFY(p.waitForFinished(60000));
+        QVERIFY(p.waitForFinished(test_support::event_wait_ms()));
         out += p.readAllStandardOutput();
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 0);
@@ -232,30 +236,31 @@ private slots:
         QProcess first;
         first.setProcessEnvironment(env);
         first.start(program(), QStringList());
-        QVERIFY(first.waitForStarted(30000));
+        QVERIFY(first.waitForStarted(test_support::event_wait_ms()));
         QByteArray out;
         QTRY_VERIFY_WITH_TIMEOUT(
             (out += first.readAllStandardOutput()).contains("Info: MainWindow: constructed\n"),
-            30000);
+            test_support::event_wait_ms());
 
         QProcess second;
         second.setProcessEnvironment(env);
         second.start(program(), QStringList());
-        QVERIFY(second.waitForStarted(30000));
+        QVERIFY(second.waitForStarted(test_support::event_wait_ms()));
         QByteArray err;
         const QByteArray said = "Critical: Tessaline is already running: another program holds '"
             + qgetenv("XDG_DATA_HOME") + "/Orvantis/Tessaline/projects.db'.\n";
         // The second copy waits a moment for a copy that is just ending, then says so and shows
         // its box, which nobody answers here.
-        QTRY_VERIFY_WITH_TIMEOUT((err += second.readAllStandardError()).contains(said), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (err += second.readAllStandardError()).contains(said), test_support::event_wait_ms());
         QVERIFY2(!err.contains("Could not open"), err.constData());
         second.kill();
-        QVERIFY(second.waitForFinished(30000));
+        QVERIFY(second.waitForFinished(test_support::event_wait_ms()));
         QVERIFY(!second.readAllStandardOutput().contains("MainWindow: constructed"));
 
         QCOMPARE(first.state(), QProcess::Running);
         first.terminate();
-        QVERIFY(first.waitForFinished(30000));
+        QVERIFY(first.waitForFinished(test_support::event_wait_ms()));
         const QByteArray first_err = first.readAllStandardError();
         QVERIFY2(!first_err.contains("Critical: "), first_err.constData());
     }

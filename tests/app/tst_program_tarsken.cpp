@@ -1,6 +1,7 @@
 // Starts the program built with the tarsken profile (the only branding that reads settings
 // packets) under the offscreen platform, with packets in its app-data folder.
 #include "app/config/crafted_presets.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr int wait_ms = 30000;
+const int wait_ms = test_support::event_wait_ms();
 constexpr char tarsken_type = 'X'; // the tarsken profile's preset type id, 88
 
 // A preset of the tarsken profile as the program writes it: header, settings, light scenes, the

@@ -1,10 +1,15 @@
 """cmake/run-test.sh, the runner of every test: the programs a test starts end with it, whether it
 ends by itself or CTest kills it on a time-out; on the machine's shared loopback one test runs at
-a time, whoever started it; where the machine gives network namespaces, each test gets its own.
+a time, whoever started it, and the test's time starts once it holds the lock; where the machine
+gives namespaces, each test gets a network and a mount namespace of its own, also as an ordinary
+user (where the suite runs as root, the runner is run as the user "nobody" too), and what it
+mounted and its private folders go with it when it is killed.
 
 The tests here start the runner on small shell scripts that stand in for a test and its
 simulators, and wait for what each script reports through files, never for a time."""
 import os
+import pwd
+import shutil
 import signal
 import subprocess
 import tempfile
@@ -54,6 +59,61 @@ def name_of(pid):
         return None
 
 
+# The line after which CTest counts a test's time limit (TIMEOUT_AFTER_MATCH).
+STARTS = "run-test: the test starts"
+
+
+def ordinary_user():
+    """(uid, gid) of a user without privileges to run the runner as: this process's own where it
+    is not root, else "nobody"'s. None where root cannot become another user (root of a user
+    namespace that maps no other)."""
+    if os.geteuid() != 0:
+        return os.getuid(), os.getgid()
+    nobody = pwd.getpwnam("nobody")
+    with open("/proc/self/uid_map") as uid_map:
+        for line in uid_map:
+            inside, _, count = (int(field) for field in line.split())
+            if inside <= nobody.pw_uid < inside + count:
+                return nobody.pw_uid, nobody.pw_gid
+    return None
+
+
+def as_user(user):
+    """What makes a child process run as `user` (see ordinary_user)."""
+    if user is None or user == (os.getuid(), os.getgid()):
+        return None
+    uid, gid = user
+
+    def drop():
+        os.setgroups([])
+        os.setgid(gid)
+        os.setuid(uid)
+    return drop
+
+
+def machine_gives_namespaces(options, user=None):
+    """Whether unshare with `options` gives `user` a network namespace with its loopback up here,
+    asked of unshare itself, not of the runner."""
+    try:
+        return subprocess.run(["unshare", *options, "--", "ip", "link", "set", "lo", "up"],
+                              preexec_fn=as_user(user), cwd="/", stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, timeout=LIMIT_S).returncode == 0
+    except FileNotFoundError:
+        return False
+
+
+def mount_namespace_of(pid):
+    try:
+        return os.readlink(f"/proc/{pid}/ns/mnt")
+    except (FileNotFoundError, ProcessLookupError, PermissionError):
+        return None
+
+
+def processes_in(namespace):
+    return [entry for entry in os.listdir("/proc")
+            if entry.isdigit() and mount_namespace_of(entry) == namespace]
+
+
 def kill_tree_as_ctest_does(pid):
     """CTest's kill of a test on a time-out (kwsys's kwsysProcessKill, which cmsysProcess_KillPID
     runs): the process is stopped so that it makes no more children, the children found by their
@@ -82,9 +142,12 @@ class test_runner(unittest.TestCase):
         self.environment = dict(os.environ)
         # The lock of these tests' own shared loopback, not the machine's.
         self.environment["TESSALINE_TEST_LOCK_FILE"] = os.path.join(self.dir, "loopback.lock")
+        # The file systems of these tests' namespaces on a folder of their own, so that what a
+        # killed one left behind there shows.
+        self.environment["TESSALINE_TEST_SCRATCH_ROOT"] = os.path.join(self.dir, "scratch")
         for name in ("TESSALINE_TEST_NETNS", "TESSALINE_TEST_NETNS_UP",
                      "TESSALINE_TEST_SHARED_NETWORK", "TESSALINE_TEST_LOOPBACK_LOCKED",
-                     "TESSALINE_TEST_REAPER"):
+                     "TESSALINE_TEST_REAPER", "TESSALINE_TEST_SCRATCH"):
             self.environment.pop(name, None)
         self.peers = []
         self.runners = []
@@ -110,10 +173,12 @@ class test_runner(unittest.TestCase):
         os.chmod(path, 0o755)
         return path
 
-    def start(self, program, *arguments, environment=None):
-        runner = subprocess.Popen([RUNNER, program, *arguments],
+    def start(self, program, *arguments, environment=None, user=None, errors=subprocess.PIPE,
+              runner_path=RUNNER):
+        runner = subprocess.Popen([runner_path, program, *arguments],
                                   env=environment or self.environment, stdout=subprocess.PIPE,
-                                  stderr=subprocess.PIPE, text=True)
+                                  stderr=errors, text=True, preexec_fn=as_user(user),
+                                  cwd="/" if as_user(user) else None)
         self.runners.append(runner)
         return runner
 
@@ -188,36 +253,126 @@ class test_runner(unittest.TestCase):
         runner_1 = self.start(first, environment=shared)
         wait_for(lambda: os.path.exists(self.path("first started")), "the first test")
         self.assertTrue(os.path.exists(self.path("nested ran")))
-        runner_2 = self.start(second, environment=shared)
-        # The second runner waits in flock for the lock the first one holds.
+        # What the second runner writes to standard error, where CTest reads it while it runs.
+        with open(self.path("second errors"), "w") as second_errors:
+            runner_2 = self.start(second, environment=shared, errors=second_errors)
+        # The second runner waits in flock for the lock the first one holds, and its test's time
+        # has not started.
         wait_for(lambda: "flock" in [name_of(child) for child in children_of(runner_2.pid)],
                  "the second runner waiting for the lock")
         self.assertFalse(os.path.exists(self.path("second started")))
+        with open(self.path("second errors")) as second_errors:
+            self.assertNotIn(STARTS, second_errors.read())
         with open(self.path("release"), "w"):
             pass
         _, errors_1 = runner_1.communicate(timeout=LIMIT_S)
         self.assertEqual(runner_1.returncode, 0, errors_1)
-        _, errors_2 = runner_2.communicate(timeout=LIMIT_S)
+        self.assertIn(STARTS + "\n", errors_1)
+        runner_2.communicate(timeout=LIMIT_S)
+        with open(self.path("second errors")) as second_errors:
+            errors_2 = second_errors.read()
         self.assertEqual(runner_2.returncode, 0, errors_2)
         self.assertTrue(os.path.exists(self.path("second started")))
+        self.assertIn(STARTS + "\n", errors_2)
 
-    def test_a_namespace_of_its_own_where_the_machine_gives_one(self):
-        can = subprocess.run([RUNNER, "--can-isolate"], env=self.environment)
-        if can.returncode != 0:
-            self.skipTest("this machine gives this user no network namespace")
-        probe = self.script("probe.sh", """\
-            echo "$TESSALINE_TEST_NETNS $(readlink /proc/self/ns/net)"
-            ip -o link show up | grep -c .
-            """)
-        runner = self.start(probe)
+    # A test in a namespace of its own: the network's, with nothing but its loopback, up; and the
+    # mount namespace's, where it mounts a small file system as small_disk does and finds its
+    # private folders on a file system of their own. Run as `user` (None: as this process).
+    def check_a_namespace_of_its_own(self, user=None):
+        folder = self.dir
+        environment = self.environment
+        runner_path = RUNNER
+        if as_user(user):
+            # A folder the user can read, with the lock of these tests' shared loopback in it, for
+            # a runner that would fall back to it.
+            folder = tempfile.mkdtemp(dir="/tmp")
+            self.addCleanup(lambda: subprocess.run(["rm", "-rf", folder]))
+            os.chmod(folder, 0o755)
+            lock = os.path.join(folder, "loopback.lock")
+            with open(lock, "w"):
+                pass
+            os.chmod(lock, 0o644)
+            scratch = os.path.join(folder, "scratch")
+            os.mkdir(scratch)
+            os.chmod(scratch, 0o1777)
+            environment = dict(environment, TMPDIR="/tmp", TESSALINE_TEST_LOCK_FILE=lock,
+                               TESSALINE_TEST_SCRATCH_ROOT=scratch)
+            # A copy of the runner the user can read: the source tree may lie in root's home.
+            runner_path = os.path.join(folder, "run-test.sh")
+            shutil.copy(RUNNER, runner_path)
+            os.chmod(runner_path, 0o755)
+        probe = os.path.join(folder, "probe.sh")
+        with open(probe, "w") as out:
+            out.write(textwrap.dedent("""\
+                #!/bin/bash
+                echo "$TESSALINE_TEST_NETNS $(readlink /proc/self/ns/net)"
+                ip -o link show up | grep -c .
+                readlink /proc/self/ns/mnt
+                findmnt -n -o FSTYPE --target "$HOME"
+                mkdir "$TMPDIR/small" && mount -t tmpfs -o size=64k tmpfs "$TMPDIR/small" \\
+                    && findmnt -n -o FSTYPE,SIZE --target "$TMPDIR/small"
+                """))
+        os.chmod(probe, 0o755)
+        runner = self.start(probe, environment=environment, user=user, runner_path=runner_path)
         output, errors = runner.communicate(timeout=LIMIT_S)
         self.assertEqual(runner.returncode, 0, errors)
         lines = output.split("\n")
         netns, namespace = lines[0].split()
-        self.assertEqual(netns, "private")
+        self.assertEqual(netns, "private", errors)
         self.assertNotEqual(namespace, os.readlink("/proc/self/ns/net"))
         # Nothing but its loopback, and that one up.
         self.assertEqual(lines[1], "1")
+        self.assertNotEqual(lines[2], os.readlink("/proc/self/ns/mnt"))
+        self.assertEqual(lines[3], "tmpfs")
+        self.assertEqual(lines[4].split(), ["tmpfs", "64K"], errors)
+        self.assertIn(STARTS + "\n", errors)
+
+    def test_a_namespace_of_its_own_where_the_machine_gives_one(self):
+        if os.geteuid() != 0 or not machine_gives_namespaces(["--net"]):
+            self.skipTest("this machine gives this user no network namespace as root")
+        self.check_a_namespace_of_its_own()
+
+    # The way of an ordinary user, through a user namespace: run as that user also where the
+    # suite runs as root.
+    def test_a_namespace_of_its_own_for_an_ordinary_user(self):
+        user = ordinary_user()
+        if user is None:
+            self.skipTest("root of a user namespace of one user: no ordinary user to run as")
+        if not machine_gives_namespaces(["--user", "--map-root-user", "--net"], user):
+            self.skipTest("this machine gives an ordinary user no user namespace")
+        self.check_a_namespace_of_its_own(user)
+
+    # CTest kills a test in the middle of a row that filled a small file system it mounted:
+    # neither that file system nor the runner's private folders are left behind, since they were
+    # the test's namespace's.
+    def test_a_test_killed_on_a_time_out_leaves_no_file_system(self):
+        if not machine_gives_namespaces(["--net"]) and not machine_gives_namespaces(
+                ["--user", "--map-root-user", "--net"]):
+            self.skipTest("this machine gives this user no namespace")
+        test = self.script("test.sh", f"""\
+            mkdir "$TMPDIR/small" && mount -t tmpfs -o size=4m tmpfs "$TMPDIR/small" || exit 9
+            cat /dev/zero > "$TMPDIR/small/filler" 2>/dev/null
+            echo "$HOME" > "{self.path('home')}"
+            readlink /proc/self/ns/mnt > "{self.path('namespace')}"
+            sleep 3600
+            """)
+        runner = self.start(test)
+        wait_for(lambda: os.path.exists(self.path("namespace"))
+                 and os.path.getsize(self.path("namespace")) > 0, "the test's full disk")
+        with open(self.path("namespace")) as namespace_file:
+            namespace = namespace_file.read().strip()
+        with open(self.path("home")) as home_file:
+            home = home_file.read().strip()
+        self.assertTrue(processes_in(namespace))
+        kill_tree_as_ctest_does(runner.pid)
+        runner.communicate(timeout=LIMIT_S)
+        # The namespace ends with its last process, and its mounts with it.
+        wait_for(lambda: not processes_in(namespace), "the end of the test's namespace")
+        with open("/proc/self/mountinfo") as mounts:
+            self.assertNotIn(os.path.dirname(home), mounts.read())
+        scratch = self.environment["TESSALINE_TEST_SCRATCH_ROOT"]
+        self.assertEqual(os.listdir(scratch), [])
+        self.assertFalse(os.path.exists(home))
 
 
 if __name__ == "__main__":

@@ -18,7 +18,9 @@
 #include "ov/widgets/led_indicator.h"
 #include "pipeline/workspace/file_copier.h"
 #include "tessaline_resources.h"
+#include "support/event_wait.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDirIterator>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QJsonDocument>
@@ -31,7 +33,7 @@ using access = main_window_test_access;
 namespace {
 
 // Generous: a loaded machine starts node, python and the tools slowly.
-constexpr int wait_ms = 120000;
+const int wait_ms = test_support::event_wait_ms();
 
 // The example VIN of the README: its ninth character is its check digit.
 const QString vin = QStringLiteral("1M8GDM9AXKP042788");
@@ -156,9 +158,9 @@ private slots:
             access::button_finalize(w)->text(), QStringLiteral("Finalize"), wait_ms);
 
         // Finalize, answered Yes; a tool that answers late on a loaded machine reads as busy,
-        // and the operator presses again.
-        for (int attempt = 0; attempt < 20 && access::current_shot_type(w) != shot_type::none;
-             ++attempt) {
+        // and the operator presses again, for as long as the test may run.
+        const QDeadlineTimer finalizing(wait_ms);
+        while (access::current_shot_type(w) != shot_type::none && !finalizing.hasExpired()) {
             access::button_finalize(w)->click();
             QTest::qWait(200);
         }

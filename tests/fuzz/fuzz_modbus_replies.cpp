@@ -9,6 +9,7 @@
 // The peer closes the connection after the last segment; a reply still incomplete then ends.
 #include "fuzz_support.h"
 #include "hardware/modbus/modbus_connection.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QVector>
 
@@ -64,7 +65,8 @@ public:
         }
         client();
         std::unique_lock<std::mutex> lock(mutex_);
-        if (!wake_.wait_for(lock, std::chrono::seconds(30), [this] { return done_; }))
+        if (!wake_.wait_for(lock, std::chrono::milliseconds(test_support::event_wait_ms()),
+                [this] { return done_; }))
             std::abort(); // the peer hangs: a fault of the harness, not of the client
     }
 

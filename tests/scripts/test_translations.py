@@ -3,6 +3,10 @@ each kind of fault a translation can have, and update keeps what was translated 
 
 Run by CTest with the lupdate program as the first argument (LUPDATE in the environment works
 too)."""
+import contextlib
+import importlib.machinery
+import importlib.util
+import io
 import json
 import os
 import subprocess
@@ -14,6 +18,45 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCRIPT = os.path.join(HERE, "..", "..", "scripts", "translations")
 LUPDATE = os.environ.get("LUPDATE", "lupdate")
+
+
+def load_script():
+    """The script as a module, to run its commands in this process: an interpreter started for
+    each of some fifty commands was a third of this test's time on a busy machine."""
+    loader = importlib.machinery.SourceFileLoader("translations_script", SCRIPT)
+    spec = importlib.util.spec_from_loader(loader.name, loader)
+    module = importlib.util.module_from_spec(spec)
+    # No compiled copy beside the script in the source tree.
+    saved = sys.dont_write_bytecode
+    sys.dont_write_bytecode = True
+    try:
+        loader.exec_module(module)
+    finally:
+        sys.dont_write_bytecode = saved
+    return module
+
+
+def run_in_process(arguments):
+    """Exit status and output of the script's command line `arguments`, run as `python3 SCRIPT
+    ...` would: its main() with those arguments, a sys.exit() with a text printed to standard error
+    and counted as status 1, as the interpreter does. A module of its own for each run, so that
+    no setting of one run (the tree's root) carries over to the next."""
+    script = load_script()
+    output = io.StringIO()
+    saved_argv = sys.argv
+    sys.argv = [SCRIPT, *arguments]
+    try:
+        with contextlib.redirect_stdout(output), contextlib.redirect_stderr(output):
+            try:
+                code = script.main()
+            except SystemExit as ended:
+                code = ended.code
+                if isinstance(code, str):
+                    print(code, file=sys.stderr)
+                    code = 1
+    finally:
+        sys.argv = saved_argv
+    return code or 0, output.getvalue()
 
 APP_SOURCE = textwrap.dedent("""\
     #include <QtCore/QObject>
@@ -87,15 +130,19 @@ class translations_script(unittest.TestCase):
         return json.loads(self.read("scripts/translations.json"))
 
     def run_script(self, *args):
+        return run_in_process([*args, "--root", self.root, "--lupdate", LUPDATE])
+
+    # The script's command line itself, in an interpreter of its own, as the developers run it.
+    def run_script_process(self, *args):
         result = subprocess.run([sys.executable, SCRIPT, *args, "--root", self.root,
                                  "--lupdate", LUPDATE], capture_output=True, text=True)
         return result.returncode, result.stdout + result.stderr
 
     def test_a_complete_tree_passes(self):
-        code, output = self.run_script("update")
+        code, output = self.run_script_process("update")
         self.assertEqual(code, 0, output)
         self.assertIn("de.ts: 0 text(s) without translation", output)
-        code, output = self.run_script("check")
+        code, output = self.run_script_process("check")
         self.assertEqual(code, 0, output)
         # German and French for all six texts, English for the one with plural forms.
         self.assertIn("13 translations checked, 0 problem(s)", output)

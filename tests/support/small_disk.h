@@ -2,12 +2,17 @@
 
 // Full disks for the tests of what a program does when a write fails for lack of space.
 //
-// small_disk mounts a tmpfs of a few kilobytes on a folder, where the machine allows it (root in
-// a sandbox that permits mounts): a real file system that runs full, as a studio disk does.
+// small_disk mounts a tmpfs of a few kilobytes on a folder, where the machine allows it: a real
+// file system that runs full, as a studio disk does. The test runner gives each test a mount
+// namespace of its own where the machine gives namespaces, also to an ordinary user (as root of a
+// user namespace); what the test mounts there is its own and goes with it.
 // Where mounting is not allowed, file_size_limit gives the same failing writes through the
 // process's file-size limit: every write of a regular file past the limit fails (EFBIG instead
 // of ENOSPC), also in the middle of a buffer, and a flush reports it.
 
+#include "support/event_wait.h"
+
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
@@ -21,20 +26,24 @@ namespace test_support {
 class small_disk {
 public:
     small_disk(const QString& folder, qint64 bytes)
-        : path(folder)
+        : path(QDir::cleanPath(QDir(folder).absolutePath()))
+        , options(QStringLiteral("size=%1").arg(bytes))
     {
-        QDir().mkpath(folder);
+        QDir().mkpath(path);
         QProcess mount;
         mount.start(QStringLiteral("mount"),
-            { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                QStringLiteral("size=%1").arg(bytes), QStringLiteral("tmpfs"), folder });
-        mounted_ = mount.waitForFinished(30000) && mount.exitStatus() == QProcess::NormalExit
-            && mount.exitCode() == 0;
+            { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), options,
+                QStringLiteral("tmpfs"), path });
+        mounted_ = mount.waitForFinished(event_wait_ms())
+            && mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0;
+        if (mounted_)
+            list(true);
     }
     ~small_disk()
     {
         if (!mounted_)
             return;
+        list(false);
         // Lazily: a file a test still holds open must not keep the mount for ever.
         QProcess::execute(QStringLiteral("umount"), { QStringLiteral("-l"), path });
     }
@@ -68,12 +77,46 @@ public:
         mount.start(QStringLiteral("mount"),
             { QStringLiteral("-o"),
                 read_only ? QStringLiteral("remount,ro") : QStringLiteral("remount,rw"), path });
-        return mount.waitForFinished(30000) && mount.exitStatus() == QProcess::NormalExit
+        return mount.waitForFinished(event_wait_ms()) && mount.exitStatus() == QProcess::NormalExit
             && mount.exitCode() == 0;
     }
 
 private:
+    // The small disks of this process in a file system table of its own (LIBMOUNT_FSTAB, which
+    // the test's children inherit), so that "mount -o remount,ro <folder>", from the test or from
+    // a child's shell command, takes the options the disk was mounted with. Without the entry
+    // mount(8) takes them from /proc, where tmpfs names, in a user namespace, the owner of its
+    // root by the user's id outside the namespace (uid=1000), which tmpfs then refuses inside it:
+    // the remount fails.
+    void list(bool add)
+    {
+        const QString table = QDir::tempPath()
+            + QStringLiteral("/small-disks-%1.fstab").arg(QCoreApplication::applicationPid());
+        QString escaped;
+        for (const QChar c : path) {
+            if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n')
+                || c == QLatin1Char('\\'))
+                escaped += QStringLiteral("\\%1").arg(c.unicode(), 3, 8, QLatin1Char('0'));
+            else
+                escaped += c;
+        }
+        const QByteArray entry
+            = QStringLiteral("tmpfs %1 tmpfs %2 0 0\n").arg(escaped, options).toUtf8();
+        QFile file(table);
+        QByteArray entries;
+        if (file.open(QIODevice::ReadOnly))
+            entries = file.readAll();
+        file.close();
+        entries.replace(entry, QByteArray());
+        if (add)
+            entries += entry;
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(entries);
+        qputenv("LIBMOUNT_FSTAB", QFile::encodeName(table));
+    }
+
     QString path;
+    QString options;
     bool mounted_ = false;
 };
 

@@ -2,6 +2,7 @@
 #include "zbk/qt/layout.h"
 #include "zbk/qt/properties.h"
 #include "zbk/qt/stylesheet.h"
+#include "support/event_wait.h"
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -357,7 +358,7 @@ void tst_layout::property_flags_act_on_widget()
     QCOMPARE(sized->size(), QSize(70, 30));
 
     g.parent.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&g.parent));
+    QVERIFY(QTest::qWaitForWindowExposed(&g.parent, test_support::event_wait_ms()));
     QVERIFY(!hidden->isVisible());
     QVERIFY(disabled->isVisible());
     QVERIFY(!disabled->isEnabled());
@@ -492,18 +493,19 @@ void tst_layout::resize_row_changes_row_and_keeps_window_size()
     QWidget* a = grid->add(new QLabel("a"), property::row_height(100));
     QWidget* b = grid->add(new QLabel("b"));
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_COMPARE(b->geometry(), QRect(0, 100, 200, 200));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, test_support::event_wait_ms()));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        b->geometry(), QRect(0, 100, 200, 200), test_support::event_wait_ms());
 
     layout::widgets_in_cells[a]->resize_row(40);
     QCOMPARE(grid->row_heights(), (std::vector<int> { 40, 0 }));
-    QTRY_COMPARE(window.size(), QSize(200, 300));
-    QTRY_COMPARE(b->geometry(), QRect(0, 40, 200, 260));
+    QTRY_COMPARE_WITH_TIMEOUT(window.size(), QSize(200, 300), test_support::event_wait_ms());
+    QTRY_COMPARE_WITH_TIMEOUT(b->geometry(), QRect(0, 40, 200, 260), test_support::event_wait_ms());
 
     layout::widgets_in_cells[b]->resize_row_column(150, 100);
     QCOMPARE(grid->column_widths(), (std::vector<int> { 150 }));
     QCOMPARE(grid->row_heights(), (std::vector<int> { 40, 100 }));
-    QTRY_COMPARE(b->geometry(), QRect(0, 40, 150, 100));
+    QTRY_COMPARE_WITH_TIMEOUT(b->geometry(), QRect(0, 40, 150, 100), test_support::event_wait_ms());
 }
 
 void tst_layout::shown_window_lays_out()
@@ -515,17 +517,19 @@ void tst_layout::shown_window_lays_out()
     QWidget* b = grid->add(new QLabel("b"), property::margin(5, 5, 5, 5));
     QWidget* c = grid->add(new QLabel("c"));
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_COMPARE(a->geometry(), QRect(0, 0, 100, 200));
-    QTRY_COMPARE(b->geometry(), QRect(105, 5, 90, 190));
-    QTRY_COMPARE(c->geometry(), QRect(200, 0, 100, 200));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, test_support::event_wait_ms()));
+    QTRY_COMPARE_WITH_TIMEOUT(a->geometry(), QRect(0, 0, 100, 200), test_support::event_wait_ms());
+    QTRY_COMPARE_WITH_TIMEOUT(b->geometry(), QRect(105, 5, 90, 190), test_support::event_wait_ms());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        c->geometry(), QRect(200, 0, 100, 200), test_support::event_wait_ms());
     QVERIFY(a->isVisible() && b->isVisible() && c->isVisible());
 
     // Widgets added to a window already on screen show up and are placed.
     QWidget* d = grid->add(new QLabel("d"));
     window.resize(300, 400);
-    QTRY_COMPARE(d->geometry(), QRect(0, 200, 100, 200));
-    QTRY_VERIFY(d->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        d->geometry(), QRect(0, 200, 100, 200), test_support::event_wait_ms());
+    QTRY_VERIFY_WITH_TIMEOUT(d->isVisible(), test_support::event_wait_ms());
 }
 
 QTEST_MAIN(tst_layout)

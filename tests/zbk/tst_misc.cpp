@@ -1,6 +1,7 @@
 #include "zbk/assert_or_throw.h"
 #include "zbk/misc.h"
 #include "zbk/split.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QDir>
@@ -55,7 +56,7 @@ QStringList run_python(const char* script, const QStringList& arguments)
 {
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"), QStringList { "-c", script } + arguments);
-    if (!python.waitForFinished(60000) || python.exitCode() != 0)
+    if (!python.waitForFinished(test_support::event_wait_ms()) || python.exitCode() != 0)
         return {};
     return QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }

@@ -3,6 +3,7 @@
 #include "zbk/qt/layout.h"
 #include "zbk/qt/properties.h"
 #include "zbk/qt/widget_fold.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -81,8 +82,8 @@ void tst_widget_fold::panel_is_built_as_a_grid()
 void tst_widget_fold::fold_and_unfold_own_button()
 {
     panel_in_window w(new widget_fold("Lights", nullptr, 0.0, 25));
-    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
-    QTRY_COMPARE(w.panel->height(), 300);
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window, test_support::event_wait_ms()));
+    QTRY_COMPARE_WITH_TIMEOUT(w.panel->height(), 300, test_support::event_wait_ms());
     QSignalSpy folded(w.panel, &widget_fold::folded);
 
     w.panel->button()->click();
@@ -91,7 +92,7 @@ void tst_widget_fold::fold_and_unfold_own_button()
     QVERIFY(w.panel->is_folded());
     QCOMPARE(folded.count(), 1);
     QCOMPARE(folded.takeFirst().at(0).toBool(), false);
-    QTRY_COMPARE(w.panel->height(), 25);
+    QTRY_COMPARE_WITH_TIMEOUT(w.panel->height(), 25, test_support::event_wait_ms());
     QCOMPARE(w.window.size(), QSize(300, 400));
 
     w.panel->button()->click();
@@ -100,7 +101,7 @@ void tst_widget_fold::fold_and_unfold_own_button()
     QVERIFY(!w.panel->is_folded());
     QCOMPARE(folded.count(), 1);
     QCOMPARE(folded.takeFirst().at(0).toBool(), true);
-    QTRY_COMPARE(w.panel->height(), 300);
+    QTRY_COMPARE_WITH_TIMEOUT(w.panel->height(), 300, test_support::event_wait_ms());
 }
 
 void tst_widget_fold::given_button_keeps_its_text()
@@ -142,7 +143,8 @@ void tst_widget_fold::title_label()
 void tst_widget_fold::content_takes_height_of_enclosing_row()
 {
     panel_in_window w(new widget_fold("Lights", nullptr, 0.0, 25));
-    QTRY_COMPARE(main_layout(w.panel)->cell_at(0, 1)->fixed_height(), 300.f);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        main_layout(w.panel)->cell_at(0, 1)->fixed_height(), 300.f, test_support::event_wait_ms());
 }
 
 void tst_widget_fold::panel_outside_a_grid_does_not_fold()
@@ -188,8 +190,8 @@ void tst_widget_fold::delayed_lambda_zero_runs_on_next_loop_pass()
     int runs = 0;
     QPointer<zbk::qt::lambda> pending = zbk::qt::delayed_lambda(0, [&runs] { ++runs; });
     QCOMPARE(runs, 0);
-    QTRY_COMPARE(runs, 1);
-    QTRY_VERIFY(pending.isNull());
+    QTRY_COMPARE_WITH_TIMEOUT(runs, 1, test_support::event_wait_ms());
+    QTRY_VERIFY_WITH_TIMEOUT(pending.isNull(), test_support::event_wait_ms());
     QCOMPARE(runs, 1);
 }
 
@@ -199,8 +201,8 @@ void tst_widget_fold::delayed_lambda_long_runs_once()
     QPointer<zbk::qt::lambda> pending = zbk::qt::delayed_lambda(2500, [&runs] { ++runs; });
     QCoreApplication::processEvents();
     QCOMPARE(runs, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(runs, 1, 30000);
-    QTRY_VERIFY(pending.isNull());
+    QTRY_COMPARE_WITH_TIMEOUT(runs, 1, test_support::event_wait_ms());
+    QTRY_VERIFY_WITH_TIMEOUT(pending.isNull(), test_support::event_wait_ms());
     QCOMPARE(runs, 1);
 }
 

@@ -458,10 +458,21 @@ QStringList file_copier::leftover_links() const
             continue;
         // As the check of the temporary folders counts files: a link that leads to a file, at
         // any depth, never through a link to a folder.
+        QFileInfoList found;
         for (const QFileInfo& file : list_files_recursive(folder, true)) {
             if (file.isSymLink())
-                links << file.absoluteFilePath();
+                found << file;
         }
+        // In the order of their names, as the operator reads them, not in the order the file
+        // system happens to keep them (a tmpfs gives the newest first).
+        QCollator collator = workspace_collator();
+        collator.setNumericMode(true);
+        std::stable_sort(
+            found.begin(), found.end(), [&collator](const QFileInfo& a, const QFileInfo& b) {
+                return collator.compare(a.absoluteFilePath(), b.absoluteFilePath()) < 0;
+            });
+        for (const QFileInfo& file : found)
+            links << file.absoluteFilePath();
     }
     return links;
 }

@@ -2,6 +2,7 @@
 
 #include "config/application_config.h"
 #include "config/settings_keys.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QProcess>
@@ -105,7 +106,7 @@ inline child_result run_child(const QString& mode, const QList<QPair<QString, QS
     process.setProcessEnvironment(environment);
     process.start(QCoreApplication::applicationFilePath(), QStringList());
     child_result result;
-    result.finished = process.waitForFinished(120000);
+    result.finished = process.waitForFinished(test_support::event_wait_ms());
     result.exit_code = process.exitCode();
     result.status = process.exitStatus();
     result.out = QString::fromUtf8(process.readAllStandardOutput());

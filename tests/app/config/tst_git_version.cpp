@@ -1,6 +1,7 @@
 #include "config/application_information_box.h"
 #include "config/git_version.h"
 #include "ov/widgets/message_box.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -27,7 +28,8 @@ QString run(const QString& program, const QStringList& arguments, const QString&
     if (!dir.isEmpty())
         p.setWorkingDirectory(dir);
     p.start(program, arguments);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    if (!p.waitForFinished(test_support::event_wait_ms()) || p.exitStatus() != QProcess::NormalExit
+        || p.exitCode() != 0)
         return QString();
     // Success with no output is an empty text, not a null one.
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed() + QLatin1String("");
@@ -243,7 +245,7 @@ void tst_git_version::shortcut_opens_box_from_any_window()
     auto* edit = new QLineEdit(&other);
     other.show();
     other.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(QTest::qWaitForWindowActive(&other, test_support::event_wait_ms()));
     edit->setFocus();
 
     QStringList titles;
@@ -256,9 +258,9 @@ void tst_git_version::shortcut_opens_box_from_any_window()
         return int(QMessageBox::Ok);
     });
     QTest::keyClick(edit, Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
-    QTRY_COMPARE(titles.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(titles.size(), 1, test_support::event_wait_ms());
     QTest::keyClick(edit, Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
-    QTRY_COMPARE(titles.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(titles.size(), 2, test_support::event_wait_ms());
     QCOMPARE(titles, (QStringList { "Application Information", "Application Information" }));
     QCOMPARE(texts[0], ov::application_information_box::text());
     QCOMPARE(texts[1], texts[0]);

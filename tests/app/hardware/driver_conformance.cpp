@@ -1,9 +1,8 @@
 #include "driver_conformance.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QDeadlineTimer>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
+#include <QtTest/QtTest>
 
 namespace driver_conformance {
 
@@ -28,19 +27,16 @@ signal_trace::signal_trace(device_interface& device)
 
 namespace {
 
+// QTest's waits sleep between their turns of the event loop: a loop of processEvents() with a
+// time returns at once when nothing is pending, and spins a core the device's peer needs.
 void spin_until(const std::function<bool()>& done, int timeout_ms)
 {
-    QDeadlineTimer deadline(timeout_ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    (void)QTest::qWaitFor(done, timeout_ms);
 }
 
 void spin_for(int ms)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QTest::qWait(ms);
 }
 
 QString check_step(device_interface& device, const std::function<void()>& step,

@@ -12,6 +12,8 @@
 #include "hardware/light_controller_interface.h"
 #include "hardware/turntable_interface.h"
 
+#include "support/event_wait.h"
+
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -20,8 +22,9 @@
 namespace driver_conformance {
 
 struct options {
-    // How long the step may take to complete.
-    int timeout_ms = 20000;
+    // How long the step may take to complete: as long as the test may run, unless the test
+    // checks a step that must not complete.
+    int timeout_ms = test_support::event_wait_ms();
     // How long to keep listening after the step's commands are done, for a second completion
     // that must not come.
     int settle_ms = 300;

@@ -29,6 +29,7 @@
 #include "settings/file_chooser.h"
 #include "tessaline_resources.h"
 #include "uploads/s3/amazon_s3_upload_provider_ts.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -228,7 +229,7 @@ class tst_languages_fit : public QObject {
                 window.maybe_resize_window();
                 if (!QTest::qWaitFor(
                         [&] { return window.width() == std::max(window.sizeHint().width(), 750); },
-                        10000))
+                        test_support::event_wait_ms()))
                     faults << QStringLiteral("the window's width did not settle");
             }
             QCoreApplication::processEvents();
@@ -283,7 +284,7 @@ class tst_languages_fit : public QObject {
         dialog_settings dialog(&hardware, &provider, &cameras, nullptr);
         dialog.resize(dialog.width(), window_height);
         dialog.show();
-        if (!QTest::qWaitForWindowExposed(&dialog)) {
+        if (!QTest::qWaitForWindowExposed(&dialog, test_support::event_wait_ms())) {
             faults << QStringLiteral("the dialog was not shown");
             return;
         }
@@ -521,7 +522,7 @@ private slots:
         QStringList faults;
         for (QWidget* window : QList<QWidget*> { &overlays, &contents, &about, &uploads }) {
             window->show();
-            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QVERIFY(QTest::qWaitForWindowExposed(window, test_support::event_wait_ms()));
             QCoreApplication::processEvents();
             if (window->width() > screen_width || window->height() > window_height)
                 faults << QStringLiteral("%1 is %2x%3")

@@ -12,6 +12,7 @@
 #include "ov/widgets/message_box.h"
 #include "uploads/media_service/tarsken_media_service_package.h"
 #include "tessaline_resources.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -92,9 +93,10 @@ private slots:
 
             window.application_log().open_log_window();
             std::cout << "written while the main window lives" << std::endl;
-            QTRY_VERIFY(window.application_log()
-                            .tab_for("Tessaline")
-                            .text.contains("written while the main window lives"));
+            QTRY_VERIFY_WITH_TIMEOUT(window.application_log()
+                                         .tab_for("Tessaline")
+                                         .text.contains("written while the main window lives"),
+                test_support::event_wait_ms());
         }
         QCOMPARE(std::cout.rdbuf(), own_cout);
         QCOMPARE(std::cerr.rdbuf(), own_cerr);
@@ -131,7 +133,7 @@ private slots:
             QVERIFY(window.constructed());
             window.show();
             window.move(40, 60);
-            QTRY_COMPARE(window.pos(), QPoint(40, 60));
+            QTRY_COMPARE_WITH_TIMEOUT(window.pos(), QPoint(40, 60), test_support::event_wait_ms());
             place = window.geometry();
             geometry = window.saveGeometry();
             QVERIFY(window.close());
@@ -173,7 +175,8 @@ private slots:
 
             const QDir folder(window.upload_dir());
             // Saved as soon as it is queued ...
-            QTRY_VERIFY(!folder.entryList(QDir::Files).isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !folder.entryList(QDir::Files).isEmpty(), test_support::event_wait_ms());
             for (const QString& name : folder.entryList(QDir::Files))
                 QVERIFY(QFile::remove(folder.filePath(name)));
             // ... and again when the program quits.

@@ -16,6 +16,7 @@
 #include "ov/widgets/lineedit.h"
 #include "ov/widgets/message_box.h"
 #include "tessaline_resources.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QSettings>
 #include <QtCore/QDir>
@@ -591,8 +592,8 @@ private slots:
         window.setMaximumWidth(QWIDGETSIZE_MAX);
         window.setMaximumHeight(QWIDGETSIZE_MAX);
         window.maybe_resize_window();
-        QTRY_COMPARE_WITH_TIMEOUT(
-            window.minimumWidth(), std::max(window.sizeHint().width(), 750), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(window.minimumWidth(), std::max(window.sizeHint().width(), 750),
+            test_support::event_wait_ms());
         QCOMPARE(window.maximumWidth(), window.minimumWidth());
         QCOMPARE(window.maximumHeight(), window.sizeHint().height());
     }

@@ -16,6 +16,7 @@
 #include "ov/widgets/lineedit.h"
 #include "pipeline/ui/guided_tour.h"
 #include "tessaline_resources.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -32,7 +33,7 @@ using namespace window_test;
 
 namespace {
 
-constexpr int wait_ms = 30000;
+const int wait_ms = test_support::event_wait_ms();
 
 QShortcut* shortcut_for(QWidget& window, const char* keys)
 {
@@ -150,9 +151,10 @@ private slots:
         QWidget other;
         other.show();
         other.activateWindow();
-        QTRY_COMPARE(QApplication::activeWindow(), &other);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            QApplication::activeWindow(), &other, test_support::event_wait_ms());
         QTest::keyClick(&other, Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
-        QTRY_VERIFY(QApplication::activePopupWidget());
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget(), test_support::event_wait_ms());
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QVERIFY(menu);
         QCOMPARE(menu->parentWidget(), &window);

@@ -15,6 +15,7 @@
 #include "ov/widgets/lineedit.h"
 #include "ov/widgets/message_box.h"
 #include "tessaline_resources.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -170,7 +171,7 @@ private slots:
         MainWindow window(nullptr, MainWindow::product_profile_resource(7));
         QCOMPARE(QFontInfo(QApplication::font()).family(), QStringLiteral("FreeSans"));
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, test_support::event_wait_ms()));
         ov::lineedit* field = access::edit_product_id(window);
         field->setText(vin);
         QCOMPARE(field->text(), vin);

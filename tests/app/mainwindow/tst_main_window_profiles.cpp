@@ -20,6 +20,7 @@
 #include "ov/widgets/widget_overlay.h"
 #include "pipeline/ui/guided_tour.h"
 #include "tessaline_resources.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -496,10 +497,10 @@ private slots:
         window.copier().set_tool_port_lookup(tools.lookup());
         const auto config = application_config::instance();
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, test_support::event_wait_ms()));
         bool turned = false;
         QTimer::singleShot(0, &window, [&turned] { turned = true; });
-        QTRY_VERIFY(turned);
+        QTRY_VERIFY_WITH_TIMEOUT(turned, test_support::event_wait_ms());
 
         QVERIFY(window.hardware()->turntable);
         QVERIFY(!window.hardware()->turntable->is_connected());
@@ -517,7 +518,7 @@ private slots:
         }
         turned = false;
         QTimer::singleShot(0, &window, [&turned] { turned = true; });
-        QTRY_VERIFY(turned);
+        QTRY_VERIFY_WITH_TIMEOUT(turned, test_support::event_wait_ms());
         QVERIFY(window.isVisible());
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join('\n')));
     }

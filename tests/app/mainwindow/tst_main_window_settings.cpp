@@ -20,6 +20,7 @@
 #include "pipeline/ui/guided_tour.h"
 #include "sim/vorbelin/vorbelin_controller.h"
 #include "tessaline_resources.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QPaintEngine>
@@ -37,7 +38,7 @@ using namespace window_test;
 
 namespace {
 
-constexpr int wait_ms = 30000;
+const int wait_ms = test_support::event_wait_ms();
 
 ov::panel* add_panel(MainWindow& window)
 {
@@ -597,7 +598,8 @@ private slots:
         // What the operator changes while the dialog is open.
         QTimer::singleShot(0, &window, [] {
             QSettings().setValue(settings_keys::positions_per_360_deg.key, 12);
-            QTRY_VERIFY(QApplication::activeModalWidget());
+            QTRY_VERIFY_WITH_TIMEOUT(
+                QApplication::activeModalWidget(), test_support::event_wait_ms());
             QApplication::activeModalWidget()->close();
         });
         access::open_settings_dialog(window);
@@ -625,7 +627,8 @@ private slots:
         QStringList turntable_fields;
         bool opened = false;
         QTimer::singleShot(0, &window, [&] {
-            QTRY_VERIFY(QApplication::activeModalWidget());
+            QTRY_VERIFY_WITH_TIMEOUT(
+                QApplication::activeModalWidget(), test_support::event_wait_ms());
             QWidget* dialog = QApplication::activeModalWidget();
             opened = true;
             auto* editor = dialog->findChild<QWidget*>("turntable_editor");
@@ -687,7 +690,8 @@ private slots:
             QSettings settings;
             settings.setValue("lang", "de");
             settings_keys::positions_per_360_deg.set_value(settings, 12);
-            QTRY_VERIFY(QApplication::activeModalWidget());
+            QTRY_VERIFY_WITH_TIMEOUT(
+                QApplication::activeModalWidget(), test_support::event_wait_ms());
             QApplication::activeModalWidget()->close();
         });
         access::open_settings_dialog(window);

@@ -12,6 +12,7 @@
 #include "ov/upload/upload_provider.h"
 #include "ov/widgets/message_box.h"
 #include "tessaline_resources.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QImageWriter>
@@ -51,13 +52,13 @@ class tst_main_window_shortcuts : public QObject {
         // window, as the operator's would after a click into it.
         bool turned = false;
         QTimer::singleShot(0, &window, [&turned] { turned = true; });
-        QTRY_VERIFY(turned);
+        QTRY_VERIFY_WITH_TIMEOUT(turned, test_support::event_wait_ms());
         // Until the panels give the main window its height, it gets one here.
         if (window.height() < 100)
             window.resize(window.width(), 300);
         window.show();
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, test_support::event_wait_ms()));
         QApplication::setActiveWindow(&window);
         QCOMPARE(QApplication::activeWindow(), &window);
     }
@@ -181,7 +182,7 @@ private slots:
             target = &other;
         }
         QTest::keySequence(target, QKeySequence(Qt::Key_Escape));
-        QTRY_COMPARE(int(window.windowState()), after);
+        QTRY_COMPARE_WITH_TIMEOUT(int(window.windowState()), after, test_support::event_wait_ms());
     }
 
     // Ctrl+Shift+U switches the provider off and on again, and says so; without a provider it
@@ -197,11 +198,11 @@ private slots:
             activate(window);
             logged.clear();
             QTest::keySequence(&window, QKeySequence("Ctrl+Shift+U"));
-            QTRY_VERIFY(!provider->is_enabled());
+            QTRY_VERIFY_WITH_TIMEOUT(!provider->is_enabled(), test_support::event_wait_ms());
             QCOMPARE(
                 logged.filter("abling"), QStringList { "Disabling Tarsken Media Service API" });
             QTest::keySequence(&window, QKeySequence("Ctrl+Shift+U"));
-            QTRY_VERIFY(provider->is_enabled());
+            QTRY_VERIFY_WITH_TIMEOUT(provider->is_enabled(), test_support::event_wait_ms());
             QCOMPARE(logged.filter("abling"),
                 QStringList({ "Disabling Tarsken Media Service API",
                     "Enabling Tarsken Media Service API" }));
@@ -225,7 +226,8 @@ private slots:
         QWidget other;
         activate(other);
         QTest::keySequence(&other, QKeySequence("Ctrl+Shift+G"));
-        QTRY_COMPARE(boxes, QStringList { "Application Information" });
+        QTRY_COMPARE_WITH_TIMEOUT(
+            boxes, QStringList { "Application Information" }, test_support::event_wait_ms());
     }
 
     // Ctrl+Shift+N cuts the interior panorama into tiles with the real nona, and says whether
@@ -267,7 +269,7 @@ private slots:
         if (!panorama)
             return;
         // nona takes its time on a loaded machine.
-        QVERIFY(done.wait(300000));
+        QVERIFY(done.wait(test_support::event_wait_ms()));
         QVERIFY2(done.first().first().toBool(), qPrintable(logged.join('\n')));
         QVERIFY(QFileInfo::exists(workspace.filePath("TempInterior360Tiles/config.json")));
     }
@@ -297,11 +299,12 @@ private slots:
         quick.job_interval_ms = 40;
         quick.reply_timeout_ms = 20000;
         window.ricoh_theta().set_timing(quick);
-        QTRY_VERIFY_WITH_TIMEOUT(window.ricoh_theta().is_connected(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            window.ricoh_theta().is_connected(), test_support::event_wait_ms());
         QSignalSpy picture(&window.ricoh_theta(), &ricoh_theta_connector::picture_ready);
         activate(window);
         QTest::keySequence(&window, QKeySequence("Ctrl+Shift+T"));
-        QVERIFY(picture.wait(60000));
+        QVERIFY(picture.wait(test_support::event_wait_ms()));
         QCOMPARE(picture.first().at(1).value<QImage>().width(), 256);
         int taken = 0;
         for (const auto& request : camera.requests())
@@ -343,13 +346,14 @@ private slots:
                 nearest = choice;
         }
         QVERIFY(nearest != 0.02f);
-        QTRY_COMPARE(cam->get_shutter_speed(), nearest);
+        QTRY_COMPARE_WITH_TIMEOUT(cam->get_shutter_speed(), nearest, test_support::event_wait_ms());
 
         access::camera_details2(window).reset();
         access::camera_360(window) = cam;
         activate(window);
         QTest::keySequence(&window, QKeySequence("Ctrl+Shift+P"));
-        QTRY_COMPARE(QDir::current().entryList(taken_filter, QDir::Files).size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(QDir::current().entryList(taken_filter, QDir::Files).size(), 1,
+            test_support::event_wait_ms());
         for (const QString& name : QDir::current().entryList(taken_filter, QDir::Files))
             QVERIFY(QDir::current().remove(name));
         access::camera_360(window).reset();

@@ -21,6 +21,7 @@
 #include "ov/widgets/message_box.h"
 #include "support/modal.h"
 #include "tessaline_resources.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QSettings>
 #include <QtGui/QPainter>
@@ -501,7 +502,7 @@ private slots:
         // The window is no taller than its first size hint, so the panels get their minimum
         // heights.
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, test_support::event_wait_ms()));
         const int before = panel->minimumSizeHint().height();
         const QRect window_before = window.geometry();
         const QRect panel_before = panel->geometry();
@@ -558,7 +559,7 @@ private slots:
         {
             MainWindow window;
             access::button_help(window)->click();
-            QTRY_COMPARE_WITH_TIMEOUT(boxes.size(), 1, 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(boxes.size(), 1, test_support::event_wait_ms());
         }
         qputenv("PATH", path);
         desktop_opener::set_test_opener([this](const QUrl& url) {

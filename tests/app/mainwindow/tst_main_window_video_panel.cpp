@@ -15,6 +15,7 @@
 #include "ov/widgets/message_box.h"
 #include "ov/widgets/panel.h"
 #include "tessaline_resources.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -138,7 +139,7 @@ private slots:
         // The duration changed meanwhile names the idle text; the running timer keeps its time.
         QSettings().setValue(settings_keys::video_duration.key, 7);
         QCOMPARE(access::video_stop_timer(window).interval(), 1000);
-        QTRY_VERIFY_WITH_TIMEOUT(!recording, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!recording, test_support::event_wait_ms());
         QCOMPARE(timed->text(), QString("Record Video:\n7 second(s)"));
         QCOMPARE(stops, 1);
         QVERIFY(!access::video_stop_timer(window).isActive());

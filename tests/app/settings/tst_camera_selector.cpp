@@ -6,6 +6,7 @@
 #include "ov/widgets/message_box.h"
 
 #include "tessaline_resources.h"
+#include "support/event_wait.h"
 
 #include <QtTest/QtTest>
 #include <QtWidgets/QCheckBox>
@@ -319,7 +320,7 @@ private slots:
         camera_selector selector(
             QStringLiteral("Camera Details 2"), keys, 257, settings, &cameras, nullptr);
         selector.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&selector));
+        QVERIFY(QTest::qWaitForWindowExposed(&selector, test_support::event_wait_ms()));
         QTest::mouseClick(radio(selector, QStringLiteral("Download")), Qt::LeftButton);
         QCOMPARE(settings->value("camera/details2/mode").toInt(), 2);
         QTest::mouseClick(radio(selector, QStringLiteral("Tethered")), Qt::LeftButton);

@@ -1,4 +1,5 @@
 #include "settings/combobox_lineedit.h"
+#include "support/event_wait.h"
 
 #include <QtTest/QtTest>
 #include <QtWidgets/QComboBox>
@@ -24,13 +25,14 @@ private slots:
         layout->addWidget(other);
         layout->addWidget(combo);
         window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, test_support::event_wait_ms()));
         other->setFocus();
-        QTRY_VERIFY(other->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(other->hasFocus(), test_support::event_wait_ms());
         QVERIFY(!edit->hasSelectedText());
 
         QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(8, edit->height() / 2));
-        QTRY_COMPARE(edit->selectedText(), QStringLiteral("Select preset or enter name..."));
+        QTRY_COMPARE_WITH_TIMEOUT(edit->selectedText(),
+            QStringLiteral("Select preset or enter name..."), test_support::event_wait_ms());
 
         QTest::keyClicks(edit, QStringLiteral("Studio A"));
         QCOMPARE(edit->text(), QStringLiteral("Studio A"));
@@ -46,13 +48,14 @@ private slots:
         layout->addWidget(edit);
         edit->setText(QStringLiteral("name"));
         window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, test_support::event_wait_ms()));
         other->setFocus();
-        QTRY_VERIFY(other->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(other->hasFocus(), test_support::event_wait_ms());
         edit->deselect();
         // A plain line edit selects on Tab only; any other way of getting the focus counts here.
         edit->setFocus(Qt::OtherFocusReason);
-        QTRY_COMPARE(edit->selectedText(), QStringLiteral("name"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            edit->selectedText(), QStringLiteral("name"), test_support::event_wait_ms());
     }
 };
 

@@ -28,6 +28,7 @@
 #include "ov/widgets/message_box.h"
 
 #include "tessaline_resources.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QLocale>
 #include <QtGui/QFontDatabase>
@@ -404,7 +405,7 @@ private slots:
         fake_upload_provider provider;
         dialog_settings dialog(&hardware, &provider, &cameras, nullptr);
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, test_support::event_wait_ms()));
         auto* edit = child<QLineEdit>(dialog, field);
         QVERIFY(edit && edit->isEnabled());
         test_support::type_into(edit, typed);
@@ -464,7 +465,7 @@ private slots:
         fake_upload_provider provider;
         dialog_settings dialog(&hardware, &provider, &cameras, nullptr);
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, test_support::event_wait_ms()));
         auto* check = child<QCheckBox>(dialog, box);
         QVERIFY(check);
         QCOMPARE(check->isChecked(), initially);
@@ -542,7 +543,7 @@ private slots:
             dialog_settings dialog(&hardware, &provider, &cameras, nullptr);
             QCOMPARE(dialog.edit_remove_old_after_days->text(), QStringLiteral("7"));
             dialog.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog, test_support::event_wait_ms()));
             test_support::type_into(dialog.edit_remove_old_after_days, typed);
             QCOMPARE(
                 QSettings().value(QStringLiteral("upload/remove_old_after")), QVariant(stored));
@@ -742,7 +743,7 @@ private slots:
         hardware_interface hardware(QStringLiteral("vorbelin"), QString());
         dialog_settings dialog(&hardware, nullptr, &cameras, nullptr);
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, test_support::event_wait_ms()));
         postprocess_selector* selector
             = regular_selector ? dialog.selector_method : dialog.selector_method_detail;
         QCOMPARE(dialog.selector_method->selected_method(), stored_regular);
@@ -1065,7 +1066,7 @@ private slots:
         dialog_settings dialog(&hardware, nullptr, &cameras, nullptr);
         QCOMPARE(dialog.combo_language->currentText(), shown);
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, test_support::event_wait_ms()));
         test_support::type_into(dialog.edit_exif_copyright, QStringLiteral("kept"));
         dialog.combo_language->setCurrentIndex(dialog.combo_language->findData("fr"));
         QSignalSpy accepted(&dialog, &QDialog::accepted);
@@ -1075,7 +1076,7 @@ private slots:
         QCOMPARE(accepted.count(), 0);
 
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, test_support::event_wait_ms()));
         QTest::mouseClick(dialog.button_ok, Qt::LeftButton);
         QCOMPARE(accepted.count(), 1);
         QCOMPARE(QSettings().value("lang").toString(), QStringLiteral("fr"));
@@ -1265,7 +1266,7 @@ private slots:
             dialog_settings dialog(&hardware, &provider, &cameras, nullptr);
             dialog.resize(dialog.width(), 760);
             dialog.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog, test_support::event_wait_ms()));
             QCoreApplication::processEvents();
             auto* scroll = dialog.findChild<QScrollArea*>();
             QVERIFY(scroll);
@@ -1321,7 +1322,7 @@ private slots:
             dialog_settings dialog(
                 &hardware, with_provider ? &provider : nullptr, &cameras, nullptr);
             dialog.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog, test_support::event_wait_ms()));
             QCoreApplication::processEvents();
             QVERIFY(dialog.grab().save(folder + "/settings_dialog_" + name + "_window.png"));
             QVERIFY(dialog.page->grab().save(folder + "/settings_dialog_" + name + "_page.png"));
@@ -1440,7 +1441,7 @@ private slots:
             fake_upload_provider provider;
             dialog_settings dialog(&hardware, &provider, &cameras, nullptr);
             dialog.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog, test_support::event_wait_ms()));
             test_support::type_into(dialog.edit_ricoh_password, QStringLiteral("typed-secret-2"));
             dialog.button_ok->click();
         }

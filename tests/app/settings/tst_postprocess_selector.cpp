@@ -1,4 +1,5 @@
 #include "settings/postprocess_selector.h"
+#include "support/event_wait.h"
 
 #include <QtTest/QtTest>
 #include <QtWidgets/QAbstractButton>
@@ -110,7 +111,7 @@ private slots:
     {
         postprocess_selector selector(true);
         selector.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&selector));
+        QVERIFY(QTest::qWaitForWindowExposed(&selector, test_support::event_wait_ms()));
         QSignalSpy spy(&selector, &postprocess_selector::method_changed);
         QAbstractButton* fendrake = button_with_text(selector, QStringLiteral("Fendrake"));
         QTest::mouseClick(fendrake, Qt::LeftButton);

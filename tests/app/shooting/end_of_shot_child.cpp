@@ -28,6 +28,7 @@
 // state files written).
 
 #include "app/mainwindow/support/main_window_test_access.h"
+#include "support/event_wait.h"
 
 #include "mainwindow/main_window.h"
 #include "ov/exiftool/exiftool.h"
@@ -103,12 +104,17 @@ void kill_at_a_temporary(const QString& folder)
     }).detach();
 }
 
-// Runs the event loop until `done` says so or two minutes have passed.
+// Runs the event loop until `done` says so, or until the test that runs this program would be
+// ended at its time limit (the child inherits the limit with the test's environment). The loop
+// sleeps until an event comes, or the tick at the latest: processEvents() with a time returns at
+// once when nothing is pending, and a loop of it took a core from the uploads it waited for.
 bool wait_until(const std::function<bool()>& done)
 {
-    QDeadlineTimer deadline(120000);
+    QDeadlineTimer deadline(test_support::event_wait_ms());
+    QTimer tick;
+    tick.start(50);
     while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return done();
 }
 

@@ -6,6 +6,7 @@
 // of the project database, metadata read back with the real exiftool.
 
 #include "config/settings_keys.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QDirIterator>
 #include <QtCore/QEventLoop>
@@ -24,7 +25,9 @@
 
 namespace end_of_shot_kills {
 
-constexpr int wait_ms = 180000;
+// A child's run, and every other wait of these tests, ends with the event it waits for, or with
+// the test's time limit on a machine however busy.
+inline const int wait_ms = test_support::event_wait_ms();
 
 inline void set(const ov::settings_key::entry& key, const QVariant& value)
 {

@@ -7,6 +7,7 @@
 #include "postprocess_test_support.h"
 
 #include "ov/upload/upload_provider.h"
+#include "support/exiftool_reader.h"
 
 #include <QtCore/QDirIterator>
 #include <QtCore/QJsonObject>
@@ -15,13 +16,19 @@
 
 namespace shooting_test {
 
+// The value of a tag as the real exiftool reads it (`exiftool -s3`), in an ExifTool process of
+// the test's own that serves every read of the test and ends with the application.
 inline QString exif_tag(const QString& path, const QString& tag)
 {
-    QProcess process;
-    process.start(QStringLiteral("exiftool"), { QStringLiteral("-s3"), "-" + tag, path });
-    if (!process.waitForFinished(wait_ms))
+    static test_support::exiftool_reader* reader = [] {
+        auto* made = new test_support::exiftool_reader;
+        qAddPostRoutine([] { delete reader; });
+        return made;
+    }();
+    QByteArray output;
+    if (!reader->read({ QStringLiteral("-s3"), "-" + tag }, path, &output))
         return QStringLiteral("<exiftool did not answer>");
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    return QString::fromUtf8(output).trimmed();
 }
 
 // Every file below `folder`, relative to it, sorted.

@@ -15,6 +15,7 @@
 #include "pipeline/tools/ipc_wrapper.h"
 #include "ov/widgets/message_box.h"
 #include "tessaline_resources.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
@@ -31,7 +32,7 @@
 namespace shooting_test {
 
 using access = main_window_test_access;
-constexpr int wait_ms = 60000;
+inline const int wait_ms = test_support::event_wait_ms();
 
 // A profile: a 360-degree studio with detail shots by default; `features` and `top` replace
 // single entries.
@@ -140,10 +141,12 @@ struct studio {
             // program long after its tools came up.
             ipc_wrapper* tool = window->copier().background_removal_tool_get_ipc();
             if (tool && tool->child().state() != QProcess::NotRunning) {
-                QDeadlineTimer deadline(30000);
-                while (!tool->is_connected() && tool->child().state() != QProcess::NotRunning
-                    && !deadline.hasExpired())
-                    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+                (void)QTest::qWaitFor(
+                    [tool] {
+                        return tool->is_connected()
+                            || tool->child().state() == QProcess::NotRunning;
+                    },
+                    30000);
             }
             window->copier().shutdown();
         }

@@ -16,6 +16,7 @@
 #include "ov/widgets/button_dark.h"
 #include "ov/widgets/message_box.h"
 #include "tessaline_resources.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QTimer>
 #include <QtTest/QtTest>
@@ -258,6 +259,6 @@ inline void drain_events()
         QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-constexpr int wait_ms = 60000;
+inline const int wait_ms = test_support::event_wait_ms();
 
 } // namespace shooting_test

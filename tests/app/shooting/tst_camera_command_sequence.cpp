@@ -87,13 +87,8 @@ class tst_camera_command_sequence : public QObject {
     // Waits until the script's current command is `kind` with `left` commands after it.
     bool reach(command_id kind, int left)
     {
-        QDeadlineTimer deadline(wait_ms);
-        while (!(current_is(kind) && access::cam_commands(w()).size() == left)) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        }
-        return true;
+        return QTest::qWaitFor(
+            [&] { return current_is(kind) && access::cam_commands(w()).size() == left; }, wait_ms);
     }
 
 private slots:

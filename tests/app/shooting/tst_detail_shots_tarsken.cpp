@@ -10,6 +10,7 @@
 
 #include "ov/widgets/led_indicator.h"
 #include "pipeline/ui/guided_tour.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -93,7 +94,7 @@ class tst_detail_shots_tarsken : public QObject {
         access::camera_details(w()) = camera_double(QStringLiteral("details"));
         // The tour is placed against the window's laid-out rows.
         w().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w()));
+        QVERIFY(QTest::qWaitForWindowExposed(&w(), test_support::event_wait_ms()));
         QVERIFY(access::button_details(w()));
         QVERIFY(access::button_360_shot(w()));
         QVERIFY(access::button_interior_360(w()));

@@ -48,6 +48,9 @@ class tst_end_of_shot_kills : public QObject {
     QString profile_path;
     QList<shot_file> files;
     QList<qint64> exiftool_before;
+    // The shot's video, made once: each row takes a copy.
+    QTemporaryDir made_once;
+    QString video;
 
     // Every kind of file a shot of this studio leaves in the temporary folders: the web spin's
     // export and the panorama tiles (moved as folders), a video, the camera's pictures in pairs
@@ -75,7 +78,8 @@ class tst_end_of_shot_kills : public QObject {
                 "TempInterior360Tiles/config.json", "Spring/B-17/Interior 360 Tiles/config.json")
             && other(
                 "TempInterior360Tiles/1/f/0_0.jpg", "Spring/B-17/Interior 360 Tiles/1/f/0_0.jpg");
-        ok = ok && save_video(workspace + "/TempVideos/clip.mp4");
+        ok = ok && QDir().mkpath(workspace + "/TempVideos")
+            && QFile::copy(video, workspace + "/TempVideos/clip.mp4");
         files << shot_file { "TempVideos/clip.mp4", "Spring/B-17/Videos/" + base + "01.mp4", false,
             0, {}, true };
         int hue = 0;
@@ -137,6 +141,9 @@ private slots:
         QCoreApplication::setOrganizationName(QStringLiteral("Orvantis"));
         QCoreApplication::setApplicationName(QStringLiteral("Tessaline"));
         exiftool_before = own_processes::exiftool();
+        QVERIFY(made_once.isValid());
+        video = made_once.filePath("clip.mp4");
+        QVERIFY(save_video(video));
     }
 
     // The children were killed in the middle of their work; the ExifTool each of them started

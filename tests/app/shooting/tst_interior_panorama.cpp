@@ -11,6 +11,7 @@
 
 #include "ov/widgets/button_dark.h"
 #include "ov/widgets/led_indicator.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
@@ -176,7 +177,7 @@ private slots:
         QVERIFY(!access::button_details(w())->isEnabled());
         QVERIFY(access::button_cancel(w())->isEnabled());
 
-        QVERIFY(done.wait(300000));
+        QVERIFY(done.wait(test_support::event_wait_ms()));
         QCOMPARE(done.first().first().toBool(), true);
         const QStringList saved
             = QDir(temp(path_type::temp_interior_360)).entryList(QDir::Files, QDir::Name);
@@ -231,7 +232,7 @@ private slots:
         access::start_interior_panorama_shot(w());
         QCOMPARE(boxes.titles(), QStringList { "Cleanup needed" });
         QVERIFY(access::button_cancel(w())->isEnabled());
-        QVERIFY(done.wait(300000));
+        QVERIFY(done.wait(test_support::event_wait_ms()));
         QCOMPARE(done.first().first().toBool(), true);
         QVERIFY(QFileInfo::exists(
             temp(path_type::temp_interior_360_tiles) + QStringLiteral("/config.json")));
@@ -288,7 +289,7 @@ private slots:
 
         // The run ends after the cancel: the picture is kept, and whatever is cut is kept too.
         if (by_hand) {
-            QVERIFY(tiled.wait(300000));
+            QVERIFY(tiled.wait(test_support::event_wait_ms()));
             QCOMPARE(tiled.first().first().toBool(), true);
         } else {
             QVERIFY(pictured.wait(wait_ms));
@@ -296,8 +297,8 @@ private slots:
                 QDir(temp(path_type::temp_interior_360)).entryList(QDir::Files).size(), 1, wait_ms);
             // Were the picture cut into tiles all the same, the Finalize button would wait for
             // them until their end.
-            QTRY_COMPARE_WITH_TIMEOUT(
-                access::button_finalize(w())->text(), QStringLiteral("Finalize"), 300000);
+            QTRY_COMPARE_WITH_TIMEOUT(access::button_finalize(w())->text(),
+                QStringLiteral("Finalize"), test_support::event_wait_ms());
         }
         QVERIFY(!access::part_interior_complete(w()));
         QVERIFY(!access::mark_interior_complete(w())->isVisible());

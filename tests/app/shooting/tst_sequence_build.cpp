@@ -3,6 +3,7 @@
 // folder must then receive.
 
 #include "shooting_fixture.h"
+#include "support/event_wait.h"
 
 #include <QtTest/QtTest>
 
@@ -161,7 +162,8 @@ private slots:
         }
         QCOMPARE(access::get_photo_count(r.w(), count, layers), files);
         // The camera folder is watched for that many more files than it holds now.
-        QTRY_COMPARE(r.w().copier().get_camera_count_target(), files);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            r.w().copier().get_camera_count_target(), files, test_support::event_wait_ms());
         QVERIFY(boxes.boxes.isEmpty());
         const QVariantMap prompt = r.w().next_layer_prompt()->userdata();
         QCOMPARE(prompt.value("current_layer").toInt(), 1);

@@ -6,6 +6,7 @@
 
 #include "ov/widgets/button_dark.h"
 #include "ov/widgets/widget_overlay.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QFile>
 #include <QtTest/QtTest>
@@ -14,7 +15,7 @@ using namespace shooting_test;
 
 namespace {
 
-constexpr int wait_ms = 30000;
+const int wait_ms = test_support::event_wait_ms();
 
 void write_file(const QString& path)
 {

@@ -12,6 +12,7 @@
 #include "ov/widgets/lineedit.h"
 #include "ov/widgets/message_box.h"
 #include "tessaline_resources.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QSettings>
@@ -25,7 +26,7 @@ using access = main_window_test_access;
 
 namespace {
 
-constexpr int wait_ms = 120000;
+const int wait_ms = test_support::event_wait_ms();
 const QString profile = QStringLiteral(":/config/ov_vorbelin_standard.json");
 
 void set(const settings_keys::entry& key, const QVariant& value)

@@ -15,6 +15,7 @@
 #include "pipeline/workspace/file_copier.h"
 #include "shooting/shot_controller.h"
 #include "tessaline_resources.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -30,7 +31,7 @@ using access = shot_controller_test_access;
 
 namespace {
 
-constexpr int wait_ms = 60000;
+const int wait_ms = test_support::event_wait_ms();
 
 void set_setting(const settings_keys::entry& key, const QVariant& value)
 {

@@ -11,6 +11,7 @@
 #include "ov/widgets/combobox.h"
 #include "peer_process.h"
 #include "s3_test_support.h"
+#include "support/event_wait.h"
 
 #include <QtGui/QImageReader>
 
@@ -19,7 +20,7 @@ using namespace shooting_test;
 namespace {
 
 // Well within the test function's own limit, so that a step that never comes is named.
-constexpr int shot_wait_ms = 90000;
+const int shot_wait_ms = test_support::event_wait_ms();
 
 // The ActionDone notices a companion tool sent, by the name they carry.
 QStringList notices(const sim::record_file& record)
@@ -135,10 +136,11 @@ private slots:
         QVERIFY(access::sequence_events(w).empty());
 
         // Finalize, answered Yes. An idle answer later than the tool's limit reads as busy on a
-        // loaded machine; the operator then presses the button again.
+        // loaded machine; the operator then presses the button again, for as long as the test
+        // may run.
         boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
-        for (int attempt = 0; attempt < 20 && access::current_shot_type(w) != shot_type::none;
-             ++attempt) {
+        const QDeadlineTimer finalizing(test_support::event_wait_ms());
+        while (access::current_shot_type(w) != shot_type::none && !finalizing.hasExpired()) {
             access::button_finalize(w)->click();
             QCoreApplication::processEvents();
         }

@@ -18,7 +18,9 @@
 #include "uploads/media_service/tarsken_media_service_provider.h"
 
 #include "support/small_disk.h"
+#include "support/event_wait.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QJsonArray>
 
 #include <cerrno>
@@ -303,9 +305,9 @@ private slots:
         box_log boxes;
         boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
         // An idle answer later than the tool's limit reads as busy on a loaded machine; the
-        // operator then presses the button again.
-        for (int attempt = 0; attempt < 20 && access::current_shot_type(w) != shot_type::none;
-             ++attempt) {
+        // operator then presses the button again, for as long as the test may run.
+        const QDeadlineTimer finalizing(test_support::event_wait_ms());
+        while (access::current_shot_type(w) != shot_type::none && !finalizing.hasExpired()) {
             access::button_finalize(w)->click();
             QCoreApplication::processEvents();
         }

@@ -5,6 +5,7 @@
 
 #include "config/application_config.h"
 #include "ov/application/language.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
@@ -17,7 +18,7 @@ using namespace shooting_test;
 
 namespace {
 
-constexpr int wait_ms = 30000;
+const int wait_ms = test_support::event_wait_ms();
 
 void write_file(const QString& path)
 {

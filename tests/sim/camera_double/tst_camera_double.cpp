@@ -3,6 +3,7 @@
 
 #include "sim/camera_double/trigger_camera.h"
 #include "sim/vorbelin/vorbelin_controller.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImageReader>
@@ -34,9 +35,9 @@ private slots:
         QSignalSpy written(&camera, &sim::trigger_camera::picture_written);
         box.turntable().set_position(90.0);
         box.turntable().trigger_camera(50);
-        QVERIFY(written.wait(15000));
+        QVERIFY(written.wait(test_support::event_wait_ms()));
         box.turntable().trigger_camera(50);
-        QTRY_COMPARE_WITH_TIMEOUT(written.count(), 2, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(written.count(), 2, test_support::event_wait_ms());
 
         QCOMPARE(written.at(0).at(0).toString(), folder + "/capt0000042.jpg");
         QCOMPARE(written.at(1).at(0).toString(), folder + "/capt0000043.jpg");
@@ -66,7 +67,7 @@ private slots:
         QSignalSpy written(&camera, &sim::trigger_camera::picture_written);
         sender.writeDatagram("HELLO 1 2\n", QHostAddress(QHostAddress::LocalHost), camera.port());
         sender.writeDatagram("TRIGGER 1 0\n", QHostAddress(QHostAddress::LocalHost), camera.port());
-        QVERIFY(written.wait(15000));
+        QVERIFY(written.wait(test_support::event_wait_ms()));
         QCOMPARE(camera.pictures_written(), 1);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
     }

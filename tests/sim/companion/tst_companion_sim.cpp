@@ -3,6 +3,7 @@
 #include "ov/ipc/ipc_v2_client.h"
 #include "sim/companion/record_file.h"
 #include "sim/companion/wire_format.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr int wait_ms = 30000;
+const int wait_ms = test_support::event_wait_ms();
 
 QVariantMap name_arg(const char* name)
 {

@@ -1,5 +1,6 @@
 #include "sim/enttec/enttec_interface.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
@@ -8,8 +9,10 @@
 #include <QtSerialPort/QSerialPort>
 
 #include <asm/termbits.h>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sim {
@@ -104,11 +107,37 @@ bool enttec_interface::is_running() const
     return box_ != nullptr;
 }
 
+namespace {
+
+// A descriptor on the terminal at `path`, to be closed by the caller. A terminal in exclusive
+// mode (QSerialPort puts the port it opens so) refuses a second open to anyone without
+// CAP_SYS_ADMIN over the whole machine, root of a user namespace as well: a duplicate of a
+// descriptor this process holds on it already (the program under test runs in it) serves then.
+int open_terminal(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd >= 0 || errno != EBUSY)
+        return fd;
+    struct stat wanted { };
+    if (::stat(path.constData(), &wanted) != 0)
+        return -1;
+    for (const QString& entry : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files)) {
+        bool number = false;
+        const int held = entry.toInt(&number);
+        struct stat found { };
+        if (number && ::fstat(held, &found) == 0 && S_ISCHR(found.st_mode)
+            && found.st_rdev == wanted.st_rdev)
+            return ::fcntl(held, F_DUPFD_CLOEXEC, 0);
+    }
+    return -1;
+}
+
+} // namespace
+
 enttec_interface::line enttec_interface::line_settings() const
 {
     line result;
-    const QByteArray path = QFile::encodeName(host_link_);
-    const int fd = ::open(path.constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    const int fd = open_terminal(QFile::encodeName(host_link_));
     if (fd < 0)
         return result;
     struct termios2 tio { };

@@ -1,5 +1,6 @@
 // The simulated receiving side of the Enttec interface, fed through the host end of its pty pair.
 #include "sim/enttec/enttec_interface.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtSerialPort/QSerialPort>
@@ -10,7 +11,7 @@ using sim::enttec_interface;
 
 namespace {
 
-constexpr int wait_ms = 10000;
+const int wait_ms = test_support::event_wait_ms();
 
 QByteArray packet_with(std::initializer_list<std::pair<int, int>> levels, int size = 513)
 {

@@ -1,6 +1,7 @@
 // The carousel model checked with libmodbus's own client, so that the driver's tests stand on a
 // model whose behaviour is known independently of our Modbus client.
 #include "sim/modbus/carousel_model.h"
+#include "support/event_wait.h"
 
 #include <modbus.h>
 
@@ -53,7 +54,7 @@ private slots:
         QCOMPARE(modbus_write_register(c.context, 403, 900), 1);
         c.pulse(7);
         QVERIFY(c.coil(18));
-        QTRY_VERIFY_WITH_TIMEOUT(!c.coil(18), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!c.coil(18), test_support::event_wait_ms());
         QCOMPARE(c.reg(400), 900);
     }
 
@@ -69,7 +70,7 @@ private slots:
         c.pulse(10);
         c.pulse(1);
         QVERIFY(c.coil(18));
-        QTRY_VERIFY_WITH_TIMEOUT(!c.coil(18), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!c.coil(18), test_support::event_wait_ms());
         QCOMPARE(c.reg(400), 0);
         c.pulse(1);
         QCOMPARE(c.reg(400), 0);
@@ -89,10 +90,10 @@ private slots:
         QCOMPARE(modbus_write_register(c.context, 408, 100), 1);
         c.pulse(12);
         QVERIFY2(model.fired_angles().empty(), "shooting needs its enable coil");
-        QTRY_VERIFY_WITH_TIMEOUT(!c.coil(18), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!c.coil(18), test_support::event_wait_ms());
         QCOMPARE(modbus_write_bit(c.context, 21, 1), 1);
         c.pulse(12);
-        QTRY_VERIFY_WITH_TIMEOUT(!c.coil(18), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!c.coil(18), test_support::event_wait_ms());
         QCOMPARE(model.fired_angles(), (std::vector<std::uint16_t> { 0, 1200, 2400 }));
         QVERIFY(c.coil(23));
     }
@@ -118,7 +119,7 @@ private slots:
         modbus_set_response_timeout(c.context, 0, 200000);
         QCOMPARE(modbus_read_registers(c.context, 400, 1, &value), -1);
         QCOMPARE(errno, ETIMEDOUT);
-        QTRY_COMPARE_WITH_TIMEOUT(model.delayed_replies_sent(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(model.delayed_replies_sent(), 1, test_support::event_wait_ms());
     }
 
     void a_dropped_client_can_connect_again()
@@ -127,7 +128,7 @@ private slots:
         QVERIFY(model.start());
         client first(model.port());
         QCOMPARE(modbus_connect(first.context), 0);
-        QTRY_COMPARE(model.connections_accepted(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(model.connections_accepted(), 1, test_support::event_wait_ms());
         model.drop_connection();
         client second(model.port());
         QCOMPARE(modbus_connect(second.context), 0);

@@ -6,6 +6,7 @@
 #include "sim/serial_devices/pty_pair.h"
 #include "sim/serial_devices/ryx_light_sim.h"
 #include "sim/serial_devices/sorvik_turntable_sim.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr int wait_ms = 10000;
+const int wait_ms = test_support::event_wait_ms();
 
 QByteArray bytes(const char* hex_text)
 {
@@ -45,7 +46,8 @@ class tst_serial_devices_sim : public QObject {
     bool open_pair(sim::serial_sim_device& device)
     {
         pair = std::make_unique<sim::pty_pair>();
-        if (!pair->start(dir.filePath("dev.device"), dir.filePath("dev")) || !pair->wait_ready())
+        if (!pair->start(dir.filePath("dev.device"), dir.filePath("dev"))
+            || !pair->wait_ready(wait_ms))
             return false;
         if (!device.attach(pair->device_path()))
             return false;

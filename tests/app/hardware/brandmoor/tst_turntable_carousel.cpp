@@ -4,6 +4,7 @@
 #include "config/settings_keys.h"
 #include "driver_conformance.h"
 #include "sim/modbus/carousel_model.h"
+#include "support/event_wait.h"
 
 #include <QtTest/QtTest>
 
@@ -120,7 +121,7 @@ class tst_turntable_carousel : public QObject {
             QSignalSpy ready(&driver, &device_interface::ready);
             driver.set_auto_connect(true);
             driver.set_parameters(settings);
-            if (!ready.wait(10000))
+            if (!ready.wait(test_support::event_wait_ms()))
                 qFatal("the driver did not connect to the model");
             model.clear_requests();
         }
@@ -139,7 +140,8 @@ class tst_turntable_carousel : public QObject {
         void settle()
         {
             const std::size_t seen = model.request_count();
-            QTRY_VERIFY_WITH_TIMEOUT(model.request_count() >= seen + 6, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                model.request_count() >= seen + 6, test_support::event_wait_ms());
         }
     };
 
@@ -159,7 +161,7 @@ private slots:
         QVERIFY(f.driver.is_connected());
         QCOMPARE(f.model.connections_accepted(), 1);
         // The poll starts with the connection.
-        QTRY_VERIFY_WITH_TIMEOUT(f.model.request_count() >= 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.model.request_count() >= 3, test_support::event_wait_ms());
     }
 
     void rotate_to_writes_the_move_registers_data()
@@ -369,10 +371,10 @@ private slots:
         f.model.clear_requests();
         QSignalSpy started(&f.driver, &turntable_interface::motion_started);
         f.driver.start_continuous_motion(0, 1);
-        QVERIFY(started.wait(10000));
+        QVERIFY(started.wait(test_support::event_wait_ms()));
         QCOMPARE(writes_of(f.model).mid(0, 4),
             (QList<write> { coil(2, true), reg(401, 0), coil(3, true), coil(3, false) }));
-        QTRY_VERIFY_WITH_TIMEOUT(f.driver.is_in_motion(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.driver.is_in_motion(), test_support::event_wait_ms());
 
         // A waited stop ends with the motion.
         QCOMPARE(driver_conformance::check_turntable_step(
@@ -385,14 +387,14 @@ private slots:
     {
         fixture f;
         f.driver.start_continuous_motion(0, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(f.driver.is_in_motion(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.driver.is_in_motion(), test_support::event_wait_ms());
         QCOMPARE(writes_of(f.model).mid(0, 2), (QList<write> { coil(2, false), reg(401, 50) }));
         QSignalSpy ready(&f.driver, &device_interface::ready);
         QSignalSpy finished(&f.driver, &turntable_interface::motion_finished);
         f.driver.stop_motor(false);
         // Without waiting, the stop is done with its command; the poll still reports the end.
-        QVERIFY(ready.wait(10000));
-        QVERIFY(finished.wait(10000));
+        QVERIFY(ready.wait(test_support::event_wait_ms()));
+        QVERIFY(finished.wait(test_support::event_wait_ms()));
         QCOMPARE(finished.count(), 1);
     }
 
@@ -412,7 +414,7 @@ private slots:
         f.model.hold_motion(true);
         QSignalSpy started(&f.driver, &turntable_interface::motion_started);
         f.driver.rotate_by(90, 1, 0);
-        QVERIFY(started.wait(10000));
+        QVERIFY(started.wait(test_support::event_wait_ms()));
         QCOMPARE(driver_conformance::check_turntable_step(
                      f.driver, [&] { f.driver.stop_motor(true); }, "motion_finished"),
             QString());
@@ -516,11 +518,11 @@ private slots:
             [&] { model_moving_at_finish.append(f.model.in_motion()); });
         QSignalSpy started(&f.driver, &turntable_interface::motion_started);
         f.driver.rotate_by(30, 1, 0);
-        QVERIFY(started.wait(10000));
+        QVERIFY(started.wait(test_support::event_wait_ms()));
 
         // The controller answers the motion coil with "device busy" for a while.
         f.model.answer_with_exception(read_coils_function, 18, 6);
-        QTRY_VERIFY_WITH_TIMEOUT(f.model.exceptions_sent() >= 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.model.exceptions_sent() >= 3, test_support::event_wait_ms());
         QVERIFY(model_moving_at_finish.isEmpty());
         QVERIFY(f.driver.is_in_motion());
 
@@ -528,7 +530,7 @@ private slots:
         f.settle();
         QVERIFY(model_moving_at_finish.isEmpty());
         f.model.hold_motion(false);
-        QTRY_COMPARE_WITH_TIMEOUT(model_moving_at_finish.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(model_moving_at_finish.size(), 1, test_support::event_wait_ms());
         QCOMPARE(model_moving_at_finish, QList<bool> { false });
         f.settle();
         QCOMPARE(model_moving_at_finish.size(), 1);
@@ -559,7 +561,7 @@ private slots:
         QCOMPARE(errors.count(), 0);
         QCOMPARE(f.model.holding_register(400), 0);
         QCOMPARE(f.driver.get_current_position(0), 0.0f);
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, test_support::event_wait_ms());
         f.settle();
         QCOMPARE(finished.count(), 1);
     }
@@ -601,7 +603,7 @@ private slots:
             connect(&f.driver, &device_interface::busy, this, [&] {
                 f.model.drop_connection();
                 // The model closes it at its next turn, on its own thread.
-                QDeadlineTimer closed(60000);
+                QDeadlineTimer closed(test_support::event_wait_ms());
                 while (before_the_command && f.model.client_connected() && !closed.hasExpired())
                     QThread::yieldCurrentThread();
             });
@@ -635,19 +637,20 @@ private slots:
         fixture f;
         log_capture log;
         f.driver.enable_coil_state_debugging(true);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            log.has(QStringLiteral("Coil monitoring changed from 0 to 1")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(log.has(QStringLiteral("Coil monitoring changed from 0 to 1")),
+            test_support::event_wait_ms());
         f.settle();
         f.model.set_coil(10, true);
-        QTRY_VERIFY_WITH_TIMEOUT(log.has(QStringLiteral("Coil 10 changed from 0 to 1")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            log.has(QStringLiteral("Coil 10 changed from 0 to 1")), test_support::event_wait_ms());
         f.settle();
         QCOMPARE(log.count_starting(QStringLiteral("Coil 10 changed")), 1);
         QCOMPARE(log.count_starting(QStringLiteral("Coil 7 changed")), 0);
         QCOMPARE(log.count_starting(QStringLiteral("Coil 12 changed")), 0);
 
         f.driver.enable_coil_state_debugging(false);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            log.has(QStringLiteral("Coil monitoring changed from 1 to 0")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(log.has(QStringLiteral("Coil monitoring changed from 1 to 0")),
+            test_support::event_wait_ms());
         f.model.set_coil(10, false);
         f.settle();
         QCOMPARE(log.count_starting(QStringLiteral("Coil 10 changed")), 1);
@@ -658,7 +661,8 @@ private slots:
         fixture f;
         f.driver.set_debug_delay(400);
         f.driver.trigger_camera();
-        QTRY_COMPARE_WITH_TIMEOUT(int(f.model.writes().size()) >= 2, true, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            int(f.model.writes().size()) >= 2, true, test_support::event_wait_ms());
         const auto writes = f.model.writes();
         QCOMPARE(int(writes[0].address), 13);
         QCOMPARE(int(writes[1].address), 13);
@@ -666,7 +670,7 @@ private slots:
         // The coil is released no earlier than the delay allows (a lower bound only).
         QVERIFY(writes[1].received - writes[0].received >= std::chrono::milliseconds(400));
         QSignalSpy photo(&f.driver, &turntable_interface::camera_took_photo);
-        QVERIFY(photo.wait(10000));
+        QVERIFY(photo.wait(test_support::event_wait_ms()));
     }
 
     void a_dropped_connection_is_made_again()
@@ -675,13 +679,14 @@ private slots:
         QSignalSpy disconnected(&f.driver, &device_interface::disconnected);
         QSignalSpy connected(&f.driver, &device_interface::connected);
         f.model.drop_connection();
-        QVERIFY(disconnected.wait(10000));
+        QVERIFY(disconnected.wait(test_support::event_wait_ms()));
         QVERIFY(!f.driver.is_connected());
         // The auto-connect timer brings it back.
-        QVERIFY(connected.wait(10000));
-        QTRY_COMPARE_WITH_TIMEOUT(f.model.connections_accepted(), 2, 10000);
+        QVERIFY(connected.wait(test_support::event_wait_ms()));
+        QTRY_COMPARE_WITH_TIMEOUT(f.model.connections_accepted(), 2, test_support::event_wait_ms());
         f.model.set_holding_register(400, 450);
-        QTRY_COMPARE_WITH_TIMEOUT(f.driver.get_current_position(0), 45.0f, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            f.driver.get_current_position(0), 45.0f, test_support::event_wait_ms());
     }
 
     void a_new_address_waits_for_the_next_connection()
@@ -697,14 +702,15 @@ private slots:
         QCOMPARE(other.connections_accepted(), 0);
 
         f.driver.reconnect_to_device();
-        QTRY_COMPARE_WITH_TIMEOUT(other.connections_accepted(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(other.connections_accepted(), 1, test_support::event_wait_ms());
         QVERIFY(f.driver.is_connected());
         other.set_holding_register(400, 1800);
-        QTRY_COMPARE_WITH_TIMEOUT(f.driver.get_current_position(0), 180.0f, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            f.driver.get_current_position(0), 180.0f, test_support::event_wait_ms());
 
         QSignalSpy disconnected(&f.driver, &device_interface::disconnected);
         f.driver.disconnect_from_device();
-        QVERIFY(disconnected.count() == 1 || disconnected.wait(10000));
+        QVERIFY(disconnected.count() == 1 || disconnected.wait(test_support::event_wait_ms()));
         QVERIFY(!f.driver.is_connected());
     }
 };

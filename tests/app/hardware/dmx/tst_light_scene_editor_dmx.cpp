@@ -9,6 +9,7 @@
 #include "ov/widgets/lineedit.h"
 #include "ov/widgets/message_box.h"
 #include "tessaline_resources.h"
+#include "support/event_wait.h"
 
 #include <QtGui/QIntValidator>
 #include <QtTest/QSignalSpy>
@@ -371,7 +372,7 @@ private slots:
         QCOMPARE(f.scene(2).channels, (entries { entry(2, 22) }));
         QCOMPARE(indices(*f.changes), (QList<unsigned> { 0, 1, 2 }));
         // The row goes once the click is over.
-        QTRY_VERIFY(!label);
+        QTRY_VERIFY_WITH_TIMEOUT(!label, test_support::event_wait_ms());
 
         // A channel typed again comes back in a new row below the others.
         f.editor->add_button()->click();
@@ -399,7 +400,8 @@ private slots:
         // Rows made later hide that column too.
         f.editor->add_button()->click();
         // Widgets added to a shown editor show once the event loop gets to them.
-        QTRY_VERIFY(f.row(0)->value_edit(4)->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            f.row(0)->value_edit(4)->isVisible(), test_support::event_wait_ms());
         QVERIFY(f.row(0)->channel_edit()->isVisible());
         QVERIFY(!f.row(0)->value_edit(3)->isVisible());
         f.editor->hide_scene(7);

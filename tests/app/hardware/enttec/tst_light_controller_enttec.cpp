@@ -7,6 +7,7 @@
 #include "hardware/enttec/light_controller_enttec.h"
 #include "hardware/enttec/light_scene_enttec.h"
 #include "sim/enttec/enttec_interface.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QDir>
@@ -24,7 +25,7 @@
 
 namespace {
 
-constexpr int wait_ms = 10000;
+const int wait_ms = test_support::event_wait_ms();
 
 using levels = QVector<QPair<int, int>>; // channel, level
 

@@ -2,6 +2,7 @@
 #include "hardware/modbus/modbus_connection.h"
 #include "sim/modbus/carousel_model.h"
 #include "sim/modbus/segment_relay.h"
+#include "support/event_wait.h"
 
 #include <QtNetwork/QTcpServer>
 #include <QtTest/QtTest>
@@ -254,7 +255,8 @@ private slots:
         QVERIFY2(err.text().contains("Error: No complete response to transaction 1"),
             qPrintable(err.text()));
         if (arrives_before_next_request)
-            QTRY_COMPARE_WITH_TIMEOUT(f.model.delayed_replies_sent(), 1, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(
+                f.model.delayed_replies_sent(), 1, test_support::event_wait_ms());
 
         QCOMPARE(f.client.read_holding_registers(401, 1), QByteArray::fromHex("004d"));
         QCOMPARE(f.model.delayed_replies_sent(), 1);
@@ -291,7 +293,7 @@ private slots:
         QCOMPARE(f.model.connections_accepted(), 1);
 
         f.model.drop_connection();
-        QVERIFY(disconnected.wait(10000));
+        QVERIFY(disconnected.wait(test_support::event_wait_ms()));
         QVERIFY(!f.client.is_connected());
         QVERIFY(err.text().contains("Socket error 1: The remote host closed the connection."));
         QVERIFY(err.text().contains("Socket disconnected\n"));

@@ -6,6 +6,7 @@
 
 #include "hardware/serial/serial_device.h"
 #include "sim/serial_devices/pty_pair.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
@@ -16,7 +17,7 @@
 
 namespace serial_test {
 
-constexpr int wait_ms = 10000;
+inline const int wait_ms = test_support::event_wait_ms();
 
 class pty_fixture {
 public:

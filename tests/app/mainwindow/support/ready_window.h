@@ -6,6 +6,7 @@
 
 #include "config/settings_keys.h"
 #include "hardware/hardware_interface.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QSettings>
@@ -43,10 +44,11 @@ inline bool show_ready(MainWindow& w, const QString& project, const QString& pro
         emit lights->ready();
     w.enable_action_panel(true);
     w.show();
-    if (!QTest::qWaitForWindowExposed(&w))
+    if (!QTest::qWaitForWindowExposed(&w, test_support::event_wait_ms()))
         return false;
     w.maybe_resize_window();
-    return QTest::qWaitFor([&w] { return w.maximumHeight() == w.sizeHint().height(); }, 10000);
+    return QTest::qWaitFor(
+        [&w] { return w.maximumHeight() == w.sizeHint().height(); }, test_support::event_wait_ms());
 }
 
 } // namespace window_test

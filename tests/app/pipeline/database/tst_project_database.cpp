@@ -11,6 +11,7 @@
 #include <QtTest/QtTest>
 
 #include "support/small_disk.h"
+#include "support/event_wait.h"
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 
@@ -45,7 +46,7 @@ QString sqlite3(const QString& file, const QString& command)
 {
     QProcess process;
     process.start(QStringLiteral("sqlite3"), { file, command });
-    if (!process.waitForFinished(60000))
+    if (!process.waitForFinished(test_support::event_wait_ms()))
         return QStringLiteral("<sqlite3 did not finish>");
     return QString::fromUtf8(process.readAllStandardOutput())
         + QString::fromUtf8(process.readAllStandardError());
@@ -62,7 +63,8 @@ bool read_until(
             if (done(line))
                 return true;
         }
-        if (child.state() == QProcess::NotRunning || !child.waitForReadyRead(120000)) {
+        if (child.state() == QProcess::NotRunning
+            || !child.waitForReadyRead(test_support::event_wait_ms())) {
             if (!child.canReadLine())
                 return false;
         }
@@ -592,7 +594,7 @@ private slots:
         const QString folder = new_folder();
         QProcess holder;
         holder.start(QStringLiteral(PROJECT_DATABASE_CHILD), { "hold", folder });
-        QVERIFY(holder.waitForStarted(60000));
+        QVERIFY(holder.waitForStarted(test_support::event_wait_ms()));
         QStringList lines;
         QVERIFY2(read_until(holder, lines, [](const QString& line) { return line == "ready"; }),
             qPrintable(lines.join('\n') + holder.readAllStandardError()));
@@ -611,7 +613,7 @@ private slots:
             + folder + "/projects.db'."));
 
         holder.closeWriteChannel();
-        QVERIFY(holder.waitForFinished(60000));
+        QVERIFY(holder.waitForFinished(test_support::event_wait_ms()));
         QCOMPARE(holder.exitCode(), 0);
         auto database = open(folder);
         QVERIFY(database);
@@ -619,7 +621,7 @@ private slots:
         // And the other way round.
         QProcess second;
         second.start(QStringLiteral(PROJECT_DATABASE_CHILD), { "hold", folder });
-        QVERIFY(second.waitForFinished(60000));
+        QVERIFY(second.waitForFinished(test_support::event_wait_ms()));
         QCOMPARE(second.exitCode(), 3);
         QVERIFY(second.readAllStandardOutput().endsWith("refused\n"));
     }
@@ -643,7 +645,7 @@ private slots:
         QProcess child;
         child.start(QStringLiteral(PROJECT_DATABASE_CHILD),
             { "insert", folder, "1000", QString::number(stall) });
-        QVERIFY(child.waitForStarted(60000));
+        QVERIFY(child.waitForStarted(test_support::event_wait_ms()));
         QStringList lines;
         const bool reached = read_until(child, lines, [stall](const QString& line) {
             if (stall)
@@ -652,7 +654,7 @@ private slots:
         });
         QVERIFY2(reached, qPrintable(lines.join('\n') + child.readAllStandardError()));
         ::kill(pid_t(child.processId()), SIGKILL);
-        QVERIFY(child.waitForFinished(60000));
+        QVERIFY(child.waitForFinished(test_support::event_wait_ms()));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
         while (child.canReadLine())
             lines << QString::fromUtf8(child.readLine()).trimmed();

@@ -10,6 +10,7 @@
 #include "ov/widgets/message_box.h"
 #include "sim/companion/record_file.h"
 #include "sim/companion/wire_format.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
@@ -24,7 +25,7 @@
 
 namespace tool_test {
 
-constexpr int wait_ms = 30000;
+inline const int wait_ms = test_support::event_wait_ms();
 
 inline QString tool_of(const QString& endpoint)
 {

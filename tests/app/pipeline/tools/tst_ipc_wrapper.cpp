@@ -7,6 +7,7 @@
 #include "ov/widgets/message_box.h"
 #include "pipeline/tools/ipc_wrapper.h"
 #include "sim/companion/record_file.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr int wait_ms = 30000;
+const int wait_ms = test_support::event_wait_ms();
 const QString endpoint = QStringLiteral("ov.dolmarin.ipc");
 
 QString bundles()

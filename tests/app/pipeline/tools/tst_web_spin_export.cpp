@@ -11,6 +11,7 @@
 #include "config/settings_keys.h"
 #include "config/settings_packet.h"
 #include "ov/widgets/application_log.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QJsonArray>
@@ -48,7 +49,7 @@ QString user_comment(const QString& path)
     process.start(QStringLiteral("exiftool"),
         { QStringLiteral("-s3"), QStringLiteral("-charset"), QStringLiteral("UTF8"),
             QStringLiteral("-UserComment"), path });
-    if (!process.waitForFinished(60000))
+    if (!process.waitForFinished(test_support::event_wait_ms()))
         return QStringLiteral("<exiftool did not finish>");
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }

@@ -4,6 +4,7 @@
 #include "config/settings_packet.h"
 #include "ov/widgets/button_dark.h"
 #include "tessaline_resources.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -132,7 +133,7 @@ private slots:
 
         tour.resize(1100, 700);
         tour.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&tour));
+        QVERIFY(QTest::qWaitForWindowExposed(&tour, test_support::event_wait_ms()));
         // Four to a row, left to right, the fifth below the first.
         const auto at = [&tour](int i) { return tour.item(i)->mapTo(&tour, QPoint(0, 0)); };
         for (int i = 1; i < 4; ++i) {
@@ -147,7 +148,8 @@ private slots:
         settings_packet smaller;
         smaller.interior_hotspots = { hotspot("roof", true) };
         tour.populate(&smaller);
-        QTRY_COMPARE(tour.findChildren<tour_item*>().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            tour.findChildren<tour_item*>().size(), 1, test_support::event_wait_ms());
         QCOMPARE(titles(tour), QStringList({ "roof*" }));
         QCOMPARE(tour.get_hotspot_data(hotspot_type::interior).size(), 1);
         QCOMPARE(tour.get_hotspot_data(hotspot_type::exterior).size(), 0);
@@ -239,7 +241,7 @@ private slots:
         tour.images_updated();
         tour.resize(1100, 700);
         tour.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&tour));
+        QVERIFY(QTest::qWaitForWindowExposed(&tour, test_support::event_wait_ms()));
 
         QLabel* source = tour.item(0)->picture_label();
         QLabel* target = tour.item(2)->picture_label();
@@ -299,7 +301,7 @@ private slots:
         tour.images_updated();
         tour.resize(1100, 700);
         tour.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&tour));
+        QVERIFY(QTest::qWaitForWindowExposed(&tour, test_support::event_wait_ms()));
 
         // A tile without a picture, and the right button on one with a picture.
         QLabel* empty = tour.item(1)->picture_label();
@@ -406,7 +408,8 @@ private slots:
                     QCOMPARE(spot.toObject().value("image").toString(), QString());
             }
         }
-        QTRY_COMPARE(tour.findChildren<tour_item*>().size(), 5);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            tour.findChildren<tour_item*>().size(), 5, test_support::event_wait_ms());
     }
 
     // Any file is a picture: one that cannot be loaded takes its tile with the placeholder and
@@ -447,7 +450,7 @@ private slots:
         exiftool.start(QStringLiteral("exiftool"),
             { QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
                 QStringLiteral("-Orientation#=6"), path });
-        QVERIFY(exiftool.waitForFinished(60000));
+        QVERIFY(exiftool.waitForFinished(test_support::event_wait_ms()));
         QCOMPARE(exiftool.exitCode(), 0);
         const QImage thumbnail = tour_item::load_thumbnail(path);
         QCOMPARE(thumbnail.size(), QSize(87, 116));

@@ -5,6 +5,7 @@
 #include "config/settings_keys.h"
 #include "ov/widgets/application_log.h"
 #include "ov/widgets/message_box.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QProcess>
 #include <QtCore/QSettings>
@@ -29,7 +30,7 @@ QMap<QString, QString> exif_tags(const QString& path)
     process.start(QStringLiteral("exiftool"),
         { QStringLiteral("-s"), QStringLiteral("-charset"), QStringLiteral("UTF8"),
             QStringLiteral("-UserComment"), QStringLiteral("-Copyright"), path });
-    if (!process.waitForFinished(60000))
+    if (!process.waitForFinished(test_support::event_wait_ms()))
         return {};
     QMap<QString, QString> tags;
     for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split('\n')) {
@@ -746,7 +747,7 @@ private slots:
         copier->set_workspace_dir(workspace);
         QProcess df;
         df.start(QStringLiteral("stat"), { "-f", "-c", "%a %S", workspace });
-        QVERIFY(df.waitForFinished(30000));
+        QVERIFY(df.waitForFinished(test_support::event_wait_ms()));
         const QStringList numbers = QString::fromLatin1(df.readAllStandardOutput()).split(' ');
         QCOMPARE(numbers.size(), 2);
         const qint64 expected = numbers[0].toLongLong() * numbers[1].toLongLong() / 1048576;

@@ -20,6 +20,7 @@
 
 #include "ov/exiftool/exiftool.h"
 #include "support/small_disk.h"
+#include "support/event_wait.h"
 
 #include <signal.h>
 
@@ -62,7 +63,7 @@ QString exif_comment(const QString& path)
     process.start(QStringLiteral("exiftool"),
         { QStringLiteral("-s3"), QStringLiteral("-charset"), QStringLiteral("UTF8"),
             QStringLiteral("-UserComment"), path });
-    if (!process.waitForFinished(60000))
+    if (!process.waitForFinished(test_support::event_wait_ms()))
         return QStringLiteral("<exiftool did not answer>");
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
@@ -175,7 +176,8 @@ class tst_file_copier_finalize : public QObject {
     static void set_target(file_copier& copier, unsigned target)
     {
         copier.change_signal_on_camera_image_count(target);
-        QTRY_COMPARE(copier.get_camera_count_target(), int(target));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            copier.get_camera_count_target(), int(target), test_support::event_wait_ms());
     }
 
     // What the photo-only profile's main window does to the folder table.

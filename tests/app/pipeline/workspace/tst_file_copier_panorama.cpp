@@ -6,6 +6,7 @@
 #include "ov/widgets/application_log.h"
 #include "ov/widgets/message_box.h"
 #include "ov_toolkit/ov/pannellum/synthetic_panorama.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -84,7 +85,8 @@ class tst_file_copier_panorama : public QObject {
         // nona takes its time on a loaded machine: the limit is generous.
         bool wait()
         {
-            return QTest::qWaitFor([this] { return !results.isEmpty(); }, 300000);
+            return QTest::qWaitFor(
+                [this] { return !results.isEmpty(); }, test_support::event_wait_ms());
         }
         QList<bool> results;
         bool on_gui_thread = false;

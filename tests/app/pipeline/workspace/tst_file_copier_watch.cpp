@@ -5,6 +5,7 @@
 #include "app/config/config_test_support.h"
 #include "config/settings_keys.h"
 #include "ov/widgets/application_log.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QScopeGuard>
 #include <QtCore/QSemaphore>
@@ -20,7 +21,7 @@ using namespace workspace_test;
 
 namespace {
 
-constexpr int patience = 60000;
+const int patience = test_support::event_wait_ms();
 
 // The real file system, with a hook that runs on the scan thread before every listing (numbered
 // from 1), and a move whose copy can be broken.

@@ -1,5 +1,6 @@
 #include "ov/application/application.h"
 #include "ov/application/proxy_style.h"
+#include "support/event_wait.h"
 
 #include <QtTest/QtTest>
 #include <QtWidgets/QComboBox>
@@ -70,7 +71,7 @@ private slots:
         slider.setPageStep(10);
         slider.resize(400, 30);
         slider.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&slider));
+        QVERIFY(QTest::qWaitForWindowExposed(&slider, test_support::event_wait_ms()));
         QTest::mouseClick(&slider, Qt::LeftButton, {}, QPoint(300, 15));
         // One click lands near 75, not one page step (10) away from 0.
         QVERIFY2(slider.value() > 60 && slider.value() < 90,

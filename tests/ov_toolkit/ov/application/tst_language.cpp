@@ -1,6 +1,7 @@
 #include "ov/application/language.h"
 #include "ov/widgets/message_box.h"
 #include "tessaline_resources.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QProcess>
 #include <QtCore/QSettings>
@@ -134,7 +135,7 @@ private slots:
         env.insert("LANGUAGE", locale.section('.', 0, 0));
         p.setProcessEnvironment(env);
         p.start(QCoreApplication::applicationFilePath(), { "--child" });
-        QVERIFY(p.waitForFinished(30000));
+        QVERIFY(p.waitForFinished(test_support::event_wait_ms()));
         QCOMPARE(QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed(), expected);
     }
 

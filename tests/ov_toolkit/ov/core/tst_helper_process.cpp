@@ -3,6 +3,7 @@
 // QProcess of its GUI thread or spawned for a thread that ended long before. The program killed
 // here is this test's own executable in a mode of its own.
 #include "ov/core/helper_process.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr int wait_ms = 60000;
+const int wait_ms = test_support::event_wait_ms();
 
 // Gone, or ended and waiting for a parent to reap it.
 bool has_ended(qint64 pid)

@@ -11,6 +11,9 @@
 #include <QtCore/QTimer>
 #include <QtTest/QtTest>
 
+#include "support/event_wait.h"
+#include "support/exiftool_reader.h"
+
 #include <atomic>
 #include <iostream>
 #include <locale.h>
@@ -37,20 +40,11 @@ QByteArray file_bytes(const QString& path)
     return file.readAll();
 }
 
-// Tags of the file as a separate `exiftool -s` process prints them.
-QMap<QString, QString> read_back(const QString& path, const QStringList& tags)
+QMap<QString, QString> parse_short_listing(const QByteArray& output)
 {
-    QStringList arguments { QStringLiteral("-s") };
-    for (const QString& tag : tags)
-        arguments << QLatin1Char('-') + tag;
-    arguments << path;
-    QProcess process;
-    process.start(QStringLiteral("exiftool"), arguments);
-    if (!process.waitForFinished(60000))
-        return {};
     QMap<QString, QString> result;
     static const QRegularExpression line(QStringLiteral("^(\\S+)\\s*: (.*)$"));
-    for (const QString& text : QString::fromUtf8(process.readAllStandardOutput()).split('\n')) {
+    for (const QString& text : QString::fromUtf8(output).split('\n')) {
         const QRegularExpressionMatch match = line.match(text);
         if (match.hasMatch())
             result.insert(match.captured(1), match.captured(2));
@@ -77,6 +71,19 @@ class tst_exiftool : public QObject {
     QTemporaryDir dir;
     QString templates;
     int fixture_count = 0;
+    // Apart from the bridge under test.
+    test_support::exiftool_reader reader;
+
+    // Tags of the file as `exiftool -s` prints them.
+    QMap<QString, QString> read_back(const QString& path, const QStringList& tags)
+    {
+        QStringList options { QStringLiteral("-s") };
+        for (const QString& tag : tags)
+            options << QLatin1Char('-') + tag;
+        QByteArray output;
+        reader.read(options, path, &output);
+        return parse_short_listing(output);
+    }
 
     // A fresh copy of the small picture of the given format ("jpg", "tif", "png").
     QString fixture(const QString& format, const QString& name = QString())
@@ -475,7 +482,7 @@ private slots:
         QVERIFY(bridge.write_exif_data(path, { { "Copyright", "first" } }));
         const qint64 first_pid = bridge.process_id();
         QCOMPARE(::kill(pid_t(first_pid), SIGKILL), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(has_exited(first_pid), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(has_exited(first_pid), test_support::event_wait_ms());
 
         // The next command finds the process gone and starts a new one instead of failing.
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("ExifTool ended")));

@@ -10,6 +10,7 @@
 #include <QtCore/QStringList>
 
 #include "ov/image/picture_bytes.h"
+#include "support/event_wait.h"
 
 #include <FreeImage.h>
 #include <lcms2.h>
@@ -26,7 +27,8 @@ inline QByteArray run(
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForStarted(60000) || !process.waitForFinished(180000)
+    if (!process.waitForStarted(test_support::event_wait_ms())
+        || !process.waitForFinished(test_support::event_wait_ms())
         || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         if (error)
             *error = program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '))

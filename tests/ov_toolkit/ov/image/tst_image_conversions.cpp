@@ -5,6 +5,7 @@
 #include "ov/image/image_freeimage.h"
 #include "ov/image/image_simple.h"
 #include "ov/image/image_unified.h"
+#include "support/event_wait.h"
 
 #include <QtTest/QtTest>
 
@@ -411,7 +412,7 @@ void tst_image_conversions::crossbreed_reports_from_a_worker_thread_on_the_gui_t
     });
     worker.join();
     QVERIFY(was_null);
-    QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, test_support::event_wait_ms());
     QVERIFY(boxes.boxes[0].text.endsWith(" 600000000 1"));
 }
 

@@ -15,6 +15,7 @@
 
 #include <lcms2_plugin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -105,10 +106,14 @@ std::vector<std::uint8_t> every_colour()
     return pixels;
 }
 
+// Counted only where the buffers differ: a byte loop over 64 MB is the slowest part of an
+// unoptimised build.
 std::size_t differing_bytes(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
 {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < a.size(); ++i)
+    if (a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0)
+        return 0;
+    std::size_t count = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
         count += a[i] != b[i];
     return count;
 }
@@ -120,6 +125,13 @@ Q_DECLARE_METATYPE(profile_chain)
 class tst_image_matrix_shaper_transform : public QObject {
     Q_OBJECT
 
+    // Every colour, made once; and the rows' buffers of the same size, kept from row to row so
+    // that each row neither builds the colours again nor faults in fresh pages.
+    std::vector<std::uint8_t> source_;
+    std::vector<std::uint8_t> in_place_;
+    std::vector<std::uint8_t> elsewhere_;
+    std::vector<std::uint8_t> actual_;
+
 private slots:
     void initTestCase()
     {
@@ -127,6 +139,7 @@ private slots:
         cmsHPROFILE adobe = adobe_rgb();
         QVERIFY(adobe);
         cmsCloseProfile(adobe);
+        source_ = every_colour();
     }
 
     void same_bytes_as_little_cms_data()
@@ -168,30 +181,30 @@ private slots:
         QCOMPARE(taken_by_rows(ours), rows);
         QCOMPARE(cmsGetTransformInputFormat(ours), cmsUInt32Number(TYPE_BGRA_8));
 
-        const std::vector<std::uint8_t> source = every_colour();
+        QCOMPARE(source_.size(), std::size_t(pitch) * side);
         // In place, as the image library converts its pictures: every colour.
-        std::vector<std::uint8_t> in_place = source;
+        in_place_ = source_;
         cmsDoTransformLineStride(
-            reference, in_place.data(), in_place.data(), side, side, pitch, pitch, 0, 0);
+            reference, in_place_.data(), in_place_.data(), side, side, pitch, pitch, 0, 0);
         // Into another buffer whose alpha bytes and padding must stay as they were; rows of a
         // width that leaves a few pixels after the last group of eight.
         constexpr int narrower = side - 3;
-        std::vector<std::uint8_t> elsewhere(source.size(), 0xA5);
+        elsewhere_.assign(source_.size(), 0xA5);
         cmsDoTransformLineStride(
-            reference, source.data(), elsewhere.data(), narrower, side, pitch, pitch, 0, 0);
+            reference, source_.data(), elsewhere_.data(), narrower, side, pitch, pitch, 0, 0);
         for (const ov::simd_path path :
             { ov::simd_path::scalar, ov::simd_path::sse2, ov::simd_path::avx2 }) {
             // Little CMS's own evaluation takes no vector path of ours.
             if ((!rows && path != ov::simd_path::scalar) || !ov::force_image_simd_path(path))
                 continue;
-            std::vector<std::uint8_t> actual = source;
+            actual_ = source_;
             cmsDoTransformLineStride(
-                ours, actual.data(), actual.data(), side, side, pitch, pitch, 0, 0);
-            const std::size_t in_place_differences = differing_bytes(in_place, actual);
-            std::fill(actual.begin(), actual.end(), std::uint8_t(0xA5));
+                ours, actual_.data(), actual_.data(), side, side, pitch, pitch, 0, 0);
+            const std::size_t in_place_differences = differing_bytes(in_place_, actual_);
+            std::fill(actual_.begin(), actual_.end(), std::uint8_t(0xA5));
             cmsDoTransformLineStride(
-                ours, source.data(), actual.data(), narrower, side, pitch, pitch, 0, 0);
-            const std::size_t elsewhere_differences = differing_bytes(elsewhere, actual);
+                ours, source_.data(), actual_.data(), narrower, side, pitch, pitch, 0, 0);
+            const std::size_t elsewhere_differences = differing_bytes(elsewhere_, actual_);
             ov::reset_image_simd_path();
             QVERIFY2(in_place_differences == 0, ov::simd_path_name(path));
             QVERIFY2(elsewhere_differences == 0, ov::simd_path_name(path));

@@ -1,6 +1,7 @@
 #include "ov/image/image_threaded_process.h"
 
 #include "zbk/global_storage.h"
+#include "support/event_wait.h"
 
 #include <QtTest/QtTest>
 
@@ -41,8 +42,8 @@ void clear_core_count()
     store::data().erase("custom_core_count");
 }
 
-// Generous limit for waits that only end early when something is wrong.
-constexpr auto patience = std::chrono::seconds(60);
+// Waits that only end early when something is wrong: as long as the test may run.
+const auto patience = std::chrono::milliseconds(test_support::event_wait_ms());
 
 bool rect_before(const QRect& a, const QRect& b)
 {

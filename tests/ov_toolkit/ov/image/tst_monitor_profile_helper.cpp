@@ -3,6 +3,7 @@
 #include "picture_files.h"
 
 #include "ov/image/monitor_profile_helper.h"
+#include "support/event_wait.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
@@ -94,7 +95,8 @@ class tst_monitor_profile_helper : public QObject {
     void move_to_screen(QWidget& window, int index)
     {
         window.windowHandle()->setScreen(QGuiApplication::screens().at(index));
-        QTRY_COMPARE(window.screen(), QGuiApplication::screens().at(index));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            window.screen(), QGuiApplication::screens().at(index), test_support::event_wait_ms());
     }
 
 public slots:
@@ -172,7 +174,7 @@ private slots:
         QWidget window;
         window.setGeometry(20, 20, 100, 80);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, test_support::event_wait_ms()));
         ov::monitor_profile_helper helper;
 
         // No profile published.
@@ -220,7 +222,7 @@ private slots:
         QWidget window;
         window.setGeometry(20, 20, 100, 80);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, test_support::event_wait_ms()));
         ov::monitor_profile_helper helper;
         connect(&helper, &ov::monitor_profile_helper::profile_changed, this,
             &tst_monitor_profile_helper::take);
@@ -254,7 +256,7 @@ private slots:
         QVERIFY(set_root_property(1, "_ICC_PROFILE", bytes_described("Right display")));
         QWidget window;
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, test_support::event_wait_ms()));
         ov::monitor_profile_helper helper;
         helper.window_moved(&window);
         move_to_screen(window, 1);

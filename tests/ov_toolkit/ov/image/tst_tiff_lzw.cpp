@@ -6,6 +6,7 @@
 #include "ov/image/tiff_lzw.h"
 
 #include "libtiff_strips.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
@@ -108,7 +109,7 @@ bytes photo_strips(const QString& folder, int width, int height)
         { QStringLiteral("-seed"), QStringLiteral("7"), QStringLiteral("-size"),
             QStringLiteral("%1x%2").arg(width).arg(height), QStringLiteral("plasma:fractal"),
             QStringLiteral("-blur"), QStringLiteral("0x1"), QStringLiteral("PNG24:") + path });
-    if (!convert.waitForFinished(120000) || convert.exitCode() != 0)
+    if (!convert.waitForFinished(test_support::event_wait_ms()) || convert.exitCode() != 0)
         return {};
     FIBITMAP* loaded = FreeImage_Load(FIF_PNG, QFile::encodeName(path).constData());
     if (!loaded)

@@ -3,6 +3,7 @@
 // Plain sockets on the far side of our IPC ends, reading and writing bytes that the tests build
 // with the simulator's hand-written codec (sim::wire_format), never with our own frame code.
 #include "sim/companion/wire_format.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtNetwork/QHostAddress>
@@ -14,7 +15,7 @@
 
 namespace test_ipc {
 
-constexpr int wait_ms = 20000;
+inline const int wait_ms = test_support::event_wait_ms();
 
 // Reads until `count` bytes are buffered in `in` or the socket goes quiet for the whole limit.
 inline bool read_at_least(QTcpSocket& socket, QByteArray& in, int count)

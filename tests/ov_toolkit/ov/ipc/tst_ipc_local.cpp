@@ -4,6 +4,7 @@
 #include "ov/ipc/ipc_client.h"
 #include "ov/ipc/ipc_payload.h"
 #include "ov/ipc/ipc_server.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QDataStream>
 #include <QtCore/QDir>
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr int wait_ms = 20000;
+const int wait_ms = test_support::event_wait_ms();
 
 // Every test run has a private temporary folder (run-test.sh), where the socket names lie.
 QString unique_name()

@@ -4,6 +4,7 @@
 #include "ov/ipc/ipc_v2_client.h"
 #include "ov/ipc/ipc_v2_server.h"
 #include "ov_toolkit/ov/ipc/raw_peer.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QPointer>
 #include <QtTest/QtTest>
@@ -99,7 +100,7 @@ void tst_ipc_v2_calls::client_ready_and_failed_start()
     // start() waits 100 ms for the connection; on a busy machine it may come later, and then
     // ready() tells.
     client.start(QStringLiteral("e"));
-    QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, test_support::event_wait_ms());
     QVERIFY(client.is_connected());
     QCOMPARE(client.endpoint_name(), QStringLiteral("e"));
     // Again while connected: the connection is kept, no second ready().

@@ -9,6 +9,8 @@
 // The browser reads DevTools commands on its descriptor 3 and writes the answers on 4, each
 // message ending in a NUL byte; a shell maps those to the process's standard input and output.
 
+#include "support/event_wait.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QDir>
 #include <QtCore/QHash>
@@ -71,7 +73,7 @@ public:
                 QStringLiteral("--enable-unsafe-swiftshader"), QStringLiteral("--hide-scrollbars"),
                 QStringLiteral("--window-size=%1,%2").arg(size.width()).arg(size.height()),
                 QStringLiteral("--remote-debugging-pipe"), QStringLiteral("about:blank") });
-        if (!browser.waitForStarted(60000))
+        if (!browser.waitForStarted(test_support::event_wait_ms()))
             return fail(QStringLiteral("chromium did not start: ") + browser.errorString());
         QJsonObject answer;
         return call(QStringLiteral("Browser.getVersion"), {}, QString(), &answer);
@@ -105,9 +107,9 @@ public:
         QJsonObject answer;
         call(QStringLiteral("Browser.close"), {}, QString(), &answer, 30000);
         browser.closeWriteChannel();
-        if (!browser.waitForFinished(30000)) {
+        if (!browser.waitForFinished(test_support::event_wait_ms())) {
             browser.kill();
-            browser.waitForFinished(30000);
+            browser.waitForFinished(test_support::event_wait_ms());
         }
     }
 
@@ -168,7 +170,7 @@ private:
 
     // Sends a command and waits for its answer; false, with error(), when it failed or none came.
     bool call(const QString& method, const QJsonObject& params, const QString& session,
-        QJsonObject* result, int limit_ms = 300000)
+        QJsonObject* result, int limit_ms = test_support::event_wait_ms())
     {
         if (browser.state() != QProcess::Running)
             return fail(QStringLiteral("%1: the browser is not running").arg(method));
@@ -192,7 +194,7 @@ private:
     }
 
     // Until `done`, or the browser has ended, or the limit (only there for a browser that hangs).
-    bool wait(const std::function<bool()>& done, int limit_ms = 300000)
+    bool wait(const std::function<bool()>& done, int limit_ms = test_support::event_wait_ms())
     {
         const bool ended = QTest::qWaitFor(
             [&] { return done() || browser.state() == QProcess::NotRunning; }, limit_ms);

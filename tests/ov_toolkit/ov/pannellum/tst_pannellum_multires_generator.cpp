@@ -4,8 +4,10 @@
 
 #include "ov/image/icc_profile_helpers.h"
 #include "ov_resources.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
@@ -86,9 +88,11 @@ struct run_outcome {
     // Waits for the run's end; true when it ended with generated().
     bool wait()
     {
-        // nona on a loaded machine takes its time: a generous limit, never the pace of a test.
-        for (int i = 0; i < 60 && generated.isEmpty() && failed.isEmpty(); ++i)
-            generated.wait(10000);
+        // nona on a loaded machine takes its time: as long as the test may run, never the pace
+        // of a test.
+        const QDeadlineTimer deadline(test_support::event_wait_ms());
+        while (generated.isEmpty() && failed.isEmpty() && !deadline.hasExpired())
+            generated.wait(1000);
         QCoreApplication::processEvents();
         return !generated.isEmpty();
     }

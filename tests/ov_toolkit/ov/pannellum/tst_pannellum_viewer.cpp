@@ -7,6 +7,7 @@
 #include "headless_browser.h"
 #include "synthetic_panorama.h"
 #include "test_file_server.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
@@ -92,7 +93,8 @@ private slots:
         QSignalSpy generated(&generator, &ov::pannellum_multires_generator::generated);
         QSignalSpy failed(&generator, &ov::pannellum_multires_generator::failed);
         generator.generate(nona, pano, tiles);
-        QVERIFY(QTest::qWaitFor([&] { return !generated.isEmpty() || !failed.isEmpty(); }, 300000));
+        QVERIFY(QTest::qWaitFor([&] { return !generated.isEmpty() || !failed.isEmpty(); },
+            test_support::event_wait_ms()));
         QCOMPARE(generated.size(), 1);
 
         server.serve(QStringLiteral("/viewer/"), viewer + QStringLiteral("/build"));

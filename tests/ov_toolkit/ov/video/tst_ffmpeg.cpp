@@ -1,5 +1,6 @@
 #include "ov/video/ffmpeg.h"
 #include "support/json_keys_twice.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -54,8 +55,8 @@ bool run_program(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit
-        && process.exitCode() == 0;
+    return process.waitForFinished(test_support::event_wait_ms())
+        && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 // Width, height and frame count of a video as a separate ffprobe reads them.
@@ -72,7 +73,7 @@ video_shape probe(const QString& path)
         { QStringLiteral("-v"), QStringLiteral("quiet"), QStringLiteral("-count_frames"),
             QStringLiteral("-print_format"), QStringLiteral("json"),
             QStringLiteral("-show_streams"), path });
-    if (!process.waitForFinished(120000))
+    if (!process.waitForFinished(test_support::event_wait_ms()))
         return {};
     const QJsonObject stream = QJsonDocument::fromJson(process.readAllStandardOutput())
                                    .object()
@@ -262,7 +263,7 @@ private slots:
         QSignalSpy done(&wrapper, &ov::ffmpeg::finished);
         QSignalSpy failed(&wrapper, &ov::ffmpeg::failed);
         wrapper.run();
-        QVERIFY(done.wait(120000));
+        QVERIFY(done.wait(test_support::event_wait_ms()));
         QCOMPARE(failed.count(), 0);
         QCOMPARE(probed.count(), 1);
         QCOMPARE(wrapper.frame_count(), 25);
@@ -291,7 +292,7 @@ private slots:
         QSignalSpy done(&wrapper, &ov::ffmpeg::finished);
         QSignalSpy failed(&wrapper, &ov::ffmpeg::failed);
         wrapper.run();
-        QTRY_VERIFY_WITH_TIMEOUT(done.count() + failed.count() > 0, 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(done.count() + failed.count() > 0, test_support::event_wait_ms());
         QCOMPARE(failed.count(), 0);
         QCOMPARE(probe(path(QStringLiteral("graded.mp4"))).frames, 25);
     }
@@ -376,7 +377,7 @@ private slots:
         QSignalSpy failed(&wrapper, &ov::ffmpeg::failed);
         QSignalSpy done(&wrapper, &ov::ffmpeg::finished);
         wrapper.run();
-        QVERIFY(failed.wait(120000));
+        QVERIFY(failed.wait(test_support::event_wait_ms()));
         QCOMPARE(failed.first().first().value<error>(), expected);
         QCOMPARE(done.count(), 0);
     }
@@ -606,7 +607,7 @@ private slots:
         QSignalSpy done(&wrapper, &ov::ffmpeg::finished);
         QSignalSpy failed(&wrapper, &ov::ffmpeg::failed);
         wrapper.run();
-        QTRY_VERIFY_WITH_TIMEOUT(done.count() + failed.count() > 0, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(done.count() + failed.count() > 0, test_support::event_wait_ms());
         if (outcome == 0) {
             QCOMPARE(failed.count(), 0);
             QCOMPARE(done.count(), 1);

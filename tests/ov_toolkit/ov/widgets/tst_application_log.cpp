@@ -1,5 +1,6 @@
 #include "ov/widgets/application_log.h"
 #include "ov/widgets/message_box.h"
+#include "support/event_wait.h"
 
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
@@ -77,7 +78,7 @@ private slots:
     {
         log->filter()->clear();
         log->open_log_window();
-        QTRY_VERIFY(log->window()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(log->window()->isVisible(), test_support::event_wait_ms());
         std::cout << std::flush;
         QTest::qWait(0);
         clear_all();
@@ -94,21 +95,23 @@ private slots:
     {
         std::cout << "hello from cout" << std::endl;
         std::cerr << "hello from cerr" << std::endl;
-        QTRY_VERIFY(app_text().contains("hello from cout"));
-        QTRY_VERIFY(app_text().contains("hello from cerr"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            app_text().contains("hello from cout"), test_support::event_wait_ms());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            app_text().contains("hello from cerr"), test_support::event_wait_ms());
     }
 
     void chunks_of_1023_until_flush()
     {
         std::cout << std::flush;
-        QTRY_VERIFY(true);
+        QTRY_VERIFY_WITH_TIMEOUT(true, test_support::event_wait_ms());
         clear_all();
         const std::string big(5000, 'x');
         std::cout << big; // no flush
         // Four full chunks leave at once; the last 908 characters wait for the flush.
-        QTRY_COMPARE(app_text().count('x'), 4 * 1023);
+        QTRY_COMPARE_WITH_TIMEOUT(app_text().count('x'), 4 * 1023, test_support::event_wait_ms());
         std::cout << std::flush;
-        QTRY_COMPARE(app_text().count('x'), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(app_text().count('x'), 5000, test_support::event_wait_ms());
     }
 
     void threads_all_arrive_in_order()
@@ -132,7 +135,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(app_text().count(QRegularExpression("^worker \\d+ line \\d+$",
                                      QRegularExpression::MultilineOption))
                 == threads * lines,
-            20000);
+            test_support::event_wait_ms());
         QVector<int> next(threads, 0);
         const auto all = app_text().split('\n', Qt::SkipEmptyParts);
         for (const QString& line : all) {
@@ -153,7 +156,8 @@ private slots:
         QTest::qWait(300);
         QVERIFY(!app_text().contains("waiting while hidden"));
         log->open_log_window();
-        QTRY_VERIFY(app_text().contains("waiting while hidden"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            app_text().contains("waiting while hidden"), test_support::event_wait_ms());
     }
 
     void empty_refresh_adds_nothing()
@@ -169,7 +173,8 @@ private slots:
         std::string text(1022, 'a');
         text += "\xC3\xA9 done";
         std::cout << text << std::flush;
-        QTRY_VERIFY(app_text().contains(QString::fromUtf8("\xC3\xA9 done")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            app_text().contains(QString::fromUtf8("\xC3\xA9 done")), test_support::event_wait_ms());
         QVERIFY(!app_text().contains(QChar(0xFFFD)));
     }
 
@@ -349,7 +354,7 @@ private slots:
             QVERIFY(!log->window()->isVisible());
             main_window->activateWindow();
             QTest::keyClick(main_window, key, Qt::ControlModifier | Qt::ShiftModifier);
-            QTRY_VERIFY(log->window()->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(log->window()->isVisible(), test_support::event_wait_ms());
         }
     }
 };

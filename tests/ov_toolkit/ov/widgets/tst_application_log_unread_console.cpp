@@ -1,5 +1,7 @@
 // A program whose standard output is a pipe nobody reads: logging never holds its event loop,
 // and the application log keeps every line (unread_console_child.cpp does the logging).
+#include "support/event_wait.h"
+
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
@@ -30,10 +32,10 @@ private slots:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         child.setProcessEnvironment(environment);
         child.start(QStringLiteral(UNREAD_CONSOLE_CHILD), { verdict_path });
-        QVERIFY(child.waitForStarted(60000));
+        QVERIFY(child.waitForStarted(test_support::event_wait_ms()));
         // A program that waits for its console never gets this far: its first full pipe stops
         // it for good.
-        const bool finished = child.waitForFinished(240000);
+        const bool finished = child.waitForFinished(test_support::event_wait_ms());
         if (!finished) {
             child.kill();
             child.waitForFinished(10000);

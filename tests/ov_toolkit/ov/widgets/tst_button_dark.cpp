@@ -4,6 +4,7 @@
 #include "ov/widgets/button_toggle_switch.h"
 #include "ov/widgets/style_sheet.h"
 #include "ov_resources.h"
+#include "support/event_wait.h"
 
 #include <QtGui/QPainter>
 #include <QtTest/QtTest>
@@ -582,7 +583,7 @@ void tst_button_dark::plain_button_click_highlights_briefly()
     QVERIFY(!plain.isDown());
     QCOMPARE(plain.styleSheet(),
         QStringLiteral("border:2px solid rgb(222,222,222);margin:0px 0px 0px 0px;"));
-    QTRY_VERIFY_WITH_TIMEOUT(!plain.is_highlighted(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!plain.is_highlighted(), test_support::event_wait_ms());
     QCOMPARE(plain.styleSheet(), QStringLiteral("border:none;margin:2px 2px 2px 2px;"));
 }
 
@@ -599,7 +600,7 @@ void tst_button_dark::plain_button_with_rectangle_keeps_its_sheet()
     QVERIFY(framed.is_highlighted());
     const QImage image = grab(framed);
     QCOMPARE(image.pixel(12, 4), qRgb(222, 222, 222));
-    QTRY_VERIFY_WITH_TIMEOUT(!framed.is_highlighted(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!framed.is_highlighted(), test_support::event_wait_ms());
 }
 
 void tst_button_dark::toggle_group_keeps_one_checked()

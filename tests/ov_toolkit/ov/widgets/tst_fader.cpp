@@ -2,6 +2,7 @@
 #include "ov/widgets/fader_normal_vertical.h"
 #include "ov/widgets/fader_normal_vertical_texts.h"
 #include "ov_resources.h"
+#include "support/event_wait.h"
 
 #include <QtGui/QPainter>
 #include <QtTest/QtTest>
@@ -340,8 +341,9 @@ void tst_fader::texts()
     QVERIFY(widget.get_fader());
     QCOMPARE(widget.get_fader()->value(), 100000);
     widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&widget));
-    QTRY_COMPARE(widget.get_fader()->geometry(), QRect(0, fader_y, 22, 230));
+    QVERIFY(QTest::qWaitForWindowExposed(&widget, test_support::event_wait_ms()));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        widget.get_fader()->geometry(), QRect(0, fader_y, 22, 230), test_support::event_wait_ms());
 
     auto* top_label = widget.findChild<QLabel*>(QStringLiteral("top_text"));
     auto* bottom_label = widget.findChild<QLabel*>(QStringLiteral("bottom_text"));

@@ -2,6 +2,7 @@
 #include "ov/widgets/slider.h"
 #include "ov/widgets/widget_overlay.h"
 #include "tessaline_resources.h"
+#include "support/event_wait.h"
 
 #include <QtTest/QtTest>
 #include <QtWidgets/QHBoxLayout>
@@ -295,8 +296,8 @@ void tst_led_overlay_slider::overlay_hover_repaints_on_entering_and_leaving()
     overlay.set_button2_text(QStringLiteral("Two"));
     overlay.set_buttons_enabled(true);
     overlay.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&overlay));
-    QTRY_VERIFY(!overlay.button1_rect().isEmpty());
+    QVERIFY(QTest::qWaitForWindowExposed(&overlay, test_support::event_wait_ms()));
+    QTRY_VERIFY_WITH_TIMEOUT(!overlay.button1_rect().isEmpty(), test_support::event_wait_ms());
     QVERIFY(overlay.hasMouseTracking());
 
     paint_counter counter;
@@ -373,7 +374,7 @@ void tst_led_overlay_slider::overlay_text_changes_repaint_only_when_visible()
     overlay.set_heading_text(QStringLiteral("hidden"));
     QCOMPARE(counter.count, 0);
     overlay.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&overlay));
+    QVERIFY(QTest::qWaitForWindowExposed(&overlay, test_support::event_wait_ms()));
     QCoreApplication::processEvents();
     const int base = counter.count;
     overlay.set_heading_text(QStringLiteral("shown"));

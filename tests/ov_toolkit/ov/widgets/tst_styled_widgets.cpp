@@ -7,6 +7,7 @@
 #include "ov/widgets/radio.h"
 #include "ov/widgets/scroll_area_vertical.h"
 #include "ov_resources.h"
+#include "support/event_wait.h"
 
 #include <QtTest/QtTest>
 #include <QtWidgets/QLabel>
@@ -297,7 +298,7 @@ void tst_styled_widgets::combobox_wheel()
     combo->setGeometry(10, 900, 150, 24);
     area.setWidget(content);
     area.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    QVERIFY(QTest::qWaitForWindowExposed(&area, test_support::event_wait_ms()));
     area.verticalScrollBar()->setValue(850);
     const int scroll = area.verticalScrollBar()->value();
     QCOMPARE(scroll, 850);
@@ -361,7 +362,7 @@ void tst_styled_widgets::panel_frame()
     ov::panel box(layout, topless);
     box.resize(120, 60);
     box.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QVERIFY(QTest::qWaitForWindowExposed(&box, test_support::event_wait_ms()));
 
     auto* frame = box.findChild<QWidget*>(frame_name);
     QVERIFY(frame);
@@ -396,7 +397,7 @@ void tst_styled_widgets::dark_scroll_bars()
     area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     area.resize(200, 200);
     area.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    QVERIFY(QTest::qWaitForWindowExposed(&area, test_support::event_wait_ms()));
     QCOMPARE(area.verticalScrollBar()->width(), 11);
     QCOMPARE(area.horizontalScrollBar()->height(), 11);
 }
@@ -420,8 +421,9 @@ void tst_styled_widgets::scroll_area_vertical_never_scrolls_sideways()
     area.content_layout->addWidget(wide);
     area.resize(300, 200);
     area.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&area));
-    QTRY_VERIFY(area.scroll_area->verticalScrollBar()->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(&area, test_support::event_wait_ms()));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        area.scroll_area->verticalScrollBar()->isVisible(), test_support::event_wait_ms());
     QVERIFY(!area.scroll_area->horizontalScrollBar()->isVisible());
     QCOMPARE(area.scroll_area->widget()->parentWidget(), area.scroll_area->viewport());
     QCOMPARE(area.scroll_area->widget()->layout(), area.content_layout);
