@@ -5,6 +5,7 @@
 // expected at Finalize.
 #include "finalization_test_support.h"
 #include "simulated_turntable.h"
+#include "support/event_wait.h"
 
 #include "hardware/hardware_interface.h"
 #include "ov/application/language.h"
@@ -14,6 +15,7 @@
 #include "pipeline/workspace/file_operations.h"
 
 #include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
 
@@ -24,16 +26,21 @@ using namespace shooting_test;
 
 namespace {
 
-constexpr int shot_wait_ms = 90000;
+// A shot, a box or a tool's answer takes as long as the machine lets it: none of these waits is
+// what the tests check, so each lasts as long as the test may run.
+const int shot_wait_ms = test_support::event_wait_ms();
 
-// Waits in the event loop until `done` holds; false when `ms` run out first.
+// Waits in the event loop until `done` holds; false when `ms` run out first. It sleeps until an
+// event comes, at least every 20 ms, so that it leaves the cores to the programs it waits for.
 bool wait_for(const std::function<bool()>& done, int ms = shot_wait_ms)
 {
     QDeadlineTimer deadline(ms);
+    QTimer tick;
+    tick.start(20);
     while (!done()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -328,7 +335,7 @@ private slots:
         box_log boxes;
         boxes.answer = [](ov::message_box&) { return int(QMessageBox::No); };
         access::button_360_shot(w)->click();
-        QVERIFY(wait_for([&boxes] { return !boxes.shown.isEmpty(); }, 60000));
+        QVERIFY(wait_for([&boxes] { return !boxes.shown.isEmpty(); }));
         QCOMPARE(boxes.titles().first(), QStringLiteral("Controller stopped"));
         QVERIFY2(boxes.shown.first().contains(
                      "The controller reported an error (Invalid Angle (command 0x04))"),
@@ -388,7 +395,7 @@ private slots:
             // The next status poll.
             turntable.box.wrong_command_next(1, 0x0f);
         }
-        QVERIFY(wait_for([&boxes] { return !boxes.shown.isEmpty(); }, 60000));
+        QVERIFY(wait_for([&boxes] { return !boxes.shown.isEmpty(); }));
         QCOMPARE(boxes.shown.size(), 1);
         QCOMPARE(boxes.titles().first(), QStringLiteral("Controller stopped"));
         const QString expected
@@ -476,7 +483,7 @@ private slots:
         boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
         turntable.box.error_next(7, 1, 4);
         access::button_360_shot(w)->click();
-        QVERIFY(wait_for([&boxes] { return !boxes.shown.isEmpty(); }, 60000));
+        QVERIFY(wait_for([&boxes] { return !boxes.shown.isEmpty(); }));
         QCOMPARE(boxes.titles(), QStringList { stopped });
         // The cancelled shot's calls to the tool, in the same moment as the reconnect.
         QVERIFY(wait_for([&] { return commands(dolmarin).count("SaveBrush") > brushes_saved; }));
@@ -557,7 +564,7 @@ private slots:
         } else {
             turntable.box.wrong_command_next(1, 0x0f);
         }
-        QVERIFY(wait_for([&boxes] { return !boxes.shown.isEmpty(); }, 60000));
+        QVERIFY(wait_for([&boxes] { return !boxes.shown.isEmpty(); }));
         QCOMPARE(boxes.titles(),
             QStringList { QCoreApplication::translate("MainWindow", "Controller stopped") });
         QVERIFY(boxes.titles().first() != QLatin1String("Controller stopped"));
@@ -642,7 +649,7 @@ private slots:
         const int target = on_the_way_back ? 135 : 90;
         QVERIFY(wait_for([this, target] { return turntable.move_targets().contains(target); }));
         turntable.box.disconnect_tcp_client();
-        QVERIFY(wait_for([&boxes] { return !boxes.shown.isEmpty(); }, 60000));
+        QVERIFY(wait_for([&boxes] { return !boxes.shown.isEmpty(); }));
         QCOMPARE(boxes.shown, QStringList { shown });
         QVERIFY(!access::sequence_running(w));
         QVERIFY(!access::step_timer_active(w));

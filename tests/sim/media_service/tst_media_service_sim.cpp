@@ -1,7 +1,7 @@
 // The simulated media service against a client we did not write (curl, with its own Basic
 // authentication and uploads) and as the standalone program.
 #include "sim/media_service/media_service.h"
-#include "support/test_limit.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -33,10 +33,10 @@ http_result curl(const QStringList& arguments)
             QStringLiteral("-D"), headers, QStringLiteral("-o"), QStringLiteral("-"),
             QStringLiteral("-w"), QStringLiteral("\n%{http_code}") }
             + arguments);
-    if (!process.waitForStarted(test_limit::whole_ms()))
+    if (!process.waitForStarted(test_support::event_wait_ms()))
         qFatal("curl does not start");
     QSignalSpy done(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
-    if (!done.wait(test_limit::whole_ms()))
+    if (!done.wait(test_support::event_wait_ms()))
         qFatal("curl did not finish");
     const QByteArray output = process.readAllStandardOutput();
     const int split = output.lastIndexOf('\n');
@@ -335,7 +335,7 @@ private slots:
     {
         QProcess help;
         help.start(QStringLiteral(MEDIA_SERVICE_SIM_PROGRAM), { "--help" });
-        QVERIFY(help.waitForFinished(test_limit::whole_ms()));
+        QVERIFY(help.waitForFinished(test_support::event_wait_ms()));
         QCOMPARE(help.exitCode(), 0);
         QVERIFY(help.readAllStandardOutput().contains("TARSKEN_API_URL"));
 
@@ -345,9 +345,9 @@ private slots:
         program.start(QStringLiteral(MEDIA_SERVICE_SIM_PROGRAM),
             { "--port", "0", "--port-file", port_file, "--user", "u", "--password", "p", "--store",
                 folder.filePath("objects") });
-        QVERIFY(program.waitForStarted(test_limit::whole_ms()));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            QFile::exists(port_file) && QFileInfo(port_file).size() > 0, test_limit::whole_ms());
+        QVERIFY(program.waitForStarted(test_support::event_wait_ms()));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(port_file) && QFileInfo(port_file).size() > 0,
+            test_support::event_wait_ms());
         QFile f(port_file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QString base
@@ -357,7 +357,7 @@ private slots:
         QByteArray out;
         QTRY_VERIFY_WITH_TIMEOUT(
             (out += program.readAllStandardOutput()).contains("ok: SOLO EXTERIOR"),
-            test_limit::whole_ms());
+            test_support::event_wait_ms());
         QStringList request = post_json(base + "/api/storage/360-degree-images/requests",
             request_360({ "x.jpg" }, 8, "SOLO"), false);
         request << "--basic"
@@ -373,10 +373,10 @@ private slots:
                                     .toString();
         QCOMPARE(curl({ "-T", QFINDTESTDATA("tst_media_service_sim.cpp"), address }).status, 200);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder.filePath("objects/SOLO/EXTERIOR/8/x.jpg")),
-            test_limit::whole_ms());
+            test_support::event_wait_ms());
 
         program.write("quit\n");
-        QVERIFY(program.waitForFinished(test_limit::whole_ms()));
+        QVERIFY(program.waitForFinished(test_support::event_wait_ms()));
         QCOMPARE(program.exitCode(), 0);
     }
 };

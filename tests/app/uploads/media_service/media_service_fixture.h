@@ -2,7 +2,7 @@
 
 // What the media-service tests share: a folder of small files to send and a way to wait for a
 // package's end. The simulator (tests/sim/media_service) plays the service on 127.0.0.1.
-#include "support/test_limit.h"
+#include "support/event_wait.h"
 #include "uploads/media_service/tarsken_media_service_package.h"
 
 #include <QtCore/QDir>
@@ -16,10 +16,10 @@
 namespace media_test {
 
 // Waits for what a test does not time (a package's end, a request that arrives) last as long as
-// the test may run (support/test_limit.h).
+// the test may run (support/event_wait.h).
 inline int wait_ms()
 {
-    return test_limit::whole_ms();
+    return test_support::event_wait_ms();
 }
 
 inline QByteArray content_of(const QString& relative)

@@ -3,7 +3,7 @@
 // kind, kept and stale connections, servers that stop, close or answer early, and servers that
 // close kept connections at any moment without saying so.
 #include "ov/network/http_sender.h"
-#include "support/test_limit.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QCryptographicHash>
@@ -256,7 +256,7 @@ struct run {
         , errors(t, &ov::http_transfer::error_occurred)
     {
     }
-    bool wait() { return finished.count() > 0 || finished.wait(test_limit::whole_ms()); }
+    bool wait() { return finished.count() > 0 || finished.wait(test_support::event_wait_ms()); }
     ov::http_transfer* transfer;
     QSignalSpy finished;
     QSignalSpy errors;
@@ -281,7 +281,7 @@ struct chain {
     {
         send(0);
         return QTest::qWaitFor(
-            [this] { return ended == int(bodies.size()); }, test_limit::whole_ms());
+            [this] { return ended == int(bodies.size()); }, test_support::event_wait_ms());
     }
     void send(int i)
     {
@@ -1197,7 +1197,7 @@ void tst_http_sender::abort_and_unknown_schemes_report_afterwards()
     script_peer peer;
     peer.steps = { { script_peer::step::never, {}, false } };
     run aborted(sender.send("PUT", peer.url(), {}, nullptr, pattern(100)));
-    QTRY_COMPARE_WITH_TIMEOUT(peer.bodies.size(), 1, test_limit::whole_ms());
+    QTRY_COMPARE_WITH_TIMEOUT(peer.bodies.size(), 1, test_support::event_wait_ms());
     aborted.transfer->abort();
     aborted.transfer->abort();
     QCOMPARE(aborted.finished.count(), 1);

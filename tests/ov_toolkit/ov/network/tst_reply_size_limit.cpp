@@ -1,7 +1,7 @@
 // reply_size_limit against a small HTTP server on 127.0.0.1 that answers with a body of a
 // given size, announced or not, or with a body that never ends.
 #include "ov/network/reply_size_limit.h"
-#include "support/test_limit.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -118,7 +118,7 @@ private slots:
         QNetworkReply* reply = network.get(QNetworkRequest(server.url()));
         new reply_size_limit(reply, limit);
         QSignalSpy finished(reply, &QNetworkReply::finished);
-        QVERIFY(finished.wait(test_limit::whole_ms()));
+        QVERIFY(finished.wait(test_support::event_wait_ms()));
         QCOMPARE(reply_size_limit::exceeded(reply), !kept);
         if (kept) {
             QCOMPARE(reply->error(), QNetworkReply::NoError);
@@ -154,7 +154,7 @@ private slots:
                      .arg(server.url().port()))));
         new reply_size_limit(reply, 1024 * 1024);
         QSignalSpy finished(reply, &QNetworkReply::finished);
-        QVERIFY(finished.wait(test_limit::whole_ms()));
+        QVERIFY(finished.wait(test_support::event_wait_ms()));
         QVERIFY(reply_size_limit::exceeded(reply));
         delete reply;
         qInstallMessageHandler(previous);

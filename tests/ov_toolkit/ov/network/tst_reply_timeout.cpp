@@ -1,7 +1,7 @@
 // ReplyTimeout against a small HTTP server on 127.0.0.1 that answers at once, never, or a byte
 // at a time.
 #include "ov/network/reply_timeout.h"
-#include "support/test_limit.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -93,7 +93,7 @@ outcome fetch(QNetworkAccessManager& network, const QUrl& url, int timeout_ms,
     QObject::connect(
         reply, &QNetworkReply::readyRead, reply, [&body, reply] { body += reply->readAll(); });
     QSignalSpy finished(reply, &QNetworkReply::finished);
-    if (!finished.wait(test_limit::whole_ms()))
+    if (!finished.wait(test_support::event_wait_ms()))
         qFatal("the reply never finished");
     body += reply->readAll();
     const outcome result { reply->error(), body };
@@ -131,11 +131,11 @@ private slots:
         QPointer<ReplyTimeout> timeout = new ReplyTimeout(reply, 20000);
         QCOMPARE(timeout->parent(), reply);
         QSignalSpy finished(reply, &QNetworkReply::finished);
-        QVERIFY(finished.wait(test_limit::whole_ms()));
+        QVERIFY(finished.wait(test_support::event_wait_ms()));
         QCOMPARE(reply->error(), QNetworkReply::NoError);
         QCOMPARE(reply->readAll().size(), 1000);
         // It deletes itself once the reply has finished, long before the reply goes.
-        QTRY_VERIFY_WITH_TIMEOUT(timeout.isNull(), test_limit::whole_ms());
+        QTRY_VERIFY_WITH_TIMEOUT(timeout.isNull(), test_support::event_wait_ms());
         delete reply;
     }
 

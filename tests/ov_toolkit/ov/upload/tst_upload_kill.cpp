@@ -7,7 +7,7 @@
 
 #include "ov/upload/upload_state_file.h"
 #include "scripted_upload_provider.h"
-#include "support/test_limit.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
@@ -106,7 +106,8 @@ private slots:
             child.setProgram(QStringLiteral(UPLOAD_QUEUE_CHILD));
             child.setArguments({ folder, QString::number(random()), QString::number(next_number) });
             child.start();
-            QVERIFY2(child.waitForStarted(test_limit::whole_ms()), qPrintable(child.errorString()));
+            QVERIFY2(child.waitForStarted(test_support::event_wait_ms()),
+                qPrintable(child.errorString()));
 
             // Kill after a random number of confirmed steps; the child runs on meanwhile, so
             // the kill lands at any point of its work.
@@ -114,7 +115,7 @@ private slots:
             int confirmed = 0;
             QByteArray output;
             while (confirmed < kill_after) {
-                if (!child.waitForReadyRead(test_limit::whole_ms())) {
+                if (!child.waitForReadyRead(test_support::event_wait_ms())) {
                     QFAIL(
                         qPrintable(QStringLiteral("the child stopped: %1")
                                        .arg(QString::fromLocal8Bit(child.readAllStandardError()))));
@@ -124,7 +125,7 @@ private slots:
                 confirmed = output.count("\nend ");
             }
             child.kill();
-            QVERIFY(child.waitForFinished(test_limit::whole_ms()));
+            QVERIFY(child.waitForFinished(test_support::event_wait_ms()));
             QCOMPARE(child.exitStatus(), QProcess::CrashExit);
             output += child.readAllStandardOutput();
             const QString errors = QString::fromLocal8Bit(child.readAllStandardError());

@@ -1,6 +1,6 @@
 #include "ov/upload/upload_state_file.h"
 #include "scripted_upload_package.h"
-#include "support/test_limit.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -260,7 +260,8 @@ private slots:
             &package, &ov::upload_package::state_changed, this,
             [&](ov::upload_package*, upload_package_state s) { seen = s; }, Qt::QueuedConnection);
         package.change_state(upload_package_state::paused);
-        QTRY_COMPARE_WITH_TIMEOUT(seen, upload_package_state::paused, test_limit::whole_ms());
+        QTRY_COMPARE_WITH_TIMEOUT(
+            seen, upload_package_state::paused, test_support::event_wait_ms());
         QCOMPARE(QMetaType::type("upload_package_state"), qMetaTypeId<ov::upload_package_state>());
     }
 

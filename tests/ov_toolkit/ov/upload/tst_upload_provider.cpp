@@ -11,7 +11,7 @@
 #include <QtTest/QtTest>
 
 #include "support/small_disk.h"
-#include "support/test_limit.h"
+#include "support/event_wait.h"
 
 #include <cerrno>
 #include <cstring>
@@ -322,7 +322,7 @@ private slots:
         provider.enqueue_package(b);
         provider.enable();
         QTRY_COMPARE_WITH_TIMEOUT(
-            provider.get_completed().size(), std::size_t(2), test_limit::whole_ms());
+            provider.get_completed().size(), std::size_t(2), test_support::event_wait_ms());
         QCOMPARE(provider.get_state(), upload_provider_state::ready);
         QCOMPARE(provider.get_progress(), 0.0f);
     }

@@ -4,7 +4,7 @@
 #include "ov/widgets/button_dark.h"
 #include "scripted_upload_package.h"
 #include "scripted_upload_provider.h"
-#include "support/test_limit.h"
+#include "support/event_wait.h"
 #include "tessaline_resources.h"
 
 #include <QtCore/QTemporaryDir>
@@ -192,7 +192,7 @@ private slots:
         manual_provider provider;
         ov::upload_provider_ui window(&provider);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window, test_limit::whole_ms()));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, test_support::event_wait_ms()));
         provider.enable();
         const package_ptr sending = make("sending"), failed = make("failed"),
                           waiting = make("waiting");
@@ -364,7 +364,7 @@ private slots:
         a->send_file(true);
         settle();
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window, test_limit::whole_ms()));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, test_support::event_wait_ms()));
         const QImage shot = window.grab().toImage();
         QCOMPARE(shot.size(), QSize(850, 350));
         // The window's own background.

@@ -1,6 +1,6 @@
 #include "peer_process.h"
 
-#include "support/test_limit.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
@@ -18,14 +18,14 @@ bool peer_process::start(const QString& program, const QStringList& arguments)
     process.setArguments(arguments);
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.start();
-    if (!process.waitForStarted(test_limit::whole_ms())) {
+    if (!process.waitForStarted(test_support::event_wait_ms())) {
         why = QStringLiteral("%1 did not start: %2").arg(program, process.errorString());
         return false;
     }
     static const QRegularExpression listening(
         QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
     // A limit for a dead peer only; a loaded machine may need minutes to start node.
-    const QDeadlineTimer deadline(test_limit::whole_ms());
+    const QDeadlineTimer deadline(test_support::event_wait_ms());
     while (!deadline.hasExpired()) {
         if (!process.waitForReadyRead(1000) && process.state() != QProcess::Running)
             break;

@@ -1,6 +1,6 @@
 #include "s3_test_support.h"
 
-#include "support/test_limit.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
@@ -23,13 +23,13 @@ QJsonDocument run_python(
     environment.insert(QStringLiteral("AWS_EC2_METADATA_DISABLED"), QStringLiteral("true"));
     python.setProcessEnvironment(environment);
     python.start(QStringLiteral("/usr/bin/python3"), QStringList { folder + script } + arguments);
-    if (!python.waitForStarted(test_limit::whole_ms())) {
+    if (!python.waitForStarted(test_support::event_wait_ms())) {
         *error = python.errorString();
         return {};
     }
     python.write(input);
     python.closeWriteChannel();
-    if (!python.waitForFinished(test_limit::whole_ms()) || python.exitCode() != 0) {
+    if (!python.waitForFinished(test_support::event_wait_ms()) || python.exitCode() != 0) {
         *error = QString::fromUtf8(python.readAllStandardError());
         return {};
     }

@@ -11,7 +11,7 @@
 #include "peer_process.h"
 #include "s3_test_support.h"
 #include "support/json_keys_twice.h"
-#include "support/test_limit.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -97,7 +97,7 @@ private:
     void start_and_wait(const package_ptr& package)
     {
         package->process();
-        QTRY_VERIFY_WITH_TIMEOUT(ended(package), test_limit::whole_ms());
+        QTRY_VERIFY_WITH_TIMEOUT(ended(package), test_support::event_wait_ms());
     }
 
 private slots:
@@ -570,9 +570,9 @@ void tst_amazon_s3_upload_package::a_408_to_a_put_the_server_read_fails_it()
         QSignalSpy progress(package.get(), &ov::upload_package::progress);
         QTest::ignoreMessage(QtWarningMsg, failed_put);
         package->process();
-        QTRY_VERIFY_WITH_TIMEOUT(progress.size() >= 1, test_limit::whole_ms());
+        QTRY_VERIFY_WITH_TIMEOUT(progress.size() >= 1, test_support::event_wait_ms());
         proxy.fail_next(1, 408, "");
-        QTRY_VERIFY_WITH_TIMEOUT(ended(package), test_limit::whole_ms());
+        QTRY_VERIFY_WITH_TIMEOUT(ended(package), test_support::event_wait_ms());
         QCOMPARE(package->get_state(), upload_package_state::error);
         QCOMPARE(package->get_failed_files().size(), 1);
         QCOMPARE(package->get_done_files().size(), 2);
@@ -697,13 +697,13 @@ void tst_amazon_s3_upload_package::pause_waits_for_the_put_in_flight()
     package->set_clients(s3_for(proxy.endpoint()), nullptr);
 
     package->process();
-    QTRY_COMPARE_WITH_TIMEOUT(proxy.requests().size(), 1, test_limit::whole_ms());
+    QTRY_COMPARE_WITH_TIMEOUT(proxy.requests().size(), 1, test_support::event_wait_ms());
     QVERIFY(package->is_request_in_flight());
     package->pause();
     QCOMPARE(package->get_state(), upload_package_state::uploading);
     proxy.hold(false);
     QTRY_COMPARE_WITH_TIMEOUT(
-        package->get_state(), upload_package_state::paused, test_limit::whole_ms());
+        package->get_state(), upload_package_state::paused, test_support::event_wait_ms());
     QCOMPARE(package->get_done_files(), QStringList { root + "/0.jpg" });
     QVERIFY(!package->is_request_in_flight());
     QCOMPARE(proxy.requests().size(), 1);
@@ -716,7 +716,7 @@ void tst_amazon_s3_upload_package::pause_waits_for_the_put_in_flight()
     package->resume();
     // Shown as uploading again at once, so the queue does not let it be removed meanwhile.
     QCOMPARE(package->get_state(), upload_package_state::uploading);
-    QTRY_VERIFY_WITH_TIMEOUT(ended(package), test_limit::whole_ms());
+    QTRY_VERIFY_WITH_TIMEOUT(ended(package), test_support::event_wait_ms());
     QCOMPARE(package->get_state(), upload_package_state::done);
     QCOMPARE(proxy.requests().size(), 3);
     QCOMPARE(s3_test::list_bucket(s3rver.endpoint(), in, &error).size(), 3);
@@ -737,7 +737,7 @@ void tst_amazon_s3_upload_package::resume_before_the_outcome_puts_each_file_once
     package->set_clients(s3_for(proxy.endpoint()), nullptr);
 
     package->process();
-    QTRY_COMPARE_WITH_TIMEOUT(proxy.requests().size(), 1, test_limit::whole_ms());
+    QTRY_COMPARE_WITH_TIMEOUT(proxy.requests().size(), 1, test_support::event_wait_ms());
     package->pause();
     package->resume();
     package->pause();
@@ -745,7 +745,7 @@ void tst_amazon_s3_upload_package::resume_before_the_outcome_puts_each_file_once
     QCoreApplication::processEvents();
     QCOMPARE(proxy.requests().size(), 1);
     proxy.hold(false);
-    QTRY_VERIFY_WITH_TIMEOUT(ended(package), test_limit::whole_ms());
+    QTRY_VERIFY_WITH_TIMEOUT(ended(package), test_support::event_wait_ms());
     QCOMPARE(package->get_state(), upload_package_state::done);
     QStringList paths;
     for (const auto& request : proxy.requests())
@@ -770,7 +770,7 @@ void tst_amazon_s3_upload_package::package_gone_before_the_outcome()
         package->set_params(params("/", fresh_bucket()));
         package->set_clients(client, nullptr);
         package->process();
-        QTRY_COMPARE_WITH_TIMEOUT(proxy.requests().size(), 1, test_limit::whole_ms());
+        QTRY_COMPARE_WITH_TIMEOUT(proxy.requests().size(), 1, test_support::event_wait_ms());
     }
     proxy.hold(false);
     // A later package on the same client gets its own outcome, and only its own.
@@ -992,7 +992,7 @@ void tst_amazon_s3_upload_package::restored_package_continues_and_keeps_its_para
     package->pause(); // stops after the first file
     package->process();
     QTRY_COMPARE_WITH_TIMEOUT(
-        package->get_state(), upload_package_state::paused, test_limit::whole_ms());
+        package->get_state(), upload_package_state::paused, test_support::event_wait_ms());
     QCOMPARE(package->get_current_file_index(), 1);
 
     QTemporaryDir folder;
@@ -1151,18 +1151,18 @@ void tst_amazon_s3_upload_package::notification_leaves_the_event_loop_running()
     package->set_clients(s3_for(s3rver.endpoint()), sns_for(proxy.endpoint()));
 
     package->process();
-    QTRY_COMPARE_WITH_TIMEOUT(proxy.requests().size(), 1, test_limit::whole_ms());
+    QTRY_COMPARE_WITH_TIMEOUT(proxy.requests().size(), 1, test_support::event_wait_ms());
     QCOMPARE(proxy.requests().first().method, QByteArray("POST"));
     // The put is done and the publish is on its way; timers of this thread still fire.
     QCOMPARE(package->get_done_files().size(), 1);
     QCOMPARE(package->get_state(), upload_package_state::uploading);
     bool timer_fired = false;
     QTimer::singleShot(0, [&timer_fired] { timer_fired = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(timer_fired, test_limit::whole_ms());
+    QTRY_VERIFY_WITH_TIMEOUT(timer_fired, test_support::event_wait_ms());
     QCOMPARE(package->get_state(), upload_package_state::uploading);
 
     proxy.hold(false);
-    QTRY_VERIFY_WITH_TIMEOUT(ended(package), test_limit::whole_ms());
+    QTRY_VERIFY_WITH_TIMEOUT(ended(package), test_support::event_wait_ms());
     QCOMPARE(package->get_state(), upload_package_state::done);
     QCOMPARE(proxy.requests().size(), 1);
     QFile file(record);

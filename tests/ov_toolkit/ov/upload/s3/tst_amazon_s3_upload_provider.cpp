@@ -12,7 +12,7 @@
 #include "peer_process.h"
 #include "s3_test_support.h"
 #include "scripted_upload_package.h"
-#include "support/test_limit.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
@@ -350,9 +350,9 @@ void tst_amazon_s3_upload_provider::queue_uploads_packages_in_turn()
     QVERIFY(provider.enqueue_package(second));
 
     QTRY_COMPARE_WITH_TIMEOUT(
-        provider.get_completed().size(), std::size_t(2), test_limit::whole_ms());
+        provider.get_completed().size(), std::size_t(2), test_support::event_wait_ms());
     QTRY_COMPARE_WITH_TIMEOUT(
-        provider.get_state(), upload_provider_state::ready, test_limit::whole_ms());
+        provider.get_state(), upload_provider_state::ready, test_support::event_wait_ms());
     QCOMPARE(provider.get_completed().front().get(), first.get());
     QVERIFY(provider.get_pending().empty());
     bool reported_uploading = false;
@@ -378,11 +378,11 @@ void tst_amazon_s3_upload_provider::package_without_credentials_fails()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot upload to Amazon S3"));
     QVERIFY(provider.enqueue_package(package));
     QTRY_COMPARE_WITH_TIMEOUT(
-        package->get_state(), upload_package_state::error, test_limit::whole_ms());
+        package->get_state(), upload_package_state::error, test_support::event_wait_ms());
     QCOMPARE(package->get_error_string(),
         QString("Cannot upload to Amazon S3: No access key, secret key and region are set."));
     QTRY_COMPARE_WITH_TIMEOUT(
-        provider.get_state(), upload_provider_state::error, test_limit::whole_ms());
+        provider.get_state(), upload_provider_state::error, test_support::event_wait_ms());
 }
 
 void tst_amazon_s3_upload_provider::foreign_front_package_is_an_error()
@@ -398,7 +398,7 @@ void tst_amazon_s3_upload_provider::foreign_front_package_is_an_error()
     QVERIFY(provider.enqueue_package(foreign));
     QSignalSpy states(&provider, &ov::upload_provider::state_changed);
     // Every tick says so again while the package stays at the front.
-    QTRY_VERIFY_WITH_TIMEOUT(states.size() >= 2, test_limit::whole_ms());
+    QTRY_VERIFY_WITH_TIMEOUT(states.size() >= 2, test_support::event_wait_ms());
     QCOMPARE(provider.get_state(), upload_provider_state::error);
     QCOMPARE(foreign->process_calls, 0);
     provider.disable();
@@ -426,7 +426,7 @@ void tst_amazon_s3_upload_provider::pause_and_resume()
     QCOMPARE(provider.get_state(), upload_provider_state::uploading);
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("without a S3Client instance"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot upload to Amazon S3"));
-    QTRY_VERIFY_WITH_TIMEOUT(package->is_started(), test_limit::whole_ms());
+    QTRY_VERIFY_WITH_TIMEOUT(package->is_started(), test_support::event_wait_ms());
     provider.disable();
     QCOMPARE(provider.get_state(), upload_provider_state::disabled);
 }
@@ -448,7 +448,7 @@ void tst_amazon_s3_upload_provider::new_keys_while_a_package_runs()
     provider.enable();
     auto first = package_of(root + "/one", "one");
     QVERIFY(provider.enqueue_package(first));
-    QTRY_COMPARE_WITH_TIMEOUT(proxy.requests().size(), 1, test_limit::whole_ms());
+    QTRY_COMPARE_WITH_TIMEOUT(proxy.requests().size(), 1, test_support::event_wait_ms());
     std::weak_ptr<const ov::s3_client> old_client = provider.get_s3_client();
 
     // s3rver takes any key of its account; a change of the secret is a change all the same.
@@ -458,12 +458,12 @@ void tst_amazon_s3_upload_provider::new_keys_while_a_package_runs()
     QVERIFY(!old_client.expired()); // the running package still holds it
     proxy.hold(false);
     QTRY_COMPARE_WITH_TIMEOUT(
-        first->get_state(), upload_package_state::done, test_limit::whole_ms());
+        first->get_state(), upload_package_state::done, test_support::event_wait_ms());
 
     auto second = package_of(root + "/two", "two");
     QVERIFY(provider.enqueue_package(second));
     QTRY_COMPARE_WITH_TIMEOUT(
-        second->get_state(), upload_package_state::done, test_limit::whole_ms());
+        second->get_state(), upload_package_state::done, test_support::event_wait_ms());
     // Signed with the new secret: the last request's signature differs from what the old key
     // gives for the same request.
     QCOMPARE(proxy.requests().size(), 2);
@@ -475,7 +475,7 @@ void tst_amazon_s3_upload_provider::new_keys_while_a_package_runs()
         reference.at(0).toObject().value("authorization").toString());
     first.reset();
     provider.remove_package(0);
-    QTRY_VERIFY_WITH_TIMEOUT(old_client.expired(), test_limit::whole_ms());
+    QTRY_VERIFY_WITH_TIMEOUT(old_client.expired(), test_support::event_wait_ms());
 }
 
 void tst_amazon_s3_upload_provider::restored_packages_upload_after_enable()
@@ -496,7 +496,7 @@ void tst_amazon_s3_upload_provider::restored_packages_upload_after_enable()
     QCOMPARE(provider.get_pending().size(), std::size_t(1));
     provider.enable();
     QTRY_COMPARE_WITH_TIMEOUT(
-        provider.get_completed().size(), std::size_t(1), test_limit::whole_ms());
+        provider.get_completed().size(), std::size_t(1), test_support::event_wait_ms());
     QString error;
     QCOMPARE(QStringList(s3_test::list_bucket(s3rver.endpoint(), "restored", &error).keys()),
         QStringList { "saved/a.jpg" });
@@ -528,7 +528,7 @@ void tst_amazon_s3_upload_provider::secret_key_stays_out_of_logs_and_state_files
     QVERIFY(provider.enqueue_package(accepted));
     QTRY_VERIFY_WITH_TIMEOUT(accepted->get_state() == upload_package_state::done
             || accepted->get_state() == upload_package_state::error,
-        test_limit::whole_ms());
+        test_support::event_wait_ms());
 
     // A refused put: the key goes through the error path and its texts.
     store.set(config.bucket, "no-such-bucket");
@@ -536,7 +536,7 @@ void tst_amazon_s3_upload_provider::secret_key_stays_out_of_logs_and_state_files
     auto refused = package_of(root, "refused");
     QVERIFY(provider.enqueue_package(refused));
     QTRY_COMPARE_WITH_TIMEOUT(
-        refused->get_state(), upload_package_state::error, test_limit::whole_ms());
+        refused->get_state(), upload_package_state::error, test_support::event_wait_ms());
     provider.disable();
 
     ov::aws_api::init(ov::aws_api::options());

@@ -9,7 +9,7 @@
 #include "ov/upload/s3/s3_client.h"
 #include "ov/upload/s3/sns_client.h"
 #include "s3_test_support.h"
-#include "support/test_limit.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
@@ -233,7 +233,7 @@ ov::aws_outcome put_with(s3_client& client, const QString& path, const QByteArra
         called = true;
         result = outcome;
     });
-    [&] { QTRY_VERIFY_WITH_TIMEOUT(called, test_limit::whole_ms()); }();
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(called, test_support::event_wait_ms()); }();
     return result;
 }
 
@@ -275,7 +275,7 @@ ov::aws_outcome put_through(const QString& endpoint, const QString& region, cons
         called = true;
         result = outcome;
     });
-    [&] { QTRY_VERIFY_WITH_TIMEOUT(called, test_limit::whole_ms()); }();
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(called, test_support::event_wait_ms()); }();
     return result;
 }
 
@@ -868,7 +868,7 @@ void tst_aws_client::missing_keys_fail_without_sending()
         result = outcome;
     });
     QVERIFY(!called);
-    QTRY_VERIFY_WITH_TIMEOUT(called, test_limit::whole_ms());
+    QTRY_VERIFY_WITH_TIMEOUT(called, test_support::event_wait_ms());
     QVERIFY(!result.success);
     QCOMPARE(result.error.type, aws_error::kind::client);
     QVERIFY(!result.error.retryable);
@@ -1043,7 +1043,7 @@ void tst_aws_client::file_body_hash()
 
     QProcess sha256sum;
     sha256sum.start("sha256sum", { path });
-    QVERIFY(sha256sum.waitForFinished(test_limit::whole_ms()));
+    QVERIFY(sha256sum.waitForFinished(test_support::event_wait_ms()));
     QCOMPARE(sha256sum.exitCode(), 0);
     const QByteArray expected = sha256sum.readAllStandardOutput().left(64);
     QCOMPARE(expected.size(), 64);
