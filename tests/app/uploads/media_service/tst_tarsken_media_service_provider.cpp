@@ -15,6 +15,7 @@
 #include <QtCore/QSettings>
 #include <QtCore/QUrl>
 #include <QtNetwork/QAuthenticator>
+#include <QtNetwork/QHostAddress>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtTest/QtTest>
@@ -76,6 +77,27 @@ class tst_tarsken_media_service_provider : public QObject {
         return package;
     }
 
+    // A new service that takes the studio's testing account, on the given port (0: any), in place
+    // of the one before. The program's network access manager outlives the test functions and
+    // keeps what it learnt per address: its connections, which send the credentials they sent
+    // before without being asked, and the credentials last given for the address, which it
+    // sends by itself at the next challenge of another request before it asks the provider
+    // again. The system may hand a service the port of an earlier function's service, whose
+    // account answers would then reach this one; the manager forgets them here, as a program
+    // that just started knows none.
+    bool start_service(quint16 port = 0)
+    {
+        service.reset();
+        provider::network_access_manager()->clearAccessCache();
+        service = std::make_unique<media_service>();
+        if (!service->listen(QHostAddress::LocalHost, port))
+            return false;
+        service->set_credentials(
+            default_text(provider::testing.username), default_text(provider::testing.password));
+        qputenv("TARSKEN_API_URL", service->base_url().toUtf8());
+        return true;
+    }
+
     // A configured, enabled provider pointed at the simulator.
     void start(tarsken_media_service_provider& p)
     {
@@ -95,13 +117,9 @@ private slots:
     void init()
     {
         QSettings().clear();
-        service = std::make_unique<media_service>();
-        QVERIFY(service->listen());
-        service->set_credentials(
-            default_text(provider::testing.username), default_text(provider::testing.password));
+        QVERIFY(start_service());
         dir = std::make_unique<QTemporaryDir>();
         QVERIFY(dir->isValid());
-        qputenv("TARSKEN_API_URL", service->base_url().toUtf8());
     }
 
     void cleanup() { qputenv("TARSKEN_API_URL", "http://127.0.0.1:9"); }
@@ -356,10 +374,38 @@ private slots:
             QVERIFY(service->objects().contains(vin + "/EXTERIOR/2/" + name));
     }
 
-    // Basic authentication: answered with the account, five times at most after the account
-    // was taken.
+    // Basic authentication: the first request goes without credentials, the service's challenge
+    // is answered once with the account. Also when the service has the port of an earlier one
+    // that took the account or refused the password the studio had then.
+    void authentication_data()
+    {
+        QTest::addColumn<QString>("earlier_password");
+        QTest::newRow("new port") << QString();
+        QTest::newRow("port of a service that took the account")
+            << default_text(provider::testing.password);
+        QTest::newRow("port of a service that refused the password") << "wrong-one";
+    }
+
     void authentication()
     {
+        QFETCH(QString, earlier_password);
+        if (!earlier_password.isEmpty()) {
+            {
+                QSettings settings;
+                settings.setValue(provider::testing.password.key, earlier_password);
+                manual_provider earlier;
+                start(earlier);
+                const package_ptr package = make("EXTERIOR", 1, { "a.jpg" }, "earlier");
+                earlier.enqueue_package(package);
+                earlier.tick();
+                QTRY_VERIFY_WITH_TIMEOUT(media_test::ended(*package), media_test::wait_ms());
+                QCOMPARE(package->get_state() == upload_package_state::done,
+                    earlier_password == default_text(provider::testing.password));
+            }
+            QSettings().clear();
+            const quint16 port = service->port();
+            QVERIFY(start_service(port));
+        }
         manual_provider p;
         start(p);
         const package_ptr first = make("EXTERIOR", 1, { "a.jpg" }, "one");
@@ -369,8 +415,10 @@ private slots:
         QCOMPARE(first->get_state(), upload_package_state::done);
         const QList<media_service::request_record> requests = service->requests_to("360");
         QCOMPARE(requests.size(), 2);
-        QVERIFY(!requests[0].authorized);
+        QVERIFY(requests[0].header("authorization").isEmpty());
+        QCOMPARE(requests[0].status, 401);
         QVERIFY(requests[1].authorized);
+        QCOMPARE(requests[1].status, 200);
         QCOMPARE(p.get_auth_attempts(), 4);
     }
 
