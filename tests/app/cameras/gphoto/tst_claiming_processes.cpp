@@ -30,6 +30,25 @@ QString read_all(std::FILE* file)
     return QString::fromUtf8(bytes);
 }
 
+// Whether `uid` is a user of this process's user namespace (a line "inside outside count" of
+// uid_map covers it).
+bool user_is_mapped(long long uid)
+{
+    QFile map(QStringLiteral("/proc/self/uid_map"));
+    if (!map.open(QIODevice::ReadOnly))
+        return true;
+    const QList<QByteArray> lines = map.readAll().split('\n');
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() != 3)
+            continue;
+        const long long first = fields[0].toLongLong();
+        if (uid >= first && uid < first + fields[2].toLongLong())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 class tst_claiming_processes : public QObject {
@@ -135,6 +154,9 @@ private slots:
     {
         if (::getuid() != 0)
             QSKIP("starting a process as another user needs root");
+        // Root of a user namespace of an ordinary user (the test runner's) has nobody else.
+        if (!user_is_mapped(65534))
+            QSKIP("user 65534 does not exist in this user namespace");
         const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
         if (setpriv.isEmpty())
             QSKIP("setpriv (util-linux) is missing");
