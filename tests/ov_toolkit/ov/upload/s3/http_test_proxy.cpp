@@ -18,7 +18,20 @@ struct http_test_proxy::connection {
     QByteArray held; // the peer's answer, held back
     ov::http_response_parser answer; // the peer's answer being passed on
     bool timing_out = false; // answered; the 408 is due
+    int awaiting = -1; // the forwarded request whose answer is due, in `seen`
+    bool answer_began = false; // anything of the peer's answer to it came
+    bool client_gone = false; // the client closed first: the peer's close follows from it
 };
+
+QList<http_test_proxy::request_head> http_test_proxy::requests() const
+{
+    QList<request_head> taken;
+    for (const request_head& request : seen) {
+        if (!request.dropped_by_peer)
+            taken.append(request);
+    }
+    return taken;
+}
 
 QByteArray http_test_proxy::request_head::header(const QByteArray& name) const
 {
@@ -85,6 +98,7 @@ void http_test_proxy::on_new_connection()
         connections.push_back(std::move(c));
         connect(socket, &QTcpSocket::readyRead, this, [this, raw] { on_client_data(raw); });
         connect(socket, &QTcpSocket::disconnected, this, [this, raw] {
+            raw->client_gone = true;
             if (raw->upstream && raw->held.isEmpty())
                 raw->upstream->disconnectFromHost();
         });
@@ -153,8 +167,11 @@ void http_test_proxy::parse(connection* c, const QByteArray& bytes)
                 start_forwarding(c);
             }
         }
-        if (c->kind == connection::mode::forwarding)
+        if (c->kind == connection::mode::forwarding) {
             ++forwarded_count;
+            c->awaiting = seen.size() - 1;
+            c->answer_began = false;
+        }
         emit request_seen(seen.size());
         if (c->kind == connection::mode::failing && c->body_left == 0) {
             answer_failure(c);
@@ -173,6 +190,8 @@ void http_test_proxy::start_forwarding(connection* c)
     });
     connect(c->upstream, &QTcpSocket::readyRead, this, [this, c] {
         const QByteArray bytes = c->upstream->readAll();
+        if (!bytes.isEmpty())
+            c->answer_began = true;
         if (c->timing_out)
             return;
         c->held += bytes;
@@ -180,8 +199,10 @@ void http_test_proxy::start_forwarding(connection* c)
         if (time_out_ms >= 0)
             follow_answers(c, bytes);
     });
-    connect(c->upstream, &QTcpSocket::disconnected, this, [c] {
+    connect(c->upstream, &QTcpSocket::disconnected, this, [this, c] {
         c->upstream_closed = true;
+        if (c->awaiting >= 0 && !c->answer_began && !c->timing_out && !c->client_gone)
+            seen[c->awaiting].dropped_by_peer = true;
         if (c->held.isEmpty() && c->client)
             c->client->disconnectFromHost();
     });

@@ -24,6 +24,10 @@ public:
         QByteArray path; // as sent, percent-encoded
         QList<QPair<QByteArray, QByteArray>> headers;
         QByteArray header(const QByteArray& name) const;
+        // The peer closed the connection before any of its answer came: a server closes a kept
+        // connection it finds idle whenever it likes, and a request that crossed the close
+        // never reached it (the client sends it again over a new connection).
+        bool dropped_by_peer = false;
     };
 
     explicit http_test_proxy(quint16 upstream_port, QObject* parent = nullptr);
@@ -49,7 +53,12 @@ public:
     // sent then never reaches the peer and is not recorded. -1: never.
     void time_out_after_answers(int delay_ms) { time_out_ms = delay_ms; }
 
-    const QList<request_head>& requests() const { return seen; }
+    // The requests that passed, but for those the peer dropped unanswered (which the client
+    // sends again): on a loaded machine a server's idle timeout may end a kept connection while
+    // a request is on its way, so these tell each request the peer was given once.
+    QList<request_head> requests() const;
+    // Every request head that came, the dropped ones too.
+    const QList<request_head>& all_requests() const { return seen; }
     int failed() const { return failed_count; }
     int forwarded() const { return forwarded_count; }
     // Connections ended with a 408 of the proxy's own.
