@@ -17,6 +17,7 @@
 #include "mainwindow/main_window.h"
 #include "ov/widgets/button_dark.h"
 #include "ov/widgets/panel.h"
+#include "pipeline/tools/ipc_wrapper.h"
 #include "pipeline/ui/guided_tour.h"
 #include "sim/vorbelin/vorbelin_controller.h"
 #include "tessaline_resources.h"
@@ -989,8 +990,13 @@ private slots:
             nullptr, [](void*) { ov::ipc_v2::set_default_port_lookup({}); });
         MainWindow window(nullptr, profile);
         QVERIFY(window.constructed());
-        // It has taken what the window sent it at the start.
+        // It has taken what the window sent it at the start. The window's side counts too: the
+        // tool's record alone is even after the first of the start's commands while the others
+        // are still on their way, and QTRY reads it once more after its wait (a hang let in
+        // between would leave those unanswered).
+        const ipc_wrapper* const tool = window.copier().background_removal_tool_get_ipc();
         QTRY_VERIFY_WITH_TIMEOUT(window.copier().background_removal_tool_running()
+                && tool->replies_received() == quint64(tool->next_call_id() - 1)
                 && !sim.record.requests_in().isEmpty()
                 && sim.record.replies_out().size() == sim.record.requests_in().size(),
             wait_ms);
