@@ -262,10 +262,9 @@ bool shot_controller::post_processing_tool_ready(const shot_plan& plan)
         // Connected, but its last command went unanswered: it takes nothing it is sent, so the
         // pictures of a shot would not be freed and the shot would wait for them for good.
         const QString tool = copier_.get_background_removal_tool_name();
-        print_sequence_line("MainWindow::start_regular_shot -- " + tool.toStdString()
-            + " does not answer, the shot is not started");
-        host_.tell(shot_notice::warning,
-            QCoreApplication::translate("MainWindow", "%1 does not answer").arg(tool),
+        tell_tool_not_answering("MainWindow::start_regular_shot -- " + tool.toStdString()
+                + " does not answer, the shot is not started",
+            tool,
             QCoreApplication::translate("MainWindow",
                 "The pictures of this shot are freed from their background by %1, which did not "
                 "answer its last command in time and may hang. Pictures taken now would not be "
@@ -298,6 +297,14 @@ bool shot_controller::post_processing_tool_ready(const shot_plan& plan)
     return false;
 }
 
+void shot_controller::tell_tool_not_answering(
+    const std::string& log_line, const QString& tool, const QString& text)
+{
+    print_sequence_line(log_line);
+    host_.tell(shot_notice::warning,
+        QCoreApplication::translate("MainWindow", "%1 does not answer").arg(tool), text);
+}
+
 bool shot_controller::shot_waits_for_tool() const
 {
     return current_shot_type_ != shot_type::none && !host_.detail_mode_active()
@@ -319,10 +326,9 @@ void shot_controller::on_tool_watch()
 void shot_controller::on_background_removal_tool_not_answering(const QString& tool)
 {
     if (!cancelling_ && (current_shot_type_ != shot_type::none || host_.detail_mode_active())) {
-        print_sequence_line("MainWindow::shot -- " + tool.toStdString()
-            + " does not answer, the pictures of the shot are not freed");
-        host_.tell(shot_notice::warning,
-            QCoreApplication::translate("MainWindow", "%1 does not answer").arg(tool),
+        tell_tool_not_answering("MainWindow::shot -- " + tool.toStdString()
+                + " does not answer, the pictures of the shot are not freed",
+            tool,
             QCoreApplication::translate("MainWindow",
                 "%1 did not answer a command in time and may hang. The pictures of this shot are "
                 "not freed from their background while it does not answer, and the shot will not "
@@ -337,9 +343,8 @@ void shot_controller::on_background_removal_tool_not_answering(const QString& to
     if (!cancelling_ && !cancel_commands_bound_.isActive())
         return;
     cancel_commands_bound_.stop();
-    print_sequence_line("MainWindow::cancel_shot -- " + tool.toStdString() + " does not answer");
-    host_.tell(shot_notice::warning,
-        QCoreApplication::translate("MainWindow", "%1 does not answer").arg(tool),
+    tell_tool_not_answering("MainWindow::cancel_shot -- " + tool.toStdString() + " does not answer",
+        tool,
         QCoreApplication::translate("MainWindow",
             "%1 did not answer a command in time and may hang. The shot is cancelled all the "
             "same.\nPlease check %1 and restart it if it hangs before you start the next shot.")

@@ -210,6 +210,9 @@ private:
     // Refuses a shot whose background-removal tool does not answer yet, or no longer answers;
     // false after telling the operator.
     bool post_processing_tool_ready(const shot_plan& plan);
+    // The log line, then the "%1 does not answer" warning with `text`.
+    void tell_tool_not_answering(
+        const std::string& log_line, const QString& tool, const QString& text);
     // The shot under way waits for the background-removal tool to free its pictures.
     bool shot_waits_for_tool() const;
     // No picture freed for a while: whether the tool still answers is asked (a tool that hangs

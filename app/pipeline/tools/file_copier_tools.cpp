@@ -87,16 +87,15 @@ QVariant file_copier::call_tool(
         return QVariant();
     }
     // Waiting out the time-out of a tool known to hang would hold the window (a Finalize) for
-    // nothing; sent all the same, its reply shows the tool answering again.
-    if (tool.not_answering()) {
-        qInfo("file_copier: %s does not answer; '%s' is sent without waiting for its reply",
-            qUtf8Printable(tool.display_name()), qUtf8Printable(command));
-        tool.call_async_void(command, arguments);
-        return QVariant();
-    }
-    if (unawaited_scopes > 0) {
-        qInfo("file_copier: '%s' is sent to %s without waiting for its reply",
-            qUtf8Printable(command), qUtf8Printable(tool.display_name()));
+    // nothing; sent all the same, its reply shows the tool answering again. Within an
+    // unawaited_tool_commands scope no command waits either.
+    if (tool.not_answering() || unawaited_scopes > 0) {
+        if (tool.not_answering())
+            qInfo("file_copier: %s does not answer; '%s' is sent without waiting for its reply",
+                qUtf8Printable(tool.display_name()), qUtf8Printable(command));
+        else
+            qInfo("file_copier: '%s' is sent to %s without waiting for its reply",
+                qUtf8Printable(command), qUtf8Printable(tool.display_name()));
         tool.call_async_void(command, arguments);
         return QVariant();
     }
