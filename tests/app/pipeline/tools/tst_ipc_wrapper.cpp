@@ -600,11 +600,27 @@ void tst_ipc_wrapper::nothing_goes_to_the_program_after_its_quit()
     QVERIFY(tool.is_polling());
     const qint32 quit_id = tool.next_call_id();
     QSignalSpy ready(&tool, &ipc_wrapper::ready);
+    // What was queued is dropped, and said so.
+    const QByteArray dropped = QStringLiteral("Dolmarin: %1 queued commands and 1 queued "
+                                              "functions dropped, the program is asked to quit")
+                                   .arg(start_commands.size())
+                                   .toUtf8();
+    QTest::ignoreMessage(QtInfoMsg, dropped.constData());
     // Four times the poll's interval.
     tool.quit(2000);
     QVERIFY(tool.quit_sent());
     QVERIFY(!tool.is_polling());
     QCOMPARE(ready.count(), 0);
+    QCOMPARE(tool.next_call_id(), quit_id + 1);
+    QVERIFY(!function_ran);
+    // The program's start is told after the Quit (a window closed while the program it started
+    // was still coming up): it is sent nothing either.
+    tool.proc_started();
+    QCOMPARE(ready.count(), 0);
+    QCOMPARE(tool.next_call_id(), quit_id + 1);
+    // Nothing is left to send: the queues themselves are empty.
+    tool.exec_ready_commands();
+    tool.exec_run_fns();
     QCOMPARE(tool.next_call_id(), quit_id + 1);
     QVERIFY(!function_ran);
     tool.start();
