@@ -243,12 +243,17 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
         connect_upload_failure_reports();
         upload_provider_->restore_state(upload_dir_);
         connect_restored_packages();
+        drop_packages_marked_superseded();
+        restored_queue_hold_ = upload_provider_->hold_starts();
         upload_provider_->enable();
     }
     // An end of a shot cut short by a crash or a kill is completed as soon as the window runs:
     // its pictures, uploads and record are never skipped. The pictures left over are counted
     // after it, and told with it.
-    QTimer::singleShot(0, this, [this] { resume_end_of_shot(true); });
+    QTimer::singleShot(0, this, [this] {
+        resume_end_of_shot(true);
+        restored_queue_hold_.reset();
+    });
     check_new_database_against_workspace();
 
     app_nap_.start_user(tr("Monitoring filesystem and controlling hardware"));

@@ -323,9 +323,20 @@ private:
     // One package of the clean-up group `uuid` has ended (sent, or superseded).
     void count_down_auto_clean_group(const QString& uuid);
     // Takes out of the queue the packages of each kind that an earlier end of a shot of the same
-    // product queued and that have not started, once this shot's own package of the kind (of
-    // `group`) is queued: it sends what the kind's folder holds now.
+    // product queued and that are not done, once this shot's own package of the kind (of
+    // `group`) is queued: it sends what the kind's folder holds now. A package whose transfer is
+    // on its way is marked and goes once the transfer stops.
     void supersede_earlier_packages(const QString& group, const std::vector<upload_part>& parts);
+    // The superseded package at `index` leaves the queue, its clean-up group counted down.
+    void drop_superseded_package(std::size_t index);
+    void mark_superseded(const std::shared_ptr<ov::upload_package>& package,
+        const QString& superseded_by, const QString& folder);
+    // The packages marked superseded whose transfer has stopped (or, restored, never began in
+    // this run) leave the queue; with `only`, that package alone.
+    void drop_packages_marked_superseded(const ov::upload_package* only = nullptr);
+    // From the restore of the upload queue until the end of a shot cut short by the last run
+    // has been resumed: nothing the resumption supersedes is sent before.
+    std::shared_ptr<void> restored_queue_hold_;
     // Gives the packages the provider restored from an earlier run the handlers that the
     // finalisation gave them when they were queued.
     void connect_restored_packages();

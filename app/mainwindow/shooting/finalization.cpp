@@ -118,6 +118,10 @@ bool same_destination(const ov::upload_package& a, const ov::upload_package& b)
 // package was queued.
 const QString changed_files_mark = QStringLiteral("changed_files");
 
+// The mark of a package superseded by a later finalisation of its product while its transfer
+// was on its way: it leaves the queue once the transfer stops, also after a restart.
+const QString superseded_mark = QStringLiteral("superseded");
+
 } // namespace
 
 void MainWindow::run_finalize()
@@ -541,6 +545,7 @@ void MainWindow::supersede_earlier_packages(
 {
     // Also after a kill between this shot's package and this: the next start or Finalize that
     // completes the shot's end comes here again.
+    finalisation_journal::step(QStringLiteral("superseding"));
     for (const upload_part& part : parts) {
         std::shared_ptr<ov::upload_package> own;
         for (const std::shared_ptr<ov::upload_package>& package :
@@ -560,8 +565,8 @@ void MainWindow::supersede_earlier_packages(
             if (earlier == own
                 || earlier->get_userdata().value(QStringLiteral("kind")).toString() != part.key
                 || earlier->get_auto_clean_uuid() == group
-                || earlier->get_state() != ov::upload_package_state::waiting
-                || earlier->get_progress() > 0 || !same_destination(*earlier, *own))
+                || earlier->get_state() == ov::upload_package_state::done
+                || !same_destination(*earlier, *own))
                 continue;
             const QStringList files = earlier->get_local_files();
             if (!std::all_of(files.begin(), files.end(), [&folder](const QString& file) {
@@ -570,16 +575,75 @@ void MainWindow::supersede_earlier_packages(
                 continue;
             // This shot's package sends what the folder holds now, the earlier one's files that
             // are still there among them; the earlier one would send this shot's files a second
-            // time, or stop at those a move of this shot replaced. Its group counts it as ended
-            // before it goes, so that a kill in between leaves it in the queue to be superseded
-            // again rather than a group that never ends.
-            qInfo("MainWindow: the upload package %s waited with files of the folder %s, which "
-                  "the later finalisation's package %s sends as they are now; it is superseded",
-                qUtf8Printable(earlier->get_id()), qUtf8Printable(part.folder),
-                qUtf8Printable(own->get_id()));
-            count_down_auto_clean_group(earlier->get_auto_clean_uuid());
-            upload_provider_->remove_package(index);
+            // time, or fail for good at those a move of this shot replaced: whether it waits, has
+            // sent a part, is paused or failed already. One whose transfer is on its way is left
+            // to end it, and goes then (mark_superseded).
+            if (earlier->transfer_under_way()) {
+                mark_superseded(earlier, own->get_id(), part.folder);
+                continue;
+            }
+            qInfo("MainWindow: the upload package %s (%s) holds files of the folder %s, which the "
+                  "later finalisation's package %s sends as they are now; it is superseded",
+                qUtf8Printable(earlier->get_id()),
+                qUtf8Printable(ov::upload_package::state_to_printable(earlier->get_state())),
+                qUtf8Printable(part.folder), qUtf8Printable(own->get_id()));
+            drop_superseded_package(index);
         }
+    }
+}
+
+void MainWindow::drop_superseded_package(std::size_t index)
+{
+    const std::shared_ptr<ov::upload_package> package = upload_provider_->get_packages()[index];
+    // Its group counts it as ended before it goes, so that a kill in between leaves it in the
+    // queue to be superseded again rather than a group that never ends.
+    count_down_auto_clean_group(package->get_auto_clean_uuid());
+    upload_provider_->remove_package(index);
+}
+
+void MainWindow::mark_superseded(const std::shared_ptr<ov::upload_package>& package,
+    const QString& superseded_by, const QString& folder)
+{
+    if (package->get_userdata().value(superseded_mark).toBool())
+        return;
+    qInfo("MainWindow: the upload package %s sends files of the folder %s, which the later "
+          "finalisation's package %s sends as they are now; it is superseded once its transfer "
+          "stops",
+        qUtf8Printable(package->get_id()), qUtf8Printable(folder), qUtf8Printable(superseded_by));
+    // In its state file as well: a program that ends before the transfer stops finds the mark at
+    // its next start, and drops the package before it is sent again.
+    QVariantMap data = package->get_userdata();
+    data.insert(superseded_mark, true);
+    upload_provider_->set_package_userdata(package, data);
+    const ov::upload_package* marked = package.get();
+    // Queued: the provider, whose connection is older, books the new state first.
+    connect(
+        package.get(), &ov::upload_package::state_changed, this,
+        [this, marked](ov::upload_package*, ov::upload_package_state state) {
+            if (state != ov::upload_package_state::uploading
+                && state != ov::upload_package_state::done)
+                drop_packages_marked_superseded(marked);
+        },
+        Qt::QueuedConnection);
+}
+
+void MainWindow::drop_packages_marked_superseded(const ov::upload_package* only)
+{
+    if (!upload_provider_)
+        return;
+    const auto& all = upload_provider_->get_packages();
+    for (std::size_t index = all.size(); index-- > 0;) {
+        const std::shared_ptr<ov::upload_package> package = all[index];
+        if ((only && package.get() != only)
+            || !package->get_userdata().value(superseded_mark).toBool()
+            || package->get_state() == ov::upload_package_state::done
+            || package->transfer_under_way())
+            continue;
+        qInfo("MainWindow: the upload package %s (%s), superseded by a later finalisation of its "
+              "product, leaves the queue",
+            qUtf8Printable(package->get_id()),
+            qUtf8Printable(ov::upload_package::state_to_printable(package->get_state())));
+        drop_superseded_package(index);
     }
 }
 
@@ -800,6 +864,10 @@ MainWindow::resumption MainWindow::resume_end_of_shot(bool at_program_start)
                         nullptr, completion.gone);
         }
     }
+
+    // What the resumption superseded is out of the queue: the restored packages may go now,
+    // while the operator reads of it.
+    restored_queue_hold_.reset();
 
     // Pictures that still lack their metadata, when nothing else is told: the story of this
     // box, so that the pictures left over join it below.

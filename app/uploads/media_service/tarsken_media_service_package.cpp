@@ -249,6 +249,12 @@ bool tarsken_media_service_package::can_resume() const
     return !upload_params.isEmpty();
 }
 
+bool tarsken_media_service_package::transfer_under_way() const
+{
+    // Restored in the uploading state, it sends nothing until this run processes it.
+    return busy() || (processing && state == ov::upload_package_state::uploading);
+}
+
 void tarsken_media_service_package::pause()
 {
     paused = true;

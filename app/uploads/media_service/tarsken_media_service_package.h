@@ -62,6 +62,7 @@ public:
     void restart() override;
     QString get_error_string() const override;
     bool can_resume() const override;
+    bool transfer_under_way() const override;
     // The file in transfer is finished first; then the package reports paused.
     void pause() override;
     void resume() override;

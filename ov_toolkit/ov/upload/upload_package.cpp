@@ -170,6 +170,11 @@ upload_package_state upload_package::get_state() const
     return state;
 }
 
+bool upload_package::transfer_under_way() const
+{
+    return get_state() == upload_package_state::uploading;
+}
+
 void upload_package::shutdown()
 {
 }

@@ -62,6 +62,10 @@ public:
     // left/b.jpg).
     virtual bool add_dir(const QString& folder, bool recursive, const QString& relative_dir);
     virtual upload_package_state get_state() const;
+    // Whether a transfer of the package may be on its way: taking it out of the queue now could
+    // cut a file short. A package restored in the uploading state that this run has not started
+    // again has none.
+    virtual bool transfer_under_way() const;
 
     // Starts the transfer and returns; it goes on from the event loop. Reports uploading, and
     // in the end exactly one of done or error, and only while first in its provider's queue.

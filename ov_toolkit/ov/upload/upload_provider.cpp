@@ -355,11 +355,14 @@ void upload_provider::remove_package(std::size_t index)
     if (index >= packages.size())
         return;
     const std::shared_ptr<upload_package> package = packages[index];
-    if (!package || package->get_state() == upload_package_state::uploading)
+    // One restored in the uploading state that this run has not started again sends nothing:
+    // it may go like a waiting one.
+    if (!package || package->transfer_under_way())
         return;
 
     switch (package->get_state()) {
     case upload_package_state::waiting:
+    case upload_package_state::uploading:
     case upload_package_state::paused:
         take_out(pending, package.get());
         break;
@@ -487,6 +490,15 @@ void upload_provider::forget_started(const upload_package* package)
 bool upload_provider::is_started(const upload_package* package) const
 {
     return package && started == package;
+}
+
+bool upload_provider::set_package_userdata(
+    const std::shared_ptr<upload_package>& package, const QVariantMap& data)
+{
+    package->set_userdata(data);
+    if (row_of(package.get()) < 0)
+        return true;
+    return save_package_state(package);
 }
 
 bool upload_provider::save_package_state(const std::shared_ptr<upload_package>& package) const

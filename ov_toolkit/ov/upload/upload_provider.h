@@ -113,6 +113,11 @@ public:
     std::shared_ptr<void> hold_starts();
     bool starts_held() const { return starts_held_count > 0; }
 
+    // Gives a queued package new user data and writes its state file at once, so that the data
+    // survives a kill; false when the file could not be written (the data is set all the same).
+    bool set_package_userdata(
+        const std::shared_ptr<upload_package>& package, const QVariantMap& data);
+
     void apply_to_packages(
         const std::function<void(std::shared_ptr<upload_package>)>& function) const;
 

@@ -16,7 +16,12 @@
 //     finalises as "finalize" does, then lets the upload queue start its first package and
 //     starts no other while that one goes on; meanwhile the product is shot again (the staging
 //     folder's temporary folders take the place of the workspace's) and finalised again. Then
-//     sends every queued package as "upload" does.
+//     sends every queued package as "upload" does. With RESHOOT_FIRST_PACKAGE=paused in the
+//     environment the queue is paused as soon as the first package has started, and the product
+//     is shot again once that package has stopped half way; the queue goes on afterwards.
+//   end_of_shot_child sending <profile> <project> <product> kill|end
+//     finalises as "finalize" does, lets the upload queue start its first package, and once it
+//     sends, waits to be killed ("kill"), or ends as the window's close ends the program ("end").
 // With END_OF_SHOT_AT_STEP and END_OF_SHOT_RUN in the environment, the shell command
 // END_OF_SHOT_RUN runs once when the end of the shot reaches the step END_OF_SHOT_AT_STEP, and
 // the program goes on (a disk that runs full or turns read-only at that moment). With
@@ -214,6 +219,17 @@ int main(int argc, char** argv)
         if (!wait_until([&held] { return held; }))
             return 8;
         std::cout << "first package started" << std::endl;
+        if (qEnvironmentVariable("RESHOOT_FIRST_PACKAGE") == QLatin1String("paused")) {
+            queue->pause();
+            const auto first = queue->get_packages().front();
+            if (!wait_until(
+                    [&first] { return first->get_state() != ov::upload_package_state::uploading; }))
+                return 8;
+            std::cout << (first->get_state() == ov::upload_package_state::paused
+                    ? "first package paused"
+                    : "first package not paused")
+                      << std::endl;
+        }
         const QDir staging(arguments[5]);
         const QString workspace = window->copier().get_workspace_dir();
         for (const QString& folder : staging.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -226,6 +242,35 @@ int main(int argc, char** argv)
         for (const QMetaObject::Connection& connection : first_start)
             QObject::disconnect(connection);
         hold.reset();
+        queue->resume();
+    }
+    if (mode == QLatin1String("sending")) {
+        ov::upload_provider* queue = window->upload_provider();
+        if (!queue || arguments.size() < 6)
+            return 7;
+        finalize();
+        std::cout << "finalized" << std::endl;
+        queue->enable();
+        const auto sending = [queue] {
+            for (const auto& package : queue->get_packages()) {
+                if (package->transfer_under_way())
+                    return true;
+            }
+            return false;
+        };
+        if (!wait_until(sending))
+            return 8;
+        std::cout << "first package started" << std::endl;
+        if (arguments[5] == QLatin1String("end")) {
+            // The window's close, then the event loop's end, as the operator's quit.
+            window->close();
+            QTimer::singleShot(0, &app, &QCoreApplication::quit);
+            app.exec();
+            window.reset();
+            return 0;
+        }
+        wait_until([] { return false; });
+        return 10;
     }
     // The resumption runs at the first turn of the event loop; this is posted after it.
     bool started = false;

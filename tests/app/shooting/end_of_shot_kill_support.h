@@ -23,6 +23,8 @@
 #include <QtSql/QSqlRecord>
 #include <QtTest/QtTest>
 
+#include <functional>
+
 namespace end_of_shot_kills {
 
 // A child's run, and every other wait of these tests, ends with the event it waits for, or with
@@ -75,10 +77,20 @@ struct run_result {
 };
 
 // Runs the child with the event loop of this process going, so that peers living in it (a
-// recording proxy) keep answering.
-inline run_result run_child(const QStringList& arguments)
+// recording proxy) keep answering. `watch`, when given, is shown the child's standard output so
+// far whenever more of it comes (it may, say, kill the child at a line).
+inline run_result run_child(const QStringList& arguments,
+    const std::function<void(QProcess& child, const QString& output)>& watch = {})
 {
     QProcess child;
+    QString output;
+    if (watch) {
+        QObject::connect(
+            &child, &QProcess::readyReadStandardOutput, &child, [&child, &output, &watch] {
+                output += QString::fromUtf8(child.readAllStandardOutput());
+                watch(child, output);
+            });
+    }
     child.start(QStringLiteral(END_OF_SHOT_CHILD), arguments);
     run_result result;
     if (!child.waitForStarted(wait_ms)) {
@@ -99,7 +111,7 @@ inline run_result run_child(const QStringList& arguments)
     }
     result.crashed = child.exitStatus() == QProcess::CrashExit;
     result.exit_code = child.exitCode();
-    result.output = QString::fromUtf8(child.readAllStandardOutput());
+    result.output = output + QString::fromUtf8(child.readAllStandardOutput());
     result.errors = QString::fromUtf8(child.readAllStandardError());
     return result;
 }

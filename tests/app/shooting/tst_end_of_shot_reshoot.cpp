@@ -11,6 +11,7 @@
 
 #include "http_test_proxy.h"
 #include "peer_process.h"
+#include "support/small_disk.h"
 
 #include <QtCore/QUrl>
 
@@ -213,20 +214,18 @@ private slots:
             const QString staging = dir.path() + "/staging";
             QVERIFY(take_shot(staging, 2, seven, second_spin, second_tiles));
             second = run_child({ "reshoot", profile_path, "Spring", product, staging });
-            QVERIFY2(!second.crashed && second.exit_code == 0,
-                describe(second).constData());
+            QVERIFY2(!second.crashed && second.exit_code == 0, describe(second).constData());
             QVERIFY(second.output.contains("first package started"));
             QVERIFY(second.output.contains("finalized again"));
         } else {
             const run_result finalized
                 = run_child({ "finalize", profile_path, "Spring", product, "none" });
-            QVERIFY2(!finalized.crashed && finalized.exit_code == 0,
-                describe(finalized).constData());
+            QVERIFY2(
+                !finalized.crashed && finalized.exit_code == 0, describe(finalized).constData());
             QCOMPARE(finalized.told(), QStringList());
             QVERIFY(take_shot(workspace, 2, seven, second_spin, second_tiles));
             second = run_child({ "finalize", profile_path, "Spring", product, "none" });
-            QVERIFY2(!second.crashed && second.exit_code == 0,
-                describe(second).constData());
+            QVERIFY2(!second.crashed && second.exit_code == 0, describe(second).constData());
             // One package of each kind waits: the first shot's are superseded by the second's.
             QMap<QString, int> one_each;
             for (const QString& id : state_files_per_id(data).keys())
@@ -234,8 +233,7 @@ private slots:
             QCOMPARE(state_files_per_id(data), one_each);
             QCOMPARE(one_each.size(), kinds.size());
             const run_result uploaded = run_child({ "upload", profile_path });
-            QVERIFY2(!uploaded.crashed && uploaded.exit_code == 0,
-                describe(uploaded).constData());
+            QVERIFY2(!uploaded.crashed && uploaded.exit_code == 0, describe(uploaded).constData());
         }
         QCOMPARE(second.told(), QStringList());
 
@@ -263,6 +261,217 @@ private slots:
         QCOMPARE(query_row(database(),
                      "select count(*), sum(counter), count(uuid) from "
                      "upload_autoclean"),
+            (QVariantList { 2, 0, 0 }));
+    }
+
+    // The first shot's package of the web spin is not simply waiting when the product is shot
+    // again with other file names: the second Finalize is killed before it supersedes it (and the
+    // start after it resumes, or sends at once), the second shot's upload group cannot be saved
+    // (a full disk), the first package sends (its answer held) or stopped half way (paused), or
+    // the program ended or was killed while it sent. However it was, the first package leaves
+    // the queue: it neither fails for good nor sends anything a second time; every file of the
+    // product's folder reaches the bucket once with the second shot's bytes, no state file is
+    // left, and both clean-up groups end.
+    void a_first_package_in_any_state_is_superseded_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("then");
+        // With the camera's pictures as well: their names are the same in both shots, so the
+        // first shot's package of them still finds its files.
+        QTest::addColumn<bool>("with_pictures");
+        for (const bool pictures : { false, true }) {
+            const char* also = pictures ? ", pictures of the same names" : "";
+            QTest::addRow("Finalize killed before the supersede, then a start%s", also)
+                << "killed before the supersede"
+                << "start" << pictures;
+            QTest::addRow("Finalize killed before the supersede, then a start that uploads%s", also)
+                << "killed before the supersede"
+                << "upload" << pictures;
+            // The start that completes it moves and tags the rest while the restored queue
+            // could already send.
+            QTest::addRow("Finalize killed in its moves, then a start that uploads%s", also)
+                << "killed in its moves"
+                << "upload" << pictures;
+        }
+        QTest::newRow("the second shot's group not saved") << "group not saved"
+                                                           << "start" << false;
+        QTest::newRow("first package sending") << "sending"
+                                               << "" << false;
+        QTest::newRow("first package sending, program killed before it stopped")
+            << "killed after the supersede"
+            << "" << false;
+        QTest::newRow("first package paused half way") << "paused"
+                                                       << "" << false;
+        QTest::newRow("program killed while it sent") << "killed while sending"
+                                                      << "" << false;
+        QTest::newRow("program ended while it sent") << "ended while sending"
+                                                     << "" << false;
+    }
+
+    void a_first_package_in_any_state_is_superseded()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, then);
+        QFETCH(bool, with_pictures);
+        // The web spin alone, whose package is then the one the queue starts first; or with the
+        // camera's pictures, whose package is queued before it.
+        QList<kind> kinds { { "korvelle", "HTML 360", "TempHtml360", true } };
+        if (with_pictures)
+            kinds << kind { "originals", "Originals", "TempCamera", false };
+        const QStringList first_spin { "page0.html", "page1.html", "page2.html" };
+        const QStringList second_spin { "spin0.html", "spin1.html", "spin2.html" };
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        workspace = dir.path() + "/workspace";
+        data = dir.path() + "/data";
+        qputenv("XDG_DATA_HOME", data.toUtf8());
+        std::unique_ptr<test_support::small_disk> small;
+        if (way == "group not saved") {
+            small = std::make_unique<test_support::small_disk>(workspace, 512 * 1024);
+            if (!small->mounted())
+                QSKIP("this machine allows no mounts");
+        }
+        QStringList ids;
+        for (const kind& k : kinds)
+            ids << k.id;
+        write_s3_settings(workspace, 1, proxy->endpoint(), "S3RVER", ids);
+        profile_path = dir.path() + "/profile.json";
+        QVERIFY(write_s3_profile(profile_path, false));
+        const QString product = QString("R%1").arg(++shots);
+        const int first = proxy->requests().size();
+        const auto ok
+            = [](const run_result& result) { return !result.crashed && result.exit_code == 0; };
+
+        QVERIFY(take_shot(workspace, 1, false, first_spin, {}));
+        QStringList told;
+        if (way == "killed before the supersede" || way == "killed in its moves"
+            || way == "group not saved") {
+            const run_result finalized
+                = run_child({ "finalize", profile_path, "Spring", product, "none" });
+            QVERIFY2(ok(finalized), describe(finalized).constData());
+            QVERIFY(take_shot(workspace, 2, false, second_spin, {}));
+            if (way == "group not saved") {
+                qputenv("END_OF_SHOT_AT_STEP", "metadata");
+                qputenv("END_OF_SHOT_RUN",
+                    QString("head -c 100000000 /dev/zero > '%1/.filler'").arg(workspace).toUtf8());
+            }
+            const QString kill_step = way == "group not saved" ? "none"
+                : way == "killed in its moves"                 ? "moved 1"
+                                                               : "superseding";
+            const run_result second
+                = run_child({ "finalize", profile_path, "Spring", product, kill_step });
+            qunsetenv("END_OF_SHOT_AT_STEP");
+            qunsetenv("END_OF_SHOT_RUN");
+            if (way == "group not saved") {
+                QVERIFY2(ok(second), describe(second).constData());
+                QVERIFY2(second.told().filter("Uploads not queued").size() == 1,
+                    describe(second).constData());
+                small->free_space();
+            } else {
+                QVERIFY2(
+                    second.output.contains("killed at " + kill_step), describe(second).constData());
+            }
+            if (then == "start") {
+                const run_result started = run_child({ "start", profile_path });
+                QVERIFY2(ok(started), describe(started).constData());
+                told += started.told();
+            }
+        } else if (way == "sending" || way == "paused" || way == "killed after the supersede") {
+            const QString staging = dir.path() + "/staging";
+            QVERIFY(take_shot(staging, 2, false, second_spin, {}));
+            // The first package's first file waits for its answer until the product has been
+            // shot and finalised again (or the program is killed then).
+            const bool killed = way == "killed after the supersede";
+            if (way == "paused")
+                qputenv("RESHOOT_FIRST_PACKAGE", "paused");
+            else
+                proxy->hold(true);
+            const run_result second
+                = run_child({ "reshoot", profile_path, "Spring", product, staging },
+                    [this, killed](QProcess& child, const QString& output) {
+                        if (!output.contains("finalized again"))
+                            return;
+                        if (killed)
+                            child.kill();
+                        else
+                            proxy->hold(false);
+                    });
+            proxy->hold(false);
+            qunsetenv("RESHOOT_FIRST_PACKAGE");
+            QVERIFY2(killed ? second.crashed : ok(second), describe(second).constData());
+            if (way == "paused")
+                QVERIFY2(
+                    second.output.contains("first package paused"), describe(second).constData());
+            told += second.told();
+        } else {
+            // The first file's answer is held: the program ends, or is killed, while it sends.
+            proxy->hold(true);
+            const bool kill = way == "killed while sending";
+            const run_result sending
+                = run_child({ "sending", profile_path, "Spring", product, kill ? "kill" : "end" },
+                    [kill](QProcess& child, const QString& output) {
+                        if (kill && output.contains("first package started"))
+                            child.kill();
+                    });
+            proxy->hold(false);
+            QVERIFY2(
+                sending.output.contains("first package started"), describe(sending).constData());
+            QVERIFY2(kill ? sending.crashed : ok(sending), describe(sending).constData());
+            QCOMPARE(files_below(data, "*.item").size(), 1);
+            QVERIFY(take_shot(workspace, 2, false, second_spin, {}));
+            const run_result second
+                = run_child({ "finalize", profile_path, "Spring", product, "none" });
+            QVERIFY2(ok(second), describe(second).constData());
+            told += second.told();
+            // The package the run before left sending is gone from the queue before it sends.
+            QCOMPARE(files_below(data, "*.item").size(), 1);
+        }
+        if (way != "sending" && way != "paused") {
+            // A package marked superseded while it sent leaves the queue at the start, unsent.
+                        if (way == "killed after the supersede")
+                QCOMPARE(files_below(data, "*.item").size(), 2);
+            // The completion's metadata takes longer than the queue's first tick: a queue not
+            // held back until the resumption has superseded would send the first package then.
+            if (way == "killed in its moves") {
+                qputenv("END_OF_SHOT_AT_STEP", "tagged 1");
+                qputenv("END_OF_SHOT_RUN", "sleep 1");
+            }
+            const run_result uploaded = run_child({ "upload", profile_path });
+            qunsetenv("END_OF_SHOT_AT_STEP");
+            qunsetenv("END_OF_SHOT_RUN");
+            QVERIFY2(ok(uploaded), describe(uploaded).constData());
+            told += uploaded.told();
+        }
+        for (const QString& line : told)
+            QVERIFY2(!line.contains("no longer there") && !line.contains("failed"),
+                qPrintable(told.join('\n')));
+
+        // Every file of the product's folder, once, with its bytes; of the first shot's files
+        // only what its package had sent before the product was shot again, once.
+        const QMap<QString, QString> objects = expected_objects(product, kinds);
+        const QMap<QString, int> puts = puts_since(first);
+        for (const QString& key : objects.keys())
+            QVERIFY2(
+                puts.value(key) == 1, qPrintable(key + ": " + QString::number(puts.value(key))));
+        for (auto it = puts.begin(); it != puts.end(); ++it) {
+            QVERIFY2(it.value() == 1, qPrintable(it.key() + ": " + QString::number(it.value())));
+            if (objects.contains(it.key()))
+                continue;
+            QVERIFY2(way != "killed before the supersede" && way != "killed in its moves"
+                    && way != "group not saved"
+                    && it.key() == QString("Spring/%1/korvelle/korvelle/page0.html").arg(product),
+                qPrintable(it.key()));
+        }
+        for (const QString& name : second_spin) {
+            const QString key = QString("Spring/%1/korvelle/korvelle/%2").arg(product, name);
+            QCOMPARE(object_bytes(key), QString("shot 2 %1").arg(name).toUtf8());
+        }
+
+        // Nothing left in the queue, and both clean-up groups ended.
+        QCOMPARE(state_files_per_id(data), (QMap<QString, int> {}));
+        QCOMPARE(query_row(database(),
+                     "select count(*), sum(counter), count(uuid) from upload_autoclean"),
             (QVariantList { 2, 0, 0 }));
     }
 };

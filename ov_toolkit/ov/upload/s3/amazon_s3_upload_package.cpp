@@ -113,6 +113,12 @@ bool amazon_s3_upload_package::can_resume() const
     return !upload_params.isEmpty();
 }
 
+bool amazon_s3_upload_package::transfer_under_way() const
+{
+    // Restored in the uploading state, it sends nothing until this run processes it.
+    return in_flight || (started && state == upload_package_state::uploading);
+}
+
 void amazon_s3_upload_package::pause()
 {
     pause_requested = true;

@@ -40,6 +40,7 @@ public:
     void restart() override;
     QString get_error_string() const override;
     bool can_resume() const override;
+    bool transfer_under_way() const override;
     void pause() override;
     void resume() override;
     bool save(const QString& folder, std::size_t index) const override;
