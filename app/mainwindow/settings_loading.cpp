@@ -99,7 +99,8 @@ void MainWindow::load_settings()
         if (panel_detail_presets_)
             panel_detail_presets_->hide();
     } else {
-        const bool automatic = copier_.auto_mode_active();
+        // As the switch shows it: a program started again is put back into it.
+        const bool automatic = copier_.auto_mode_wanted();
         if (panel_regular_presets_) {
             panel_regular_presets_->setVisible(
                 method_in_use(settings, keys::postprocessing_method) && !automatic);
@@ -202,7 +203,7 @@ void MainWindow::start_background_removal_tool_for_settings(const QSettings& set
         button_automatic_mode_->setEnabled(true);
     }
     if (!keys::start_in_automatic_mode.value(settings).toBool() || already_running
-        || copier_.auto_mode_active())
+        || copier_.auto_mode_wanted())
         return;
     if (set_automaitc_mode(true))
         return;

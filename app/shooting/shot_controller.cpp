@@ -234,6 +234,10 @@ void shot_controller::cancel_shot(bool full)
     const bool regular_removal = plan_in_force().removes_background();
     emit shot_ended(shot_end::cancelled);
     current_shot_type_ = shot_type::none;
+    // The cancelled shot is over: the next shot's web spin starts by itself again. Left set, it
+    // would start for no shot until a finalisation, and a product would be uploaded without its
+    // web spin, nobody told.
+    auto_kv_triggered_ = false;
     tool_watch_.stop();
     plan_ = shot_plan();
     layers_taken_.reset();
@@ -257,9 +261,12 @@ bool shot_controller::post_processing_tool_ready(const shot_plan& plan)
     if (!plan.removes_background() || config->disable_background_removal_support)
         return true;
     if (copier_.background_removal_tool_running()) {
-        if (copier_.background_removal_tool_answering())
+        // Its commands go without waiting: a tool that began to hang since its last answer
+        // would be noticed only once the turntable turns. Asked now, before anything moves.
+        if (copier_.background_removal_tool_answering()
+            && copier_.background_removal_tool_responds())
             return true;
-        // Connected, but its last command went unanswered: it takes nothing it is sent, so the
+        // Connected, but it left a command unanswered: it takes nothing it is sent, so the
         // pictures of a shot would not be freed and the shot would wait for them for good.
         const QString tool = copier_.get_background_removal_tool_name();
         tell_tool_not_answering("MainWindow::start_regular_shot -- " + tool.toStdString()

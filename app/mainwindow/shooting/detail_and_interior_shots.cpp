@@ -78,8 +78,10 @@ void MainWindow::start_detail_shot()
         if (detail_removal && !copier_.auto_mode_active()) {
             if (copier_.background_removal_tool_running()
                 || copier_.start_background_removal_tool(folder_set::details)) {
+                // The operator's own choice of the automatic mode outlives the detail mode.
+                const bool wanted_before = copier_.auto_mode_wanted();
                 copier_.auto_mode_start();
-                detail_auto_mode_ = true;
+                detail_auto_mode_ = !wanted_before;
             } else {
                 copier_.stop_details_mode();
                 detail_mode_active_ = false;

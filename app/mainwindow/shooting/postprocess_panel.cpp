@@ -127,7 +127,7 @@ void MainWindow::setup_layout_postprocess()
         button_automatic_mode_->setEnabled(configured);
         bottom->addWidget(button_automatic_mode_);
         connect(button_automatic_mode_, &QPushButton::clicked, this,
-            [this] { set_automaitc_mode(!copier_.auto_mode_active()); });
+            [this] { set_automaitc_mode(!copier_.auto_mode_wanted()); });
     }
     bottom->addStretch(1);
     button_cancel_ = new ov::button_dark(tr("Cancel"));

@@ -177,6 +177,28 @@ void file_copier::background_removal_tool_probe()
         QStringLiteral("Query"), { { QStringLiteral("Value"), QStringLiteral("IsBusy") } });
 }
 
+bool file_copier::background_removal_tool_responds()
+{
+    if (background_removal_disabled())
+        return true;
+    ipc_wrapper* tool = background_removal_tool_get_ipc();
+    if (!tool->is_connected())
+        return true;
+    if (tool->not_answering())
+        return false;
+    bool answered = false;
+    tool->call_sync(QStringLiteral("Query"),
+        { { QStringLiteral("Value"), QStringLiteral("IsBusy") } }, command_timeout_ms, &answered);
+    if (answered)
+        return true;
+    qWarning("file_copier: %s did not answer 'Query' 'IsBusy' within %d ms; it counts as not "
+             "answering until it answers again",
+        qUtf8Printable(tool->display_name()), command_timeout_ms);
+    if (tool->is_connected())
+        tool->note_unanswered(false);
+    return false;
+}
+
 bool file_copier::auto_mode_active()
 {
     if (!application_config::instance()->enable_dm_fk_auto_mode)
@@ -202,6 +224,7 @@ bool file_copier::auto_mode_start()
     }
     if (!tool->check_program_exists(true, nullptr))
         return false;
+    auto_mode_wanted_ = true;
     tool->start_and_run([this, tool] {
         auto_mode = true;
         call_tool(*tool, QStringLiteral("DoAction"), action("EnableAutoMode"), command_timeout_ms);
@@ -209,8 +232,24 @@ bool file_copier::auto_mode_start()
     return true;
 }
 
+void file_copier::restore_auto_mode(ipc_wrapper& tool)
+{
+    if (!auto_mode_wanted_ || auto_mode || tool.quit_sent() || !tool.is_connected()
+        || &tool != background_removal_tool_get_ipc()
+        || !application_config::instance()->enable_dm_fk_auto_mode
+        || !background_removal_tool_enabled())
+        return;
+    // Without it the program takes no picture of the next shot up by itself, and the shot
+    // would wait for them for good without a word.
+    qInfo("file_copier: %s is connected anew; its automatic mode is switched on again",
+        qUtf8Printable(tool.display_name()));
+    auto_mode = true;
+    call_tool(tool, QStringLiteral("DoAction"), action("EnableAutoMode"), command_timeout_ms);
+}
+
 void file_copier::auto_mode_stop()
 {
+    auto_mode_wanted_ = false;
     if (background_removal_disabled() || !application_config::instance()->enable_dm_fk_auto_mode
         || !background_removal_tool_enabled() || !auto_mode_active())
         return;

@@ -55,6 +55,14 @@ void file_copier::setup_tools()
         tool->set_void_answer_limit(tool_answer_limit_ms);
         connect(tool, &ipc_wrapper::stopped_answering, this,
             [this, tool] { emit background_removal_tool_not_answering(tool->display_name()); });
+        // A new connection is a program started anew (the operator closed it, or it crashed)
+        // or one that was reached again: it has no automatic mode of this run's.
+        connect(tool, &ov::ipc_v2::ready, this, [this, tool] {
+            if (tool == background_removal_tool_get_ipc())
+                auto_mode = false;
+        });
+        // After the commands and functions that waited for it: the folders first.
+        connect(tool, &ipc_wrapper::ready, this, [this, tool] { restore_auto_mode(*tool); });
     }
 
     for (ipc_wrapper* tool : { &korvelle_tool, &dolmarin_tool, &fendrake_tool })

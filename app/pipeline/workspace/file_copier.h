@@ -372,10 +372,21 @@ public:
     // gives no answer in time it counts as not answering. For a shot whose pictures the tool
     // has not taken up for a while.
     void background_removal_tool_probe();
+    // Whether the tool answers a question now: "IsBusy", waited for as long as any command's
+    // reply (a slow or loaded tool is no hung one). Without a reply in that time it counts as
+    // not answering (not signalled: the caller tells of it). True when the profile disables
+    // background removal or the tool is not connected.
+    bool background_removal_tool_responds();
     QString get_background_removal_tool_name() const;
     bool auto_mode_active();
     bool auto_mode_start();
     void auto_mode_stop();
+    // The operator's choice of the automatic mode: on from an auto_mode_start that succeeded
+    // until auto_mode_stop, whatever becomes of the program meanwhile. A program that ended and
+    // is started again, or connects anew, is put back into the automatic mode while it is wanted
+    // (after the commands and functions queued for it), so that the pictures of the next shot
+    // are freed. The window's switch shows this.
+    bool auto_mode_wanted() const { return auto_mode_wanted_; }
     // An empty or missing brush file loads the default brush.
     void background_removal_tool_set_brush(QString file);
     void background_removal_tool_save_brush();
@@ -594,6 +605,10 @@ private:
         30000 };
     ov::ipc_v2_client vasquill_client;
     bool auto_mode = false;
+    bool auto_mode_wanted_ = false;
+    // The selected tool is connected: the automatic mode is sent again when it is wanted and the
+    // connection has not got it.
+    void restore_auto_mode(ipc_wrapper& tool);
     // Live unawaited_tool_commands scopes.
     int unawaited_scopes = 0;
     std::unique_ptr<QTemporaryFile> default_brush_file;

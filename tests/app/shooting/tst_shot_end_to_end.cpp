@@ -197,6 +197,98 @@ private slots:
             QVERIFY2(title == "Finalize?" || title == "Can't finalize shot",
                 qPrintable(boxes.shown.join("; ")));
     }
+
+    // A 360-degree shot whose web spin has started by itself is cancelled; the next 360-degree
+    // shot ("Clean up and continue") gets its own web spin by itself, and Finalize sends it to
+    // the bucket with the shot's pictures.
+    void the_web_spin_follows_the_shot_after_a_cancelled_one()
+    {
+        studio s;
+        turntable.keep_discovery_on_loopback();
+        s.set(settings_keys::positions_per_360_deg, 4);
+        s.set(settings_keys::pause_after_trigger, 10);
+        s.set(settings_keys::focus_duration, 20);
+        s.set(settings_keys::trigger_duration, 50);
+        s.set(settings_keys::turntable_speed, 100u);
+        s.set(settings_keys::postprocessing_method, 2);
+        s.set(settings_keys::postprocessing_method_detail, 1);
+        s.set(settings_keys::korvelle_vertical_layers, 1);
+        s.set(settings_keys::start_in_automatic_mode, true);
+        s.set(settings_keys::run_kv_automatically, true);
+        s.tools.set_options("--pairs");
+        configure_s3(s, s3rver.endpoint(), "shots");
+        enable_packet(s, "originals", "/%p/%i");
+        enable_packet(s, "korvelle", "%p/spin/%i");
+        QJsonObject profile = s3_profile;
+        profile["drivers"]
+            = QJsonObject { { "turntable", "vorbelin" }, { "light_controller", "" } };
+        MainWindow& w = s.open({ { "enable_detail_shot", false } }, profile);
+        file_copier& copier = w.copier();
+        ov::upload_provider* provider = w.upload_provider();
+        QVERIFY(provider);
+        QVERIFY(turntable.attach_camera(s.path(path_type::temp_camera), 64, 48));
+        access::fill_name_panel(w, "Autumn", "C-3");
+        QTRY_VERIFY_WITH_TIMEOUT(w.hardware()->turntable->is_connected(), shot_wait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.hardware()->turntable->has_commands_pending(), shot_wait_ms);
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        const sim::record_file korvelle = s.tools.record("korvelle");
+        QTRY_VERIFY_WITH_TIMEOUT(commands(dolmarin).contains("DoAction:EnableAutoMode"), wait_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            dolmarin.replies_out().size(), commands(dolmarin).size(), wait_ms);
+
+        box_log boxes;
+        boxes.answer = [](ov::message_box& box) {
+            return box.windowTitle() == "Cleanup needed" ? int(QMessageBox::Yes)
+                                                         : int(QMessageBox::Ok);
+        };
+        QSignalSpy exported(&copier, &file_copier::korvelle_done);
+        access::button_360_shot(w)->click();
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        QTRY_VERIFY_WITH_TIMEOUT(access::part_360_complete(w), shot_wait_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(exported.count(), 1, shot_wait_ms);
+        QVERIFY(access::button_cancel(w)->isEnabled());
+        access::button_cancel(w)->click();
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        const int exports_before = commands(korvelle).size();
+
+        // The next shot, after its leftovers are cleaned up: its web spin starts by itself.
+        access::fill_name_panel(w, "Autumn", "C-3");
+        QTRY_VERIFY_WITH_TIMEOUT(access::button_360_shot(w)->isEnabled(), shot_wait_ms);
+        access::button_360_shot(w)->click();
+        QCOMPARE(boxes.titles(), QStringList { "Cleanup needed" });
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        QTRY_VERIFY_WITH_TIMEOUT(access::part_360_complete(w), shot_wait_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(exported.count(), 2, shot_wait_ms);
+        QVERIFY(commands(korvelle).size() > exports_before);
+        QCOMPARE(copier.count_files_in_dir(path_type::temp_camera, false), 8);
+        QVERIFY(copier.count_files_in_dir(path_type::temp_html_360, true) > 0);
+
+        // Finalize: the web spin goes to the bucket with the pictures.
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        const QDeadlineTimer finalizing(test_support::event_wait_ms());
+        while (access::current_shot_type(w) != shot_type::none && !finalizing.hasExpired()) {
+            access::button_finalize(w)->click();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        for (const QString& title : boxes.titles())
+            QVERIFY2(
+                title == "Cleanup needed" || title == "Finalize?" || title == "Can't finalize shot",
+                qPrintable(boxes.shown.join("; ")));
+        const QStringList originals = files_below(s.path(path_type::originals));
+        const QStringList spin = files_below(s.path(path_type::html_360));
+        QCOMPARE(originals.size(), 8);
+        QVERIFY2(spin.filter("index.html").size() == 1, qPrintable(spin.join(", ")));
+        QTRY_VERIFY_WITH_TIMEOUT(all_done(*provider, 2), shot_wait_ms);
+        QString error;
+        const QStringList keys = s3_test::list_bucket(s3rver.endpoint(), "shots", &error).keys();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QStringList expected
+            = prefixed("Autumn/C-3/", originals) + prefixed("Autumn/spin/C-3/", spin);
+        expected.sort();
+        QStringList ours = keys.filter(QRegularExpression("^Autumn/"));
+        QCOMPARE(ours, expected);
+    }
 };
 
 QTEST_MAIN(tst_shot_end_to_end)

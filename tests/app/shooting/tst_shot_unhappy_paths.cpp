@@ -20,6 +20,7 @@
 #include <QtWidgets/QProgressBar>
 
 #include <algorithm>
+#include <csignal>
 #include <functional>
 
 using namespace shooting_test;
@@ -761,9 +762,9 @@ private slots:
         QCOMPARE(boxes.shown, QStringList { refusal });
     }
 
-    // The masking tool hangs after it has answered everything (its endpoint still takes the
-    // connection), so the shot starts; in the shot the operator switches its automatic mode off
-    // and on: neither command is answered. The operator is told once (not once per command), with
+    // The masking tool hangs once the shot has started (its endpoint still takes the
+    // connection); in the shot the operator switches its automatic mode off and on: neither
+    // command is answered. The operator is told once (not once per command), with
     // the tool named and what is not done; the shot's pictures are taken but not freed, so its
     // 360 part does not complete. Once the tool answers again, nothing more is told.
     void a_masking_tool_that_hangs_in_a_shot_is_told_once()
@@ -781,13 +782,12 @@ private slots:
                 && dolmarin.replies_out().size() == commands(dolmarin).size();
         }));
 
-        QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
-        QVERIFY(wait_for([&] { return dolmarin.count_event("hung") == 1; }));
-
         box_log boxes;
         const int shots = turntable.box.turntable().camera_shots();
         access::button_360_shot(w)->click();
         QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+        QVERIFY(wait_for([&] { return dolmarin.count_event("hung") == 1; }));
         ov::button_dark* automatic = access::button_automatic_mode(w);
         QVERIFY(automatic && automatic->isEnabled());
         QCOMPARE(automatic->text(), QStringLiteral("Stop DM/FK Automatic Mode"));
@@ -817,11 +817,11 @@ private slots:
         QCOMPARE(boxes.shown.size(), 1);
     }
 
-    // The masking tool hangs while nothing waits for an answer of it: after it has answered its
-    // start-up commands (the shot sends it only its brush, without waiting), or in the turntable
-    // steps of a shot (when it is sent nothing at all). The shot runs and its pictures are taken;
-    // the operator is told once that the tool does not answer. Finalize says so instead of
-    // asking to wait for a busy tool; Cancel acts at once, without waiting for the tool's
+    // The masking tool hangs while nothing waits for an answer of it: once the shot has begun,
+    // after its start's question (the shot sends it only its brush, without waiting), or in the
+    // turntable steps of a shot (when it is sent nothing at all). The shot runs and its pictures
+    // are taken; the operator is told once that the tool does not answer. Finalize says so instead
+    // of asking to wait for a busy tool; Cancel acts at once, without waiting for the tool's
     // answers; the next start is refused while the tool does not answer, before any clean-up.
     // Once it goes on, it has what Cancel sent it.
     void a_masking_tool_that_hangs_unasked_is_told_data()
@@ -843,10 +843,6 @@ private slots:
         const sim::record_file dolmarin = s.tools.record("dolmarin");
         QVERIFY(tool_answers(s, w, "dolmarin"));
         QVERIFY(commands(dolmarin).contains("DoAction:EnableAutoMode"));
-        if (!in_the_steps) {
-            QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
-            QVERIFY(wait_for([&] { return dolmarin.count_event("hung") == 1; }));
-        }
         // Moves of 90 degrees take 2 s: the pictures come one position after the other.
         turntable.box.turntable().set_degrees_per_second(45);
 
@@ -854,6 +850,12 @@ private slots:
         const int shots = turntable.box.turntable().camera_shots();
         access::button_360_shot(w)->click();
         QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        // The start asked the tool whether it answers, and it did; it hangs as soon as the shot
+        // has begun.
+        if (!in_the_steps) {
+            QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+            QVERIFY(wait_for([&] { return dolmarin.count_event("hung") == 1; }));
+        }
         if (in_the_steps) {
             QVERIFY(wait_for([&] { return image_count(s.path(path_type::temp_camera)) > 0; }));
             QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
@@ -1124,6 +1126,186 @@ private slots:
             QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
         if (hangs)
             QVERIFY(QFile::remove(gate));
+    }
+
+    // The masking tool hangs between shots, with nothing sent to it since (its endpoint still
+    // takes the connection): before the first shot, or once a shot is complete. The next start
+    // asks it whether it answers before anything moves: it is refused with the start's text,
+    // nothing turns and no picture is taken. Once the tool goes on, the start runs and
+    // completes.
+    void a_tool_that_hangs_before_a_start_is_caught_before_the_table_turns_data()
+    {
+        QTest::addColumn<bool>("after_a_shot");
+        QTest::newRow("before the first shot") << false;
+        QTest::newRow("after a shot") << true;
+    }
+
+    void a_tool_that_hangs_before_a_start_is_caught_before_the_table_turns()
+    {
+        QFETCH(bool, after_a_shot);
+        studio s;
+        settings(s, 4, 1, 2);
+        s.set(settings_keys::start_in_automatic_mode, true);
+        const QString gate = s.dir.filePath(QStringLiteral("dolmarin hangs"));
+        s.tools.set_options(QStringLiteral("--pairs --hang-while \"%1\"").arg(gate));
+        MainWindow& w = open(s);
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        QVERIFY(tool_answers(s, w, "dolmarin"));
+        box_log boxes;
+        if (after_a_shot) {
+            access::button_360_shot(w)->click();
+            QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+            QVERIFY(wait_for(
+                [&w] { return access::part_360_complete(w) && !access::sequence_running(w); }));
+            QVERIFY(wait_for(
+                [&] { return dolmarin.replies_out().size() == commands(dolmarin).size(); }));
+            access::fill_name_panel(w, "Spring", "B-17");
+        }
+        QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+        QVERIFY(wait_for([&] { return dolmarin.count_event("hung") == 1; }));
+        // Nothing has shown that it hangs.
+        QVERIFY(w.copier().background_removal_tool_answering());
+
+        turntable.box.clear_records();
+        const int shots = turntable.box.turntable().camera_shots();
+        const int pictures = image_count(s.path(path_type::temp_camera));
+        const QString refusal = QStringLiteral(
+            "Dolmarin does not answer|The pictures of this shot are freed from their background "
+            "by Dolmarin, which did not answer its last command in time and may hang. Pictures "
+            "taken now would not be freed, and the shot would not be completed.\nPlease start "
+            "the shot again once Dolmarin answers (restart it if it hangs), or choose \"Don't "
+            "process\" in the settings to shoot without it.");
+        access::button_360_shot(w)->click();
+        QCOMPARE(boxes.shown, QStringList { refusal });
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QVERIFY(!access::sequence_running(w));
+        QVERIFY(turntable.move_targets().isEmpty());
+        QCOMPARE(turntable.box.turntable().camera_shots(), shots);
+        QCOMPARE(image_count(s.path(path_type::temp_camera)), pictures);
+        QVERIFY(!w.copier().background_removal_tool_answering());
+
+        // It goes on: the start runs, and its pictures are freed.
+        QVERIFY(QFile::remove(gate));
+        QVERIFY(wait_for([&] {
+            return w.copier().background_removal_tool_answering()
+                && dolmarin.replies_out().size() == commands(dolmarin).size();
+        }));
+        const int extracted = w.copier().count_files_in_dir(path_type::temp_extracted, false);
+        access::fill_name_panel(w, "Spring", "B-17");
+        access::button_360_shot(w)->click();
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        QVERIFY(wait_for([&] {
+            return turntable.box.turntable().camera_shots() - shots == 8
+                && !access::sequence_running(w) && access::part_360_complete(w)
+                && w.copier().count_files_in_dir(path_type::temp_extracted, false) - extracted == 4;
+        }));
+        QCOMPARE(boxes.shown, QStringList { refusal });
+    }
+
+    // The masking tool ends while its automatic mode is on (the operator closes it, or it
+    // crashes): between shots, or in the turntable steps of a shot. The next start finds it not
+    // running, says so and starts it; the program started anew is put back into its automatic
+    // mode before the shot after (it gets its folders, then the automatic mode), the switch
+    // still says the mode is on, and that shot's pictures are all freed: its 360 part completes.
+    void a_restarted_masking_tool_is_back_in_its_automatic_mode_data()
+    {
+        QTest::addColumn<bool>("in_a_shot");
+        QTest::addColumn<int>("how");
+        QTest::newRow("closed between shots") << false << int(SIGTERM);
+        QTest::newRow("crashed between shots") << false << int(SIGKILL);
+        QTest::newRow("closed in a shot") << true << int(SIGTERM);
+        QTest::newRow("crashed in a shot") << true << int(SIGKILL);
+    }
+
+    void a_restarted_masking_tool_is_back_in_its_automatic_mode()
+    {
+        QFETCH(bool, in_a_shot);
+        QFETCH(int, how);
+        studio s;
+        settings(s, 4, 1, 2);
+        s.set(settings_keys::start_in_automatic_mode, true);
+        s.tools.set_options(QStringLiteral("--pairs"));
+        MainWindow& w = open(s);
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        QVERIFY(tool_answers(s, w, "dolmarin"));
+        QCOMPARE(commands(dolmarin).count("DoAction:EnableAutoMode"), 1);
+        ov::button_dark* automatic = access::button_automatic_mode(w);
+        QVERIFY(automatic);
+        QCOMPARE(automatic->text(), QStringLiteral("Stop DM/FK Automatic Mode"));
+
+        box_log boxes;
+        const QProcess& program = w.copier().background_removal_tool_get_ipc()->child();
+        const auto end_the_tool = [&] {
+            QVERIFY(::kill(pid_t(program.processId()), how) == 0);
+            QVERIFY(wait_for([&] {
+                return program.state() == QProcess::NotRunning
+                    && !w.copier().background_removal_tool_running();
+            }));
+        };
+        int shots = turntable.box.turntable().camera_shots();
+        if (in_a_shot) {
+            // Moves of 90 degrees take 2 s: the tool ends after the first picture.
+            turntable.box.turntable().set_degrees_per_second(45);
+            access::button_360_shot(w)->click();
+            QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+            QVERIFY(wait_for([&] { return image_count(s.path(path_type::temp_camera)) > 0; }));
+            end_the_tool();
+            QVERIFY(wait_for([&] {
+                return turntable.box.turntable().camera_shots() - shots == 8
+                    && !access::sequence_running(w);
+            }));
+            QVERIFY(!access::part_360_complete(w));
+            turntable.box.turntable().set_degrees_per_second(3600);
+            shots = turntable.box.turntable().camera_shots();
+        } else {
+            end_the_tool();
+        }
+        QCOMPARE(automatic->text(), QStringLiteral("Stop DM/FK Automatic Mode"));
+
+        // The next start says the tool is not ready, and starts it.
+        const int extracted_before
+            = w.copier().count_files_in_dir(path_type::temp_extracted, false);
+        access::button_360_shot(w)->click();
+        QCOMPARE(boxes.titles(), QStringList { "Dolmarin is not ready" });
+        QCOMPARE(turntable.box.turntable().camera_shots(), shots);
+        QVERIFY(wait_for([&] { return dolmarin.count_event("started") == 2; }));
+        // What the program started anew got, and answered: its folders, then its automatic mode.
+        const auto since_restart = [&dolmarin](const char* dir, const char* kind) {
+            QStringList seen;
+            for (const QVariantMap& line : dolmarin.lines()) {
+                if (line.value(QStringLiteral("event")).toString() == QLatin1String("started"))
+                    seen.clear();
+                if (line.value(QStringLiteral("dir")).toString() != QLatin1String(dir)
+                    || line.value(QStringLiteral("kind")).toString() != QLatin1String(kind))
+                    continue;
+                const QString name = line.value(QStringLiteral("args"))
+                                         .toMap()
+                                         .value(QStringLiteral("Name"))
+                                         .toString();
+                seen << line.value(QStringLiteral("command")).toString()
+                        + (name.isEmpty() ? QString() : QLatin1Char(':') + name);
+            }
+            return seen;
+        };
+        QVERIFY(wait_for([&] {
+            const int sent = since_restart("in", "request").size();
+            return sent >= 4 && since_restart("out", "reply").size() == sent
+                && w.copier().background_removal_tool_answering();
+        }));
+        QCOMPARE(since_restart("in", "request"),
+            QStringList({ "SetPath:ExportLocation", "LoadFiles", "DoAction:ActivateWindow",
+                "DoAction:EnableAutoMode" }));
+        QCOMPARE(automatic->text(), QStringLiteral("Stop DM/FK Automatic Mode"));
+
+        // The shot after: every pair of its pictures is freed.
+        access::fill_name_panel(w, "Spring", "B-17");
+        access::button_360_shot(w)->click();
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        QVERIFY(wait_for([&w] { return access::part_360_complete(w); }));
+        QCOMPARE(turntable.box.turntable().camera_shots() - shots, 8);
+        QCOMPARE(
+            w.copier().count_files_in_dir(path_type::temp_extracted, false) - extracted_before, 4);
+        QCOMPARE(boxes.titles(), QStringList { "Dolmarin is not ready" });
     }
 
     // "Abort" at the next-layer prompt after the first of two layers, with the chroma-keying
