@@ -39,18 +39,22 @@ endif()
 # The time limit and environment of a test that runs through cmake/run-test.sh. The limit counts
 # from the runner's line "run-test: the test starts" (TIMEOUT_AFTER_MATCH): a test that waits for
 # the shared loopback's lock, held by a test of another run or of another user, spends none of its
-# own time waiting. Until that line comes, CTest's limit allows for that wait: as long as the
-# longest tests of another suite run before it on that lock; a lock that is not free by then is
-# held by something stuck. QtTest's watchdog gets the test's limit (QTEST_FUNCTION_TIMEOUT, in
-# ms): its own default of 300 s is one deadline that a starved watchdog thread carries across the
-# rows of a test function, and would end a long test that CTest still gives time.
+# own time waiting. CTest matches the expression against all of the test's output so far, where
+# "^" is the start of that output, not of a line, and the runner may write lines before this one
+# (where it finds no namespace, it says so): the expression takes the line at the start of any
+# line, and never where a line of the test's quotes it. Until that line comes, CTest's limit
+# allows for that wait: as long as the longest tests of another suite run before it on that lock;
+# a lock that is not free by then is held by something stuck. QtTest's watchdog gets the test's
+# limit (QTEST_FUNCTION_TIMEOUT, in ms): its own default of 300 s is one deadline that a starved
+# watchdog thread carries across the rows of a test function, and would end a long test that
+# CTest still gives time.
 set(tessaline_test_lock_wait 14400)
 function(tessaline_runner_test_properties name timeout)
     math(EXPR timeout_ms "${timeout} * 1000")
     math(EXPR timeout_with_lock "${timeout} + ${tessaline_test_lock_wait}")
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${timeout_with_lock}
-        TIMEOUT_AFTER_MATCH "${timeout};^run-test: the test starts"
+        TIMEOUT_AFTER_MATCH "${timeout};(^|\n)run-test: the test starts"
         ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=${timeout_ms};${ARGN}")
     if(NOT TESSALINE_TESTS_ISOLATED)
         set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)

@@ -16,11 +16,16 @@
 # file system that runs full) also as an ordinary user, and what it mounts is nobody else's and
 # goes with it. Its private folders lie on a file system of its own there too (a tmpfs on
 # TESSALINE_TEST_SCRATCH_ROOT, /tmp/tessaline-test-scratch by default, which stays an empty
-# folder outside), so that a test killed on its time-out leaves nothing behind either.
+# folder outside).
+#
+# The private folders go when the runner ends, also when CTest kills it on a time-out (SIGKILL,
+# which runs no trap of the runner's) and whatever namespace it had: a process of its own, outside
+# the runner's process tree that CTest kills, removes them once the runner has ended.
 #
 # The runner writes "run-test: the test starts" to standard error when the test has all it waits
 # for (the shared loopback's lock among it): CTest counts the test's time limit from that line
-# (TIMEOUT_AFTER_MATCH), so that the wait for the lock is not spent from it.
+# (TIMEOUT_AFTER_MATCH), so that the wait for the lock is not spent from it. Lines of the runner's
+# own may come before it.
 #
 # The simulators and programs a test starts end with it: the runner is the subreaper of the
 # test's processes (programs whose parent ended are handed to it, not to init), so that CTest's
@@ -46,13 +51,50 @@ namespace_options()
     return 1
 }
 
+# Removes a private folder of the runner's. What the test mounted in it and left there (it ended
+# before it could unmount) is unmounted first: rm stops at a mount point. findmnt writes a space
+# or other unusual character in a path as \x and its code.
+remove_folder()
+{
+    local target
+    while IFS= read -r target; do
+        printf -v target '%b' "$target"
+        case "$target" in "$1"/*) umount -l "$target" 2>/dev/null ;; esac
+    done < <(findmnt -rn -o TARGET 2>/dev/null)
+    rm -rf "$1"
+}
+
+# The folders the runner names on standard input, one a line, removed once the input closes: when
+# the runner has ended, however it ended. It outlives the runner, so signals that end the runner
+# (the terminal's interrupt) do not end it first.
+remove_folders_after_runner()
+{
+    trap '' INT QUIT TERM HUP
+    cd / || return
+    local folder folders=()
+    while IFS= read -r folder; do
+        folders+=("$folder")
+    done
+    for folder in "${folders[@]}"; do
+        remove_folder "$folder"
+    done
+}
+
 if [ "${1:-}" = --can-isolate ]; then
     namespace_options >/dev/null
     exit
 fi
 
-# The subreaper setting stays with this process through the exec of unshare and of the runner.
 if [ "${TESSALINE_TEST_REAPER:-}" != "$$" ]; then
+    # The remover of the private folders reads what the runner writes to descriptor 8. It is the
+    # child of a child that has ended before the runner becomes a subreaper, so that it is handed
+    # to init, not to the runner, and CTest's kill of the runner's process tree spares it. It
+    # keeps standard error, so that who reads the runner's to its end has waited for the removal
+    # too.
+    exec 8> >(remove_folders_after_runner >/dev/null 0<&0 &)
+    wait $!
+    # The subreaper setting stays with this process through the exec of unshare and of the
+    # runner.
     export TESSALINE_TEST_REAPER=$$
     if [ -x /usr/bin/python3 ]; then
         exec /usr/bin/python3 -c '
@@ -93,10 +135,6 @@ elif [ "$TESSALINE_TEST_NETNS" = private ] && [ "${TESSALINE_TEST_NETNS_UP:-0}" 
             export TESSALINE_TEST_SCRATCH="$scratch_root"
         fi
     fi
-    if [ -z "${TESSALINE_TEST_SCRATCH:-}" ]; then
-        echo "run-test: no file system of its own on $scratch_root; the test's private folders" \
-            "stay behind if it is killed" >&2
-    fi
 fi
 
 # On the shared loopback, one test at a time. A runner started by a test that holds the lock
@@ -115,17 +153,10 @@ if [ "$TESSALINE_TEST_NETNS" = shared ] && [ -z "${TESSALINE_TEST_LOOPBACK_LOCKE
 fi
 
 scratch=$(mktemp -d "${TESSALINE_TEST_SCRATCH:-${TMPDIR:-/tmp}}/tessaline-test.XXXXXX") || exit 1
-# What the test mounted in its folders and left there (it ended before it could unmount) is
-# unmounted first: rm stops at a mount point.
-remove_scratch()
-{
-    local target
-    while IFS= read -r target; do
-        case "$target" in "$scratch"/*) umount -l "$target" 2>/dev/null ;; esac
-    done < <(findmnt -rn -o TARGET 2>/dev/null)
-    rm -rf "$scratch"
-}
-trap remove_scratch EXIT
+# Removed here when the runner ends by itself, and by the remover when it is killed. A remover that
+# is gone takes only its own subshell with it on the closed pipe.
+(echo "$scratch" >&8) 2>/dev/null
+trap 'remove_folder "$scratch"' EXIT
 export HOME="$scratch/home"
 export XDG_CONFIG_HOME="$scratch/config"
 export XDG_DATA_HOME="$scratch/data"
@@ -171,8 +202,9 @@ await_end()
 
 # CTest's time limit of the test counts from here.
 echo "run-test: the test starts" >&2
-# The lock stays with the runner: a program the test leaves behind must not hold it.
-"$@" 9<&-
+# The lock stays with the runner: a program the test leaves behind must not hold it. Nor the
+# remover's pipe, whose end tells the remover that the runner has ended.
+"$@" 8>&- 9<&-
 status=$?
 
 # Whatever the test left running. Killing a process hands its children to this runner, so the

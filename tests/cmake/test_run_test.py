@@ -3,7 +3,8 @@ ends by itself or CTest kills it on a time-out; on the machine's shared loopback
 a time, whoever started it, and the test's time starts once it holds the lock; where the machine
 gives namespaces, each test gets a network and a mount namespace of its own, also as an ordinary
 user (where the suite runs as root, the runner is run as the user "nobody" too), and what it
-mounted and its private folders go with it when it is killed.
+mounted and its private folders go with it when it is killed; without a namespace its private
+folders go all the same.
 
 The tests here start the runner on small shell scripts that stand in for a test and its
 simulators, and wait for what each script reports through files, never for a time."""
@@ -16,6 +17,8 @@ import tempfile
 import textwrap
 import time
 import unittest
+
+import runner_modes
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RUNNER = os.path.join(HERE, "..", "..", "cmake", "run-test.sh")
@@ -373,6 +376,51 @@ class test_runner(unittest.TestCase):
         scratch = self.environment["TESSALINE_TEST_SCRATCH_ROOT"]
         self.assertEqual(os.listdir(scratch), [])
         self.assertFalse(os.path.exists(home))
+
+    # Without a namespace the runner's private folders lie on the machine's own file system, and
+    # CTest's kill leaves the runner no trap to run: they go all the same, whether the test ends
+    # by itself or is killed, and so does a file system the test mounted there (where it may:
+    # as root).
+    def test_a_test_killed_on_a_time_out_leaves_no_folder_without_a_namespace(self):
+        for mode in runner_modes.LOCKED_MODES:
+            for ending in ("exit 0", "kill"):
+                with self.subTest(mode=mode, ending=ending):
+                    folder = self.path(f"{mode} {ending}")
+                    os.mkdir(folder)
+                    temporary = os.path.join(folder, "tmp")
+                    os.mkdir(temporary)
+                    environment = dict(self.environment, TMPDIR=temporary,
+                                       **runner_modes.environment_for(mode, folder))
+                    ready = os.path.join(folder, "ready")
+                    test = self.script("test.sh", f"""\
+                        {runner_modes.REPORT_COMMAND} > "{folder}/report"
+                        mkdir "$TMPDIR/small" && touch "$HOME/settings" "$TMPDIR/small/file"
+                        if [ "$(id -u)" = 0 ]; then
+                            mount -t tmpfs -o size=64k tmpfs "$TMPDIR/small" || exit 9
+                            touch "$TMPDIR/small/file"
+                        fi
+                        echo "$TMPDIR/small" > "{ready}"
+                        [ "{ending}" = kill ] && exec sleep 3600
+                        exit 0
+                        """)
+                    runner = self.start(test, environment=environment)
+                    wait_for(lambda: os.path.exists(ready) and os.path.getsize(ready) > 0,
+                             "the test's folders")
+                    with open(ready) as small:
+                        small = small.read().strip()
+                    if ending == "kill":
+                        kill_tree_as_ctest_does(runner.pid)
+                    # Standard error ends with the remover of the folders.
+                    _, errors = runner.communicate(timeout=LIMIT_S)
+                    with open("/proc/self/mountinfo") as mounts:
+                        mounted = small.replace(" ", "\\040") in mounts.read()
+                    if mounted:
+                        # Not on this machine after the test: tearDown removes the folders.
+                        subprocess.run(["umount", "-l", small])
+                    self.assertFalse(mounted, errors)
+                    with open(os.path.join(folder, "report")) as report:
+                        self.assertEqual(runner_modes.mode_of(report.read(), errors), mode)
+                    self.assertEqual(os.listdir(temporary), [], errors)
 
 
 if __name__ == "__main__":
