@@ -404,7 +404,7 @@ void tst_http_sender::initTestCase()
         { "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
             "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", dir.filePath("key.pem"), "-out",
             dir.filePath("cert.pem") });
-    QVERIFY(openssl.waitForFinished(60000));
+    QVERIFY(openssl.waitForFinished(test_support::event_wait_ms()));
     QCOMPARE(openssl.exitCode(), 0);
     QFile cert_file(dir.filePath("cert.pem"));
     QFile key_file(dir.filePath("key.pem"));
