@@ -129,8 +129,8 @@ QString joined(const QStringList& lines)
 
 // Whether a shown box fits the screen and shows all its texts. The box is shown without being
 // put on the X screen: its size and layout are the same as on the screen, box for box, and
-// mapping and painting some two thousand windows on the X server took half the test's time,
-// many times that on a loaded machine.
+// mapping some two thousand windows on the X server and painting them there took half the
+// test's time.
 QStringList box_faults(ov::message_box& box)
 {
     box.setAttribute(Qt::WA_DontShowOnScreen);
