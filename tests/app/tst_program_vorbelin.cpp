@@ -1,3 +1,5 @@
+#include "support/event_wait.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
 #include <QtCore/QSettings>
@@ -56,20 +58,21 @@ private slots:
         box.setProcessChannelMode(QProcess::SeparateChannels);
         // Any free TCP port: the discovery answer names it.
         box.start(simulator(), { "--bind", "127.0.0.1", "--tcp-port", "0", "--quiet" });
-        QVERIFY(box.waitForStarted(30000));
+        QVERIFY(box.waitForStarted(test_support::event_wait_ms()));
         QByteArray box_out;
-        QVERIFY2(wait_for_line(box, box_out, "ready;", 30000), box_out.constData());
+        QVERIFY2(wait_for_line(box, box_out, "ready;", test_support::event_wait_ms()),
+            box_out.constData());
 
         QProcess app;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         app.setProcessEnvironment(env);
         app.start(program(), QStringList());
-        QVERIFY(app.waitForStarted(30000));
+        QVERIFY(app.waitForStarted(test_support::event_wait_ms()));
 
         QByteArray out;
-        const bool connected
-            = wait_for_line(app, out, " Turntable Device Detected. Enabling UI.\n", 60000);
+        const bool connected = wait_for_line(
+            app, out, " Turntable Device Detected. Enabling UI.\n", test_support::event_wait_ms());
         stop(app);
         box_out += box.readAllStandardOutput();
         stop(box);

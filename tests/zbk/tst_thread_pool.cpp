@@ -3,6 +3,8 @@
 #include "zbk/thread_pool.h"
 #include "zbk/thread_wait.h"
 
+#include "support/event_wait.h"
+
 #include <QtTest/QtTest>
 
 #include <algorithm>
@@ -19,8 +21,9 @@
 
 namespace {
 
-// A gate tasks wait at until the test opens it; waits are bounded so a fault fails the test
-// instead of hanging it.
+// A gate tasks wait at until the test opens it; waits are bounded by the test's own limit
+// (a loaded machine may starve the test's thread for long), so a fault fails the test instead
+// of hanging it.
 class gate {
 public:
     void open()
@@ -34,7 +37,8 @@ public:
     bool pass()
     {
         std::unique_lock<std::mutex> guard(lock_);
-        return changed_.wait_for(guard, std::chrono::seconds(60), [this] { return open_; });
+        return changed_.wait_for(guard, std::chrono::milliseconds(test_support::event_wait_ms()),
+            [this] { return open_; });
     }
 
 private:
@@ -57,7 +61,8 @@ public:
     bool wait_for_value(int value)
     {
         std::unique_lock<std::mutex> guard(lock_);
-        return changed_.wait_for(guard, std::chrono::seconds(60), [&] { return value_ >= value; });
+        return changed_.wait_for(guard, std::chrono::milliseconds(test_support::event_wait_ms()),
+            [&] { return value_ >= value; });
     }
     int value()
     {

@@ -127,9 +127,13 @@ QString joined(const QStringList& lines)
     return QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
 }
 
-// Whether a shown box fits the screen and shows all its texts.
+// Whether a shown box fits the screen and shows all its texts. The box is shown without being
+// put on the X screen: its size and layout are the same as on the screen, box for box, and
+// mapping some two thousand windows on the X server and painting them there took half the
+// test's time.
 QStringList box_faults(ov::message_box& box)
 {
+    box.setAttribute(Qt::WA_DontShowOnScreen);
     box.QWidget::show();
     QCoreApplication::processEvents();
     QStringList faults = text_fit::clipped_texts(&box);

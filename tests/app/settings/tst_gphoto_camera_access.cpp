@@ -20,6 +20,7 @@
 #include "ov/widgets/input_dialog.h"
 #include "ov/widgets/message_box.h"
 
+#include "support/event_wait.h"
 #include "tessaline_resources.h"
 
 #include <QtCore/QDir>
@@ -40,10 +41,10 @@ namespace {
 
 const QString virtual_model = QStringLiteral("USB PTP Class Camera");
 
-// The bound of a silent scan where what the scan lists is checked: however long a busy machine
-// takes to list and open the virtual camera. The program's own bound of 10 s is a time for an
-// operator's USB bus; the_wait_ends_at_its_bound checks that it holds.
-constexpr int listing_scan_bound_ms = 240000;
+// The bound of a silent scan where what the scan lists is checked: as long as the test may run,
+// however long a busy machine takes to list and open the virtual camera. The program's own bound
+// of 10 s is a time for an operator's USB bus; the_wait_ends_at_its_bound checks that it holds.
+const int listing_scan_bound_ms = test_support::event_wait_ms();
 
 gphoto::cam_id virtual_camera(const QString& port = QStringLiteral("usb:001,001"))
 {
@@ -89,7 +90,8 @@ public:
     bool wait_for_calls(int n)
     {
         std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(60), [this, n] { return calls >= n; });
+        return changed.wait_for(lock, std::chrono::milliseconds(test_support::event_wait_ms()),
+            [this, n] { return calls >= n; });
     }
 
 private:
@@ -278,7 +280,7 @@ private slots:
 
         QSignalSpy finished(manager.get(), &gphoto::gphoto::scan_finished);
         detected.release();
-        QVERIFY(finished.wait(60000));
+        QVERIFY(finished.wait(test_support::event_wait_ms()));
         QCOMPARE(access.cameras().size(), 1);
     }
 
@@ -288,7 +290,7 @@ private slots:
         QSignalSpy finished(manager.get(), &gphoto::gphoto::scan_finished);
         manager->start_camera_autodetect();
         QVERIFY(access.autodetect_active());
-        QVERIFY(finished.wait(60000));
+        QVERIFY(finished.wait(test_support::event_wait_ms()));
         manager->stop_camera_autodetect();
         QVERIFY(!access.autodetect_active());
 
@@ -518,7 +520,7 @@ private slots:
         click_select(selector_360);
         dialog.resize(720, 900);
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, test_support::event_wait_ms()));
         QCoreApplication::processEvents();
         QWidget* page = selector_360->parentWidget();
         auto* last = dialog.findChild<QWidget*>(QStringLiteral("edit_video_turn_count"));
@@ -537,7 +539,7 @@ private slots:
                 QStringLiteral("/Volumes/Studio/guides/car_front.png"), 60)) });
         editor.resize(450, 420);
         editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(QTest::qWaitForWindowExposed(&editor, test_support::event_wait_ms()));
         QCoreApplication::processEvents();
         QVERIFY(editor.grab().save(folder + QStringLiteral("/liveview_overlay_editor.png")));
         QApplication::setPalette(previous);

@@ -257,7 +257,9 @@ private slots:
         MainWindow& w = open(s);
         // Counted once the window runs, after any interrupted finalisation was completed.
         ov::message_box* notice = nullptr;
-        QTRY_VERIFY(notice = w.findChild<ov::message_box*>(QStringLiteral("leftover_notice")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            notice = w.findChild<ov::message_box*>(QStringLiteral("leftover_notice")),
+            shot_wait_ms);
         QVERIFY(notice->isVisible());
         QVERIFY(!notice->isModal());
         QVERIFY2(notice->text().contains("8 pictures")
@@ -277,7 +279,8 @@ private slots:
         QVERIFY(boxes.shown.first().contains(
             "the pictures left over will be part of the new shot's web spin"));
         // The notice has done its part once the operator chose.
-        QTRY_VERIFY(!w.findChild<ov::message_box*>(QStringLiteral("leftover_notice")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !w.findChild<ov::message_box*>(QStringLiteral("leftover_notice")), shot_wait_ms);
 
         QTRY_COMPARE_WITH_TIMEOUT(reached.count(), 1, shot_wait_ms);
         QCOMPARE(image_count(s.path(path_type::temp_camera)), 3 + 4);
@@ -1317,7 +1320,7 @@ private slots:
         MainWindow& w = open(s);
         QVERIFY(tool_answers(s, w, "fendrake"));
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, shot_wait_ms));
         QSignalSpy reached(&w.copier(), &file_copier::camera_file_count_reached);
         box_log boxes;
         access::button_360_shot(w)->click();
@@ -1327,7 +1330,7 @@ private slots:
         prompt->grab();
         QTest::mouseClick(
             prompt, Qt::LeftButton, Qt::NoModifier, prompt->button2_rect().center().toPoint());
-        QTRY_VERIFY(prompt->isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(prompt->isHidden(), shot_wait_ms);
         QTRY_COMPARE_WITH_TIMEOUT(reached.count(), 1, shot_wait_ms);
         QTRY_VERIFY_WITH_TIMEOUT(!access::sequence_running(w), shot_wait_ms);
         QCOMPARE(image_count(s.path(path_type::temp_camera)), 2);

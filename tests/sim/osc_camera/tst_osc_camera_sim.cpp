@@ -1,6 +1,7 @@
 // The simulated camera against clients we did not write: curl (its own Digest and Basic
 // authentication) and the standalone program.
 #include "sim/osc_camera/osc_camera.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -35,10 +36,10 @@ http_result curl(const QStringList& arguments)
             QStringLiteral("-o"), QStringLiteral("-"), QStringLiteral("-w"),
             QStringLiteral("\n%{http_code}") }
             + arguments);
-    if (!process.waitForStarted(10000))
+    if (!process.waitForStarted(test_support::event_wait_ms()))
         qFatal("curl does not start");
     QSignalSpy done(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
-    if (!done.wait(60000))
+    if (!done.wait(test_support::event_wait_ms()))
         qFatal("curl did not finish");
     const QByteArray output = process.readAllStandardOutput();
     const int split = output.lastIndexOf('\n');
@@ -418,14 +419,14 @@ private slots:
         QVERIFY(client.connected);
         QSignalSpy answered(&camera, &sim::osc_camera::request_answered);
         client.get(path.toLatin1());
-        QVERIFY(answered.wait(60000));
+        QVERIFY(answered.wait(test_support::event_wait_ms()));
         // From here this thread runs no event loop until the whole file has arrived.
-        QVERIFY(client.wait_blocking(120000));
+        QVERIFY(client.wait_blocking(test_support::event_wait_ms()));
         QCOMPARE(client.body().size(), content.size());
         QVERIFY(client.body() == content);
 
         client.get("/osc/info");
-        QTRY_VERIFY_WITH_TIMEOUT(client.is_done(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(client.is_done(), test_support::event_wait_ms());
         QVERIFY(client.body().contains("RICOH"));
         QCOMPARE(camera.trace(), (QStringList { "download", "info" }));
     }
@@ -445,7 +446,7 @@ private slots:
     {
         QProcess help;
         help.start(QStringLiteral(OSC_CAMERA_SIM_PROGRAM), { QStringLiteral("--help") });
-        QVERIFY(help.waitForFinished(30000));
+        QVERIFY(help.waitForFinished(test_support::event_wait_ms()));
         QCOMPARE(help.exitCode(), 0);
         QVERIFY(help.readAllStandardOutput().contains("Open Spherical Camera"));
 
@@ -453,27 +454,28 @@ private slots:
         program.start(QStringLiteral(OSC_CAMERA_SIM_PROGRAM),
             { "--port", "0", "--auth", "basic", "--user", "u", "--password", "p", "--model",
                 "RICOH THETA V" });
-        QVERIFY(program.waitForStarted(10000));
+        QVERIFY(program.waitForStarted(test_support::event_wait_ms()));
         QByteArray output;
         const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
         QRegularExpressionMatch match;
         QTRY_VERIFY_WITH_TIMEOUT(
             (output += program.readAllStandardOutput(),
                 match = listening.match(QString::fromLatin1(output)), match.hasMatch()),
-            30000);
+            test_support::event_wait_ms());
         const QString base = QStringLiteral("http://127.0.0.1:%1").arg(match.captured(1));
         const http_result r = curl({ "--basic", "-u", "u:p", base + "/osc/info" });
         QCOMPARE(r.status, 200);
         QCOMPARE(object_of(r.body).value("model").toString(), QStringLiteral("RICOH THETA V"));
         program.write("fail-next osc/info 503\n");
         QTRY_VERIFY_WITH_TIMEOUT(
-            (output += program.readAllStandardOutput(), output.contains("ok: HTTP 503")), 30000);
+            (output += program.readAllStandardOutput(), output.contains("ok: HTTP 503")),
+            test_support::event_wait_ms());
         QCOMPARE(curl({ "--basic", "-u", "u:p", base + "/osc/info" }).status, 503);
         // The password is never printed.
         QVERIFY(!output.contains("u:p"));
         QVERIFY(!output.contains("dTpw"));
         program.write("quit\n");
-        QVERIFY(program.waitForFinished(30000));
+        QVERIFY(program.waitForFinished(test_support::event_wait_ms()));
         QCOMPARE(program.exitCode(), 0);
     }
 };

@@ -11,9 +11,19 @@ InvalidClientTokenId), and can fail the first requests on purpose.
 
 --record appends one JSON object per request: action, topic_arn, message, signature_ok, status.
 Nothing but 127.0.0.1 is ever bound. Runs with Debian's python3-botocore (/usr/bin/python3).
+
+Standard input takes commands, one a line, each answered on standard output:
+
+    reset [--fail N --fail-status S --fail-code C --fail-message M]
+
+takes the failure options anew (those not given go back to their defaults), counts the requests
+from zero again and empties the record: "ok: reset". A test whose cases differ only in these
+options runs them against one stand-in, whose start (Python and botocore) takes far longer than
+a case.
 """
 import argparse
 import json
+import shlex
 import sys
 import threading
 import uuid
@@ -142,6 +152,36 @@ def make_handler(state):
     return Handler
 
 
+FAILURE_OPTIONS = ("fail", "fail_status", "fail_code", "fail_message")
+
+
+def follow_commands(state, parser):
+    for line in sys.stdin:
+        try:
+            words = shlex.split(line)
+        except ValueError as error:
+            print(f"error: {error}", flush=True)
+            continue
+        if not words:
+            continue
+        if words[0] != "reset":
+            print(f"error: unknown command {words[0]}", flush=True)
+            continue
+        try:
+            fresh = parser.parse_args(words[1:])
+        except SystemExit:
+            print("error: reset takes --fail, --fail-status, --fail-code and --fail-message",
+                  flush=True)
+            continue
+        with state.lock:
+            for name in FAILURE_OPTIONS:
+                setattr(state.options, name, getattr(fresh, name))
+            state.count = 0
+            if state.options.record:
+                open(state.options.record, "w", encoding="utf-8").close()
+        print("ok: reset", flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -157,7 +197,8 @@ def main():
     parser.add_argument("--verbose", action="store_true")
     options = parser.parse_args()
 
-    server = ThreadingHTTPServer(("127.0.0.1", options.port), make_handler(State(options)))
+    state = State(options)
+    server = ThreadingHTTPServer(("127.0.0.1", options.port), make_handler(state))
     port = server.server_address[1]
     if options.port_file:
         with open(options.port_file + ".tmp", "w", encoding="utf-8") as f:
@@ -165,6 +206,7 @@ def main():
         import os
         os.replace(options.port_file + ".tmp", options.port_file)
     print(f"sns_sim listening on 127.0.0.1:{port}", flush=True)
+    threading.Thread(target=follow_commands, args=(state, parser), daemon=True).start()
     try:
         server.serve_forever()
     except KeyboardInterrupt:

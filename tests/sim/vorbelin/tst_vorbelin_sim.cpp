@@ -1,5 +1,6 @@
 // The simulated vorbelin controller, driven by hand-built frames over raw sockets and a raw pty.
 #include "sim/vorbelin/vorbelin_controller.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
@@ -16,7 +17,7 @@ using sim::vorbelin_controller;
 
 namespace {
 
-constexpr int wait_ms = 10000;
+const int wait_ms = test_support::event_wait_ms();
 
 QByteArray hex(const char* text)
 {

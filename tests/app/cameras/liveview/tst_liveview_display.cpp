@@ -3,6 +3,7 @@
 
 #include "cameras/liveview/liveview_display.h"
 
+#include "support/event_wait.h"
 #include "tessaline_resources.h"
 
 #include <ov/widgets/button_dark.h>
@@ -320,7 +321,7 @@ private slots:
         display.add_overlay_item(liveview_display_overlay_item::make_vertical_line(50, Qt::cyan));
         display.add_overlay_item(liveview_display_overlay_item::make_crosshair(25, 75, Qt::green));
         display.on_start(QStringLiteral("GP VC (0.1)"), gphoto::rotation_unknown);
-        QVERIFY(QTest::qWaitForWindowExposed(&display));
+        QVERIFY(QTest::qWaitForWindowExposed(&display, test_support::event_wait_ms()));
         QImage picture(1024, 680, QImage::Format_RGB32);
         for (int y = 0; y < picture.height(); ++y)
             for (int x = 0; x < picture.width(); ++x)
@@ -335,7 +336,7 @@ private slots:
                     .arg(display.frameGeometry().width())
                     .arg(display.frameGeometry().height())
                     .arg(target) });
-        QVERIFY(shot.waitForFinished(60000));
+        QVERIFY(shot.waitForFinished(test_support::event_wait_ms()));
         QCOMPARE(shot.exitCode(), 0);
     }
 };

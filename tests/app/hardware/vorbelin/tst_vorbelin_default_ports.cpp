@@ -9,6 +9,7 @@
 #include "hardware/vorbelin/device.h"
 #include "hardware/vorbelin/network_device_port.h"
 #include "sim/vorbelin/vorbelin_controller.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QSettings>
 #include <QtTest/QSignalSpy>
@@ -59,7 +60,7 @@ private slots:
         QVERIFY(log.contains(QtInfoMsg, "Bound discovery socket: true"));
 
         QSignalSpy connected(&dev, &device::connected);
-        QVERIFY(connected.wait(20000));
+        QVERIFY(connected.wait(test_support::event_wait_ms()));
         QCOMPARE(asked.first().at(2).toByteArray(), QByteArray("VORBELIN"));
         QCOMPARE(quint16(asked.first().at(1).toUInt()), quint16(20556));
         QCOMPARE(quint16(answered.first().at(1).toUInt()), quint16(20556));

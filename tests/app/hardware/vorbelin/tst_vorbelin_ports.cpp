@@ -9,6 +9,7 @@
 #include "hardware/vorbelin/network_device_port.h"
 #include "hardware/vorbelin/usb_device_port.h"
 #include "sim/vorbelin/vorbelin_controller.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
@@ -27,7 +28,7 @@ Q_DECLARE_METATYPE(vorbelin::usb_device_port::port_listing)
 
 namespace {
 
-constexpr int wait_ms = 10000;
+const int wait_ms = test_support::event_wait_ms();
 constexpr quint16 ftdi_vendor = 0x0403;
 constexpr quint16 ftdi_product = 0x6001;
 

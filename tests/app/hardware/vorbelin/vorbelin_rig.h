@@ -10,6 +10,7 @@
 #include "hardware/vorbelin/network_device_port.h"
 #include "hardware/vorbelin/turntable_vorbelin.h"
 #include "sim/vorbelin/vorbelin_controller.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QStringList>
 #include <QtTest/QSignalSpy>
@@ -19,7 +20,9 @@
 
 namespace vorbelin_test {
 
-constexpr int wait_ms = 15000;
+// The box's answers and the drivers' signals are waited for as long as the test may run: the
+// simulated table moves in real time, and a loaded machine slows it and the polls alike.
+inline const int wait_ms = test_support::event_wait_ms();
 
 inline bool is_poll(const QByteArray& frame)
 {

@@ -1,4 +1,5 @@
 #include "ov/application/message_handler.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QProcess>
 #include <QtCore/QTimer>
@@ -85,7 +86,7 @@ private slots:
     void routing_in_a_real_process()
     {
         QProcess* p = child("route");
-        QVERIFY(p->waitForFinished(30000));
+        QVERIFY(p->waitForFinished(test_support::event_wait_ms()));
         QCOMPARE(p->exitStatus(), QProcess::NormalExit);
         QCOMPARE(QString::fromLocal8Bit(p->readAllStandardOutput()),
             QString("Debug: first 1\n"
@@ -99,7 +100,7 @@ private slots:
     void fatal_shows_box_and_ends_process()
     {
         QProcess* p = child("fatal");
-        QVERIFY(p->waitForFinished(30000));
+        QVERIFY(p->waitForFinished(test_support::event_wait_ms()));
         QCOMPARE(p->exitStatus(), QProcess::CrashExit); // Qt aborts after a fatal message
         const QString out = QString::fromLocal8Bit(p->readAllStandardOutput());
         QCOMPARE(out,

@@ -17,6 +17,7 @@
 #include <QtNetwork/QTcpServer>
 #include <QtTest/QtTest>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -248,6 +249,28 @@ QByteArray pattern(int size)
     return bytes;
 }
 
+// A body of pattern() with its SHA-256, made once for all the rows that send it: the rows of a
+// server that closes kept connections send the same three 24 MB bodies, and making and summing
+// them anew for each row took a third of the test's time.
+struct made_body {
+    QByteArray bytes;
+    QByteArray sum;
+};
+
+const made_body& shared_body(int size)
+{
+    static std::map<int, made_body> made;
+    auto it = made.find(size);
+    if (it == made.end()) {
+        const QByteArray bytes = pattern(size);
+        it = made.emplace(size,
+                     made_body {
+                         bytes, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256) })
+                 .first;
+    }
+    return it->second;
+}
+
 // Runs a transfer to its end and counts its signals.
 struct run {
     explicit run(ov::http_transfer* t)
@@ -404,7 +427,7 @@ void tst_http_sender::initTestCase()
         { "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
             "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", dir.filePath("key.pem"), "-out",
             dir.filePath("cert.pem") });
-    QVERIFY(openssl.waitForFinished(60000));
+    QVERIFY(openssl.waitForFinished(test_support::event_wait_ms()));
     QCOMPARE(openssl.exitCode(), 0);
     QFile cert_file(dir.filePath("cert.pem"));
     QFile key_file(dir.filePath("key.pem"));
@@ -601,8 +624,8 @@ void tst_http_sender::a_server_that_closes_kept_connections_loses_no_body()
     QList<QByteArray> contents;
     QList<QByteArray> sums;
     for (int i = 0; i < count; ++i) {
-        contents << pattern(size + i);
-        sums << QCryptographicHash::hash(contents.last(), QCryptographicHash::Sha256);
+        contents << shared_body(size + i).bytes;
+        sums << shared_body(size + i).sum;
     }
     if (chained) {
         chain requests(sender, peer.url(), contents);
@@ -625,10 +648,15 @@ void tst_http_sender::a_server_that_closes_kept_connections_loses_no_body()
             QCOMPARE(r.transfer->status_code(), 200);
         }
     }
-    QList<QByteArray> arrived;
-    for (const QByteArray& body : qAsConst(peer.complete_bodies))
-        arrived << QCryptographicHash::hash(body, QCryptographicHash::Sha256);
-    QCOMPARE(arrived, sums);
+    // Every body once and whole, in order. Compared byte for byte, which takes a fraction of the
+    // time of summing them; the sums only show which bodies differ when they do.
+    if (peer.complete_bodies != contents) {
+        QList<QByteArray> arrived;
+        for (const QByteArray& body : qAsConst(peer.complete_bodies))
+            arrived << QCryptographicHash::hash(body, QCryptographicHash::Sha256);
+        QCOMPARE(arrived, sums);
+        QFAIL("the bodies that arrived differ from those sent");
+    }
     // The server did close kept connections under the requests.
     QVERIFY(peer.connections > 1);
     QVERIFY2(log.warnings().isEmpty(), qPrintable(log.warnings().join('\n')));

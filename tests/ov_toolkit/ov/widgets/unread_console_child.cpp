@@ -7,6 +7,7 @@
 // It exits with 0 when its event loop went on after the logging.
 #include "ov/application/message_handler.h"
 #include "ov/widgets/application_log.h"
+#include "support/event_wait.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
@@ -43,13 +44,17 @@ int main(int argc, char** argv)
     int ticks = 0;
     int logged_at = -1;
     QElapsedTimer since_logged;
+    // A loaded machine takes its time to show every line; half the test's limit leaves the
+    // other half to the test, which then reads a verdict of lines lost rather than a child that
+    // did not end.
+    const qint64 give_up_ms = test_support::event_wait_ms() / 2;
     QTimer ticker;
     ticker.setInterval(5);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         ++ticks;
-        // Twenty ticks after the logging, and every line shown (or a minute gone by).
+        // Twenty ticks after the logging, and every line shown (or the time to give up gone by).
         if (logged_at >= 0 && ticks >= logged_at + 20
-            && (all_kept() || since_logged.elapsed() > 60000))
+            && (all_kept() || since_logged.elapsed() > give_up_ms))
             QCoreApplication::exit(0);
     });
     ticker.start();

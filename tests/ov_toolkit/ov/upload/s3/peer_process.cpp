@@ -43,6 +43,26 @@ bool peer_process::start(const QString& program, const QStringList& arguments)
     return false;
 }
 
+bool peer_process::command(const QString& line, const QByteArray& answer)
+{
+    output += process.readAllStandardOutput();
+    const int from = output.size();
+    process.write(line.toUtf8() + '\n');
+    const QDeadlineTimer deadline(test_support::event_wait_ms());
+    for (;;) {
+        output += process.readAllStandardOutput();
+        if (output.indexOf(answer, from) >= 0)
+            return true;
+        if (process.state() != QProcess::Running || deadline.hasExpired()) {
+            why = QStringLiteral("no \"%1\" after \"%2\": %3 %4")
+                      .arg(QString::fromUtf8(answer), line, QString::fromUtf8(output.mid(from)),
+                          QString::fromUtf8(process.readAllStandardError()));
+            return false;
+        }
+        process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+    }
+}
+
 void peer_process::stop()
 {
     if (process.state() == QProcess::NotRunning)

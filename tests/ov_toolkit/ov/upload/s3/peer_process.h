@@ -27,6 +27,9 @@ public:
     bool start_s3rver(const QString& data_folder, const QStringList& buckets);
     // The SNS stand-in of tests/sim/sns, recording into `record_file`, with extra options.
     bool start_sns_sim(const QString& record_file, const QStringList& options = {});
+    // Sends a command line to the peer's standard input and waits (generously) for a line of
+    // its output that holds `answer`; false with the cause in error().
+    bool command(const QString& line, const QByteArray& answer);
 
 private:
     QProcess process;

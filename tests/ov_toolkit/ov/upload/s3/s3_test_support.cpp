@@ -2,7 +2,9 @@
 
 #include "support/event_wait.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QCryptographicHash>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QJsonObject>
@@ -13,16 +15,85 @@
 
 namespace s3_test {
 
+namespace {
+
+QString helper_folder()
+{
+    return qEnvironmentVariable("TESSALINE_SOURCE_DIR")
+        + QStringLiteral("/tests/ov_toolkit/ov/upload/s3/");
+}
+
+QProcessEnvironment python_environment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("AWS_EC2_METADATA_DISABLED"), QStringLiteral("true"));
+    return environment;
+}
+
+// The botocore lister (s3_listing.py --serve), one for the whole test process, started at its
+// first listing and ended with the application: starting Python and botocore took most of each
+// listing's time, about a second of processor time and many times that on a loaded machine,
+// and the tests list after nearly every upload. Used from the GUI thread only.
+QProcess* lister = nullptr;
+
+void end_lister()
+{
+    if (!lister)
+        return;
+    lister->kill();
+    lister->waitForFinished();
+    delete lister;
+    lister = nullptr;
+}
+
+// One line of JSON from the lister for one request, or an empty document with `error` set.
+QJsonDocument ask_lister(const QJsonObject& request, QString* error)
+{
+    if (lister && lister->state() != QProcess::Running)
+        end_lister();
+    if (!lister) {
+        lister = new QProcess;
+        lister->setProcessEnvironment(python_environment());
+        lister->start(QStringLiteral("/usr/bin/python3"),
+            { helper_folder() + QStringLiteral("s3_listing.py"), QStringLiteral("--serve") });
+        if (!lister->waitForStarted(test_support::event_wait_ms())) {
+            *error = lister->errorString();
+            end_lister();
+            return {};
+        }
+        static const bool ended_with_the_application = [] {
+            qAddPostRoutine(end_lister);
+            return true;
+        }();
+        Q_UNUSED(ended_with_the_application)
+    }
+    lister->write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
+    const QDeadlineTimer deadline(test_support::event_wait_ms());
+    while (!lister->canReadLine()) {
+        if (lister->state() != QProcess::Running || deadline.hasExpired()) {
+            *error = QStringLiteral("the botocore lister gave no answer: ")
+                + QString::fromUtf8(lister->readAllStandardError());
+            end_lister();
+            return {};
+        }
+        lister->waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+    }
+    QJsonParseError parse;
+    const QJsonDocument document = QJsonDocument::fromJson(lister->readLine(), &parse);
+    if (parse.error != QJsonParseError::NoError)
+        *error = parse.errorString();
+    return document;
+}
+
+} // namespace
+
 QJsonDocument run_python(
     const QString& script, const QStringList& arguments, const QByteArray& input, QString* error)
 {
-    const QString folder = qEnvironmentVariable("TESSALINE_SOURCE_DIR")
-        + QStringLiteral("/tests/ov_toolkit/ov/upload/s3/");
     QProcess python;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("AWS_EC2_METADATA_DISABLED"), QStringLiteral("true"));
-    python.setProcessEnvironment(environment);
-    python.start(QStringLiteral("/usr/bin/python3"), QStringList { folder + script } + arguments);
+    python.setProcessEnvironment(python_environment());
+    python.start(
+        QStringLiteral("/usr/bin/python3"), QStringList { helper_folder() + script } + arguments);
     if (!python.waitForStarted(test_support::event_wait_ms())) {
         *error = python.errorString();
         return {};
@@ -44,9 +115,12 @@ QMap<QString, object_info> list_bucket(
     const QString& endpoint, const QString& bucket, QString* error)
 {
     QMap<QString, object_info> result;
-    const QJsonDocument document
-        = run_python(QStringLiteral("s3_listing.py"), { endpoint, bucket }, {}, error);
-    for (const QJsonValue& value : document.array()) {
+    const QJsonObject answer = ask_lister(
+        { { QStringLiteral("endpoint"), endpoint }, { QStringLiteral("bucket"), bucket } }, error)
+                                   .object();
+    if (answer.contains(QStringLiteral("error")))
+        *error = answer.value(QStringLiteral("error")).toString();
+    for (const QJsonValue& value : answer.value(QStringLiteral("objects")).toArray()) {
         const QJsonObject o = value.toObject();
         object_info info;
         info.size = static_cast<qint64>(o.value(QStringLiteral("size")).toDouble());

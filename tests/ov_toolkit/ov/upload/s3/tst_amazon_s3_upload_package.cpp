@@ -89,10 +89,28 @@ private:
     QTemporaryDir scratch;
     peer_process s3rver;
     int next_bucket = 0;
+    // The SNS stand-in, started once and reset for each case: its start (Python and botocore)
+    // takes far longer than a case, many times longer on a loaded machine.
+    peer_process sns;
+    QString sns_record;
 
     // A fresh, empty bucket on the server for one test.
     QString fresh_bucket() { return QStringLiteral("b%1").arg(++next_bucket); }
     QString files(const QString& name) const { return scratch.filePath(name); }
+
+    // The stand-in with these failure options, counting from zero, its record empty.
+    bool fresh_sns(const QStringList& options = {})
+    {
+        if (!sns.running()) {
+            sns_record = scratch.filePath(QStringLiteral("sns_requests.jsonl"));
+            return sns.start_sns_sim(sns_record, options);
+        }
+        QStringList line { QStringLiteral("reset") };
+        for (const QString& option : options)
+            line << QStringLiteral("'%1'").arg(
+                QString(option).replace('\'', QStringLiteral("'\"'\"'")));
+        return sns.command(line.join(' '), "ok: reset");
+    }
 
     void start_and_wait(const package_ptr& package)
     {
@@ -147,6 +165,7 @@ void tst_amazon_s3_upload_package::initTestCase()
 
 void tst_amazon_s3_upload_package::cleanupTestCase()
 {
+    sns.stop();
     s3rver.stop();
     ov::aws_api::shutdown({});
 }
@@ -1083,10 +1102,8 @@ void tst_amazon_s3_upload_package::notification()
     QFETCH(QString, error_text);
     QFETCH(bool, done);
 
-    QTemporaryDir record_folder;
-    const QString record = record_folder.filePath("requests.jsonl");
-    peer_process sns;
-    QVERIFY2(sns.start_sns_sim(record, sim_options), qPrintable(sns.error()));
+    QVERIFY2(fresh_sns(sim_options), qPrintable(sns.error()));
+    const QString record = sns_record;
 
     const QString root = files(QStringLiteral("sns_%1").arg(QTest::currentDataTag()));
     s3_test::write_file(root + "/a.jpg", 10, 80);
@@ -1130,10 +1147,8 @@ void tst_amazon_s3_upload_package::notification()
 // answer here would never see one.
 void tst_amazon_s3_upload_package::notification_leaves_the_event_loop_running()
 {
-    QTemporaryDir record_folder;
-    const QString record = record_folder.filePath("requests.jsonl");
-    peer_process sns;
-    QVERIFY2(sns.start_sns_sim(record), qPrintable(sns.error()));
+    QVERIFY2(fresh_sns(), qPrintable(sns.error()));
+    const QString record = sns_record;
     http_test_proxy proxy(sns.port());
     QVERIFY(proxy.listen());
     proxy.hold(true);
