@@ -43,9 +43,9 @@
 // request's own answer (a proxy in front of the storage that gives up waiting while the storage
 // still takes the request; its 408 says nothing of the connection, and the storage's answer
 // comes after it on the same connection), or a "200 OK" whose body never ends (a piece every
-// interval: in chunks, after a length of 10^17, or up to the end of the connection; the upload
-// is stored all the same). Uploads can be read slowly (a number of bytes per interval), and every
-// answer can be held back.
+// interval: in chunks, after a length of 10^17, or up to the end of the connection; or its head
+// alone, with nothing after it; the upload is stored all the same). Uploads can be read slowly
+// (a number of bytes per interval), and every answer can be held back.
 //
 // The storage can end the connections it keeps open after an upload the way servers with short
 // keep-alive times do, without a "Connection: close" in its answers: at once after the answer,
