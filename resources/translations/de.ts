@@ -2913,6 +2913,14 @@ Bitte prüfen Sie, ob die Adresse in den Einstellungen die der Kamera ist, und s
         <source>The answer of the storage did not end within %1 s and was given up.</source>
         <translation>Die Antwort des Speicherdienstes endete nicht innerhalb von %1 s und wurde aufgegeben.</translation>
     </message>
+    <message>
+        <source>The answer of the Media Service API sent no data for %1 s after its head and was given up.</source>
+        <translation>Die Antwort der Media-Service-API brachte nach ihren Kopfzeilen %1 s lang keine Daten und wurde aufgegeben.</translation>
+    </message>
+    <message>
+        <source>The answer of the storage sent no data for %1 s after its head and was given up.</source>
+        <translation>Die Antwort des Speicherdienstes brachte nach ihren Kopfzeilen %1 s lang keine Daten und wurde aufgegeben.</translation>
+    </message>
 </context>
 <context>
     <name>tarsken_media_service_settings_editor</name>

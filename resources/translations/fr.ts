@@ -2914,6 +2914,14 @@ Veuillez vérifier que l'adresse dans les réglages est celle de la caméra, pui
         <source>The answer of the storage did not end within %1 s and was given up.</source>
         <translation>La réponse du service de stockage ne s'est pas terminée en %1 s et a été abandonnée.</translation>
     </message>
+    <message>
+        <source>The answer of the Media Service API sent no data for %1 s after its head and was given up.</source>
+        <translation>La réponse de l'API Media Service n'a apporté aucune donnée pendant %1 s après son en-tête et a été abandonnée.</translation>
+    </message>
+    <message>
+        <source>The answer of the storage sent no data for %1 s after its head and was given up.</source>
+        <translation>La réponse du service de stockage n'a apporté aucune donnée pendant %1 s après son en-tête et a été abandonnée.</translation>
+    </message>
 </context>
 <context>
     <name>tarsken_media_service_settings_editor</name>

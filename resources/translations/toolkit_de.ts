@@ -289,6 +289,10 @@ Nur %2/%3 Bytes wurden geschrieben. Der Datenträger ist möglicherweise voll.</
         <source>The answer of %1 did not end within %2 s and was given up.</source>
         <translation>Die Antwort von %1 endete nicht innerhalb von %2 s und wurde aufgegeben.</translation>
     </message>
+    <message>
+        <source>The answer of %1 sent no data for %2 s after its head and was given up.</source>
+        <translation>Die Antwort von %1 brachte nach ihren Kopfzeilen %2 s lang keine Daten und wurde aufgegeben.</translation>
+    </message>
 </context>
 <context>
     <name>ov::aws_service_client</name>
@@ -457,6 +461,10 @@ Einzelheiten und Quellen unter https://www.gnu.org/software/freefont.</translati
     <message>
         <source>The answer of %1 did not end within %2 s and was given up.</source>
         <translation>Die Antwort von %1 endete nicht innerhalb von %2 s und wurde aufgegeben.</translation>
+    </message>
+    <message>
+        <source>The answer of %1 sent no data for %2 s after its head and was given up.</source>
+        <translation>Die Antwort von %1 brachte nach ihren Kopfzeilen %2 s lang keine Daten und wurde aufgegeben.</translation>
     </message>
 </context>
 <context>

@@ -289,6 +289,10 @@ Seuls %2/%3 octets ont pu être écrits. Le disque est peut-être plein.</transl
         <source>The answer of %1 did not end within %2 s and was given up.</source>
         <translation>La réponse de %1 ne s'est pas terminée en %2 s et a été abandonnée.</translation>
     </message>
+    <message>
+        <source>The answer of %1 sent no data for %2 s after its head and was given up.</source>
+        <translation>La réponse de %1 n'a apporté aucune donnée pendant %2 s après son en-tête et a été abandonnée.</translation>
+    </message>
 </context>
 <context>
     <name>ov::aws_service_client</name>
@@ -457,6 +461,10 @@ Voir https://www.gnu.org/software/freefont pour les détails et les sources.</tr
     <message>
         <source>The answer of %1 did not end within %2 s and was given up.</source>
         <translation>La réponse de %1 ne s'est pas terminée en %2 s et a été abandonnée.</translation>
+    </message>
+    <message>
+        <source>The answer of %1 sent no data for %2 s after its head and was given up.</source>
+        <translation>La réponse de %1 n'a apporté aucune donnée pendant %2 s après son en-tête et a été abandonnée.</translation>
     </message>
 </context>
 <context>

@@ -219,8 +219,11 @@ QMessageBox::StandardButton MainWindow::show_cleanup_message_box()
     int files = 0;
     for (const path_type type : file_copier::tmp_types)
         files += copier_.count_files_in_dir(type, true);
+    // The files counted hold the links that lead to files; a dangling link is none of them.
+    const auto linked_files = std::count_if(
+        links.cbegin(), links.cend(), [](const QString& link) { return QFileInfo(link).isFile(); });
     QString text;
-    if (!folders.isEmpty() || files > links.size())
+    if (!folders.isEmpty() || files > linked_files)
         text = tr("There is some data left over from a previous, not yet finalized, processing "
                   "run:\n%1\n\"Clean up and continue\" moves it into the workspace's \"Cleanup\" "
                   "folder before the shot starts.\n\"Continue without cleaning up\" keeps it "

@@ -443,7 +443,11 @@ bool file_copier::check_temp_folders_empty() const
             for (const folder_entry& file : files)
                 QFile::remove(folder + QLatin1Char('/') + file.name);
         }
-        if (empty && count_files_in_dir(folder, true) != 0)
+        // A dangling link is no file, but a leftover all the same: it is named and cleaned up
+        // with the other links.
+        if (empty
+            && (count_files_in_dir(folder, true) != 0
+                || !file_ops->list_links(folder, true).isEmpty()))
             empty = false;
     }
     return empty;
@@ -456,13 +460,11 @@ QStringList file_copier::leftover_links() const
         const QString folder = get_path(type);
         if (folder.isEmpty())
             continue;
-        // As the check of the temporary folders counts files: a link that leads to a file, at
-        // any depth, never through a link to a folder.
+        // As the check of the temporary folders finds them: a link that leads to a file or to
+        // nothing that is there (dangling), at any depth, never through a link to a folder.
         QFileInfoList found;
-        for (const QFileInfo& file : list_files_recursive(folder, true)) {
-            if (file.isSymLink())
-                found << file;
-        }
+        for (const QString& link : file_ops->list_links(folder, true))
+            found << QFileInfo(link);
         // In the order of their names, as the operator reads them, not in the order the file
         // system happens to keep them (a tmpfs gives the newest first).
         QCollator collator = workspace_collator();

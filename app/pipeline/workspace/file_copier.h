@@ -157,8 +157,9 @@ public:
     // Checks before a shot.
     bool can_start_process(bool allow_empty_product_id) const;
     bool check_temp_folders_empty() const;
-    // The links among the files that check_temp_folders_empty finds: each leads to a file
-    // elsewhere, and none of them is ever finalised.
+    // The links that check_temp_folders_empty finds, at any depth: each leads to a file
+    // elsewhere or to nothing that is there (dangling), never to a folder; none of them is ever
+    // finalised, and a cleanup takes them out of the temporary folders.
     QStringList leftover_links() const;
     bool project_has_folders() const;
 
@@ -230,8 +231,9 @@ public:
     bool cleanup(const QList<path_type>& types);
     // Moves the files directly in `folder` into "Cleanup" as `prefix` + name, or, when a file of
     // that name is kept there already, under the next free name (`ov::numbered_name`); nothing kept
-    // in "Cleanup" is ever replaced. A file that cannot be moved stays where it is. True when no
-    // file is left directly in the folder.
+    // in "Cleanup" is ever replaced. A file that cannot be moved stays where it is. The links
+    // (see leftover_links) go there too from any depth, as links: what they lead to is not
+    // touched. True when no file is left directly in the folder, nor a link anywhere in it.
     bool cleanup_safe(const QString& folder, const QString& prefix);
     // Moves `from` to `to`, or to the first free `ov::numbered_name` of it; never replaces a file.
     // The path the file now has, or empty when it could not be moved.

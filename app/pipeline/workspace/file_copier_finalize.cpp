@@ -1194,16 +1194,30 @@ bool file_copier::cleanup_safe(const QString& folder, const QString& prefix)
     for (const folder_entry& file : file_ops->list_folder(folder, false))
         names << file.name;
     sort_by_name(names);
-    for (const QString& name : names) {
-        const QString from = folder + QLatin1Char('/') + name;
+    QStringList paths;
+    for (const QString& name : qAsConst(names))
+        paths << folder + QLatin1Char('/') + name;
+    // The box before a shot promises to take every link out, also one in a subfolder, whose
+    // pictures stay, and one that leads nowhere, which no listing of files sees; those that lead
+    // to a file directly in the folder are among the files already.
+    QStringList links;
+    for (const QString& link : file_ops->list_links(folder, true)) {
+        if (!paths.contains(link))
+            links << link;
+    }
+    sort_by_name(links);
+    for (const QString& from : qAsConst(paths) + links) {
         // A file that cannot be kept is not deleted either: it stays, and the cleanup says so.
         if (keep.isEmpty()
-            || move_to_free_name(from, keep + QLatin1Char('/') + prefix + name).isEmpty())
+            || move_to_free_name(
+                from, keep + QLatin1Char('/') + prefix + QFileInfo(from).fileName())
+                   .isEmpty())
             qWarning("file_copier: '%s' could not be moved into the folder '%s'; it stays where "
                      "it is",
                 qUtf8Printable(from), qUtf8Printable(keep));
     }
-    return file_ops->list_folder(folder, false).empty();
+    return file_ops->list_folder(folder, false).empty()
+        && file_ops->list_links(folder, true).isEmpty();
 }
 
 QString file_copier::move_to_free_name(const QString& from, const QString& to)

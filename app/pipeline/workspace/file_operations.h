@@ -78,6 +78,13 @@ public:
     // any depth (hidden subfolders and links to folders are not entered).
     int count_files(const QString& folder, bool recursive) const;
 
+    // The symbolic links in `folder` that do not lead to a folder: those that lead to a file,
+    // and those that lead to nothing that is there (dangling), which list_folder leaves out. As
+    // paths beginning with `folder`, in the order the file system gives them; with `recursive`
+    // also those in every subfolder at any depth (hidden subfolders and links to folders are not
+    // entered). Hidden names are left out.
+    QStringList list_links(const QString& folder, bool recursive) const;
+
     // Moves the file `from` to the path `to` (see above). False when the file is not at the
     // target afterwards, or when the target is complete but the source could not be removed.
     bool move_file(const QString& from, const QString& to);

@@ -104,6 +104,37 @@ int count_in(const QString& folder, bool recursive)
     return count;
 }
 
+// A link that does not lead to a folder: to a file, or to nothing that is there.
+bool is_link_to_no_folder(int folder_fd, const dirent* entry)
+{
+    if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
+        return false;
+    struct stat own;
+    if (fstatat(folder_fd, entry->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(own.st_mode))
+        return false;
+    return fstatat(folder_fd, entry->d_name, &own, 0) != 0 || !S_ISDIR(own.st_mode);
+}
+
+void links_in(const QString& folder, bool recursive, QStringList& links)
+{
+    folder_handle handle(folder);
+    if (!handle.dir)
+        return;
+    const int fd = dirfd(handle.dir);
+    QStringList subfolders;
+    while (const dirent* entry = readdir(handle.dir)) {
+        if (hidden(entry))
+            continue;
+        const QString path = folder + QLatin1Char('/') + QFile::decodeName(entry->d_name);
+        if (is_link_to_no_folder(fd, entry))
+            links << path;
+        else if (recursive && kind_of(fd, entry, nullptr) == kind::folder)
+            subfolders << path;
+    }
+    for (const QString& subfolder : qAsConst(subfolders))
+        links_in(subfolder, true, links);
+}
+
 } // namespace
 
 std::vector<folder_entry> file_operations::list_folder(
@@ -149,6 +180,13 @@ QStringList file_operations::list_subfolders(const QString& folder) const
 int file_operations::count_files(const QString& folder, bool recursive) const
 {
     return count_in(folder, recursive);
+}
+
+QStringList file_operations::list_links(const QString& folder, bool recursive) const
+{
+    QStringList links;
+    links_in(folder, recursive, links);
+    return links;
 }
 
 file_operations::rename_result file_operations::rename_no_replace(

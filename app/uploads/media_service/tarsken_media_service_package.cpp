@@ -350,6 +350,21 @@ void tarsken_media_service_package::on_presigned_urls_answer(
         change_state(ov::upload_package_state::error);
         return;
     }
+    if (ReplyTimeout::ran_out(reply) && status > 0) {
+        // Its head came and its body did not: its status says nothing, the silence does. The
+        // package may be sent again, as after a request without an answer.
+        qWarning("The answer to %s sent no data for %d ms after its head; the request is "
+                 "abandoned",
+            qUtf8Printable(zbk::json::shown(
+                reply->url().toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery))),
+            inactivity_timeout_ms);
+        error_string = tr("The answer of the Media Service API sent no data for %1 s after its "
+                          "head and was given up.")
+                           .arg(QLocale().toString(inactivity_timeout_ms / 1000.0, 'g', 3));
+        restartable = true;
+        change_state(ov::upload_package_state::error);
+        return;
+    }
     const QByteArray body = reply->readAll();
 
     if (status == 200) {
@@ -485,6 +500,10 @@ QString tarsken_media_service_package::limit_text(const ov::http_transfer& trans
     case ov::http_transfer::limit::answer_time:
         return tr("The answer of the storage did not end within %1 s and was given up.")
             .arg(QLocale().toString(transfer.answer_timeout() / 1000.0, 'g', 3));
+    case ov::http_transfer::limit::answer_silence:
+        return tr("The answer of the storage sent no data for %1 s after its head and was given "
+                  "up.")
+            .arg(QLocale().toString(transfer.inactivity_timeout() / 1000.0, 'g', 3));
     case ov::http_transfer::limit::none:
         break;
     }

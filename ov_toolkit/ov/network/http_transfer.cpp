@@ -602,6 +602,15 @@ void http_transfer::give_up(limit which)
                 .arg(max_body));
         return;
     }
+    if (which == limit::answer_silence) {
+        qWarning("http_sender: the answer to %s %s sent no data for %d ms after its head; the "
+                 "request is abandoned",
+            method.constData(), qUtf8Printable(shown_address()), inactivity_ms);
+        fail(QNetworkReply::TimeoutError,
+            tr("The answer of %1 sent no data for %2 s after its head and was given up.")
+                .arg(shown_origin(), QLocale().toString(inactivity_ms / 1000.0, 'g', 3)));
+        return;
+    }
     qWarning("http_sender: the answer to %s %s did not end within %d ms after the request was "
              "written; the request is abandoned",
         method.constData(), qUtf8Printable(shown_address()), answer_ms);
@@ -624,6 +633,13 @@ void http_transfer::timerEvent(QTimerEvent* event)
     }
     if (event->timerId() != inactivity.timerId()) {
         QObject::timerEvent(event);
+        return;
+    }
+    // A head that came and a body that does not is told by its cause: the operator reads that
+    // the server went silent, not that the transfer was cancelled.
+    if (head_sent && parser.current() == http_response_parser::state::body
+        && parser.status_code() >= 200) {
+        give_up(limit::answer_silence);
         return;
     }
     fail(QNetworkReply::OperationCanceledError, tr("Operation canceled"));

@@ -36,9 +36,10 @@ QString url_origin(const QUrl& url);
 // connection is the server's answer. Each request sent once more leaves one line in the log.
 //
 // An answer is read only as far as its reader takes: a body larger than the sender's limit (or
-// a length announced beyond it) and an answer that has not ended some time after the request
-// was written (a body that never ends, or that trickles) end the transfer; a warning names the
-// address and the limit, and limit_reached() says which one it was.
+// a length announced beyond it), an answer that has not ended some time after the request was
+// written (a body that never ends, or that trickles) and one whose head came and then nothing
+// for the inactivity time end the transfer; a warning names the address and the limit, and
+// limit_reached() says which one it was.
 //
 // Reported like a QNetworkReply: error_occurred (at most once) and then finished (exactly
 // once), both from the event loop, never from inside http_sender::send. An HTTP status of 400
@@ -76,11 +77,14 @@ public:
         answer_size,
         // The answer has not ended in time (TimeoutError).
         answer_time,
+        // Nothing more of the answer came for the inactivity time after its head (TimeoutError).
+        answer_silence,
     };
     limit limit_reached() const { return reached; }
     // Bytes of an answer's body read at most.
     qint64 max_body_bytes() const { return max_body; }
     int answer_timeout() const { return answer_ms; }
+    int inactivity_timeout() const { return inactivity_ms; }
 
     // Ends a running transfer: OperationCanceledError, then finished.
     void abort();

@@ -3,6 +3,12 @@
 #include <QtCore/QTimerEvent>
 #include <QtNetwork/QNetworkReply>
 
+namespace {
+
+const char* const ran_out_property = "reply_timeout_ran_out";
+
+} // namespace
+
 ReplyTimeout::ReplyTimeout(QNetworkReply* reply, int timeout_ms, method how, limit kind)
     : QObject(reply)
     , how(how)
@@ -27,10 +33,17 @@ void ReplyTimeout::timerEvent(QTimerEvent* event)
         return;
     auto* reply = static_cast<QNetworkReply*>(parent());
     if (reply->isRunning()) {
+        // Marked before the reply ends: its finished signal comes from inside abort().
+        reply->setProperty(ran_out_property, true);
         if (how == close)
             reply->close();
         else
             reply->abort();
     }
     timer.stop();
+}
+
+bool ReplyTimeout::ran_out(const QNetworkReply* reply)
+{
+    return reply && reply->property(ran_out_property).toBool();
 }

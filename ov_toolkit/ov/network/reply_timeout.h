@@ -12,7 +12,7 @@ class QNetworkReply;
 //     new ReplyTimeout(network.get(request), 10000);
 //
 // An aborted reply finishes with QNetworkReply::OperationCanceledError; a closed one stops
-// receiving and keeps what has arrived.
+// receiving and keeps what has arrived. Either way ran_out() says afterwards that it was the time.
 //
 // With `inactivity` the time starts again whenever data moves in either direction, so a large
 // transfer that keeps making progress is never cut off, while one that stalls still ends.
@@ -25,6 +25,10 @@ public:
     enum limit { total = 0, inactivity = 1 };
 
     ReplyTimeout(QNetworkReply* reply, int timeout_ms, method how = abort, limit kind = total);
+
+    // Whether this reply was ended by its time, rather than by its peer or another abort: a
+    // reader that tells the operator why can tell this cause from the others.
+    static bool ran_out(const QNetworkReply* reply);
 
 protected:
     void timerEvent(QTimerEvent* event) override;

@@ -266,6 +266,135 @@ private slots:
         QCOMPARE(access::current_shot_type(r.w()), shot_type::single);
     }
 
+    // A link that leads to nothing that is there (dangling) is a leftover link like one that
+    // leads to a file: named in the box, at the top of a temporary folder or deeper, and taken out
+    // by "Clean up and continue" with the other links, safe or unsafe; nothing any link leads to
+    // is touched, and a link to a folder is never followed. Paths are the workspace's; a link to
+    // a file leads to outside/private_<n>.jpg, a dangling one to outside/gone_<n>.jpg.
+    void dangling_links_are_told_and_taken_out_data()
+    {
+        QTest::addColumn<QStringList>("to_files");
+        QTest::addColumn<QStringList>("dangling");
+        QTest::addColumn<QStringList>("others");
+        QTest::addColumn<bool>("unsafe");
+        // The links as they are kept in "Cleanup" afterwards (a safe cleanup keeps them there).
+        QTest::addColumn<QStringList>("kept");
+        const QStringList none;
+        QTest::newRow("alone") << none << QStringList { "TempCamera/gone_1.jpg" } << none << false
+                               << QStringList { "360_gone_1.jpg" };
+        QTest::newRow("beside a link to a file")
+            << QStringList { "TempCamera/link_1.jpg" } << QStringList { "TempCamera/gone_1.jpg" }
+            << none << false << QStringList { "360_gone_1.jpg", "360_link_1.jpg" };
+        QTest::newRow("nested, beside a nested link to a file")
+            << QStringList { "TempCamera/sub/link_1.jpg" }
+            << QStringList { "TempCamera/sub/deeper/gone_1.jpg" } << none << false
+            << QStringList { "360_gone_1.jpg", "360_link_1.jpg" };
+        QTest::newRow("at both depths of the web spin's export")
+            << QStringList { "TempHtml360/korvelle/link_1.jpg" }
+            << QStringList { "TempHtml360/gone_1.jpg", "TempHtml360/korvelle/gone_2.jpg" } << none
+            << false << none;
+        QTest::newRow("beside a file that is no picture")
+            << none << QStringList { "TempHtml360/gone_1.jpg" }
+            << QStringList { "TempHtml360/index.html" } << false << none;
+        QTest::newRow("unsafe cleanup")
+            << QStringList { "TempCamera/link_1.jpg" }
+            << QStringList { "TempCamera/gone_1.jpg", "TempCamera/sub/gone_2.jpg" } << none << true
+            << none;
+    }
+
+    void dangling_links_are_told_and_taken_out()
+    {
+        QFETCH(QStringList, to_files);
+        QFETCH(QStringList, dangling);
+        QFETCH(QStringList, others);
+        QFETCH(bool, unsafe);
+        QFETCH(QStringList, kept);
+        QSettings settings;
+        settings_keys::do_unsafe_cleanup.set_value(settings, unsafe);
+        const auto safe_again
+            = qScopeGuard([] { QSettings().remove(settings_keys::do_unsafe_cleanup.key); });
+        // The English forms of the count.
+        QObject translators;
+        ov::install_translators(&translators, QStringLiteral("en"));
+        rig r(false);
+        QTemporaryDir outside;
+        QVERIFY(outside.isValid());
+        const QString workspace = r.workspace.path();
+        // Each link's line in the box.
+        QStringList lines;
+        const auto make_link = [&](const QString& relative, const QString& target) {
+            const QString link = workspace + "/" + relative;
+            QVERIFY(QDir().mkpath(QFileInfo(link).path()));
+            QVERIFY(QFile::link(outside.filePath(target), link));
+            lines << link + " -> " + outside.filePath(target);
+        };
+        for (int i = 0; i < to_files.size(); ++i) {
+            const QString target = QStringLiteral("private_%1.jpg").arg(i + 1);
+            write_file(outside.filePath(target));
+            make_link(to_files[i], target);
+        }
+        for (int i = 0; i < dangling.size(); ++i)
+            make_link(dangling[i], QStringLiteral("gone_%1.jpg").arg(i + 1));
+        for (const QString& other : others) {
+            QVERIFY(QDir().mkpath(QFileInfo(workspace + "/" + other).path()));
+            write_file(workspace + "/" + other);
+        }
+        // Never followed: what lies behind it is neither named nor cleaned up.
+        QVERIFY(QDir().mkpath(outside.filePath("folder")));
+        write_file(outside.filePath("folder/inner.jpg"));
+        QVERIFY(QDir().mkpath(r.camera_folder() + "/sub"));
+        QVERIFY(QFile::link(outside.filePath("folder"), r.camera_folder() + "/sub/folder_link"));
+        const QStringList outside_before
+            = QDir(outside.path())
+                  .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+
+        boxes.answer = [](const box_record&) { return int(QMessageBox::Cancel); };
+        access::start_regular_shot(r.w(), shot_type::single);
+        QCOMPARE(boxes.titles(), QStringList { "Cleanup needed" });
+        const QString text = boxes.boxes[0].text;
+        const int links = int(to_files.size() + dangling.size());
+        QVERIFY2(text.contains(QStringLiteral("%1 file%2 left over in the temporary folders %3:\n")
+                                   .arg(links)
+                                   .arg(links == 1 ? "" : "s")
+                                   .arg(links == 1 ? "is a link to a file elsewhere"
+                                                   : "are links to files elsewhere")),
+            qPrintable(text));
+        for (const QString& line : lines)
+            QVERIFY2(text.contains(line + "\n"), qPrintable(text));
+        QVERIFY2(!text.contains("folder_link") && !text.contains("inner.jpg"), qPrintable(text));
+        QCOMPARE(text.contains("There is some data left over from a previous, not yet finalized, "
+                               "processing run:\n(files other than pictures)\n"),
+            !others.isEmpty());
+        QCOMPARE(access::current_shot_type(r.w()), shot_type::none);
+
+        boxes.boxes.clear();
+        boxes.answer = [](const box_record&) { return int(QMessageBox::Yes); };
+        access::start_regular_shot(r.w(), shot_type::single);
+        QCOMPARE(boxes.titles(), QStringList { "Cleanup needed" });
+        for (const QString& link : to_files + dangling)
+            QVERIFY2(!QFileInfo(workspace + "/" + link).isSymLink(), qPrintable(link));
+        QStringList in_cleanup;
+        for (const QFileInfo& entry :
+            QDir(workspace + "/Cleanup")
+                .entryInfoList(
+                    QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+            QVERIFY2(entry.isSymLink(), qPrintable(entry.filePath()));
+            in_cleanup << entry.fileName();
+        }
+        QCOMPARE(in_cleanup, kept);
+        // What the links led to is as it was.
+        QCOMPARE(
+            QDir(outside.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+            outside_before);
+        for (int i = 0; i < to_files.size(); ++i) {
+            QFile target(outside.filePath(QStringLiteral("private_%1.jpg").arg(i + 1)));
+            QVERIFY(target.open(QIODevice::ReadOnly));
+            QCOMPARE(target.readAll(), QByteArray("x"));
+        }
+        QVERIFY(QFileInfo::exists(outside.filePath("folder/inner.jpg")));
+        QCOMPARE(access::current_shot_type(r.w()), shot_type::single);
+    }
+
     void a_shot_taken_before_is_asked_about()
     {
         // The profile checks for shots taken before.

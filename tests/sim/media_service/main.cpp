@@ -51,6 +51,10 @@ Commands on standard input (<target> is "requests" for both service endpoints, "
                                                 many bytes every that many ms, in chunks,
                                                 after a length of 10^17, or up to the end
                                                 of the connection
+  silent-body-next <target> <chunked|length> [match]
+                                                take the next (matching) request, answer
+                                                with the head of a "200 OK" (in chunks, or
+                                                a length of 1000) and then nothing
   revision <vin> <EXTERIOR|INTERIOR> <n>        the view's current revision (next must be n+1)
   order <numbered|reversed|rotated>             order of the address entries
   lifetime <seconds|-1>                         validity of new addresses (-1: as asked)
@@ -184,6 +188,15 @@ private:
             service.add_endless_answer(
                 words[1], how, words[3].toInt(), words[4].toInt(), words.value(5));
             print(QStringLiteral("ok: the next request to %1 gets an answer without end (%2)")
+                      .arg(words[1], words[2]));
+        } else if (verb == QLatin1String("silent-body-next") && words.size() >= 3
+            && words.size() <= 4 && is_target(words[1])
+            && QStringList({ "chunked", "length" }).contains(words[2])) {
+            using body = sim::media_service::endless_body;
+            service.add_endless_answer(words[1],
+                words[2] == QLatin1String("chunked") ? body::chunked : body::short_length, 0, 1,
+                words.value(3));
+            print(QStringLiteral("ok: the next request to %1 gets a head and then nothing (%2)")
                       .arg(words[1], words[2]));
         } else if (verb == QLatin1String("revision") && words.size() == 4
             && words[3].toInt(&ok) >= 0 && ok) {

@@ -209,7 +209,7 @@ void media_service::add_endless_answer(const QString& target, endless_body body,
 {
     fault f { fault_kind::endless, target, count, 0, QByteArray(), match, 0 };
     f.endless = body;
-    f.piece_bytes = qMax(1, piece_bytes);
+    f.piece_bytes = qMax(0, piece_bytes);
     f.delay_ms = qMax(1, interval_ms);
     faults_.append(f);
 }
@@ -798,8 +798,15 @@ void media_service::write_without_end(QTcpSocket* socket, int index, const fault
     case endless_body::until_close:
         head += "Connection: close\r\n";
         break;
+    case endless_body::short_length:
+        head += "Content-Length: 1000\r\n";
+        break;
     }
     socket->write(head + "\r\n");
+    if (f.piece_bytes == 0) {
+        emit request_answered(index);
+        return;
+    }
     QByteArray piece(f.piece_bytes, 'x');
     if (f.endless == endless_body::chunked)
         piece = QByteArray::number(f.piece_bytes, 16) + "\r\n" + piece + "\r\n";

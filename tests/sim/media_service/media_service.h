@@ -43,9 +43,9 @@
 // request's own answer (a proxy in front of the storage that gives up waiting while the storage
 // still takes the request; its 408 says nothing of the connection, and the storage's answer
 // comes after it on the same connection), or a "200 OK" whose body never ends (a piece every
-// interval: in chunks, after a length of 10^17, or up to the end of the connection; the upload
-// is stored all the same). Uploads can be read slowly (a number of bytes per interval), and every
-// answer can be held back.
+// interval: in chunks, after a length of 10^17, or up to the end of the connection; or its head
+// alone, with nothing after it; the upload is stored all the same). Uploads can be read slowly
+// (a number of bytes per interval), and every answer can be held back.
 //
 // The storage can end the connections it keeps open after an upload the way servers with short
 // keep-alive times do, without a "Connection: close" in its answers: at once after the answer,
@@ -104,8 +104,9 @@ public:
 
     enum class order { as_numbered, reversed, rotated };
     enum class fault_kind { http_error, stall, close, drop, oversize, time_out_first, endless };
-    // How the body of an answer without end goes.
-    enum class endless_body { chunked, huge_length, until_close };
+    // How the body of an answer without end goes; short_length announces 1000 bytes, for a head
+    // whose body never comes (no pieces).
+    enum class endless_body { chunked, huge_length, until_close, short_length };
     enum class kept_close { never, after_answer, later, in_next_upload, time_out };
 
     explicit media_service(QObject* parent = nullptr);
@@ -151,7 +152,8 @@ public:
         const QString& target, int delay_ms, const QString& match = QString(), int count = 1);
     // The next `count` requests to `target` (whose object name contains `match`) are taken as
     // usual and answered with a "200 OK" whose body never ends: `piece_bytes` every
-    // `interval_ms`. Requests that come meanwhile on that connection wait.
+    // `interval_ms`, or, with 0, nothing at all after the head. Requests that come meanwhile on
+    // that connection wait.
     void add_endless_answer(const QString& target, endless_body body, int piece_bytes,
         int interval_ms, const QString& match = QString(), int count = 1);
     // An error answer with the service's JSON body.

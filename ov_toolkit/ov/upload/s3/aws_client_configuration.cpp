@@ -1,6 +1,7 @@
 #include "ov/upload/s3/aws_client_configuration.h"
 
 #include "ov/network/loopback_host.h"
+#include "zbk/json/strict_json.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -14,18 +15,21 @@ QString aws_client_configuration::problem() const
     // setting point the client at another host.
     for (const QChar c : region) {
         if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('-'))
-            return tr("The region \"%1\" is not valid.").arg(region);
+            return tr("The region \"%1\" is not valid.").arg(zbk::json::shown(region));
     }
     if (endpoint_override.isEmpty())
         return QString();
     const QUrl url(endpoint_override, QUrl::StrictMode);
+    // The setting as typed goes into the log and the upload window: a control character or a
+    // line break in it would rewrite or split the logged line.
+    const QString shown_endpoint = zbk::json::shown(endpoint_override);
     if (!url.isValid() || url.host().isEmpty())
-        return tr("The endpoint \"%1\" is not a valid URL.").arg(endpoint_override);
+        return tr("The endpoint \"%1\" is not a valid URL.").arg(shown_endpoint);
     if (ov::is_https_or_loopback_http(url))
         return QString();
     return tr("The endpoint \"%1\" is refused: only https, or plain http to this computer itself, "
               "may be used.")
-        .arg(endpoint_override);
+        .arg(shown_endpoint);
 }
 
 QUrl aws_client_configuration::endpoint_url() const

@@ -346,6 +346,20 @@ void aws_http_call::on_reply_finished()
                 .arg(zbk::json::shown(r->url().host()),
                     QLocale().toString(what.answer_timeout_ms / 1000.0, 'g', 3)),
             true);
+    } else if (ReplyTimeout::ran_out(r) && outcome.http_status > 0) {
+        // Its head came and then nothing for the inactivity limit: the answer broke off, as a
+        // transfer does that stops moving, and a new attempt may get one that ends. Its status
+        // tells nothing of the request.
+        qWarning("aws: the answer to %s %s sent no data for %d ms after its head; the request is "
+                 "abandoned",
+            what.method.constData(),
+            (zbk::json::shown(url_origin(what.url)).toUtf8() + what.path).constData(),
+            what.timeout_ms);
+        outcome.error = aws_error::network_error(network_error,
+            tr("The answer of %1 sent no data for %2 s after its head and was given up.")
+                .arg(zbk::json::shown(r->url().host()),
+                    QLocale().toString(what.timeout_ms / 1000.0, 'g', 3)),
+            true);
     } else if (reply_size_limit::exceeded(r)) {
         const QString message = tr("The answer of %1 was larger than %2 bytes and was not read.")
                                     .arg(zbk::json::shown(r->url().host()))

@@ -486,6 +486,36 @@ private slots:
         QVERIFY(files.list_folder(dir.filePath("missing"), true).empty());
     }
 
+    // The links a cleanup takes out: those to files and those that lead nowhere, at any depth
+    // with `recursive`; never one to a folder, nor anything behind it, nor a hidden one.
+    void lists_links_that_lead_to_no_folder()
+    {
+        const auto [folder, outside] = folders();
+        QVERIFY(write_file(folder + "/b.jpg", "1"));
+        QVERIFY(write_file(outside + "/behind/inner.jpg", "1"));
+        QVERIFY(QDir().mkpath(folder + "/sub/deeper"));
+        QVERIFY(QDir().mkpath(folder + "/.hidden"));
+        QVERIFY(QFile::link(folder + "/b.jpg", folder + "/link.jpg"));
+        QVERIFY(QFile::link(folder + "/nowhere.jpg", folder + "/dangling.jpg"));
+        QVERIFY(QFile::link(folder + "/nowhere.jpg", folder + "/.hidden-link.jpg"));
+        QVERIFY(QFile::link(folder + "/nowhere.jpg", folder + "/.hidden/dangling.jpg"));
+        QVERIFY(QFile::link(folder + "/nowhere.jpg", folder + "/sub/deeper/dangling.jpg"));
+        QVERIFY(QFile::link(outside + "/behind", folder + "/sub/folder-link"));
+        QVERIFY(QFile::link(outside + "/behind/gone.jpg", outside + "/behind/dangling.jpg"));
+
+        file_operations files;
+        QStringList top = files.list_links(folder, false);
+        top.sort();
+        QCOMPARE(top, (QStringList { folder + "/dangling.jpg", folder + "/link.jpg" }));
+        QStringList all = files.list_links(folder, true);
+        all.sort();
+        QCOMPARE(all,
+            (QStringList { folder + "/dangling.jpg", folder + "/link.jpg",
+                folder + "/sub/deeper/dangling.jpg" }));
+        QVERIFY(files.list_links(dir.filePath("missing"), true).isEmpty());
+        QVERIFY(files.list_links(QString(), true).isEmpty());
+    }
+
     // The empty path is no folder, never the current one.
     void empty_path_is_no_folder()
     {

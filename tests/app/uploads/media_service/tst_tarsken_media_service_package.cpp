@@ -855,6 +855,92 @@ private slots:
         QCOMPARE(package->get_error_string(), QString());
     }
 
+    // The storage takes a file and answers with the head of a "200 OK" and then nothing. The
+    // inactivity limit ends it long before the answer's time; the operator reads that the answer
+    // went silent after its head, not only that a file failed, the log names the address and the
+    // limit, and the other files still go.
+    void a_head_without_its_body_fails_its_file_data()
+    {
+        QTest::addColumn<int>("body");
+        QTest::newRow("a length") << int(media_service::endless_body::short_length);
+        QTest::newRow("chunked") << int(media_service::endless_body::chunked);
+    }
+
+    void a_head_without_its_body_fails_its_file()
+    {
+        QFETCH(int, body);
+        service->add_endless_answer("upload", media_service::endless_body(body), 0, 10, "/a.jpg");
+        const package_ptr package = make("EXTERIOR", 1, { "a.jpg", "b.jpg" });
+        package->set_inactivity_timeout(1000);
+        static QStringList warnings;
+        warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext&, const QString& message) {
+                if (type == QtWarningMsg || type == QtCriticalMsg)
+                    warnings << message;
+            });
+        const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+        run(package);
+        qInstallMessageHandler(previous);
+        QCOMPARE(package->get_state(), upload_package_state::error);
+        QCOMPARE(package->get_error_string(),
+            QString("1 files failed to upload. The answer of the storage sent no data for 1 s "
+                    "after its head and was given up."));
+        QCOMPARE(package->get_failed_files(), QStringList { dir->filePath("files/a.jpg") });
+        QCOMPARE(stored(vin + "/EXTERIOR/1/b.jpg"), media_test::content_of("b.jpg"));
+        const QStringList limit_lines = warnings.filter("the request is abandoned");
+        QCOMPARE(limit_lines.size(), 1);
+        QVERIFY2(QRegularExpression("^http_sender: the answer to PUT "
+                     + QRegularExpression::escape(service->base_url())
+                     + "/upload/[^ ?]+ sent no data for 1000 ms after its head; the "
+                       "request is abandoned$")
+                     .match(limit_lines.first())
+                     .hasMatch(),
+            qPrintable(limit_lines.first()));
+        QCOMPARE(warnings.filter(QRegularExpression("^Error uploading .*/a\\.jpg: ")).size(), 1);
+        QVERIFY(package->can_restart());
+        package->restart();
+        run(package);
+        QCOMPARE(package->get_state(), upload_package_state::done);
+        QCOMPARE(package->get_error_string(), QString());
+    }
+
+    // The service answers the request for addresses with a head and then nothing: the operator
+    // reads that, not that the call failed with code 200, and may send the package again.
+    void an_address_answer_without_its_body_is_told_data()
+    {
+        QTest::addColumn<QString>("view_type");
+        QTest::addColumn<int>("body");
+        QTest::newRow("360-degree images, a length")
+            << "EXTERIOR" << int(media_service::endless_body::short_length);
+        QTest::newRow("images, chunked") << "DETAILS" << int(media_service::endless_body::chunked);
+    }
+
+    void an_address_answer_without_its_body_is_told()
+    {
+        QFETCH(QString, view_type);
+        QFETCH(int, body);
+        const QString target = view_type == QLatin1String("DETAILS") ? "images" : "360";
+        service->add_endless_answer(target, media_service::endless_body(body), 0, 10);
+        const package_ptr package = make(view_type, view_type == "DETAILS" ? 0 : 1, { "a.jpg" });
+        package->set_inactivity_timeout(1000);
+        QTest::ignoreMessage(QtWarningMsg,
+            QRegularExpression("^The answer to " + QRegularExpression::escape(service->base_url())
+                + "/api/storage/[^ ]+ sent no data for 1000 ms after its head; the request is "
+                  "abandoned$"));
+        run(package);
+        QCOMPARE(package->get_state(), upload_package_state::error);
+        QCOMPARE(package->get_error_string(),
+            QString("The answer of the Media Service API sent no data for 1 s after its head "
+                    "and was given up."));
+        QVERIFY(package->can_restart());
+        QVERIFY(service->requests_to("upload").isEmpty());
+        package->restart();
+        run(package);
+        QCOMPARE(package->get_state(), upload_package_state::done);
+        QCOMPARE(service->requests_to("upload").size(), 1);
+    }
+
     void slow_transfers_arrive_whole()
     {
         service->set_upload_pace(200, 20);

@@ -404,6 +404,8 @@ private slots:
     void an_answer_without_end_ends_the_upload();
     void a_body_without_end_ends_the_upload_data();
     void a_body_without_end_ends_the_upload();
+    void a_head_without_its_body_is_told_by_its_silence_data();
+    void a_head_without_its_body_is_told_by_its_silence();
     void an_interim_answer_during_the_body_keeps_the_connection();
     void a_final_answer_that_began_during_the_body_costs_the_connection();
     void chunked_and_open_ended_answers();
@@ -1071,6 +1073,49 @@ void tst_http_sender::a_body_without_end_ends_the_upload()
         QVERIFY2(lines.first().contains("did not end within 500 ms after the request was written"),
             qPrintable(lines.first()));
     }
+    QCOMPARE(sender.idle_connections(), 0);
+}
+
+// A server that sends the head of its answer and then nothing reaches the inactivity limit long
+// before the answer's time: the upload ends with an error that says the answer went silent after
+// its head, not that it was cancelled, and a warning names the address and the limit.
+void tst_http_sender::a_head_without_its_body_is_told_by_its_silence_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::newRow("a length") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
+    QTest::newRow("chunked") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+    QTest::newRow("chunked, after a first chunk")
+        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n");
+    QTest::newRow("to the end of the connection") << QByteArray("HTTP/1.1 200 OK\r\n\r\n");
+    QTest::newRow("an error after a 100 Continue") << QByteArray(
+        "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 503 Busy\r\nContent-Length: 10\r\n\r\n");
+}
+
+void tst_http_sender::a_head_without_its_body_is_told_by_its_silence()
+{
+    QFETCH(QByteArray, head);
+    log_capture log;
+    script_peer peer;
+    peer.steps = { { script_peer::step::endless, head, false, QByteArray() } };
+    ov::http_sender sender;
+    run r(sender.send(
+        "PUT", peer.url("/bucket/a.jpg?signature=secret"), {}, nullptr, pattern(20000)));
+    r.transfer->set_inactivity_timeout(1000);
+    QVERIFY(r.wait());
+    QCOMPARE(r.finished.count(), 1);
+    QCOMPARE(r.errors.count(), 1);
+    QCOMPARE(peer.complete_bodies.size(), 1);
+    QCOMPARE(r.transfer->limit_reached(), ov::http_transfer::limit::answer_silence);
+    QCOMPARE(r.transfer->error(), QNetworkReply::TimeoutError);
+    const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(peer.serverPort());
+    QCOMPARE(r.transfer->error_string(),
+        QStringLiteral("The answer of %1 sent no data for 1 s after its head and was given up.")
+            .arg(origin));
+    const QStringList lines = log.warnings();
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines.first(),
+        "http_sender: the answer to PUT " + origin
+            + "/bucket/a.jpg sent no data for 1000 ms after its head; the request is abandoned");
     QCOMPARE(sender.idle_connections(), 0);
 }
 

@@ -82,6 +82,8 @@ private:
 struct outcome {
     QNetworkReply::NetworkError error;
     QByteArray body;
+    // The time ended it, as ReplyTimeout::ran_out tells it.
+    bool ran_out;
 };
 
 outcome fetch(QNetworkAccessManager& network, const QUrl& url, int timeout_ms,
@@ -96,7 +98,7 @@ outcome fetch(QNetworkAccessManager& network, const QUrl& url, int timeout_ms,
     if (!finished.wait(test_support::event_wait_ms()))
         qFatal("the reply never finished");
     body += reply->readAll();
-    const outcome result { reply->error(), body };
+    const outcome result { reply->error(), body, ReplyTimeout::ran_out(reply) };
     delete reply;
     return result;
 }
@@ -121,6 +123,7 @@ private slots:
         const outcome result
             = fetch(network, server.url(), 300, ReplyTimeout::method(how), ReplyTimeout::total);
         QCOMPARE(result.error, QNetworkReply::OperationCanceledError);
+        QVERIFY(result.ran_out);
     }
 
     void leaves_a_quick_reply_alone_and_goes_with_it()
@@ -134,6 +137,7 @@ private slots:
         QVERIFY(finished.wait(test_support::event_wait_ms()));
         QCOMPARE(reply->error(), QNetworkReply::NoError);
         QCOMPARE(reply->readAll().size(), 1000);
+        QVERIFY(!ReplyTimeout::ran_out(reply));
         // It deletes itself once the reply has finished, long before the reply goes.
         QTRY_VERIFY_WITH_TIMEOUT(timeout.isNull(), test_support::event_wait_ms());
         delete reply;
@@ -148,6 +152,7 @@ private slots:
             = fetch(network, server.url(), 600, ReplyTimeout::abort, ReplyTimeout::total);
         QCOMPARE(result.error, QNetworkReply::OperationCanceledError);
         QVERIFY(result.body.size() < 60);
+        QVERIFY(result.ran_out);
     }
 
     void inactivity_limit_lets_a_steady_reply_finish()
@@ -159,6 +164,7 @@ private slots:
         QCOMPARE(result.error, QNetworkReply::NoError);
         QCOMPARE(result.body, QByteArray(60, 'x'));
         QCOMPARE(server.sent, 60);
+        QVERIFY(!result.ran_out);
     }
 
     void inactivity_limit_ends_a_reply_that_stops()
@@ -169,6 +175,22 @@ private slots:
             = fetch(network, server.url(), 600, ReplyTimeout::abort, ReplyTimeout::inactivity);
         QCOMPARE(result.error, QNetworkReply::OperationCanceledError);
         QCOMPARE(result.body, QByteArray(30, 'x'));
+        QVERIFY(result.ran_out);
+    }
+
+    // An abort of its reader's own, with the same error, is not taken for the time.
+    void another_abort_is_not_the_time()
+    {
+        http_server server(http_server::mode::never);
+        QNetworkAccessManager network;
+        QNetworkReply* reply = network.get(QNetworkRequest(server.url()));
+        new ReplyTimeout(reply, 20000, ReplyTimeout::abort, ReplyTimeout::inactivity);
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        reply->abort();
+        QVERIFY(finished.count() > 0 || finished.wait(test_support::event_wait_ms()));
+        QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
+        QVERIFY(!ReplyTimeout::ran_out(reply));
+        delete reply;
     }
 
     void without_a_reply()

@@ -71,6 +71,7 @@ void http_test_proxy::fail_next(int count, int status, const QByteArray& code, q
     failure_code = code;
     failure_location.clear();
     failure_bytes = body_bytes;
+    head_only.clear();
 }
 
 void http_test_proxy::redirect_next(
@@ -78,6 +79,12 @@ void http_test_proxy::redirect_next(
 {
     fail_next(count, status, code);
     failure_location = location;
+}
+
+void http_test_proxy::answer_head_only_next(int count, const QByteArray& head)
+{
+    fail_next(count);
+    head_only = head;
 }
 
 void http_test_proxy::hold(bool on)
@@ -230,6 +237,10 @@ void http_test_proxy::follow_answers(connection* c, const QByteArray& bytes)
 void http_test_proxy::answer_failure(connection* c)
 {
     ++failed_count;
+    if (!head_only.isEmpty()) {
+        c->client->write(head_only);
+        return;
+    }
     const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error><Code>"
         + failure_code + "</Code><Message>Failed on purpose by the test proxy ("
         + QByteArray::number(failed_count) + ")";

@@ -14,7 +14,8 @@ class QTcpSocket;
 // A small HTTP/1.1 proxy of the tests, on 127.0.0.1, in front of a peer on 127.0.0.1: it
 // forwards requests byte for byte, records the head of every request that passes, and can
 // answer the next requests itself with an error or a redirect (each on a connection of its own,
-// closed after the answer) or hold the peer's answers back until it is told to let them go.
+// closed after the answer) or with a head and nothing after it, or hold the peer's answers back
+// until it is told to let them go.
 class http_test_proxy : public QObject {
     Q_OBJECT
 
@@ -45,6 +46,9 @@ public:
     // relative URL), with an S3 error document of `code`.
     void redirect_next(int count, int status, const QByteArray& location,
         const QByteArray& code = "TemporaryRedirect");
+    // The next `count` requests get `head` (the head of an answer that announces a body) and
+    // then nothing: their connections stay open and silent until the client closes them.
+    void answer_head_only_next(int count, const QByteArray& head);
     // While held, the peer's answers wait in the proxy.
     void hold(bool on);
     // `delay_ms` after each answer of the peer the proxy ends the connection the way many
@@ -85,6 +89,7 @@ private:
     int failure_status = 500;
     QByteArray failure_code;
     QByteArray failure_location;
+    QByteArray head_only;
     qint64 failure_bytes = 0;
     int failed_count = 0;
     int forwarded_count = 0;

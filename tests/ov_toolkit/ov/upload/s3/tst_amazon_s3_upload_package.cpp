@@ -32,11 +32,12 @@ const char* const bucket = "uploads";
 const QByteArray access_key = "S3RVER";
 const QByteArray secret_key = "S3RVER";
 
-std::shared_ptr<ov::s3_client> s3_for(const QString& endpoint)
+std::shared_ptr<ov::s3_client> s3_for(const QString& endpoint, int request_timeout_ms = 60000)
 {
     ov::aws_client_configuration c;
     c.region = QStringLiteral("us-east-1");
     c.endpoint_override = endpoint;
+    c.request_timeout_ms = request_timeout_ms;
     return std::make_shared<ov::s3_client>(ov::aws_credentials(access_key, secret_key), c);
 }
 
@@ -131,6 +132,8 @@ private slots:
     void retries();
     void an_error_too_large_to_read_is_retried_by_its_status_data();
     void an_error_too_large_to_read_is_retried_by_its_status();
+    void a_head_without_its_body_is_tried_again_data();
+    void a_head_without_its_body_is_tried_again();
     void idle_timeout_of_kept_connections_loses_no_file_data();
     void idle_timeout_of_kept_connections_loses_no_file();
     void a_408_to_a_put_the_server_read_fails_it();
@@ -473,6 +476,53 @@ void tst_amazon_s3_upload_package::an_error_too_large_to_read_is_retried_by_its_
         QCOMPARE(package->get_failed_files(), QStringList { path });
         QVERIFY(objects.isEmpty());
     }
+}
+
+void tst_amazon_s3_upload_package::a_head_without_its_body_is_tried_again_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::newRow("a length") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n");
+    QTest::newRow("chunked") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+}
+
+// The endpoint answers the first put with a head and then nothing: the put is given up by the
+// inactivity limit as one whose answer broke off, the log says why, and the file is put again
+// and stored.
+void tst_amazon_s3_upload_package::a_head_without_its_body_is_tried_again()
+{
+    QFETCH(QByteArray, head);
+    const QString root = files(QStringLiteral("head_only_%1").arg(QTest::currentDataTag()));
+    const QString path = root + "/one.jpg";
+    const QString md5 = s3_test::write_file(path, 5000, 13);
+    http_test_proxy proxy(s3rver.port());
+    QVERIFY(proxy.listen());
+    proxy.answer_head_only_next(1, head);
+    auto package = std::make_shared<amazon_s3_upload_package>("h", "head only");
+    QVERIFY(package->add_dir(root, false, QString()));
+    const QString in = fresh_bucket();
+    package->set_params(params("/", in));
+    package->set_clients(s3_for(proxy.endpoint(), 2000), nullptr);
+    QTest::ignoreMessage(QtWarningMsg,
+        QStringLiteral("aws: the answer to PUT %1/%2/h/one.jpg sent no data for 2000 ms after its "
+                       "head; the request is abandoned")
+            .arg(proxy.endpoint(), in)
+            .toUtf8()
+            .constData());
+    QTest::ignoreMessage(QtWarningMsg,
+        QStringLiteral("amazon_s3_upload_package::upload_one_file: Failed to upload '%1': 'The "
+                       "answer of 127.0.0.1 sent no data for 2 s after its head and was given "
+                       "up.'. Retrying... (1/5)")
+            .arg(path)
+            .toUtf8()
+            .constData());
+    start_and_wait(package);
+    QCOMPARE(proxy.failed(), 1);
+    QCOMPARE(proxy.requests().size(), 2);
+    QCOMPARE(package->get_state(), upload_package_state::done);
+    QString error;
+    const auto objects = s3_test::list_bucket(s3rver.endpoint(), in, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(objects.value("h/one.jpg").etag, md5);
 }
 
 void tst_amazon_s3_upload_package::idle_timeout_of_kept_connections_loses_no_file_data()

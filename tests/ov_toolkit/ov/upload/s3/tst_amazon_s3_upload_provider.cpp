@@ -98,6 +98,8 @@ private slots:
     void new_keys_while_a_package_runs();
     void restored_packages_upload_after_enable();
     void secret_key_stays_out_of_logs_and_state_files();
+    void a_bad_endpoint_is_shown_escaped_data();
+    void a_bad_endpoint_is_shown_escaped();
 };
 
 void tst_amazon_s3_upload_provider::first_provider_initialises_last_shuts_down()
@@ -557,6 +559,77 @@ void tst_amazon_s3_upload_provider::secret_key_stays_out_of_logs_and_state_files
             QVERIFY(!content.isEmpty());
             QVERIFY2(!content.contains(secret.toUtf8()), content.constData());
         }
+    }
+}
+
+// An endpoint setting that is no valid address reaches the log and the upload window only with
+// what does not print escaped: a control character or a line break in it would rewrite the log
+// on a terminal or split a logged line.
+void tst_amazon_s3_upload_provider::a_bad_endpoint_is_shown_escaped_data()
+{
+    QTest::addColumn<QString>("endpoint");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("escape sequences") << QString("http://127.0.0.1:9000\x1b[2J\x1b[1;1Hfake")
+                                      << QString("http://127.0.0.1:9000\\u001b[2J\\u001b[1;1Hfake");
+    QTest::newRow("a line break and a carriage return")
+        << QString("https://s3.example.com\r\nAmazon S3: all uploads done")
+        << QString("https://s3.example.com\\u000d\\u000aAmazon S3: all uploads done");
+    QTest::newRow("quotes and a bell")
+        << QString("\"https://s3.example.com\"\a") << QString("\"https://s3.example.com\"\\u0007");
+    QTest::newRow("very long") << "https://" + QString(5000, 'a') + "\t.example.com"
+                               << "https://" + QString(5000, 'a') + "\\u0009.example.com";
+    // Bytes that were no UTF-8, as a reader that keeps them gives them (C1 controls from a
+    // Latin-1 reading, a lone surrogate for an undecodable byte), a NUL, a direction override
+    // and a line separator.
+    QTest::newRow("no UTF-8")
+        << QString::fromLatin1("https://s3\x9b"
+                               "31m\x85.example.com")
+            + QChar(0xdc80) + QChar(0) + QChar(0x202e) + QChar(0x2028)
+        << QString("https://s3\\u009b31m\\u0085.example.com\\udc80\\u0000\\u202e\\u2028");
+}
+
+void tst_amazon_s3_upload_provider::a_bad_endpoint_is_shown_escaped()
+{
+    QFETCH(QString, endpoint);
+    QFETCH(QString, shown);
+    const QString root = scratch.filePath("bad_endpoint");
+    s3_test::write_file(root + "/a.jpg", 10, 10);
+    const QString problem = "The endpoint \"" + shown + "\" is not a valid URL.";
+
+    QStringList messages;
+    captured_messages = &messages;
+    previous_handler = qInstallMessageHandler(capture_message);
+    const auto restore = qScopeGuard([] {
+        qInstallMessageHandler(previous_handler);
+        captured_messages = nullptr;
+    });
+    amazon_s3_upload_provider provider(config);
+    settings_file store;
+    store.s3_peer(endpoint, "queue");
+    provider.set_parameters(store.settings);
+    QCOMPARE(provider.get_client_problem(), problem);
+    provider.enable();
+    auto package = package_of(root, "bad");
+    QVERIFY(provider.enqueue_package(package));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        package->get_state(), upload_package_state::error, test_support::event_wait_ms());
+    provider.disable();
+    qInstallMessageHandler(previous_handler);
+    captured_messages = nullptr;
+
+    QCOMPARE(package->get_error_string(), "Cannot upload to Amazon S3: " + problem);
+    const QStringList told = messages.filter("The endpoint");
+    // The provider's line when it takes the setting, and the package's when it cannot upload.
+    QVERIFY2(told.size() >= 2, qPrintable(messages.join('\n')));
+    for (const QString& line : told)
+        QVERIFY2(line.contains(shown), qPrintable(line));
+    for (const QString& line : qAsConst(messages)) {
+        QVERIFY2(std::all_of(line.cbegin(), line.cend(),
+                     [](QChar c) {
+                         return c.isPrint() && c != QChar::LineSeparator
+                             && c != QChar::ParagraphSeparator;
+                     }),
+            qPrintable(line));
     }
 }
 

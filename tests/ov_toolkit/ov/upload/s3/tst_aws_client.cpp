@@ -304,6 +304,8 @@ private slots:
     void oversized_answers_are_not_kept();
     void answers_that_trickle_are_given_up_data();
     void answers_that_trickle_are_given_up();
+    void a_head_without_its_body_is_given_up_data();
+    void a_head_without_its_body_is_given_up();
     void server_text_is_shown_escaped_data();
     void server_text_is_shown_escaped();
     void the_resend_line_shows_the_reason_escaped();
@@ -737,6 +739,54 @@ void tst_aws_client::answers_that_trickle_are_given_up()
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines.first().startsWith("aws: the answer to PUT " + server.endpoint() + "/b/k "),
         qPrintable(lines.first()));
+}
+
+// An endpoint that sends the head of its answer and then nothing reaches the inactivity limit
+// long before the answer's time: the put fails as one whose answer broke off, with the silence
+// after the head named (not the status of a head that said nothing yet), may be tried again, and
+// a warning names the address and the limit.
+void tst_aws_client::a_head_without_its_body_is_given_up_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::newRow("a length") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n");
+    QTest::newRow("chunked") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+    QTest::newRow("an error document that does not come")
+        << QByteArray("HTTP/1.1 403 Forbidden\r\nContent-Length: 300\r\n\r\n");
+}
+
+void tst_aws_client::a_head_without_its_body_is_given_up()
+{
+    QFETCH(QByteArray, head);
+    script_server server([head](int, int) -> QList<script_server::piece> {
+        // The connection stays open, silent, until the client gives up.
+        return { { head, 0, false } };
+    });
+    QVERIFY(server.listen());
+    const QString path = QDir(QDir::tempPath()).filePath("tst_aws_client_head_only.bin");
+    QVERIFY(!s3_test::write_file(path, 1000, 11).isEmpty());
+    aws_client_configuration c = configuration("eu-west-1", server.endpoint());
+    c.request_timeout_ms = 1000;
+    s3_client client(aws_credentials("AKID", "SECRET"), c);
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (type == QtWarningMsg)
+                warnings << message;
+        });
+    const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+    const ov::aws_outcome outcome = put_with(client, path, "k");
+    qInstallMessageHandler(previous);
+    QFile::remove(path);
+    QVERIFY(!outcome.success);
+    QCOMPARE(outcome.error.type, aws_error::kind::network);
+    QVERIFY(outcome.error.retryable);
+    QCOMPARE(outcome.error.message,
+        QString("The answer of 127.0.0.1 sent no data for 1 s after its head and was given up."));
+    QCOMPARE(server.requests, 1);
+    QCOMPARE(warnings,
+        QStringList { "aws: the answer to PUT " + server.endpoint()
+            + "/b/k sent no data for 1000 ms after its head; the request is abandoned" });
 }
 
 // What a server writes into its status line, its headers or its error document reaches the
