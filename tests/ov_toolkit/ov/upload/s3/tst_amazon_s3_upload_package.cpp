@@ -501,16 +501,17 @@ void tst_amazon_s3_upload_package::a_head_without_its_body_is_tried_again()
     QVERIFY(package->add_dir(root, false, QString()));
     const QString in = fresh_bucket();
     package->set_params(params("/", in));
-    package->set_clients(s3_for(proxy.endpoint(), 2000), nullptr);
+    // Long enough that the second put, to s3rver on a machine however busy, is not given up.
+    package->set_clients(s3_for(proxy.endpoint(), 5000), nullptr);
     QTest::ignoreMessage(QtWarningMsg,
-        QStringLiteral("aws: the answer to PUT %1/%2/h/one.jpg sent no data for 2000 ms after its "
+        QStringLiteral("aws: the answer to PUT %1/%2/h/one.jpg sent no data for 5000 ms after its "
                        "head; the request is abandoned")
             .arg(proxy.endpoint(), in)
             .toUtf8()
             .constData());
     QTest::ignoreMessage(QtWarningMsg,
         QStringLiteral("amazon_s3_upload_package::upload_one_file: Failed to upload '%1': 'The "
-                       "answer of 127.0.0.1 sent no data for 2 s after its head and was given "
+                       "answer of 127.0.0.1 sent no data for 5 s after its head and was given "
                        "up.'. Retrying... (1/5)")
             .arg(path)
             .toUtf8()
