@@ -656,6 +656,167 @@ private slots:
         QVERIFY(access::ask_existing_shot(w));
     }
 
+    // A product finalised again finds a package of its first finalisation in the queue: the
+    // rule that takes such a package out (the new package of the kind sends what the kind's
+    // folder holds now) takes only one that would send this kind's files to the same place, and
+    // is not done. It goes whether it waits, failed, stopped half way or came back from a
+    // restart in the uploading state (nothing of it is on its way), its clean-up group counted
+    // down; anything else stays as it was, its group still counting it.
+    void supersede_takes_only_what_it_replaces_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("difference");
+        QTest::addColumn<bool>("superseded");
+        QTest::newRow("waiting") << "waiting"
+                                 << "" << true;
+        QTest::newRow("failed") << "error"
+                                << "" << true;
+        QTest::newRow("paused half way") << "paused"
+                                         << "" << true;
+        QTest::newRow("restored while it sent") << "uploading"
+                                                << "" << true;
+        QTest::newRow("done") << "done"
+                              << "" << false;
+        QTest::newRow("a file outside the kind's folder") << "waiting"
+                                                          << "outside" << false;
+        QTest::newRow("another prefix") << "waiting"
+                                        << "prefix" << false;
+        QTest::newRow("another kind") << "waiting"
+                                      << "kind" << false;
+    }
+
+    void supersede_takes_only_what_it_replaces()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, difference);
+        QFETCH(bool, superseded);
+        studio s;
+        configure_s3(s, s3rver.endpoint(), "counts");
+        enable_packet(s, "originals", "%p/%i");
+        enable_packet(s, "korvelle", "%p/spin/%i");
+        MainWindow& w = s.open({}, s3_profile);
+        ov::upload_provider* provider = w.upload_provider();
+        provider->disable();
+
+        // What the product's first finalisation left: its web spin and a picture, and its
+        // package of the web spin, not sent yet.
+        const QString spin = s.path(path_type::html_360);
+        QVERIFY(add_files(spin + "/korvelle", { "page0.html", "page1.html" }));
+        QVERIFY(add_pictures(s.path(path_type::originals), 1, 1, "first_%1.jpg"));
+        const QString group = QStringLiteral("{first-finalisation}");
+        QVERIFY(w.database().add_auto_clean_group(group, s.path(path_type::project_root), 1));
+        auto earlier = std::make_shared<ov::amazon_s3_upload_package>(
+            difference == "prefix" ? "Spring/spin/B-17-old/" : "Spring/spin/B-17/", "360 first");
+        QVERIFY(earlier->add_dir(spin, true, QString()));
+        if (difference == "outside")
+            QVERIFY(earlier->add_file(
+                s.path(path_type::originals) + "/first_0001.jpg", s.path(path_type::originals)));
+        earlier->set_userdata(
+            { { "kind", difference == "kind" ? QStringLiteral("originals") : "korvelle" } });
+        earlier->set_auto_clean_uuid(group);
+        QVERIFY(provider->enqueue_package(earlier));
+        const QMap<QString, ov::upload_package_state> states {
+            { "waiting", ov::upload_package_state::waiting },
+            { "error", ov::upload_package_state::error },
+            { "paused", ov::upload_package_state::paused },
+            { "uploading", ov::upload_package_state::uploading },
+            { "done", ov::upload_package_state::done },
+        };
+        if (state != "waiting")
+            earlier->change_state(states.value(state));
+        QCoreApplication::processEvents();
+        QVERIFY(!earlier->transfer_under_way());
+
+        // The second shot, with a web spin of other names.
+        QVERIFY(add_pictures(s.path(path_type::temp_camera), 2));
+        QVERIFY(add_files(s.path(path_type::temp_html_360) + "/korvelle", { "spin0.html" }));
+        access::set_current_shot_type(w, shot_type::double_shot);
+        access::run_finalize(w);
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+
+        const auto& all = provider->get_packages();
+        const bool kept = std::find(all.begin(), all.end(), earlier) != all.end();
+        QCOMPARE(kept, !superseded);
+        QCOMPARE(earlier->get_state(), states.value(state));
+        // This shot's package of the web spin sends to the place the earlier one did.
+        std::shared_ptr<ov::amazon_s3_upload_package> own;
+        for (const auto& package : all) {
+            if (package != earlier && package->get_id().startsWith("360"))
+                own = std::dynamic_pointer_cast<ov::amazon_s3_upload_package>(package);
+        }
+        QVERIFY(own);
+        QCOMPARE(own->get_prefix(), QByteArray("Spring/spin/B-17/"));
+        QCOMPARE(w.database().get_auto_clean_packages_remaining(group), superseded ? 0 : 1);
+        // Nothing of it stays on the disk once it is out of the queue.
+        int state_files = 0;
+        const QDir folder(provider->get_state_folder());
+        for (const QString& name : folder.entryList({ "*.item" })) {
+            QFile file(folder.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            state_files
+                += QJsonDocument::fromJson(file.readAll()).object().value("id") == "360 first";
+        }
+        QCOMPARE(state_files, superseded || state == "done" ? 0 : 1);
+    }
+
+    // The same at the media service, where the place is a vehicle's view: an earlier exterior
+    // package of this vehicle goes once this finalisation's is queued; one of another vehicle,
+    // or of another view, whose files lie in the same folder, stays.
+    void supersede_takes_only_the_same_vehicle_and_view_data()
+    {
+        QTest::addColumn<QString>("vin");
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<bool>("superseded");
+        QTest::newRow("this vehicle's exterior") << "1M8GDM9AXKP042788"
+                                                 << "EXTERIOR" << true;
+        QTest::newRow("another vehicle") << "1M8GDM9AXKP042799"
+                                         << "EXTERIOR" << false;
+        QTest::newRow("another view") << "1M8GDM9AXKP042788"
+                                      << "INTERIOR" << false;
+    }
+
+    void supersede_takes_only_the_same_vehicle_and_view()
+    {
+        QFETCH(QString, vin);
+        QFETCH(QString, view);
+        QFETCH(bool, superseded);
+        studio s;
+        s.set(settings_keys::tarsken_api_env, 1u);
+        s.set(settings_keys::tarsken_dealer_country, "de");
+        s.set(settings_keys::tarsken_dealer_id, "D-1042");
+        const QString shot_vin = QStringLiteral("1M8GDM9AXKP042788");
+        MainWindow& w = s.open({}, media_profile, QStringLiteral("D-1042"), shot_vin);
+        ov::upload_provider* provider = w.upload_provider();
+        provider->disable();
+        const QString html = s.path(path_type::html_360) + "/korvelle";
+        QVERIFY(add_files(html, { "page0.html" }));
+        const QString group = QStringLiteral("{first-finalisation}");
+        QVERIFY(w.database().add_auto_clean_group(group, s.path(path_type::project_root), 1));
+        auto earlier = std::make_shared<tarsken_media_service_package>(vin, view, 1);
+        QVERIFY(earlier->add_dir(html, true, QString()));
+        // The kind is what the finalisation queued it as; its place is the vehicle and view.
+        earlier->set_userdata({ { "kind", QStringLiteral("EXTERIOR") } });
+        earlier->set_auto_clean_uuid(group);
+        QVERIFY(provider->enqueue_package(earlier));
+
+        QVERIFY(add_files(s.path(path_type::temp_html_360) + "/korvelle", { "spin0.html" }));
+        QVERIFY(add_pictures(s.path(path_type::temp_camera), 2));
+        access::set_current_shot_type(w, shot_type::shot_360);
+        access::run_finalize(w);
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+
+        const auto& all = provider->get_packages();
+        QCOMPARE(std::find(all.begin(), all.end(), earlier) == all.end(), superseded);
+        int exterior = 0;
+        for (const auto& package : all) {
+            const auto* media = qobject_cast<const tarsken_media_service_package*>(package.get());
+            exterior += package != earlier && media && media->get_vin() == shot_vin
+                && media->get_view_type() == "EXTERIOR";
+        }
+        QCOMPARE(exterior, 1);
+        QCOMPARE(w.database().get_auto_clean_packages_remaining(group), superseded ? 0 : 1);
+    }
+
     // The clean-up of old uploads removes a folder only inside the workspace, when no queued
     // package sends from it and no later shot of the product still uploads.
     void clean_up_guard()
