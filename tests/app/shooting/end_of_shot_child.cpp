@@ -37,6 +37,7 @@
 
 #include "mainwindow/main_window.h"
 #include "ov/exiftool/exiftool.h"
+#include "ov/upload/s3/amazon_s3_upload_package.h"
 #include "ov/upload/upload_provider.h"
 #include "ov/widgets/message_box.h"
 #include "pipeline/workspace/finalisation_journal.h"
@@ -204,19 +205,31 @@ int main(int argc, char** argv)
         // second package can begin in between.
         std::shared_ptr<void> hold;
         bool held = false;
+        ov::upload_package* first_started = nullptr;
         std::vector<QMetaObject::Connection> first_start;
         for (const auto& package : queue->get_packages())
             first_start.push_back(QObject::connect(
                 package.get(), &ov::upload_package::state_changed, &app,
-                [&hold, &held, queue](ov::upload_package*, ov::upload_package_state state) {
+                [&hold, &held, &first_started, queue](
+                    ov::upload_package* started, ov::upload_package_state state) {
                     if (state == ov::upload_package_state::uploading && !held) {
                         hold = queue->hold_starts();
                         held = true;
+                        first_started = started;
                     }
                 },
                 Qt::DirectConnection));
         queue->enable();
         if (!wait_until([&held] { return held; }))
+            return 8;
+        // Its first put on its way (or already past it): the product is shot again while the
+        // package sends, not before it has begun to.
+        const auto* s3_package = qobject_cast<ov::amazon_s3_upload_package*>(first_started);
+        if (s3_package && !wait_until([s3_package] {
+                return s3_package->is_request_in_flight()
+                    || s3_package->get_state() != ov::upload_package_state::uploading
+                    || s3_package->get_current_file_index() > 0;
+            }))
             return 8;
         std::cout << "first package started" << std::endl;
         if (qEnvironmentVariable("RESHOOT_FIRST_PACKAGE") == QLatin1String("paused")) {
