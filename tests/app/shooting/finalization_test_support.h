@@ -7,8 +7,10 @@
 #include "postprocess_test_support.h"
 
 #include "ov/upload/upload_provider.h"
+#include "support/event_wait.h"
 #include "support/exiftool_reader.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDirIterator>
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
@@ -29,6 +31,18 @@ inline QString exif_tag(const QString& path, const QString& tag)
     if (!reader->read({ QStringLiteral("-s3"), "-" + tag }, path, &output))
         return QStringLiteral("<exiftool did not answer>");
     return QString::fromUtf8(output).trimmed();
+}
+
+// Presses Finalize, its questions answered as the test's box_log answers them, until the shot is
+// finalised or the test's time runs out. An idle answer of the background-removal tool later than
+// its limit reads as busy on a loaded machine; the operator then presses the button again.
+inline void press_finalize_until_done(MainWindow& w)
+{
+    const QDeadlineTimer finalizing(test_support::event_wait_ms());
+    while (access::current_shot_type(w) != shot_type::none && !finalizing.hasExpired()) {
+        access::button_finalize(w)->click();
+        QCoreApplication::processEvents();
+    }
 }
 
 // Every file below `folder`, relative to it, sorted.

@@ -42,6 +42,26 @@ class tst_shot_end_to_end : public QObject {
     peer_process s3rver;
     simulated_turntable turntable;
 
+    // Four positions, the masking tool freeing each pair in its automatic mode, the web spin
+    // started by itself, uploads to s3rver's bucket "shots".
+    void prepare(studio& s)
+    {
+        // The store was cleared, the loopback broadcast address with it.
+        turntable.keep_discovery_on_loopback();
+        s.set(settings_keys::positions_per_360_deg, 4);
+        s.set(settings_keys::pause_after_trigger, 10);
+        s.set(settings_keys::focus_duration, 20);
+        s.set(settings_keys::trigger_duration, 50);
+        s.set(settings_keys::turntable_speed, 100u);
+        s.set(settings_keys::postprocessing_method, 2);
+        s.set(settings_keys::postprocessing_method_detail, 1);
+        s.set(settings_keys::korvelle_vertical_layers, 1);
+        s.set(settings_keys::start_in_automatic_mode, true);
+        s.set(settings_keys::run_kv_automatically, true);
+        s.tools.set_options("--pairs");
+        configure_s3(s, s3rver.endpoint(), "shots");
+    }
+
 private slots:
     void initTestCase()
     {
@@ -61,22 +81,9 @@ private slots:
     void a_360_shot_from_the_turntable_to_the_bucket()
     {
         studio s;
-        // The store was cleared, the loopback broadcast address with it.
-        turntable.keep_discovery_on_loopback();
-        s.set(settings_keys::positions_per_360_deg, 4);
-        s.set(settings_keys::pause_after_trigger, 10);
-        s.set(settings_keys::focus_duration, 20);
-        s.set(settings_keys::trigger_duration, 50);
-        s.set(settings_keys::turntable_speed, 100u);
-        s.set(settings_keys::postprocessing_method, 2);
-        s.set(settings_keys::postprocessing_method_detail, 1);
-        s.set(settings_keys::korvelle_vertical_layers, 1);
-        s.set(settings_keys::start_in_automatic_mode, true);
-        s.set(settings_keys::run_kv_automatically, true);
+        prepare(s);
         s.set(settings_keys::exif_write_user_comment, true);
         s.set(settings_keys::exif_copyright, "Studio C");
-        s.tools.set_options("--pairs");
-        configure_s3(s, s3rver.endpoint(), "shots");
         enable_packet(s, "originals", "/%p/%i");
         enable_packet(s, "extracted_originals", "%p/%i/%l/cut");
         enable_packet(s, "korvelle", "%p/spin/%i");
@@ -135,15 +142,9 @@ private slots:
         QCOMPARE(access::button_finalize(w)->text(), QStringLiteral("Finalize"));
         QVERIFY(access::sequence_events(w).empty());
 
-        // Finalize, answered Yes. An idle answer later than the tool's limit reads as busy on a
-        // loaded machine; the operator then presses the button again, for as long as the test
-        // may run.
+        // Finalize, answered Yes.
         boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
-        const QDeadlineTimer finalizing(test_support::event_wait_ms());
-        while (access::current_shot_type(w) != shot_type::none && !finalizing.hasExpired()) {
-            access::button_finalize(w)->click();
-            QCoreApplication::processEvents();
-        }
+        press_finalize_until_done(w);
         QCOMPARE(access::current_shot_type(w), shot_type::none);
         QCOMPARE(boxes.shown.last(),
             QStringLiteral("Finalize?|Should the processing of the current shot be finalized?"));
@@ -204,19 +205,7 @@ private slots:
     void the_web_spin_follows_the_shot_after_a_cancelled_one()
     {
         studio s;
-        turntable.keep_discovery_on_loopback();
-        s.set(settings_keys::positions_per_360_deg, 4);
-        s.set(settings_keys::pause_after_trigger, 10);
-        s.set(settings_keys::focus_duration, 20);
-        s.set(settings_keys::trigger_duration, 50);
-        s.set(settings_keys::turntable_speed, 100u);
-        s.set(settings_keys::postprocessing_method, 2);
-        s.set(settings_keys::postprocessing_method_detail, 1);
-        s.set(settings_keys::korvelle_vertical_layers, 1);
-        s.set(settings_keys::start_in_automatic_mode, true);
-        s.set(settings_keys::run_kv_automatically, true);
-        s.tools.set_options("--pairs");
-        configure_s3(s, s3rver.endpoint(), "shots");
+        prepare(s);
         enable_packet(s, "originals", "/%p/%i");
         enable_packet(s, "korvelle", "%p/spin/%i");
         QJsonObject profile = s3_profile;
@@ -265,11 +254,7 @@ private slots:
 
         // Finalize: the web spin goes to the bucket with the pictures.
         boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
-        const QDeadlineTimer finalizing(test_support::event_wait_ms());
-        while (access::current_shot_type(w) != shot_type::none && !finalizing.hasExpired()) {
-            access::button_finalize(w)->click();
-            QCoreApplication::processEvents();
-        }
+        press_finalize_until_done(w);
         QCOMPARE(access::current_shot_type(w), shot_type::none);
         for (const QString& title : boxes.titles())
             QVERIFY2(

@@ -304,13 +304,7 @@ private slots:
 
         box_log boxes;
         boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
-        // An idle answer later than the tool's limit reads as busy on a loaded machine; the
-        // operator then presses the button again, for as long as the test may run.
-        const QDeadlineTimer finalizing(test_support::event_wait_ms());
-        while (access::current_shot_type(w) != shot_type::none && !finalizing.hasExpired()) {
-            access::button_finalize(w)->click();
-            QCoreApplication::processEvents();
-        }
+        press_finalize_until_done(w);
         QCOMPARE(access::current_shot_type(w), shot_type::none);
         QCOMPARE(boxes.shown.last(),
             QStringLiteral("Finalize?|Should the processing of the current shot be finalized?"));

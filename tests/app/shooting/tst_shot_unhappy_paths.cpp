@@ -89,6 +89,17 @@ private:
     QtMessageHandler previous = nullptr;
 };
 
+// What a start says when the masking tool, connected, does not answer.
+QString not_answering_refusal()
+{
+    return QStringLiteral(
+        "Dolmarin does not answer|The pictures of this shot are freed from their background by "
+        "Dolmarin, which did not answer its last command in time and may hang. Pictures taken now "
+        "would not be freed, and the shot would not be completed.\nPlease start the shot again "
+        "once Dolmarin answers (restart it if it hangs), or choose \"Don't process\" in the "
+        "settings to shoot without it.");
+}
+
 int image_count(const QString& folder)
 {
     return int(QDir(folder).entryList(QDir::Files).size());
@@ -735,12 +746,7 @@ private slots:
         box_log boxes;
         turntable.box.clear_records();
         const int shots = turntable.box.turntable().camera_shots();
-        const QString refusal = QStringLiteral(
-            "Dolmarin does not answer|The pictures of this shot are freed from their background "
-            "by Dolmarin, which did not answer its last command in time and may hang. Pictures "
-            "taken now would not be freed, and the shot would not be completed.\nPlease start "
-            "the shot again once Dolmarin answers (restart it if it hangs), or choose \"Don't "
-            "process\" in the settings to shoot without it.");
+        const QString refusal = not_answering_refusal();
         access::button_360_shot(w)->click();
         QCOMPARE(boxes.shown, QStringList { refusal });
         QCOMPARE(access::current_shot_type(w), shot_type::none);
@@ -903,12 +909,7 @@ private slots:
         QCOMPARE(boxes.shown.size(), 2);
 
         // The next shot is refused before the pictures left over are cleaned up.
-        const QString refusal = QStringLiteral(
-            "Dolmarin does not answer|The pictures of this shot are freed from their background "
-            "by Dolmarin, which did not answer its last command in time and may hang. Pictures "
-            "taken now would not be freed, and the shot would not be completed.\nPlease start "
-            "the shot again once Dolmarin answers (restart it if it hangs), or choose \"Don't "
-            "process\" in the settings to shoot without it.");
+        const QString refusal = not_answering_refusal();
         access::fill_name_panel(w, "Spring", "B-17");
         access::button_360_shot(w)->click();
         QCOMPARE(boxes.shown.last(), refusal);
@@ -1058,12 +1059,7 @@ private slots:
         QTest::addColumn<QString>("tool_options");
         QTest::addColumn<bool>("refused_in_the_clean_up");
         QTest::addColumn<QString>("refusal");
-        const QString not_answering = QStringLiteral(
-            "Dolmarin does not answer|The pictures of this shot are freed from their background "
-            "by Dolmarin, which did not answer its last command in time and may hang. Pictures "
-            "taken now would not be freed, and the shot would not be completed.\nPlease start "
-            "the shot again once Dolmarin answers (restart it if it hangs), or choose \"Don't "
-            "process\" in the settings to shoot without it.");
+        const QString not_answering = not_answering_refusal();
         QTest::newRow("not up yet")
             << "--listen-when \"{gate}\"" << false
             << "Dolmarin is not ready|The pictures of this shot are freed from their background "
@@ -1172,12 +1168,7 @@ private slots:
         turntable.box.clear_records();
         const int shots = turntable.box.turntable().camera_shots();
         const int pictures = image_count(s.path(path_type::temp_camera));
-        const QString refusal = QStringLiteral(
-            "Dolmarin does not answer|The pictures of this shot are freed from their background "
-            "by Dolmarin, which did not answer its last command in time and may hang. Pictures "
-            "taken now would not be freed, and the shot would not be completed.\nPlease start "
-            "the shot again once Dolmarin answers (restart it if it hangs), or choose \"Don't "
-            "process\" in the settings to shoot without it.");
+        const QString refusal = not_answering_refusal();
         access::button_360_shot(w)->click();
         QCOMPARE(boxes.shown, QStringList { refusal });
         QCOMPARE(access::current_shot_type(w), shot_type::none);
