@@ -700,7 +700,8 @@ void tst_ipc_wrapper::no_program_is_started_after_its_quit()
     QVERIFY(ready.wait(wait_ms));
     tool.quit(wait_ms);
     QVERIFY(tool.quit_sent());
-    QVERIFY(failed.wait(wait_ms));
+    // Its end may be told inside the wait for the Quit's answer already.
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, wait_ms);
     QTRY_VERIFY_WITH_TIMEOUT(!tool.is_connected(), wait_ms);
     QCOMPARE(tool.child().state(), QProcess::NotRunning);
 
@@ -786,7 +787,8 @@ void tst_ipc_wrapper::a_command_unanswered_at_the_quit_is_not_told()
         { { QStringLiteral("Name"), QStringLiteral("ActivateWindow") } });
     tool.quit(wait_ms);
     QVERIFY(tool.quit_sent());
-    QVERIFY(unanswered.wait(wait_ms));
+    // On a slow machine the bound runs out inside the wait for the Quit's answer.
+    QTRY_COMPARE_WITH_TIMEOUT(unanswered.count(), 1, wait_ms);
     QVERIFY(tool.is_connected());
     QCOMPARE(stopped.count(), 0);
     QVERIFY(!tool.not_answering());
