@@ -193,19 +193,36 @@ private slots:
     // and let go once the test has looked). Or the window closes before its poll has seen the
     // tool answer (here: this test connects the tool without a turn of the event loop, and the
     // tool is held, so that the wait for the Quit's answer runs the poll): the start-up commands
-    // never go to the tool, the Quit stays the last it is sent.
+    // never go to the tool, the Quit stays the last it is sent. So does a brush the window loads
+    // while the Quit waits (a shot's step, run by that wait): whether the poll would see the tool
+    // then, or the program the window started has ended and a copy of it answers (a start would
+    // take the copy for the program), or the window started its program again and is told of its
+    // start only after the Quit (the brush is loaded as it is told: the start would poll, or find
+    // the tool connected, and send it).
     void close_ends_tools_and_liveviews_data()
     {
         QTest::addColumn<bool>("busy_machine");
         QTest::addColumn<bool>("poll_not_done");
-        QTest::newRow("the tool connected at the start") << false << false;
-        QTest::newRow("start-up commands late, the Quit recorded late") << true << false;
-        QTest::newRow("the poll has not seen the tool at the close") << true << true;
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<bool>("brush_at_the_quit");
+        QTest::newRow("the tool connected at the start") << false << false << "running" << false;
+        QTest::newRow("start-up commands late, the Quit recorded late")
+            << true << false << "running" << false;
+        QTest::newRow("the poll has not seen the tool at the close")
+            << true << true << "running" << false;
+        QTest::newRow("the poll has not seen the tool, a brush loaded during the Quit")
+            << true << true << "running" << true;
+        QTest::newRow("the program ended, a copy answers, a brush loaded during the Quit")
+            << true << true << "ended" << true;
+        QTest::newRow("the program started again, its start told after the Quit")
+            << true << true << "starting" << true;
     }
     void close_ends_tools_and_liveviews()
     {
         QFETCH(bool, busy_machine);
         QFETCH(bool, poll_not_done);
+        QFETCH(QString, program);
+        QFETCH(bool, brush_at_the_quit);
         {
             QSettings store;
             settings_keys::postprocessing_method.set_value(store, 3);
@@ -220,17 +237,40 @@ private slots:
         if (poll_not_done) {
             // The bundled tool runs and the window polls its endpoint, which never answers.
             QTRY_VERIFY_WITH_TIMEOUT(fendrake.is_polling(), tool_test::wait_ms);
+            if (program != QLatin1String("running")) {
+                // The operator closed the program the window started (before the test's tool
+                // can be found: the poll would reach it).
+                QCOMPARE(
+                    QProcess::execute(QStringLiteral("kill"),
+                        { QStringLiteral("-KILL"), QString::number(fendrake.child().processId()) }),
+                    0);
+                QTRY_COMPARE_WITH_TIMEOUT(
+                    fendrake.child().state(), QProcess::NotRunning, tool_test::wait_ms);
+            }
             QVERIFY(sim.start(QStringLiteral("fendrake")));
+            if (program == QLatin1String("starting")) {
+                // The window starts it again, as a shot does, while its endpoint is not found.
+                window.copier().set_tool_port_lookup([](const QString&) { return quint16(0); });
+                qputenv("COMPANION_SIM_OPTIONS", "--no-listen");
+                QVERIFY(window.copier().start_background_removal_tool(folder_set::regular));
+                qunsetenv("COMPANION_SIM_OPTIONS");
+                QCOMPARE(fendrake.child().state(), QProcess::Starting);
+            }
             window.copier().set_tool_port_lookup(sim.lookup());
-            // The poll runs anew (it may have given up while the test's tool started), and the
-            // test connects the tool before any of its ticks can.
-            fendrake.start();
-            QVERIFY(fendrake.is_polling());
+            if (program == QLatin1String("running")) {
+                // The poll runs anew (it may have given up while the test's tool started), and
+                // the test connects the tool before any of its ticks can.
+                fendrake.start();
+                QVERIFY(fendrake.is_polling());
+            }
             fendrake.ov::ipc_v2_client::start(QStringLiteral("ov.fendrake.ipc"));
             if (!fendrake.is_connected())
                 fendrake.socket()->waitForConnected(tool_test::wait_ms);
             QVERIFY(fendrake.is_connected());
-            QVERIFY(fendrake.is_polling());
+            if (program == QLatin1String("running"))
+                QVERIFY(fendrake.is_polling());
+            if (program == QLatin1String("starting"))
+                QCOMPARE(fendrake.child().state(), QProcess::Starting);
         } else {
             QVERIFY(connect_fendrake(window, sim));
         }
@@ -248,7 +288,28 @@ private slots:
         if (busy_machine)
             QCOMPARE(
                 QProcess::execute(QStringLiteral("kill"), { QStringLiteral("-STOP"), tool }), 0);
+        bool brush_loaded = false;
+        const auto load_brush = [&window, &brush_loaded] {
+            brush_loaded = true;
+            window.copier().background_removal_tool_set_brush(QString());
+        };
+        if (brush_at_the_quit && program == QLatin1String("starting")) {
+            connect(&fendrake.child(), &QProcess::stateChanged, &window,
+                [&brush_loaded, load_brush](QProcess::ProcessState state) {
+                    if (state == QProcess::Running && !brush_loaded)
+                        load_brush();
+                });
+        } else if (brush_at_the_quit) {
+            QTimer::singleShot(0, &window, load_brush);
+        }
         QVERIFY(window.close());
+        if (brush_at_the_quit) {
+            QVERIFY(fendrake.quit_sent());
+            QVERIFY(!fendrake.is_polling());
+            // The start is told while the Quit waits, unless the machine is slower than its
+            // ten seconds.
+            QTRY_VERIFY_WITH_TIMEOUT(brush_loaded, tool_test::wait_ms);
+        }
         if (busy_machine)
             QTimer::singleShot(0, [tool] {
                 QProcess::execute(QStringLiteral("kill"), { QStringLiteral("-CONT"), tool });
@@ -257,6 +318,9 @@ private slots:
             QVERIFY(!liveview->isVisible());
         // The Quit is waited for, not the first request.
         QTRY_VERIFY_WITH_TIMEOUT(quit_sent(sim), tool_test::wait_ms);
+        // What came with the Quit has been read once the Quit is answered.
+        if (brush_at_the_quit)
+            QTRY_VERIFY_WITH_TIMEOUT(!sim.record.replies_out().isEmpty(), tool_test::wait_ms);
         const QList<tool_test::request> sent = tool_test::requests(sim.record);
         QCOMPARE(sent.last().command, QString("DoAction"));
         QCOMPARE(sent.last().arguments.value("Name").toString(), QString("Quit"));

@@ -456,29 +456,37 @@ private slots:
 
     // The demonstration's studio: the controller drives turntable and lights on one line, and
     // the masking tool frees each position's pair of pictures. The controller refuses a move in a
-    // shot; the cancelled shot's calls to the tool wait for their answers while the box is
-    // answered with "Reconnect". The controller's answers on the new connection are read: both
-    // status lines turn ready, the manual moves and the shot buttons come back, and the next
-    // shot runs to its end, its pictures freed by the tool. In each language of the window.
+    // shot; the box is answered with "Reconnect" while the refusal is still being handled (the
+    // cancel runs the event loop once, and the box comes up in there). The controller's answers
+    // on the new connection are read: both status lines turn ready, the manual moves and the shot
+    // buttons come back, and the next shot runs to its end, its pictures freed by the tool. In
+    // each language of the window. The cancel no longer waits for the tool, so the new
+    // connection's first answer comes only once the refusal has been handled; with the tool
+    // waited for at the cancel (here the window's question whether the tool answers, asked by a
+    // listener of the cancel until the controller has answered the new connection), it comes
+    // while the refusal is still being handled, when the port tells of no new bytes again.
     void a_reconnect_in_a_shot_brings_turntable_and_lights_back_data()
     {
         QTest::addColumn<QString>("language");
-        QTest::newRow("English") << "en";
-        QTest::newRow("German") << "de";
-        QTest::newRow("French") << "fr";
+        QTest::addColumn<bool>("tool_waited_for_at_the_cancel");
+        QTest::newRow("English") << "en" << false;
+        QTest::newRow("German") << "de" << false;
+        QTest::newRow("French") << "fr" << false;
+        QTest::newRow("English, the tool waited for at the cancel") << "en" << true;
     }
 
     void a_reconnect_in_a_shot_brings_turntable_and_lights_back()
     {
         QFETCH(QString, language);
+        QFETCH(bool, tool_waited_for_at_the_cancel);
         QObject translators;
         if (language != QLatin1String("en"))
             ov::install_translators(&translators, language);
         studio s;
         settings(s, 4, 1, 2);
         s.set(settings_keys::start_in_automatic_mode, true);
-        // Each answer of the tool half a second late: the cancelled shot's calls still wait when
-        // the new connection's first answer comes, however quick the line.
+        // Each answer of the tool half a second late: a question to it at the cancel still waits
+        // when the new connection's first answer comes, however quick the line.
         s.tools.set_options(QStringLiteral("--pairs --slow 500"));
         MainWindow& w = open(s, {}, true);
         access::set_step_timeout_ms(w, 600000);
@@ -496,10 +504,32 @@ private slots:
         const QString stopped = QCoreApplication::translate("MainWindow", "Controller stopped");
         box_log boxes;
         boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        // Connected after the window's own listeners, which show the box: the Reconnect has been
+        // answered when this one asks. Each question is a local event loop of at least the tool's
+        // half second; the last one begins after the controller has answered the new connection,
+        // so that its answer reaches the port while the refusal is still being handled.
+        bool asked_at_the_cancel = false;
+        bool answered_before_the_last_question = false;
+        if (tool_waited_for_at_the_cancel) {
+            connect(&access::shot_controller_of(w), &shot_controller::shot_ended, &w,
+                [&](shot_end how) {
+                    if (how != shot_end::cancelled || asked_at_the_cancel)
+                        return;
+                    asked_at_the_cancel = true;
+                    const QDeadlineTimer deadline(shot_wait_ms);
+                    while (!answered_before_the_last_question && !deadline.hasExpired()) {
+                        answered_before_the_last_question
+                            = int(turntable.box.requests(0x18).size()) > firmware_reads;
+                        w.copier().background_removal_tool_responds();
+                    }
+                });
+        }
         turntable.box.error_next(7, 1, 4);
         access::button_360_shot(w)->click();
         QVERIFY(wait_for([&boxes] { return !boxes.shown.isEmpty(); }));
         QCOMPARE(boxes.titles(), QStringList { stopped });
+        QCOMPARE(asked_at_the_cancel, tool_waited_for_at_the_cancel);
+        QCOMPARE(answered_before_the_last_question, tool_waited_for_at_the_cancel);
         // The cancelled shot's calls to the tool, in the same moment as the reconnect.
         QVERIFY(wait_for([&] { return commands(dolmarin).count("SaveBrush") > brushes_saved; }));
 

@@ -44,6 +44,7 @@ struct main_window_test_access {
     {
         return shot::part_interior_complete(w.shot_);
     }
+    static shot_controller& shot_controller_of(MainWindow& w) { return w.shot_; }
     static shot_type current_shot_type(MainWindow& w) { return w.shot_.current_shot_type(); }
     static void set_current_shot_type(MainWindow& w, shot_type type)
     {

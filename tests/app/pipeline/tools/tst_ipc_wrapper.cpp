@@ -147,7 +147,11 @@ private slots:
     void reconnects_after_a_refused_frame();
     void not_answering_until_a_reply_or_a_new_connection();
     void a_command_not_waited_for_counts_as_unanswered();
+    void a_reply_bound_of_an_earlier_connection_does_not_count();
     void nothing_goes_to_the_program_after_its_quit();
+    void no_program_is_started_after_its_quit();
+    void a_frame_refused_after_the_quit_is_not_connected_again();
+    void a_command_unanswered_at_the_quit_is_not_told();
     void program_ending_gives_failed();
     void program_crash_gives_failed();
     void program_that_fails_to_start();
@@ -565,6 +569,57 @@ void tst_ipc_wrapper::a_command_not_waited_for_counts_as_unanswered()
     tool.quit(wait_ms);
 }
 
+// A command sent without waiting goes to a connection that is then made anew (as after a frame
+// that could not be read, or a program started again), and its reply bound runs out only on the
+// new one: the program there was sent nothing and has left nothing unanswered. A command of the
+// new connection that gets no reply still counts.
+void tst_ipc_wrapper::a_reply_bound_of_an_earlier_connection_does_not_count()
+{
+    sim_run run;
+    message_capture messages;
+    ipc_wrapper tool(endpoint, QStringLiteral("Dolmarin"), true, 30000);
+    run.point(tool);
+    tool.set_start_params(dolmarin_program(),
+        run.arguments({ QStringLiteral("--no-reply"), QStringLiteral("DoAction:ActivateWindow") }));
+    tool.set_void_answer_limit(500);
+    QSignalSpy ready(&tool, &ipc_wrapper::ready);
+    QSignalSpy stopped(&tool, &ipc_wrapper::stopped_answering);
+    QSignalSpy unanswered(&tool, &ov::ipc_v2::void_call_unanswered);
+    tool.start();
+    QVERIFY(ready.wait(wait_ms));
+
+    const QVariantMap activate { { QStringLiteral("Name"), QStringLiteral("ActivateWindow") } };
+    const qint32 earlier = tool.next_call_id();
+    tool.call_async_void(QStringLiteral("DoAction"), activate);
+    // Dropped and made anew without a turn of the event loop: the bound, however short, runs out
+    // on the new connection.
+    tool.socket()->abort();
+    QVERIFY(!tool.is_connected());
+    tool.ov::ipc_v2_client::start(endpoint);
+    if (!tool.is_connected())
+        tool.socket()->waitForConnected(wait_ms);
+    QVERIFY(tool.is_connected());
+    QVERIFY(unanswered.isEmpty());
+
+    QVERIFY(unanswered.wait(wait_ms));
+    QCOMPARE(unanswered.first().at(1).toInt(), earlier);
+    QVERIFY(tool.is_connected());
+    QVERIFY(!tool.not_answering());
+    QCOMPARE(stopped.count(), 0);
+    QCOMPARE(messages.count(QStringLiteral("Dolmarin did not answer")), 0);
+
+    const qint32 later = tool.next_call_id();
+    tool.call_async_void(QStringLiteral("DoAction"), activate);
+    QVERIFY(stopped.wait(wait_ms));
+    QCOMPARE(unanswered.last().at(1).toInt(), later);
+    QVERIFY(tool.not_answering());
+    QCOMPARE(
+        messages.count(QStringLiteral("Dolmarin did not answer 'DoAction' (%1)").arg(later)), 1);
+    QCOMPARE(run.record.count_event(QStringLiteral("started")), 1);
+    QCOMPARE(run.record.count_event(QStringLiteral("connected")), 2);
+    tool.quit(wait_ms);
+}
+
 // The program is asked to quit while the poll has not yet seen its endpoint answer (the close of
 // the window soon after a start): the wait for the Quit's answer runs the poll, which then finds
 // the connection; neither the queued commands nor the queued functions go to the program after
@@ -629,6 +684,118 @@ void tst_ipc_wrapper::nothing_goes_to_the_program_after_its_quit()
     QTRY_VERIFY_WITH_TIMEOUT(
         run.record.commands_in().contains(QStringLiteral("DoAction:Quit")), wait_ms);
     QCOMPARE(run.record.commands_in(), QStringList { QStringLiteral("DoAction:Quit") });
+}
+
+// The program has ended after its Quit, and something still wants it (a command of a shot that
+// ends after the window's close): it is not started again, and nothing queued goes anywhere.
+void tst_ipc_wrapper::no_program_is_started_after_its_quit()
+{
+    sim_run run;
+    ipc_wrapper tool(endpoint, QStringLiteral("Dolmarin"), true, 30000);
+    run.point(tool);
+    tool.set_start_params(dolmarin_program(), run.arguments());
+    QSignalSpy ready(&tool, &ipc_wrapper::ready);
+    QSignalSpy failed(&tool, &ipc_wrapper::failed);
+    tool.start();
+    QVERIFY(ready.wait(wait_ms));
+    tool.quit(wait_ms);
+    QVERIFY(tool.quit_sent());
+    // Its end may be told inside the wait for the Quit's answer already.
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, wait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(!tool.is_connected(), wait_ms);
+    QCOMPARE(tool.child().state(), QProcess::NotRunning);
+
+    const qint32 next_id = tool.next_call_id();
+    bool function_ran = false;
+    QTest::ignoreMessage(
+        QtInfoMsg, "Dolmarin was asked to quit; it is not started again and sent nothing more.");
+    tool.start_and_call(start_commands);
+    QCOMPARE(tool.child().state(), QProcess::NotRunning);
+    QTest::ignoreMessage(
+        QtInfoMsg, "Dolmarin was asked to quit; it is not started again and sent nothing more.");
+    tool.start_and_run([&function_ran] { function_ran = true; });
+    QCOMPARE(tool.child().state(), QProcess::NotRunning);
+    QVERIFY(!tool.is_polling());
+    QVERIFY(!tool.is_connected());
+    QCOMPARE(ready.count(), 1);
+    QCOMPARE(tool.next_call_id(), next_id);
+    QVERIFY(!function_ran);
+    QCOMPARE(run.record.count_event(QStringLiteral("started")), 1);
+    QCOMPARE(run.record.commands_in(), QStringList { QStringLiteral("DoAction:Quit") });
+}
+
+// The program answers its Quit with a frame that cannot be read: the connection it drops is not
+// made again, as it would be for a running program that is not quitting, and nothing is polled.
+void tst_ipc_wrapper::a_frame_refused_after_the_quit_is_not_connected_again()
+{
+    sim_run run;
+    message_capture messages;
+    ipc_wrapper tool(endpoint, QStringLiteral("Dolmarin"), true, 30000);
+    tool.set_exit_wait(0);
+    run.point(tool);
+    // The frame is all it answers; the program goes on running.
+    tool.set_start_params(dolmarin_program(),
+        run.arguments({ QStringLiteral("--bad-frame-on"), QStringLiteral("DoAction:Quit") }));
+    QSignalSpy ready(&tool, &ipc_wrapper::ready);
+    QSignalSpy refused(&tool, &ov::ipc_v2::frame_refused);
+    tool.start();
+    QVERIFY(ready.wait(wait_ms));
+
+    // Four times the poll's interval, as in the test of the Quit before the poll.
+    tool.quit(2000);
+    QTRY_COMPARE_WITH_TIMEOUT(refused.count(), 1, wait_ms);
+    QCOMPARE(run.record.count_event(QStringLiteral("bad_frame")), 1);
+    QCOMPARE(tool.child().state(), QProcess::Running);
+    QVERIFY(!tool.is_connected());
+    // Either would be the reconnection: a poll still running, or one that found the program.
+    QVERIFY(!tool.is_polling());
+    QCOMPARE(ready.count(), 1);
+    QCOMPARE(messages.count(QStringLiteral("was dropped for a frame that could not be read; "
+                                           "connecting again.")),
+        0);
+
+    // A command queued now stays with the wrapper.
+    tool.start_and_call({ start_commands.last() });
+    QVERIFY(!tool.is_polling());
+    QCOMPARE(run.record.count_event(QStringLiteral("connected")), 1);
+    QCOMPARE(run.record.commands_in(), QStringList { QStringLiteral("DoAction:Quit") });
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QStringLiteral("QProcess: Destroyed while process")));
+}
+
+// A command sent without waiting has no reply yet when the program is asked to quit, and its
+// bound runs out after the Quit while the program is still connected: a program that is quitting
+// is not told to have stopped answering (the window would tell the operator during its close).
+void tst_ipc_wrapper::a_command_unanswered_at_the_quit_is_not_told()
+{
+    sim_run run;
+    message_capture messages;
+    ipc_wrapper tool(endpoint, QStringLiteral("Dolmarin"), true, 30000);
+    tool.set_exit_wait(0);
+    run.point(tool);
+    tool.set_start_params(dolmarin_program(),
+        run.arguments({ QStringLiteral("--no-reply"), QStringLiteral("DoAction:ActivateWindow"),
+            QStringLiteral("--ignore-quit") }));
+    tool.set_void_answer_limit(500);
+    QSignalSpy ready(&tool, &ipc_wrapper::ready);
+    QSignalSpy stopped(&tool, &ipc_wrapper::stopped_answering);
+    QSignalSpy unanswered(&tool, &ov::ipc_v2::void_call_unanswered);
+    tool.start();
+    QVERIFY(ready.wait(wait_ms));
+
+    tool.call_async_void(QStringLiteral("DoAction"),
+        { { QStringLiteral("Name"), QStringLiteral("ActivateWindow") } });
+    tool.quit(wait_ms);
+    QVERIFY(tool.quit_sent());
+    // On a slow machine the bound runs out inside the wait for the Quit's answer.
+    QTRY_COMPARE_WITH_TIMEOUT(unanswered.count(), 1, wait_ms);
+    QVERIFY(tool.is_connected());
+    QCOMPARE(stopped.count(), 0);
+    QVERIFY(!tool.not_answering());
+    QCOMPARE(messages.count(QStringLiteral("Dolmarin did not answer")), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(run.record.count_event(QStringLiteral("quit_ignored")), 1, wait_ms);
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QStringLiteral("QProcess: Destroyed while process")));
 }
 
 void tst_ipc_wrapper::program_ending_gives_failed()
