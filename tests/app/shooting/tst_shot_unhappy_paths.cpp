@@ -178,6 +178,17 @@ class tst_shot_unhappy_paths : public QObject {
         s.set(settings_keys::turntable_speed, 100u);
     }
 
+    // Four positions, one layer, masked by Dolmarin in its automatic mode, started so that it
+    // hangs, unasked, while the file the returned path names exists.
+    static QString masking_tool_that_may_hang(studio& s)
+    {
+        settings(s, 4, 1, 2);
+        s.set(settings_keys::start_in_automatic_mode, true);
+        const QString gate = s.dir.filePath(QStringLiteral("dolmarin hangs"));
+        s.tools.set_options(QStringLiteral("--pairs --hang-while \"%1\"").arg(gate));
+        return gate;
+    }
+
     // The background-removal tool the window started is connected and has answered every
     // command it was sent (the folders, its automatic mode): a shot started before would rightly
     // be refused.
@@ -761,11 +772,8 @@ private slots:
     void a_shot_is_not_started_while_the_masking_tool_does_not_answer()
     {
         studio s;
-        settings(s, 4, 1, 2);
-        s.set(settings_keys::start_in_automatic_mode, true);
-        const QString gate = s.dir.filePath(QStringLiteral("dolmarin hangs"));
+        const QString gate = masking_tool_that_may_hang(s);
         QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
-        s.tools.set_options(QStringLiteral("--pairs --hang-while \"%1\"").arg(gate));
         MainWindow& w = open(s);
         const sim::record_file dolmarin = s.tools.record("dolmarin");
         QVERIFY(wait_for([&] {
@@ -809,10 +817,7 @@ private slots:
     void a_masking_tool_that_hangs_in_a_shot_is_told_once()
     {
         studio s;
-        settings(s, 4, 1, 2);
-        s.set(settings_keys::start_in_automatic_mode, true);
-        const QString gate = s.dir.filePath(QStringLiteral("dolmarin hangs"));
-        s.tools.set_options(QStringLiteral("--pairs --hang-while \"%1\"").arg(gate));
+        const QString gate = masking_tool_that_may_hang(s);
         MainWindow& w = open(s);
         const sim::record_file dolmarin = s.tools.record("dolmarin");
         QVERIFY(wait_for([&] {
@@ -874,10 +879,7 @@ private slots:
     {
         QFETCH(bool, in_the_steps);
         studio s;
-        settings(s, 4, 1, 2);
-        s.set(settings_keys::start_in_automatic_mode, true);
-        const QString gate = s.dir.filePath(QStringLiteral("dolmarin hangs"));
-        s.tools.set_options(QStringLiteral("--pairs --hang-while \"%1\"").arg(gate));
+        const QString gate = masking_tool_that_may_hang(s);
         MainWindow& w = open(s);
         const sim::record_file dolmarin = s.tools.record("dolmarin");
         QVERIFY(tool_answers(s, w, "dolmarin"));
@@ -980,11 +982,8 @@ private slots:
     {
         QFETCH(QString, shot);
         studio s;
-        settings(s, 4, 1, 2);
+        const QString gate = masking_tool_that_may_hang(s);
         s.set(settings_keys::postprocessing_method_detail, 2);
-        s.set(settings_keys::start_in_automatic_mode, true);
-        const QString gate = s.dir.filePath(QStringLiteral("dolmarin hangs"));
-        s.tools.set_options(QStringLiteral("--pairs --hang-while \"%1\"").arg(gate));
         MainWindow& w = open(s);
         const sim::record_file dolmarin = s.tools.record("dolmarin");
         QVERIFY(tool_answers(s, w, "dolmarin"));
@@ -1173,10 +1172,7 @@ private slots:
     {
         QFETCH(bool, after_a_shot);
         studio s;
-        settings(s, 4, 1, 2);
-        s.set(settings_keys::start_in_automatic_mode, true);
-        const QString gate = s.dir.filePath(QStringLiteral("dolmarin hangs"));
-        s.tools.set_options(QStringLiteral("--pairs --hang-while \"%1\"").arg(gate));
+        const QString gate = masking_tool_that_may_hang(s);
         MainWindow& w = open(s);
         const sim::record_file dolmarin = s.tools.record("dolmarin");
         QVERIFY(tool_answers(s, w, "dolmarin"));

@@ -4,6 +4,7 @@
 #include "media_service_fixture.h"
 #include "ov/upload/upload_state_file.h"
 #include "sim/media_service/media_service.h"
+#include "support/caught_warnings.h"
 #include "support/json_keys_twice.h"
 #include "uploads/media_service/tarsken_media_service_answer.h"
 #include "uploads/media_service/tarsken_media_service_package.h"
@@ -620,16 +621,9 @@ private slots:
             QVERIFY(hash.addData(&file));
             sums.insert(name, hash.result());
         }
-        static QStringList warnings;
-        warnings.clear();
-        const QtMessageHandler previous = qInstallMessageHandler(
-            [](QtMsgType type, const QMessageLogContext&, const QString& message) {
-                if (type == QtWarningMsg || type == QtCriticalMsg)
-                    warnings << message;
-            });
-        const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+        test_support::caught_warnings caught(test_support::caught_warnings::criticals::caught);
         run(package);
-        qInstallMessageHandler(previous);
+        const QStringList warnings = caught.stop();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
         QCOMPARE(package->get_error_string(), QString());
         QCOMPARE(package->get_state(), upload_package_state::done);
@@ -824,16 +818,9 @@ private slots:
         const package_ptr package = make("EXTERIOR", 1, { "a.jpg", "b.jpg" });
         if (answer_ms > 0)
             package->set_answer_timeout(answer_ms);
-        static QStringList warnings;
-        warnings.clear();
-        const QtMessageHandler previous = qInstallMessageHandler(
-            [](QtMsgType type, const QMessageLogContext&, const QString& message) {
-                if (type == QtWarningMsg || type == QtCriticalMsg)
-                    warnings << message;
-            });
-        const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+        test_support::caught_warnings caught(test_support::caught_warnings::criticals::caught);
         run(package);
-        qInstallMessageHandler(previous);
+        const QStringList warnings = caught.stop();
         QCOMPARE(package->get_state(), upload_package_state::error);
         QCOMPARE(package->get_error_string(), "1 files failed to upload. " + limit);
         QCOMPARE(package->get_failed_files(), QStringList { dir->filePath("files/a.jpg") });
@@ -872,16 +859,9 @@ private slots:
         service->add_endless_answer("upload", media_service::endless_body(body), 0, 10, "/a.jpg");
         const package_ptr package = make("EXTERIOR", 1, { "a.jpg", "b.jpg" });
         package->set_inactivity_timeout(1000);
-        static QStringList warnings;
-        warnings.clear();
-        const QtMessageHandler previous = qInstallMessageHandler(
-            [](QtMsgType type, const QMessageLogContext&, const QString& message) {
-                if (type == QtWarningMsg || type == QtCriticalMsg)
-                    warnings << message;
-            });
-        const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+        test_support::caught_warnings caught(test_support::caught_warnings::criticals::caught);
         run(package);
-        qInstallMessageHandler(previous);
+        const QStringList warnings = caught.stop();
         QCOMPARE(package->get_state(), upload_package_state::error);
         QCOMPARE(package->get_error_string(),
             QString("1 files failed to upload. The answer of the storage sent no data for 1 s "

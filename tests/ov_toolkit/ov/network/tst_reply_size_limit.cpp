@@ -1,6 +1,7 @@
 // reply_size_limit against a small HTTP server on 127.0.0.1 that answers with a body of a
 // given size, announced or not, or with a body that never ends.
 #include "ov/network/reply_size_limit.h"
+#include "support/caught_warnings.h"
 #include "support/event_wait.h"
 
 #include <QtCore/QPointer>
@@ -140,14 +141,7 @@ private slots:
     void the_warning_shows_the_address_escaped()
     {
         http_server server(-1, false);
-        static QStringList warnings;
-        warnings.clear();
-        const QtMessageHandler previous = qInstallMessageHandler(
-            [](QtMsgType type, const QMessageLogContext&, const QString& message) {
-                if (type == QtWarningMsg)
-                    warnings << message;
-            });
-        const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+        test_support::caught_warnings caught;
         QNetworkAccessManager network;
         QNetworkReply* reply = network.get(QNetworkRequest(
             QUrl(QStringLiteral("http://127.0.0.1:%1/a%E2%80%AEb%C2%85c%E2%80%A8d?key=secret")
@@ -157,7 +151,7 @@ private slots:
         QVERIFY(finished.wait(test_support::event_wait_ms()));
         QVERIFY(reply_size_limit::exceeded(reply));
         delete reply;
-        qInstallMessageHandler(previous);
+        const QStringList warnings = caught.stop();
         QCOMPARE(warnings.size(), 1);
         QVERIFY2(warnings.first().startsWith(
                      QStringLiteral("http://127.0.0.1:%1/a\\u202eb\\u0085c\\u2028d: the answer")

@@ -9,6 +9,7 @@
 #include "ov/upload/s3/s3_client.h"
 #include "ov/upload/s3/sns_client.h"
 #include "s3_test_support.h"
+#include "support/caught_warnings.h"
 #include "support/event_wait.h"
 
 #include <QtCore/QJsonArray>
@@ -718,16 +719,9 @@ void tst_aws_client::answers_that_trickle_are_given_up()
     aws_client_configuration c = configuration("eu-west-1", server.endpoint());
     c.answer_timeout_ms = 500;
     s3_client client(aws_credentials("AKID", "SECRET"), c);
-    static QStringList warnings;
-    warnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext&, const QString& message) {
-            if (type == QtWarningMsg)
-                warnings << message;
-        });
-    const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+    test_support::caught_warnings caught;
     const ov::aws_outcome outcome = put_with(client, path, "k");
-    qInstallMessageHandler(previous);
+    const QStringList warnings = caught.stop();
     QFile::remove(path);
     QVERIFY(!outcome.success);
     QCOMPARE(outcome.error.type, aws_error::kind::network);
@@ -767,16 +761,9 @@ void tst_aws_client::a_head_without_its_body_is_given_up()
     aws_client_configuration c = configuration("eu-west-1", server.endpoint());
     c.request_timeout_ms = 1000;
     s3_client client(aws_credentials("AKID", "SECRET"), c);
-    static QStringList warnings;
-    warnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext&, const QString& message) {
-            if (type == QtWarningMsg)
-                warnings << message;
-        });
-    const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+    test_support::caught_warnings caught;
     const ov::aws_outcome outcome = put_with(client, path, "k");
-    qInstallMessageHandler(previous);
+    const QStringList warnings = caught.stop();
     QFile::remove(path);
     QVERIFY(!outcome.success);
     QCOMPARE(outcome.error.type, aws_error::kind::network);
