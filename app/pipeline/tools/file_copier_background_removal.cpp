@@ -135,6 +135,11 @@ bool file_copier::background_removal_tool_answering() const
 
 file_copier::tool_state file_copier::background_removal_tool_state(bool announce)
 {
+    return ask_background_removal_tool_busy(busy_timeout_ms, announce);
+}
+
+file_copier::tool_state file_copier::ask_background_removal_tool_busy(int wait_ms, bool announce)
+{
     if (background_removal_disabled())
         return tool_state::idle;
     ipc_wrapper* tool = background_removal_tool_get_ipc();
@@ -142,7 +147,7 @@ file_copier::tool_state file_copier::background_removal_tool_state(bool announce
         return tool_state::idle;
     bool answered = false;
     const QVariant reply = tool->call_sync(QStringLiteral("Query"),
-        { { QStringLiteral("Value"), QStringLiteral("IsBusy") } }, busy_timeout_ms, &answered);
+        { { QStringLiteral("Value"), QStringLiteral("IsBusy") } }, wait_ms, &answered);
     // A tool that answers but cannot say is taken to be busy, so that nothing is taken from
     // under it.
     if (answered)
@@ -153,7 +158,7 @@ file_copier::tool_state file_copier::background_removal_tool_state(bool announce
     if (tool->is_connected()) {
         qWarning("file_copier: %s did not answer 'Query' 'IsBusy' within %d ms; it counts as not "
                  "answering until it answers again",
-            qUtf8Printable(tool->display_name()), busy_timeout_ms);
+            qUtf8Printable(tool->display_name()), wait_ms);
         tool->note_unanswered(announce);
     }
     return tool_state::no_answer;
@@ -179,24 +184,9 @@ void file_copier::background_removal_tool_probe()
 
 bool file_copier::background_removal_tool_responds()
 {
-    if (background_removal_disabled())
-        return true;
-    ipc_wrapper* tool = background_removal_tool_get_ipc();
-    if (!tool->is_connected())
-        return true;
-    if (tool->not_answering())
+    if (background_removal_tool_running() && !background_removal_tool_answering())
         return false;
-    bool answered = false;
-    tool->call_sync(QStringLiteral("Query"),
-        { { QStringLiteral("Value"), QStringLiteral("IsBusy") } }, command_timeout_ms, &answered);
-    if (answered)
-        return true;
-    qWarning("file_copier: %s did not answer 'Query' 'IsBusy' within %d ms; it counts as not "
-             "answering until it answers again",
-        qUtf8Printable(tool->display_name()), command_timeout_ms);
-    if (tool->is_connected())
-        tool->note_unanswered(false);
-    return false;
+    return ask_background_removal_tool_busy(command_timeout_ms, false) != tool_state::no_answer;
 }
 
 bool file_copier::auto_mode_active()
@@ -225,11 +215,14 @@ bool file_copier::auto_mode_start()
     if (!tool->check_program_exists(true, nullptr))
         return false;
     auto_mode_wanted_ = true;
-    tool->start_and_run([this, tool] {
-        auto_mode = true;
-        call_tool(*tool, QStringLiteral("DoAction"), action("EnableAutoMode"), command_timeout_ms);
-    });
+    tool->start_and_run([this, tool] { enable_auto_mode(*tool); });
     return true;
+}
+
+void file_copier::enable_auto_mode(ipc_wrapper& tool)
+{
+    auto_mode = true;
+    call_tool(tool, QStringLiteral("DoAction"), action("EnableAutoMode"), command_timeout_ms);
 }
 
 void file_copier::restore_auto_mode(ipc_wrapper& tool)
@@ -243,8 +236,7 @@ void file_copier::restore_auto_mode(ipc_wrapper& tool)
     // would wait for them for good without a word.
     qInfo("file_copier: %s is connected anew; its automatic mode is switched on again",
         qUtf8Printable(tool.display_name()));
-    auto_mode = true;
-    call_tool(tool, QStringLiteral("DoAction"), action("EnableAutoMode"), command_timeout_ms);
+    enable_auto_mode(tool);
 }
 
 void file_copier::auto_mode_stop()

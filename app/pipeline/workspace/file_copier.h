@@ -608,6 +608,9 @@ private:
     ov::ipc_v2_client vasquill_client;
     bool auto_mode = false;
     bool auto_mode_wanted_ = false;
+    void enable_auto_mode(ipc_wrapper& tool);
+    // "IsBusy", its reply waited for up to `wait_ms` (see background_removal_tool_state).
+    tool_state ask_background_removal_tool_busy(int wait_ms, bool announce);
     // The selected tool is connected: the automatic mode is sent again when it is wanted and the
     // connection has not got it.
     void restore_auto_mode(ipc_wrapper& tool);
