@@ -4,7 +4,8 @@ a time, whoever started it, and the test's time starts once it holds the lock; w
 gives namespaces, each test gets a network and a mount namespace of its own, also as an ordinary
 user (where the suite runs as root, the runner is run as the user "nobody" too), and what it
 mounted and its private folders go with it when it is killed; without a namespace its private
-folders go all the same.
+folders go all the same; the descriptors the runner keeps for itself (the remover's pipe, the
+lock) do not reach the test.
 
 The tests here start the runner on small shell scripts that stand in for a test and its
 simulators, and wait for what each script reports through files, never for a time."""
@@ -421,6 +422,55 @@ class test_runner(unittest.TestCase):
                     with open(os.path.join(folder, "report")) as report:
                         self.assertEqual(runner_modes.mode_of(report.read(), errors), mode)
                     self.assertEqual(os.listdir(temporary), [], errors)
+
+
+    # The descriptors the runner holds for its own sake stay with it: the remover's pipe, whose
+    # end tells the remover that the runner has ended (a program the test leaves behind with it
+    # would hold the removal back, and could name folders for the remover to take), and the
+    # shared loopback's lock. The test holds what the same program holds started on its own.
+    def test_the_test_gets_none_of_the_runners_descriptors(self):
+        probe = self.path("descriptors.py")
+        with open(probe, "w") as out:
+            out.write(textwrap.dedent("""\
+                #!/usr/bin/python3
+                import os, sys
+                held = []
+                for fd in range(3, 1024):
+                    try:
+                        os.fstat(fd)
+                    except OSError:
+                        continue
+                    held.append(fd)
+                with open(sys.argv[1], "w") as report:
+                    report.write(" ".join(str(fd) for fd in held))
+                """))
+        os.chmod(probe, 0o755)
+
+        def held(report):
+            with open(report) as found:
+                return found.read().split()
+
+        alone = self.path("alone")
+        subprocess.run([probe, alone], check=True, timeout=LIMIT_S)
+        on_its_own = held(alone)
+        self.assertNotIn("8", on_its_own)
+        self.assertNotIn("9", on_its_own)
+        tried = 0
+        for mode in runner_modes.MODES:
+            with self.subTest(mode=mode):
+                folder = self.path(mode)
+                os.mkdir(folder)
+                extra = runner_modes.environment_for(mode, folder)
+                if extra is None:
+                    continue
+                tried += 1
+                report = os.path.join(folder, "descriptors")
+                runner = self.start(probe, report,
+                                    environment=dict(self.environment, **extra))
+                _, errors = runner.communicate(timeout=LIMIT_S)
+                self.assertEqual(runner.returncode, 0, errors)
+                self.assertEqual(held(report), on_its_own, errors)
+        self.assertGreater(tried, 0)
 
 
 if __name__ == "__main__":

@@ -13,6 +13,7 @@
 #include <QtCore/QTranslator>
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
+#include <QtWidgets/QWidget>
 
 namespace ov {
 
@@ -97,6 +98,11 @@ bool ask_for_application_restart_if_language_changed(
                     "restarted to use the new language."),
         QObject::tr("Continue working"), QObject::tr("Quit now"), QMessageBox::Yes);
     if (answer != QMessageBox::No)
+        return false;
+    // The program ends as when the operator closes its window: the window's close asks the
+    // programs it started to quit and waits for their answers while the event loop still runs.
+    // Ending the loop first left them unasked, and the window's end waited for them in vain.
+    if (parent && !parent->window()->close())
         return false;
     QCoreApplication::quit();
     return true;

@@ -27,7 +27,9 @@ QString language_suffix_for(const QString& stored, QLocale::Language system_lang
 QList<QTranslator*> install_translators(QObject* owner, const QString& suffix);
 
 // After the settings dialog: when the language suffix differs from `previous_suffix`, asks
-// whether to quit now; true when the operator chose to quit (the event loop is told to end).
+// whether to quit now; true when the operator chose to quit: the top-level window of `parent`
+// is closed as the operator would close it, and the event loop is told to end. False, and the
+// program goes on, when that window refuses to close.
 bool ask_for_application_restart_if_language_changed(
     QWidget* parent, const QString& previous_suffix);
 

@@ -19,6 +19,7 @@
 #include "ov/widgets/panel.h"
 #include "pipeline/tools/ipc_wrapper.h"
 #include "pipeline/ui/guided_tour.h"
+#include "settings/dialog_settings.h"
 #include "sim/vorbelin/vorbelin_controller.h"
 #include "tessaline_resources.h"
 #include "support/event_wait.h"
@@ -27,6 +28,7 @@
 #include <QtGui/QPaintEngine>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QVBoxLayout>
@@ -76,6 +78,33 @@ QStringList commands(const sim::record_file& record)
     }
     return result;
 }
+
+// Operates each settings dialog as it shows, once its own event loop runs, as the operator
+// would; counts the dialogs shown.
+class shown_dialog_operator : public QObject {
+public:
+    int shows = 0;
+
+    explicit shown_dialog_operator(std::function<void(QWidget*)> operate)
+        : operate(std::move(operate))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~shown_dialog_operator() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        auto* dialog = qobject_cast<dialog_settings*>(watched);
+        if (dialog && e->type() == QEvent::Show) {
+            ++shows;
+            QTimer::singleShot(0, dialog, [this, dialog] { operate(dialog); });
+        }
+        return false;
+    }
+
+private:
+    std::function<void(QWidget*)> operate;
+};
 
 // A paint device that keeps the texts drawn on it, to read what a button paints over its icon.
 class text_recorder : public QPaintDevice {
@@ -706,6 +735,128 @@ private slots:
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
             QCoreApplication::exec();
         }
+    }
+
+    void quit_now_ends_as_a_close_does_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("the operator closes the window") << "close";
+        QTest::newRow("Quit now after a language change") << "quit now";
+        QTest::newRow("Continue working, then the window closed") << "continue working";
+    }
+
+    // "Quit now" after a language change ends the program as closing the window does: the
+    // masking tool the window started is asked to quit before the event loop ends, answers, and
+    // its program ends before the window goes (no wait for it there, no program left running).
+    // "Continue working" leaves the tool alone until the window closes.
+    void quit_now_ends_as_a_close_does()
+    {
+        QFETCH(QString, way);
+        tool_test::bundled_tools tools;
+        tool_test::bundled_tools::configure();
+        use_profile({ { "disable_background_removal_support", false } });
+        QSettings().setValue("lang", "en");
+        MainWindow window(nullptr, profile);
+        QVERIFY(window.constructed());
+        window.copier().set_tool_port_lookup(tools.lookup());
+        const sim::record_file record = tools.record("dolmarin");
+        {
+            QSettings settings;
+            settings_keys::postprocessing_method.set_value(settings, 2);
+        }
+        access::load_settings(window);
+        const ipc_wrapper& dolmarin = window.copier().tool_dolmarin();
+        // The window's start-up commands are answered, so that the dialog's question to the tool
+        // does not wait behind them.
+        QTRY_VERIFY_WITH_TIMEOUT(window.copier().background_removal_tool_running()
+                && dolmarin.replies_received() == quint64(dolmarin.next_call_id() - 1),
+            wait_ms);
+        const QString language_box = "Application language changed|The application language has "
+                                     "been changed.\nThe application needs to be restarted to use "
+                                     "the new language.";
+        const QString late = "Can't open settings dialog|Can't open settings dialog: Dolmarin does "
+                             "not answer and may hang.\nPlease check Dolmarin and restart it if "
+                             "it hangs, then try again.";
+        shown->answer = [way](ov::message_box& box) {
+            if (box.windowTitle() != QLatin1String("Application language changed"))
+                return int(QMessageBox::Ok);
+            return int(way == QLatin1String("quit now") ? QMessageBox::No : QMessageBox::Yes);
+        };
+        // The operator picks German in the dialog and leaves it with Ok.
+        shown_dialog_operator german([](QWidget* dialog) {
+            auto* language = dialog->findChild<QComboBox*>("combo_language");
+            auto* ok = dialog->findChild<QAbstractButton*>("button_ok");
+            QVERIFY(language && ok);
+            language->setCurrentIndex(language->findData("de"));
+            ok->click();
+        });
+        window.show();
+        access::button_settings(window)->setEnabled(true);
+
+        bool asked_after_the_dialog = true;
+        bool running_after_the_dialog = false;
+        bool quit_sent_at_the_end = false;
+        bool shown_at_the_end = true;
+        const QMetaObject::Connection at_the_end
+            = connect(qApp, &QCoreApplication::aboutToQuit, this, [&] {
+                  quit_sent_at_the_end = dolmarin.quit_sent();
+                  shown_at_the_end = window.isVisible();
+              });
+        QTimer::singleShot(0, &window, [&] {
+            if (way == QLatin1String("close")) {
+                window.close();
+                return;
+            }
+            // A busy machine may give the tool's answer to the dialog's question after its
+            // limit: the operator tries again.
+            for (int attempt = 0; attempt < 20; ++attempt) {
+                shown->shown.clear();
+                access::button_settings(window)->click();
+                if (shown->shown != QStringList { late })
+                    break;
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    window.copier().background_removal_tool_answering(), wait_ms);
+            }
+            asked_after_the_dialog = dolmarin.quit_sent();
+            running_after_the_dialog = dolmarin.child().state() == QProcess::Running;
+            if (way == QLatin1String("continue working"))
+                window.close();
+        });
+        // A loop that does not end is a failure, not a hang of the suite.
+        QTimer limit;
+        limit.setSingleShot(true);
+        connect(&limit, &QTimer::timeout, qApp, [] { QCoreApplication::exit(9); });
+        limit.start(wait_ms);
+        const int rc = QCoreApplication::exec();
+        limit.stop();
+        disconnect(at_the_end);
+
+        QCOMPARE(rc, 0);
+        QCOMPARE(german.shows, way == QLatin1String("close") ? 0 : 1);
+        QCOMPARE(shown->shown,
+            way == QLatin1String("close") ? QStringList() : QStringList { language_box });
+        if (way == QLatin1String("continue working")) {
+            QVERIFY(!asked_after_the_dialog);
+            QVERIFY(running_after_the_dialog);
+        }
+        // The tool asked to quit, and the window closed, before the loop ended.
+        QVERIFY(quit_sent_at_the_end);
+        QVERIFY(!shown_at_the_end);
+        QVERIFY(!settings_keys::window_geometry.value(QSettings()).toByteArray().isEmpty());
+        // The tool answered its one Quit, and its program ends by itself.
+        QTRY_VERIFY_WITH_TIMEOUT(record.count_event("quit") == 1, wait_ms);
+        const QList<QVariantMap> requests = record.requests_in();
+        QVERIFY(!requests.isEmpty());
+        QCOMPARE(commands(record).count("DoAction:Quit"), 1);
+        QCOMPARE(commands(record).last(), QString("DoAction:Quit"));
+        bool answered = false;
+        for (const QVariantMap& reply : record.replies_out())
+            answered |= reply.value("id") == requests.last().value("id");
+        QVERIFY(answered);
+        QTRY_COMPARE_WITH_TIMEOUT(dolmarin.child().state(), QProcess::NotRunning, wait_ms);
+        QCOMPARE(dolmarin.child().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(QSettings().value("lang").toString(), QString(way == "close" ? "en" : "de"));
+        QSettings().remove("lang");
     }
 
     void post_close_data()

@@ -3,9 +3,11 @@
 #include "tessaline_resources.h"
 #include "support/event_wait.h"
 
+#include <QtCore/QEventLoop>
 #include <QtCore/QProcess>
 #include <QtCore/QSettings>
 #include <QtCore/QTranslator>
+#include <QtGui/QCloseEvent>
 #include <QtGui/QDesktopServices>
 #include <QtTest/QtTest>
 #include <QtWidgets/QAbstractButton>
@@ -30,6 +32,35 @@ public:
     QList<QUrl> urls;
 public slots:
     void open(const QUrl& url) { urls.append(url); }
+};
+
+// A top-level window whose close handler waits for an answer through a local event loop, as a
+// window that asks its helper programs to quit does; it may refuse to close.
+class closing_window : public QWidget {
+public:
+    explicit closing_window(bool refuse)
+        : refuse(refuse)
+    {
+    }
+    int closes = 0;
+    int answers_in_close = 0;
+
+protected:
+    void closeEvent(QCloseEvent* e) override
+    {
+        ++closes;
+        QEventLoop wait;
+        QTimer::singleShot(0, &wait, [&wait] { wait.exit(1); });
+        if (wait.exec() == 1)
+            ++answers_in_close;
+        if (refuse)
+            e->ignore();
+        else
+            QWidget::closeEvent(e);
+    }
+
+private:
+    bool refuse;
 };
 
 QStringList warnings;
@@ -233,19 +264,33 @@ private slots:
         QCOMPARE(shown, 0);
     }
 
+    // With a parent, "Quit now" closes the parent's window as the operator would, while the
+    // event loop still runs (a close handler that waits for an answer gets it), and then ends the
+    // loop; a window that refuses to close keeps the program going.
     void restart_question_data()
     {
         QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("parent");
         QTest::addColumn<bool>("quits");
-        QTest::newRow("quit now") << int(QMessageBox::No) << true;
-        QTest::newRow("continue working") << int(QMessageBox::Yes) << false;
-        QTest::newRow("closed") << -1 << false;
+        QTest::addColumn<int>("closes");
+        QTest::newRow("quit now") << int(QMessageBox::No) << "none" << true << 0;
+        QTest::newRow("quit now, the window closes")
+            << int(QMessageBox::No) << "window" << true << 1;
+        QTest::newRow("quit now, the window refuses to close")
+            << int(QMessageBox::No) << "refusing window" << false << 1;
+        QTest::newRow("continue working") << int(QMessageBox::Yes) << "window" << false << 0;
+        QTest::newRow("closed") << -1 << "window" << false << 0;
     }
 
     void restart_question()
     {
         QFETCH(int, answer);
+        QFETCH(QString, parent);
         QFETCH(bool, quits);
+        QFETCH(int, closes);
+        closing_window window(parent == "refusing window");
+        auto* inside = new QWidget(&window);
+        window.show();
         QString title, text, yes, no;
         bool yes_default = false;
         ov::message_box::set_test_responder([&](ov::message_box& box) {
@@ -260,13 +305,17 @@ private slots:
         QSettings().setValue("lang", "fr");
         bool result = !quits;
         QTimer::singleShot(0, [&] {
-            result = ov::ask_for_application_restart_if_language_changed(nullptr, "de");
+            result = ov::ask_for_application_restart_if_language_changed(
+                parent == "none" ? nullptr : inside, "de");
             if (!result)
                 QCoreApplication::exit(7); // the loop would otherwise go on
         });
         const int rc = QCoreApplication::exec();
         QCOMPARE(result, quits);
         QCOMPARE(rc, quits ? 0 : 7);
+        QCOMPARE(window.closes, closes);
+        QCOMPARE(window.answers_in_close, closes);
+        QCOMPARE(window.isVisible(), !(quits && parent == "window"));
         QCOMPARE(title, QString("Application language changed"));
         QCOMPARE(text,
             QString("The application language has been changed.\nThe application "

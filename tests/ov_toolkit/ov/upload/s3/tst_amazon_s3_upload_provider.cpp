@@ -98,8 +98,8 @@ private slots:
     void new_keys_while_a_package_runs();
     void restored_packages_upload_after_enable();
     void secret_key_stays_out_of_logs_and_state_files();
-    void a_bad_endpoint_is_shown_escaped_data();
-    void a_bad_endpoint_is_shown_escaped();
+    void a_bad_endpoint_or_region_is_shown_escaped_data();
+    void a_bad_endpoint_or_region_is_shown_escaped();
 };
 
 void tst_amazon_s3_upload_provider::first_provider_initialises_last_shuts_down()
@@ -562,39 +562,59 @@ void tst_amazon_s3_upload_provider::secret_key_stays_out_of_logs_and_state_files
     }
 }
 
-// An endpoint setting that is no valid address reaches the log and the upload window only with
-// what does not print escaped: a control character or a line break in it would rewrite the log
-// on a terminal or split a logged line.
-void tst_amazon_s3_upload_provider::a_bad_endpoint_is_shown_escaped_data()
+// An endpoint or a region setting that is not valid reaches the log and the upload window only
+// with what does not print escaped: a control character or a line break in it would rewrite the
+// log on a terminal or split a logged line.
+void tst_amazon_s3_upload_provider::a_bad_endpoint_or_region_is_shown_escaped_data()
 {
-    QTest::addColumn<QString>("endpoint");
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("escape sequences") << QString("http://127.0.0.1:9000\x1b[2J\x1b[1;1Hfake")
-                                      << QString("http://127.0.0.1:9000\\u001b[2J\\u001b[1;1Hfake");
+    QTest::newRow("escape sequences")
+        << "endpoint" << QString("http://127.0.0.1:9000\x1b[2J\x1b[1;1Hfake")
+        << QString("http://127.0.0.1:9000\\u001b[2J\\u001b[1;1Hfake");
     QTest::newRow("a line break and a carriage return")
-        << QString("https://s3.example.com\r\nAmazon S3: all uploads done")
+        << "endpoint" << QString("https://s3.example.com\r\nAmazon S3: all uploads done")
         << QString("https://s3.example.com\\u000d\\u000aAmazon S3: all uploads done");
-    QTest::newRow("quotes and a bell")
-        << QString("\"https://s3.example.com\"\a") << QString("\"https://s3.example.com\"\\u0007");
-    QTest::newRow("very long") << "https://" + QString(5000, 'a') + "\t.example.com"
+    QTest::newRow("quotes and a bell") << "endpoint" << QString("\"https://s3.example.com\"\a")
+                                       << QString("\"https://s3.example.com\"\\u0007");
+    QTest::newRow("very long") << "endpoint"
+                               << "https://" + QString(5000, 'a') + "\t.example.com"
                                << "https://" + QString(5000, 'a') + "\\u0009.example.com";
     // Bytes that were no UTF-8, as a reader that keeps them gives them (C1 controls from a
     // Latin-1 reading, a lone surrogate for an undecodable byte), a NUL, a direction override
     // and a line separator.
     QTest::newRow("no UTF-8")
+        << "endpoint"
         << QString::fromLatin1("https://s3\x9b"
                                "31m\x85.example.com")
             + QChar(0xdc80) + QChar(0) + QChar(0x202e) + QChar(0x2028)
         << QString("https://s3\\u009b31m\\u0085.example.com\\udc80\\u0000\\u202e\\u2028");
+    QTest::newRow("region: escape sequences")
+        << "region" << QString("eu-west-1\x1b[2J\x1b[1;1Hfake")
+        << QString("eu-west-1\\u001b[2J\\u001b[1;1Hfake");
+    QTest::newRow("region: a line break and a carriage return")
+        << "region" << QString("us-east-1\r\nAmazon S3: all uploads done")
+        << QString("us-east-1\\u000d\\u000aAmazon S3: all uploads done");
+    // C1 controls, a direction override and a line separator (the provider keeps the region as
+    // UTF-8 up to its first NUL, which leaves out a lone surrogate and what follows a NUL).
+    const QString region_c1 = QString::fromLatin1("eu\x9b"
+                                                  "31m\x85-1")
+        + QChar(0x202e) + QChar(0x2028);
+    QTest::newRow("region: C1 controls and separators")
+        << "region" << region_c1 << QString("eu\\u009b31m\\u0085-1\\u202e\\u2028");
 }
 
-void tst_amazon_s3_upload_provider::a_bad_endpoint_is_shown_escaped()
+void tst_amazon_s3_upload_provider::a_bad_endpoint_or_region_is_shown_escaped()
 {
-    QFETCH(QString, endpoint);
+    QFETCH(QString, setting);
+    QFETCH(QString, value);
     QFETCH(QString, shown);
     const QString root = scratch.filePath("bad_endpoint");
     s3_test::write_file(root + "/a.jpg", 10, 10);
-    const QString problem = "The endpoint \"" + shown + "\" is not a valid URL.";
+    const bool region = setting == "region";
+    const QString problem = region ? "The region \"" + shown + "\" is not valid."
+                                   : "The endpoint \"" + shown + "\" is not a valid URL.";
 
     QStringList messages;
     captured_messages = &messages;
@@ -605,7 +625,10 @@ void tst_amazon_s3_upload_provider::a_bad_endpoint_is_shown_escaped()
     });
     amazon_s3_upload_provider provider(config);
     settings_file store;
-    store.s3_peer(endpoint, "queue");
+    // A bad region is told before the endpoint, which is then never reached.
+    store.s3_peer(region ? "http://127.0.0.1:9" : value, "queue");
+    if (region)
+        store.set(config.region, value);
     provider.set_parameters(store.settings);
     QCOMPARE(provider.get_client_problem(), problem);
     provider.enable();
@@ -618,7 +641,7 @@ void tst_amazon_s3_upload_provider::a_bad_endpoint_is_shown_escaped()
     captured_messages = nullptr;
 
     QCOMPARE(package->get_error_string(), "Cannot upload to Amazon S3: " + problem);
-    const QStringList told = messages.filter("The endpoint");
+    const QStringList told = messages.filter(region ? "The region" : "The endpoint");
     // The provider's line when it takes the setting, and the package's when it cannot upload.
     QVERIFY2(told.size() >= 2, qPrintable(messages.join('\n')));
     for (const QString& line : told)
