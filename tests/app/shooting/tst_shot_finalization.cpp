@@ -1007,6 +1007,8 @@ private slots:
         boxes.shown.clear();
         boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
         press_finalize_until_filed(w, boxes);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(boxes.titles().contains("Finalize?"));
         QCOMPARE(
             QDir(dealer_folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
