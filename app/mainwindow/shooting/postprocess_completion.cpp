@@ -155,15 +155,6 @@ void MainWindow::on_button_finalize_clicked()
     const bool removal_disabled = config->disable_background_removal_support;
     const QString refused = tr("Can't finalize shot");
 
-    // The shot is filed and uploaded under the names the workspace holds, those it was started
-    // with (a cancel empties the product id field, not them). Without a project and a product id
-    // its pictures would go into the project's folder beside its products' folders, its uploads
-    // under the project's prefix, and its clean-up group would name the whole project.
-    if (!copier_.can_start_process(false)) {
-        tell_names_required();
-        return;
-    }
-
     if (!removal_disabled && (plan.removes_background() || detail_removal)
         && !background_removal_tool_lets(refused,
             tr("Can't finalize shot: %1 is busy processing images.\nPlease wait for %1 to finish "
@@ -195,6 +186,15 @@ void MainWindow::on_button_finalize_clicked()
                 QMessageBox::Ok, QMessageBox::Ok);
             return;
         }
+    }
+
+    // The shot is filed and uploaded under the names the workspace holds, those it was started
+    // with (a cancel empties the product id field, not them). Without a project and a product id
+    // its pictures would go into the project's folder beside its products' folders, its uploads
+    // under the project's prefix, and its clean-up group would name the whole project.
+    if (!copier_.can_start_process(false)) {
+        tell_names_required();
+        return;
     }
 
     // More pictures than the shot expected (a camera that fired twice, a picture copied in by
