@@ -342,8 +342,8 @@ private:
     void connect_restored_packages();
     void connect_media_service_revision(ov::upload_package* package);
     // Whether the clean-up of old uploads may remove this upload folder now: it lies inside the
-    // workspace, no queued package sends a file from it, and no later shot of the same product
-    // waits for its uploads.
+    // workspace no higher than a product's own folder, no queued package sends a file from it,
+    // and no later shot of the same product waits for its uploads.
     bool auto_clean_folder_removable(const QString& path);
     // One folder of the clean-up of old uploads: removed with its row when the guard above lets
     // it go; otherwise, or when the removal fails, both stay for a later clean-up. True when
@@ -610,8 +610,10 @@ private:
         QMessageBox::StandardButton failed_default);
     // Stores the names of the name panel (a new project or label) and hands them to the
     // workspace; false, after the "Please fill in all required fields" box, when a required one
-    // or the workspace folder is missing.
+    // or the workspace folder is missing: the workspace then keeps the names it held.
     bool store_and_check_names(bool allow_empty_product_id);
+    // The "Please fill in all required fields" box of a start or a Finalize refused for its names.
+    void tell_names_required();
     void setup_turntable_move_button(ov::button_dark* button, int angle);
     static void paint_move_button_left(QPainter& painter, const QRect& area, int angle);
     static void paint_move_button_right(QPainter& painter, const QRect& area, int angle);

@@ -1343,6 +1343,16 @@ Please check %1 and restart it if it hangs before you start the next shot.</sour
         <translation>%1 hat einen Befehl nicht rechtzeitig beantwortet und hängt vielleicht. Die Aufnahme wird trotzdem abgebrochen.
 Bitte prüfen Sie %1 und starten Sie es neu, wenn es hängt, bevor Sie die nächste Aufnahme starten.</translation>
     </message>
+    <message numerus="yes">
+        <source>%n link(s) left over in the temporary folders lead nowhere (what they name is not there):
+%1
+Links are never finalized or uploaded, whichever you choose. "Clean up and continue" takes them out of the temporary folders; "Continue without cleaning up" leaves them where they are.</source>
+        <translation><numerusform>%n übrig gebliebener Verweis in den temporären Ordnern führt ins Leere (was er nennt, ist nicht da):
+%1
+Ein Verweis wird nie abgeschlossen oder hochgeladen, was Sie auch wählen. „Aufräumen und fortfahren“ nimmt ihn aus den temporären Ordnern; „Ohne Aufräumen fortfahren“ lässt ihn, wo er ist.</numerusform><numerusform>%n übrig gebliebene Verweise in den temporären Ordnern führen ins Leere (was sie nennen, ist nicht da):
+%1
+Verweise werden nie abgeschlossen oder hochgeladen, was Sie auch wählen. „Aufräumen und fortfahren“ nimmt sie aus den temporären Ordnern; „Ohne Aufräumen fortfahren“ lässt sie, wo sie sind.</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>

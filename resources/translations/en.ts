@@ -157,6 +157,16 @@ A link is never finalized or uploaded, whichever you choose. "Clean up and conti
 %1
 Links are never finalized or uploaded, whichever you choose. "Clean up and continue" takes the links out of the temporary folders; the files they lead to stay as they are. "Continue without cleaning up" leaves the links where they are. Please remove by hand those that do not belong there.</numerusform></translation>
     </message>
+    <message numerus="yes">
+        <source>%n link(s) left over in the temporary folders lead nowhere (what they name is not there):
+%1
+Links are never finalized or uploaded, whichever you choose. "Clean up and continue" takes them out of the temporary folders; "Continue without cleaning up" leaves them where they are.</source>
+        <translation><numerusform>%n link left over in the temporary folders leads nowhere (what it names is not there):
+%1
+A link is never finalized or uploaded, whichever you choose. "Clean up and continue" takes it out of the temporary folders; "Continue without cleaning up" leaves it where it is.</numerusform><numerusform>%n links left over in the temporary folders lead nowhere (what they name is not there):
+%1
+Links are never finalized or uploaded, whichever you choose. "Clean up and continue" takes them out of the temporary folders; "Continue without cleaning up" leaves them where they are.</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>file_copier</name>

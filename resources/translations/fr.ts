@@ -1343,6 +1343,16 @@ Please check %1 and restart it if it hangs before you start the next shot.</sour
         <translation>%1 n'a pas répondu à temps à une commande et est peut-être bloqué. La prise de vue est annulée malgré tout.
 Veuillez vérifier %1 et le redémarrer s'il est bloqué avant de lancer la prise de vue suivante.</translation>
     </message>
+    <message numerus="yes">
+        <source>%n link(s) left over in the temporary folders lead nowhere (what they name is not there):
+%1
+Links are never finalized or uploaded, whichever you choose. "Clean up and continue" takes them out of the temporary folders; "Continue without cleaning up" leaves them where they are.</source>
+        <translation><numerusform>%n lien restant dans les dossiers temporaires ne mène nulle part (ce qu'il désigne n'existe pas) :
+%1
+Un lien n'est jamais finalisé ni téléversé, quel que soit votre choix. « Nettoyer et continuer » le retire des dossiers temporaires ; « Continuer sans nettoyer » le laisse où il est.</numerusform><numerusform>%n liens restants dans les dossiers temporaires ne mènent nulle part (ce qu'ils désignent n'existe pas) :
+%1
+Les liens ne sont jamais finalisés ni téléversés, quel que soit votre choix. « Nettoyer et continuer » les retire des dossiers temporaires ; « Continuer sans nettoyer » les laisse où ils sont.</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>

@@ -360,10 +360,21 @@ MainWindow::upload_outcome MainWindow::queue_uploads(finalisation_journal* journ
     upload_outcome outcome;
     if (!upload_provider_)
         return outcome;
+    const QString project_folder = copier_.get_path(path_type::project_root);
+    // Uploads go under a product's names and a clean-up group holds a product's own folder. The
+    // end of a shot begun without a product id (by an earlier version) would send its files under
+    // the project's prefix, and its group would name the project's folder with every other
+    // product in it: it is not queued.
+    if (copier_.get_project_name().isEmpty() || copier_.get_product_id().isEmpty()
+        || project_folder.isEmpty()) {
+        qWarning("MainWindow: the shot '%s/%s' lacks its project or product id; its results are "
+                 "not queued for upload",
+            qUtf8Printable(copier_.get_project_name()), qUtf8Printable(copier_.get_product_id()));
+        return outcome;
+    }
     const std::optional<std::vector<upload_part>> parts = upload_parts();
     if (!parts)
         return outcome;
-    const QString project_folder = copier_.get_path(path_type::project_root);
 
     // The group is chosen and on the disk before the first package: a queue restored after a
     // kill tells by it which of this shot's packages it already holds. While the journal cannot
@@ -1111,6 +1122,15 @@ bool MainWindow::auto_clean_folder_removable(const QString& path)
     }
     const QString folder = folder_key(path);
     const QString folder_canonical = folder_key(canonical);
+    // A product's own folder lies at <workspace>/<project>/<product>. A folder nearer the
+    // workspace, such as the project's folder that an earlier version recorded for a shot
+    // without a product id, holds the folders of the project's other products.
+    if (QDir(root).relativeFilePath(folder_canonical).split(QLatin1Char('/')).size() < 2) {
+        qInfo("Keeping '%s': it is not the folder of one product (a project and a product id "
+              "inside the workspace '%s') and may hold the folders of other products",
+            qUtf8Printable(path), qUtf8Printable(workspace));
+        return false;
+    }
 
     if (upload_provider_) {
         for (const std::shared_ptr<ov::upload_package>& package :

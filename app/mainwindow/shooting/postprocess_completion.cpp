@@ -188,6 +188,15 @@ void MainWindow::on_button_finalize_clicked()
         }
     }
 
+    // The shot is filed and uploaded under the names the workspace holds, those it was started
+    // with (a cancel empties the product id field, not them). Without a project and a product id
+    // its pictures would go into the project's folder beside its products' folders, its uploads
+    // under the project's prefix, and its clean-up group would name the whole project.
+    if (!copier_.can_start_process(false)) {
+        tell_names_required();
+        return;
+    }
+
     // More pictures than the shot expected (a camera that fired twice, a picture copied in by
     // hand, the pictures of an earlier run kept with "Continue without cleaning up") would all go
     // into the project folders with it: the operator decides. The shot's own number counts, not

@@ -12,6 +12,7 @@
 #include "ov/widgets/combobox.h"
 #include "ov/widgets/lineedit.h"
 #include "ov/widgets/message_box.h"
+#include "zbk/json/strict_json.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -230,12 +231,18 @@ QMessageBox::StandardButton MainWindow::show_cleanup_message_box()
                   "where it is: the new shot counts only its own pictures, but the pictures left "
                   "over will be part of the new shot's web spin and will be finalized with it.")
                    .arg(folders.isEmpty() ? tr("(files other than pictures)") : folders);
-    if (!links.isEmpty()) {
-        QStringList lines;
-        for (const QString& link : links)
-            lines << QStringLiteral("%1 -> %2")
-                         .arg(QDir::toNativeSeparators(link),
-                             QDir::toNativeSeparators(QFileInfo(link).symLinkTarget()));
+    // Names and targets of links are anyone's: a control character or a direction override in
+    // them must not rewrite or turn around the box's lines.
+    QStringList to_files;
+    QStringList to_nothing;
+    for (const QString& link : links) {
+        const QFileInfo info(link);
+        (info.isFile() ? to_files : to_nothing)
+            << QStringLiteral("%1 -> %2")
+                   .arg(zbk::json::shown(QDir::toNativeSeparators(link)),
+                       zbk::json::shown(QDir::toNativeSeparators(info.symLinkTarget())));
+    }
+    if (!to_files.isEmpty()) {
         if (!text.isEmpty())
             text += QStringLiteral("\n\n");
         text += tr("%n file(s) left over in the temporary folders are links to files "
@@ -244,8 +251,18 @@ QMessageBox::StandardButton MainWindow::show_cleanup_message_box()
                    "files they lead to stay as they are. \"Continue without cleaning up\" leaves "
                    "the links where they are. Please remove by hand those that do not belong "
                    "there.",
-            nullptr, int(links.size()))
-                    .arg(lines.join(QLatin1Char('\n')));
+            nullptr, int(to_files.size()))
+                    .arg(to_files.join(QLatin1Char('\n')));
+    }
+    if (!to_nothing.isEmpty()) {
+        if (!text.isEmpty())
+            text += QStringLiteral("\n\n");
+        text += tr("%n link(s) left over in the temporary folders lead nowhere (what they name is "
+                   "not there):\n%1\nLinks are never finalized or uploaded, whichever you choose. "
+                   "\"Clean up and continue\" takes them out of the temporary folders; \"Continue "
+                   "without cleaning up\" leaves them where they are.",
+            nullptr, int(to_nothing.size()))
+                    .arg(to_nothing.join(QLatin1Char('\n')));
     }
     return ov::message_box::question(this, tr("Cleanup needed"), text, tr("Clean up and continue"),
         tr("Continue without cleaning up"), tr("Cancel"), QMessageBox::NoButton);
@@ -335,6 +352,9 @@ bool MainWindow::clean_up_before_first_shot(bool leftovers,
 
 bool MainWindow::store_and_check_names(bool allow_empty_product_id)
 {
+    const QString project = copier_.get_project_name();
+    const QString product = copier_.get_product_id();
+    const QString label = copier_.get_label_name();
     // The name panel's save handlers store a new project name and label in the project database
     // and hand both to the workspace pipeline.
     if (button_save_project_)
@@ -345,6 +365,18 @@ bool MainWindow::store_and_check_names(bool allow_empty_product_id)
         copier_.set_project_id(edit_product_id_->text());
     if (copier_.can_start_process(allow_empty_product_id))
         return true;
+    // A refused start leaves the workspace's names as they were: the pictures of a cancelled shot
+    // still in the temporary folders belong to them, and Finalize files them there. A cancel
+    // empties the product id field, so the names would otherwise become the project's alone.
+    copier_.set_project_name(project);
+    copier_.set_project_id(product);
+    copier_.set_label_name(label);
+    tell_names_required();
+    return false;
+}
+
+void MainWindow::tell_names_required()
+{
     const name_panel_labels labels
         = labels_for_specialization(application_config::instance()->product_specialization);
     ov::message_box::information(this, tr("Please fill in all required fields"),
@@ -352,7 +384,6 @@ bool MainWindow::store_and_check_names(bool allow_empty_product_id)
            "set.")
             .arg(labels.project_label, labels.product_id_short_label),
         QMessageBox::Ok, QMessageBox::Ok);
-    return false;
 }
 
 bool MainWindow::names_complete()

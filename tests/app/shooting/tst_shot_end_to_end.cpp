@@ -274,6 +274,103 @@ private slots:
         QStringList ours = keys.filter(QRegularExpression("^Autumn/"));
         QCOMPARE(ours, expected);
     }
+
+    // A 360-degree shot is cancelled (the product id field is emptied) and the 360 button pressed
+    // again is refused for the missing product id; Finalize, its questions answered Yes, files
+    // the cancelled shot under the names it was taken with: into the product's folder, its
+    // uploads under the product's prefixes, its clean-up group naming the product's folder, and
+    // nothing into the project's folder beside its products.
+    void a_cancelled_shot_is_finalised_under_its_own_names()
+    {
+        studio s;
+        prepare(s);
+        enable_packet(s, "originals", "/%p/%i");
+        enable_packet(s, "extracted_originals", "%p/%i/cut");
+        enable_packet(s, "korvelle", "%p/%i/spin");
+        QJsonObject profile = s3_profile;
+        profile["drivers"]
+            = QJsonObject { { "turntable", "vorbelin" }, { "light_controller", "" } };
+        MainWindow& w = s.open({ { "enable_detail_shot", false } }, profile);
+        file_copier& copier = w.copier();
+        ov::upload_provider* provider = w.upload_provider();
+        QVERIFY(provider);
+        QVERIFY(turntable.attach_camera(s.path(path_type::temp_camera), 64, 48));
+        access::fill_name_panel(w, "Harbour", "WX-81");
+        const QString product_folder = s.path(path_type::project_root);
+        const QString project_folder = s.workspace + "/Harbour";
+        QTRY_VERIFY_WITH_TIMEOUT(w.hardware()->turntable->is_connected(), shot_wait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.hardware()->turntable->has_commands_pending(), shot_wait_ms);
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        QTRY_VERIFY_WITH_TIMEOUT(commands(dolmarin).contains("DoAction:EnableAutoMode"), wait_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            dolmarin.replies_out().size(), commands(dolmarin).size(), wait_ms);
+
+        box_log boxes;
+        QSignalSpy exported(&copier, &file_copier::korvelle_done);
+        QTRY_VERIFY_WITH_TIMEOUT(access::button_360_shot(w)->isEnabled(), shot_wait_ms);
+        access::button_360_shot(w)->click();
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        QTRY_VERIFY_WITH_TIMEOUT(access::part_360_complete(w), shot_wait_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(exported.count(), 1, shot_wait_ms);
+        QVERIFY(access::button_cancel(w)->isEnabled());
+        access::button_cancel(w)->click();
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QVERIFY(access::edit_product_id(w)->text().isEmpty());
+        QCOMPARE(copier.count_files_in_dir(path_type::temp_camera, false), 8);
+
+        // The start without a product id is refused.
+        QTRY_VERIFY_WITH_TIMEOUT(access::button_360_shot(w)->isEnabled(), shot_wait_ms);
+        access::button_360_shot(w)->click();
+        QCOMPARE(boxes.titles(), QStringList { "Please fill in all required fields" });
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+
+        // Finalize, every question answered Yes ("Finalize anyway" for the part the cancel left
+        // incomplete), pressed again while the tool's idle answer comes late.
+        boxes.shown.clear();
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        const QDeadlineTimer finalizing(shot_wait_ms);
+        while (copier.count_files_in_dir(path_type::temp_camera, false) > 0
+            && !finalizing.hasExpired()) {
+            access::button_finalize(w)->click();
+            QCoreApplication::processEvents();
+            for (const QString& title : boxes.titles())
+                QVERIFY2(title == "Finalize?" || title == "Can't finalize shot",
+                    qPrintable(boxes.shown.join("; ")));
+        }
+        QCOMPARE(copier.count_files_in_dir(path_type::temp_camera, false), 0);
+
+        // The pictures, their masks and the web spin are in the product's folder; the project's
+        // folder holds nothing but the product's.
+        QCOMPARE(
+            QDir(project_folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+            QStringList { "WX-81" });
+        const QStringList originals = files_below(s.path(path_type::originals));
+        QCOMPARE(originals.size(), 8);
+        for (const QString& name : originals)
+            QVERIFY2(name.startsWith("Harbour-WX-81_"), qPrintable(name));
+        const QStringList extracted = files_below(s.path(path_type::extracted));
+        QCOMPARE(extracted.size(), 4);
+        const QStringList spin = files_below(s.path(path_type::html_360));
+        QVERIFY2(spin.filter("index.html").size() == 1, qPrintable(spin.join(", ")));
+
+        // In the bucket only under the product's prefixes.
+        QTRY_VERIFY_WITH_TIMEOUT(all_done(*provider, 3), shot_wait_ms);
+        QString error;
+        const QStringList keys = s3_test::list_bucket(s3rver.endpoint(), "shots", &error).keys();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QStringList expected = prefixed("Harbour/WX-81/", originals)
+            + prefixed("Harbour/WX-81/cut/", extracted) + prefixed("Harbour/WX-81/spin/", spin);
+        expected.sort();
+        QCOMPARE(keys.filter(QRegularExpression("^Harbour/")), expected);
+
+        // One clean-up group, naming the product's folder.
+        QStringList groups;
+        QSqlQuery query
+            = w.database().handle().run_sql(false, "select path from upload_autoclean;");
+        while (query.next())
+            groups << query.value(0).toString();
+        QCOMPARE(groups, QStringList { product_folder });
+    }
 };
 
 QTEST_MAIN(tst_shot_end_to_end)

@@ -30,6 +30,70 @@ using namespace shooting_test;
 
 Q_DECLARE_METATYPE(shot_type)
 
+namespace {
+
+// Every message logged while it lives, the informational ones included.
+class caught_log {
+public:
+    caught_log()
+    {
+        lines().clear();
+        previous_ = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { lines() << text; });
+    }
+    ~caught_log() { qInstallMessageHandler(previous_); }
+    caught_log(const caught_log&) = delete;
+    caught_log& operator=(const caught_log&) = delete;
+    static QStringList& lines()
+    {
+        static QStringList caught;
+        return caught;
+    }
+
+private:
+    QtMessageHandler previous_ = nullptr;
+};
+
+// The paths the clean-up groups of projects.db name.
+QStringList clean_up_groups(MainWindow& w)
+{
+    QStringList paths;
+    QSqlQuery query = w.database().handle().run_sql(false, "select path from upload_autoclean;");
+    while (query.next())
+        paths << query.value(0).toString();
+    paths.sort();
+    return paths;
+}
+
+// A completed clean-up group of `folder`, finished at `timestamp` (seconds since 1970, as text).
+void add_completed_group(MainWindow& w, const QString& folder, const std::string& timestamp)
+{
+    project_database& db = w.database();
+    const QString uuid = db.add_auto_clean_path(folder, 1);
+    db.set_auto_clean_packages_remaining(uuid, 0);
+    db.handle().run_sql(false, "update upload_autoclean set timestamp=%1 where path=%2;", timestamp,
+        folder.toStdString());
+}
+
+// Presses Finalize, its questions answered as `boxes` answers them, until the camera's pictures
+// have left the temporary folder; a box other than Finalize's questions and its busy refusal
+// ends the test.
+void press_finalize_until_filed(MainWindow& w, const box_log& boxes)
+{
+    const QDeadlineTimer finalizing(wait_ms);
+    while (w.copier().count_files_in_dir(path_type::temp_camera, false) > 0
+        && !finalizing.hasExpired()) {
+        access::button_finalize(w)->click();
+        QCoreApplication::processEvents();
+        for (const QString& title : boxes.titles())
+            QVERIFY2(title == "Finalize?" || title == "Can't finalize shot",
+                qPrintable(boxes.shown.join("; ")));
+    }
+    QCOMPARE(w.copier().count_files_in_dir(path_type::temp_camera, false), 0);
+}
+
+} // namespace
+
 class tst_shot_finalization : public QObject {
     Q_OBJECT
 
@@ -811,6 +875,186 @@ private slots:
         QCOMPARE(w.database().get_auto_clean_packages_remaining(group), superseded ? 0 : 1);
     }
 
+    // Finalize files and uploads a shot only under a project and a product id, those the
+    // workspace holds: the pictures an unfinished run left in the temporary folders are not
+    // moved into the project's folder (or the workspace's) while a name is missing.
+    void finalize_needs_the_shots_names_data()
+    {
+        QTest::addColumn<QString>("project");
+        QTest::addColumn<QString>("product");
+        QTest::newRow("no product id") << "Spring"
+                                       << "";
+        QTest::newRow("no project") << ""
+                                    << "B-17";
+        QTest::newRow("neither") << ""
+                                 << "";
+    }
+
+    void finalize_needs_the_shots_names()
+    {
+        QFETCH(QString, project);
+        QFETCH(QString, product);
+        studio s;
+        configure_s3(s, "http://127.0.0.1:9", "none");
+        enable_packet(s, "originals", "%p/%i");
+        MainWindow& w = s.open({ { "enable_detail_shot", false } }, s3_profile, project, product);
+        w.upload_provider()->disable();
+        QVERIFY(add_pictures(s.path(path_type::temp_camera), 4));
+        const QStringList before = files_below(s.workspace);
+
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown,
+            QStringList { "Please fill in all required fields|\"Project\" and \"Product ID\" "
+                          "mustn't be empty.\nAlso make sure you have a workspace directory "
+                          "set." });
+        QCOMPARE(files_below(s.workspace), before);
+        QVERIFY(w.upload_provider()->get_packages().empty());
+        QCOMPARE(clean_up_groups(w), QStringList());
+    }
+
+    // The end of a shot begun without a product id by an earlier version, cut short after its
+    // pictures were moved, is completed at the next start: its files stay where they went, but
+    // nothing is sent under the project's prefix and no clean-up group names the project's
+    // folder with its products in it.
+    void a_shot_without_a_product_id_is_not_queued()
+    {
+        studio s;
+        configure_s3(s, "http://127.0.0.1:9", "none");
+        enable_packet(s, "originals", "%p/%i");
+        s.set(settings_keys::photos_in_manual_mode, 1);
+        MainWindow& w = s.open(
+            { { "enable_detail_shot", false } }, s3_profile, QStringLiteral("Spring"), QString());
+        w.upload_provider()->disable();
+        QVERIFY(add_pictures(s.path(path_type::temp_camera), 2));
+        // The pictures moved and the journal left before the queueing, as a kill leaves them.
+        QVERIFY(w.copier().finalize(&w));
+        const QString journal = s.workspace + "/.finalisation-journal";
+        QVERIFY(QFileInfo::exists(journal));
+        QCOMPARE(files_below(s.workspace + "/Spring/Originals").size(), 2);
+
+        access::fill_name_panel(w, "Spring", "B-17");
+        box_log boxes;
+        caught_log log;
+        QVERIFY(access::button_manual_shot(w)->isEnabled());
+        access::button_manual_shot(w)->click();
+        QCOMPARE(boxes.titles(), QStringList { "Interrupted finalisation completed" });
+        QCOMPARE(access::current_shot_type(w), shot_type::manual);
+        QVERIFY(!QFileInfo::exists(journal));
+        QVERIFY(w.upload_provider()->get_packages().empty());
+        QCOMPARE(clean_up_groups(w), QStringList());
+        QVERIFY2(log.lines().contains("MainWindow: the shot 'Spring/' lacks its project or product "
+                                      "id; its results are not queued for upload"),
+            qPrintable(log.lines().join('\n')));
+        access::button_cancel(w)->click();
+    }
+
+    // The car studio with the media service. A manual shot of a dealer's vehicle is cancelled
+    // (the VIN field emptied) and the next start is refused for the missing VIN; Finalize, its
+    // questions answered Yes, files the shot under the dealer and VIN it was taken with and sends
+    // it as that VIN, its clean-up group naming the vehicle's folder. At the next start the
+    // clean-up of old uploads removes the folder of an old group of another vehicle, but keeps
+    // the dealer's folder, with every vehicle in it, that an old group names (as an earlier
+    // version recorded a shot without a VIN), and says why.
+    void a_cancelled_shot_keeps_its_vehicle_and_no_group_takes_the_dealer()
+    {
+        sim::media_service service;
+        QVERIFY(service.listen());
+        service.set_credentials(
+            tarsken_media_service_provider::testing.username.default_value.toString(),
+            tarsken_media_service_provider::testing.password.default_value.toString());
+        qputenv("TARSKEN_API_URL", service.base_url().toUtf8());
+        studio s;
+        s.set(settings_keys::tarsken_api_env, 1u);
+        s.set(settings_keys::tarsken_dealer_country, "de");
+        s.set(settings_keys::tarsken_dealer_id, "D-1042");
+        s.set(settings_keys::postprocessing_method, 1);
+        s.set(settings_keys::postprocessing_method_detail, 1);
+        s.set(settings_keys::photos_in_manual_mode, 2);
+        s.set(settings_keys::exif_write_user_comment, false);
+        const QString dealer = QStringLiteral("D-1042");
+        const QString vin = QStringLiteral("1M8GDM9AXKP042788");
+        MainWindow& w = s.open({}, media_profile, QString(), QString());
+        file_copier& copier = w.copier();
+        ov::upload_provider* provider = w.upload_provider();
+        QVERIFY(provider);
+        access::fill_name_panel(w, dealer, vin);
+        const QString dealer_folder = s.workspace + "/" + dealer;
+        const QString vehicle_folder = s.path(path_type::project_root);
+
+        box_log boxes;
+        QVERIFY(access::button_manual_shot(w)->isEnabled());
+        access::button_manual_shot(w)->click();
+        QCOMPARE(access::current_shot_type(w), shot_type::manual);
+        QVERIFY(add_pictures(s.path(path_type::temp_camera), 2));
+        // The web spin's export, as the exporter leaves it.
+        const QString html = s.path(path_type::temp_html_360) + "/korvelle";
+        QVERIFY(add_files(html, { "index.html" }));
+        QVERIFY(add_pictures(html + "/images", 2));
+        QTRY_COMPARE_WITH_TIMEOUT(copier.get_camera_count(), 2, wait_ms);
+        access::button_cancel(w)->click();
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QVERIFY(access::edit_product_id(w)->text().isEmpty());
+        QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.shown.join("; ")));
+
+        access::button_manual_shot(w)->click();
+        QCOMPARE(boxes.shown,
+            QStringList { "Please fill in all required fields|\"Dealer ID\" and \"VIN\" mustn't "
+                          "be empty.\nAlso make sure you have a workspace directory set." });
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+
+        boxes.shown.clear();
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        press_finalize_until_filed(w, boxes);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(boxes.titles().contains("Finalize?"));
+        QCOMPARE(
+            QDir(dealer_folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+            QStringList { vin });
+        QCOMPARE(files_below(s.path(path_type::originals)).size(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(all_done(*provider, 1), wait_ms);
+        for (const auto& package : provider->get_packages()) {
+            const auto* media = qobject_cast<const tarsken_media_service_package*>(package.get());
+            QVERIFY(media);
+            QCOMPARE(media->get_vin(), vin);
+        }
+        QCOMPARE(service.objects().keys().filter(vin + "/EXTERIOR/1/").size(), 3);
+        QCOMPARE(clean_up_groups(w), QStringList { vehicle_folder });
+
+        // Old groups: one of another vehicle's folder, one of the dealer's folder.
+        const QString other_vehicle = dealer_folder + "/WAUZZZ8K9BA000001";
+        QVERIFY(add_pictures(other_vehicle + "/Originals", 1));
+        add_completed_group(w, other_vehicle, "999");
+        add_completed_group(w, dealer_folder, "1000");
+        s.set(settings_keys::upload_remove_old, true);
+        s.set(settings_keys::upload_remove_old_after, 10080);
+
+        access::fill_name_panel(w, dealer, vin);
+        boxes.shown.clear();
+        boxes.answer = [](ov::message_box& box) {
+            return box.windowTitle() == "Shot already exists" ? int(QMessageBox::No)
+                                                              : int(QMessageBox::Yes);
+        };
+        caught_log log;
+        access::button_manual_shot(w)->click();
+        QCOMPARE(boxes.titles(), (QStringList { "Clean up old uploads?", "Shot already exists" }));
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QVERIFY(!QFileInfo::exists(other_vehicle));
+        QCOMPARE(
+            QDir(dealer_folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+            QStringList { vin });
+        QCOMPARE(files_below(s.path(path_type::originals)).size(), 2);
+        QCOMPARE(clean_up_groups(w), (QStringList { dealer_folder, vehicle_folder }));
+        QVERIFY2(log.lines().contains(
+                     QString("Keeping '%1': it is not the folder of one product (a project and a "
+                             "product id inside the workspace '%2') and may hold the folders of "
+                             "other products")
+                         .arg(dealer_folder, s.workspace)),
+            qPrintable(log.lines().join('\n')));
+    }
+
     // The clean-up of old uploads removes a folder only inside the workspace, when no queued
     // package sends from it and no later shot of the product still uploads.
     void clean_up_guard()
@@ -830,6 +1074,15 @@ private slots:
         QVERIFY(!access::auto_clean_folder_removable(w, link + "/P/V"));
         QVERIFY(!access::auto_clean_folder_removable(w, s.workspace));
         QVERIFY(!access::auto_clean_folder_removable(w, s.workspace + "/../elsewhere/P/V"));
+        // A folder above a product's own: the project's, with the product's folder in it, and
+        // one beside the projects; also when named through a link inside the workspace.
+        QVERIFY(!access::auto_clean_folder_removable(w, s.workspace + "/Spring"));
+        QVERIFY(!access::auto_clean_folder_removable(w, s.workspace + "/Spring/B-17/.."));
+        QVERIFY(QDir().mkpath(s.workspace + "/Cleanup"));
+        QVERIFY(!access::auto_clean_folder_removable(w, s.workspace + "/Cleanup"));
+        QVERIFY(QDir().mkpath(s.workspace + "/Other"));
+        QVERIFY(QFile::link(s.workspace + "/Spring", s.workspace + "/Other/Named"));
+        QVERIFY(!access::auto_clean_folder_removable(w, s.workspace + "/Other/Named"));
 
         // A later shot of the same product is still uploading.
         const QString later = w.database().add_auto_clean_path(folder, 1);

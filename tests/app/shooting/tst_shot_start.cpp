@@ -267,10 +267,11 @@ private slots:
     }
 
     // A link that leads to nothing that is there (dangling) is a leftover link like one that
-    // leads to a file: named in the box, at the top of a temporary folder or deeper, and taken out
-    // by "Clean up and continue" with the other links, safe or unsafe; nothing any link leads to
-    // is touched, and a link to a folder is never followed. Paths are the workspace's; a link to
-    // a file leads to outside/private_<n>.jpg, a dangling one to outside/gone_<n>.jpg.
+    // leads to a file, but told apart as leading nowhere: named in the box, at the top of a
+    // temporary folder or deeper, and taken out by "Clean up and continue" with the other links,
+    // safe or unsafe; nothing any link leads to is touched, and a link to a folder is never
+    // followed. Paths are the workspace's; a link to a file leads to outside/private_<n>.jpg, a
+    // dangling one to outside/gone_<n>.jpg.
     void dangling_links_are_told_and_taken_out_data()
     {
         QTest::addColumn<QStringList>("to_files");
@@ -320,21 +321,23 @@ private slots:
         QTemporaryDir outside;
         QVERIFY(outside.isValid());
         const QString workspace = r.workspace.path();
-        // Each link's line in the box.
-        QStringList lines;
-        const auto make_link = [&](const QString& relative, const QString& target) {
-            const QString link = workspace + "/" + relative;
-            QVERIFY(QDir().mkpath(QFileInfo(link).path()));
-            QVERIFY(QFile::link(outside.filePath(target), link));
-            lines << link + " -> " + outside.filePath(target);
-        };
+        // Each link's line in the box, the links to files and the dangling ones apart.
+        QStringList file_lines;
+        QStringList dangling_lines;
+        const auto make_link
+            = [&](const QString& relative, const QString& target, QStringList& lines) {
+                  const QString link = workspace + "/" + relative;
+                  QVERIFY(QDir().mkpath(QFileInfo(link).path()));
+                  QVERIFY(QFile::link(outside.filePath(target), link));
+                  lines << link + " -> " + outside.filePath(target);
+              };
         for (int i = 0; i < to_files.size(); ++i) {
             const QString target = QStringLiteral("private_%1.jpg").arg(i + 1);
             write_file(outside.filePath(target));
-            make_link(to_files[i], target);
+            make_link(to_files[i], target, file_lines);
         }
         for (int i = 0; i < dangling.size(); ++i)
-            make_link(dangling[i], QStringLiteral("gone_%1.jpg").arg(i + 1));
+            make_link(dangling[i], QStringLiteral("gone_%1.jpg").arg(i + 1), dangling_lines);
         for (const QString& other : others) {
             QVERIFY(QDir().mkpath(QFileInfo(workspace + "/" + other).path()));
             write_file(workspace + "/" + other);
@@ -352,15 +355,31 @@ private slots:
         access::start_regular_shot(r.w(), shot_type::single);
         QCOMPARE(boxes.titles(), QStringList { "Cleanup needed" });
         const QString text = boxes.boxes[0].text;
-        const int links = int(to_files.size() + dangling.size());
-        QVERIFY2(text.contains(QStringLiteral("%1 file%2 left over in the temporary folders %3:\n")
-                                   .arg(links)
-                                   .arg(links == 1 ? "" : "s")
-                                   .arg(links == 1 ? "is a link to a file elsewhere"
-                                                   : "are links to files elsewhere")),
-            qPrintable(text));
-        for (const QString& line : lines)
-            QVERIFY2(text.contains(line + "\n"), qPrintable(text));
+        // A dangling link leads nowhere: it is no link to a file elsewhere, whose file stays.
+        const int files = int(to_files.size());
+        const QString to_files_told
+            = QStringLiteral("%1 file%2 left over in the temporary folders %3:\n%4\n")
+                  .arg(files)
+                  .arg(files == 1 ? "" : "s")
+                  .arg(
+                      files == 1 ? "is a link to a file elsewhere" : "are links to files elsewhere")
+                  .arg(file_lines.join('\n'));
+        QCOMPARE(text.contains(to_files_told), files > 0);
+        const int nowhere = int(dangling.size());
+        const QString dangling_told
+            = QStringLiteral("%1 link%2 left over in the temporary folders %3 nowhere (what %4 "
+                             "not there):\n%5\n%6 never finalized or uploaded, whichever you "
+                             "choose. \"Clean up and continue\" takes %7 out of the temporary "
+                             "folders; \"Continue without cleaning up\" leaves %7 where %8.")
+                  .arg(nowhere)
+                  .arg(nowhere == 1 ? "" : "s")
+                  .arg(nowhere == 1 ? "leads" : "lead")
+                  .arg(nowhere == 1 ? "it names is" : "they name is")
+                  .arg(dangling_lines.join('\n'))
+                  .arg(nowhere == 1 ? "A link is" : "Links are")
+                  .arg(nowhere == 1 ? "it" : "them")
+                  .arg(nowhere == 1 ? "it is" : "they are");
+        QVERIFY2(text.contains(dangling_told), qPrintable(text));
         QVERIFY2(!text.contains("folder_link") && !text.contains("inner.jpg"), qPrintable(text));
         QCOMPARE(text.contains("There is some data left over from a previous, not yet finalized, "
                                "processing run:\n(files other than pictures)\n"),
@@ -393,6 +412,120 @@ private slots:
         }
         QVERIFY(QFileInfo::exists(outside.filePath("folder/inner.jpg")));
         QCOMPARE(access::current_shot_type(r.w()), shot_type::single);
+    }
+
+    // Names and targets of links are anyone's: in the box their control characters, direction
+    // overrides and line separators show as escapes, so that none rewrites or turns around the
+    // box's lines; a link to a file and a dangling one are each told as what they are.
+    void link_names_are_shown_escaped_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("dangling");
+        QTest::addColumn<QString>("shown_name");
+        QTest::addColumn<QString>("shown_target");
+        const QChar override(0x202e);
+        QTest::newRow("escape in the name")
+            << QString("a\x1b[2Jb.jpg") << QString("private.jpg") << false
+            << QString("a\\u001b[2Jb.jpg") << QString("private.jpg");
+        QTest::newRow("bell in the target") << QString("link.jpg") << QString("p\ab.jpg") << false
+                                            << QString("link.jpg") << QString("p\\u0007b.jpg");
+        QTest::newRow("direction override in the name")
+            << QString("x%1gpj.jpg").arg(override) << QString("private.jpg") << false
+            << QString("x\\u202egpj.jpg") << QString("private.jpg");
+        QTest::newRow("line separator in the target")
+            << QString("link.jpg") << QString("first%1second.jpg").arg(QChar(0x2028)) << false
+            << QString("link.jpg") << QString("first\\u2028second.jpg");
+        QTest::newRow("line feed in the name")
+            << QString("two\nlines.jpg") << QString("private.jpg") << false
+            << QString("two\\u000alines.jpg") << QString("private.jpg");
+        QTest::newRow("dangling, direction override in its target")
+            << QString("gone.jpg") << QString("gone%1.jpg").arg(override) << true
+            << QString("gone.jpg") << QString("gone\\u202e.jpg");
+        QTest::newRow("dangling, escape in its name")
+            << QString("g\x1bone.jpg") << QString("gone.jpg") << true << QString("g\\u001bone.jpg")
+            << QString("gone.jpg");
+    }
+
+    void link_names_are_shown_escaped()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, target);
+        QFETCH(bool, dangling);
+        QFETCH(QString, shown_name);
+        QFETCH(QString, shown_target);
+        // The English forms of the count.
+        QObject translators;
+        ov::install_translators(&translators, QStringLiteral("en"));
+        rig r(false);
+        QTemporaryDir outside;
+        QVERIFY(outside.isValid());
+        QVERIFY(QDir().mkpath(r.camera_folder()));
+        if (!dangling)
+            write_file(outside.filePath(target));
+        QVERIFY(QFile::link(outside.filePath(target), r.camera_folder() + "/" + name));
+        QCOMPARE(QFileInfo(r.camera_folder() + "/" + name).isFile(), !dangling);
+
+        boxes.answer = [](const box_record&) { return int(QMessageBox::Cancel); };
+        access::start_regular_shot(r.w(), shot_type::single);
+        QCOMPARE(boxes.titles(), QStringList { "Cleanup needed" });
+        const QString text = boxes.boxes[0].text;
+        const QString line
+            = r.camera_folder() + "/" + shown_name + " -> " + outside.path() + "/" + shown_target;
+        const QString heading = dangling
+            ? QString("1 link left over in the temporary folders leads nowhere (what it names is "
+                      "not there):\n")
+            : QString("1 file left over in the temporary folders is a link to a file "
+                      "elsewhere:\n");
+        QVERIFY2(text.contains(heading + line + "\n"), qPrintable(text));
+        for (const QChar raw : { QChar(0x1b), QChar(0x07), QChar(0x202e), QChar(0x2028) })
+            QVERIFY2(!text.contains(raw), qPrintable(text));
+        QVERIFY2(name == shown_name || !text.contains(name), qPrintable(text));
+        QVERIFY2(target == shown_target || !text.contains(target), qPrintable(text));
+        QCOMPARE(access::current_shot_type(r.w()), shot_type::none);
+    }
+
+    // A start refused for its names leaves the names the workspace holds as they were: a cancel
+    // empties the product id field, and the cancelled shot's pictures in the temporary folders
+    // still belong to those names.
+    void a_start_refused_for_its_names_keeps_the_workspaces_names_data()
+    {
+        QTest::addColumn<QString>("project");
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("product id field emptied") << "project"
+                                                  << ""
+                                                  << "";
+        QTest::newRow("another project, no product id") << "other"
+                                                        << ""
+                                                        << "front";
+        QTest::newRow("a label that is no folder name") << "other"
+                                                        << "another"
+                                                        << "a/b";
+        QTest::newRow("a product id that is no folder name") << "other"
+                                                             << "../up"
+                                                             << "";
+    }
+
+    void a_start_refused_for_its_names_keeps_the_workspaces_names()
+    {
+        QFETCH(QString, project);
+        QFETCH(QString, product);
+        QFETCH(QString, label);
+        rig r(false);
+        file_copier& copier = r.w().copier();
+        copier.set_label_name("side");
+        access::combo_project(r.w())->setEditText(project);
+        access::edit_product_id(r.w())->setText(product);
+        access::combo_label(r.w())->setEditText(label);
+
+        access::start_regular_shot(r.w(), shot_type::shot_360);
+        QCOMPARE(boxes.titles(), QStringList { "Please fill in all required fields" });
+        QCOMPARE(copier.get_project_name(), QString("project"));
+        QCOMPARE(copier.get_product_id(), QString("product"));
+        QCOMPARE(copier.get_label_name(), QString("side"));
+        QCOMPARE(access::current_shot_type(r.w()), shot_type::none);
+        QVERIFY(r.table->calls.isEmpty());
     }
 
     void a_shot_taken_before_is_asked_about()
