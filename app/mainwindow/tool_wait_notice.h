@@ -29,8 +29,6 @@ public:
 
     // The text for a wait of `tool` of at most `limit_ms`.
     static QString text_for(const QString& tool, int limit_ms);
-    // The busy cursor is set on the application.
-    bool shows_busy_cursor() const { return busy_cursor; }
 
 private:
     struct wait {
