@@ -13,6 +13,7 @@
 #include "hardware/hardware_interface.h"
 #include "hardware/light_scene.h"
 #include "hardware/turntable_settings.h"
+#include "mainwindow/tool_wait_notice.h"
 #include "ov/widgets/button_dark.h"
 #include "settings/dialog_settings.h"
 #include "ov/widgets/dialog_about.h"
@@ -136,6 +137,12 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
     };
 
     setCentralWidget(new QWidget(this));
+    // Before anything asks a tool: no wait for an answer holds the window without a sign.
+    tool_wait_notice_ = new tool_wait_notice(this);
+    connect(
+        &copier_, &file_copier::tool_wait_begun, tool_wait_notice_, &tool_wait_notice::wait_begun);
+    connect(
+        &copier_, &file_copier::tool_wait_ended, tool_wait_notice_, &tool_wait_notice::wait_ended);
     // The toolkit's About dialog names the revision this program was built from.
     ov::dialog_about::set_source_revision(QString::fromStdString(git_version::version()));
     if (!load_application_profile(this, profile_resource))

@@ -41,6 +41,7 @@ class hardware_interface;
 class led_indicator;
 class light_scene;
 class settings_preset;
+class tool_wait_notice;
 class widget_overlay;
 
 namespace gphoto {
@@ -388,6 +389,8 @@ private:
     QGridLayout* main_layout_ = nullptr;
     QFont heading_font_;
     widget_overlay* next_layer_prompt_ = nullptr;
+    // Shows that the window waits for a companion program's answer (file_copier's tool waits).
+    tool_wait_notice* tool_wait_notice_ = nullptr;
     bool light_test_mode_ = false;
     ov::upload_provider_ui* upload_window_ = nullptr;
     int cam_command_timeout_ = 5; // seconds

@@ -148,14 +148,15 @@ void shot_controller::start_regular_shot(shot_type type)
 
     if (!host_.vin_accepted() || !host_.battery_accepted())
         return;
-    if (!post_processing_tool_ready(plan))
+    if (!post_processing_tool_ready(plan, true))
         return;
     if (first_shot_since_finalize_ && !host_.prepare_workspace(type != shot_type::none))
         return;
     first_shot_since_finalize_ = false;
     // The clean-up tells the tool to take the next pictures as new: that may be the command it
-    // leaves unanswered.
-    if (!post_processing_tool_ready(plan))
+    // leaves unanswered. The tool has just answered the question; asked again, a slow one would
+    // hold the start as long once more.
+    if (!post_processing_tool_ready(plan, false))
         return;
 
     if (!confirm_shot_not_taken_before(shot_answer::no))
@@ -255,7 +256,7 @@ void shot_controller::cancel_shot(bool full)
     }
 }
 
-bool shot_controller::post_processing_tool_ready(const shot_plan& plan)
+bool shot_controller::post_processing_tool_ready(const shot_plan& plan, bool ask)
 {
     const std::shared_ptr<application_config> config = application_config::instance();
     if (!plan.removes_background() || config->disable_background_removal_support)
@@ -264,7 +265,7 @@ bool shot_controller::post_processing_tool_ready(const shot_plan& plan)
         // Its commands go without waiting: a tool that began to hang since its last answer
         // would be noticed only once the turntable turns. Asked now, before anything moves.
         if (copier_.background_removal_tool_answering()
-            && copier_.background_removal_tool_responds())
+            && (!ask || copier_.background_removal_tool_responds()))
             return true;
         // Connected, but it left a command unanswered: it takes nothing it is sent, so the
         // pictures of a shot would not be freed and the shot would wait for them for good.

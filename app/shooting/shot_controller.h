@@ -208,8 +208,9 @@ private:
     // Refuses a shot of no picture; false after telling the operator.
     bool shot_has_pictures(const shot_plan& plan);
     // Refuses a shot whose background-removal tool does not answer yet, or no longer answers;
-    // false after telling the operator.
-    bool post_processing_tool_ready(const shot_plan& plan);
+    // false after telling the operator. With `ask`, a running tool is asked whether it answers;
+    // without, what its last command showed counts.
+    bool post_processing_tool_ready(const shot_plan& plan, bool ask);
     // The log line, then the "%1 does not answer" warning with `text`.
     void tell_tool_not_answering(
         const std::string& log_line, const QString& tool, const QString& text);

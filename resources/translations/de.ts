@@ -2952,6 +2952,15 @@ Bitte prüfen Sie, ob die Adresse in den Einstellungen die der Kamera ist, und s
     </message>
 </context>
 <context>
+    <name>tool_wait_notice</name>
+    <message>
+        <source>Waiting for %1 to answer …
+The window takes input again once %1 answers, at the latest after %2 s.</source>
+        <translation>Warten auf die Antwort von %1 …
+Das Fenster nimmt wieder Eingaben an, sobald %1 antwortet, spätestens nach %2 s.</translation>
+    </message>
+</context>
+<context>
     <name>tour_item</name>
     <message>
         <source>&amp;Delete</source>

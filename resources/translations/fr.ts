@@ -2953,6 +2953,15 @@ Veuillez vérifier que l'adresse dans les réglages est celle de la caméra, pui
     </message>
 </context>
 <context>
+    <name>tool_wait_notice</name>
+    <message>
+        <source>Waiting for %1 to answer …
+The window takes input again once %1 answers, at the latest after %2 s.</source>
+        <translation>En attente de la réponse de %1 …
+La fenêtre accepte de nouveau les saisies dès que %1 répond, au plus tard après %2 s.</translation>
+    </message>
+</context>
+<context>
     <name>tour_item</name>
     <message>
         <source>&amp;Delete</source>

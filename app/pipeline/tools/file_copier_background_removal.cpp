@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int busy_timeout_ms = 300;
 constexpr int command_timeout_ms = file_copier::tool_answer_limit_ms;
 
 QVariantMap action(const char* name)
@@ -135,7 +134,10 @@ bool file_copier::background_removal_tool_answering() const
 
 file_copier::tool_state file_copier::background_removal_tool_state(bool announce)
 {
-    return ask_background_removal_tool_busy(busy_timeout_ms, announce);
+    // Waited for as long as any command's reply: a tool that takes half a second or a few to
+    // answer (loaded, or at work on a picture) is slow, not hung, and told as hanging it would
+    // refuse Finalize and every other guarded action for good.
+    return ask_background_removal_tool_busy(command_timeout_ms, announce);
 }
 
 file_copier::tool_state file_copier::ask_background_removal_tool_busy(int wait_ms, bool announce)
@@ -145,6 +147,16 @@ file_copier::tool_state file_copier::ask_background_removal_tool_busy(int wait_m
     ipc_wrapper* tool = background_removal_tool_get_ipc();
     if (!tool->is_connected())
         return tool_state::idle;
+    // Known to leave its commands unanswered: waiting for it again would hold the window as long
+    // at every question. Asked all the same, its reply shows it answering again.
+    if (tool->not_answering()) {
+        qInfo("file_copier: %s does not answer; 'Query' 'IsBusy' is sent without waiting for its "
+              "reply",
+            qUtf8Printable(tool->display_name()));
+        tool->call_async_void(
+            QStringLiteral("Query"), { { QStringLiteral("Value"), QStringLiteral("IsBusy") } });
+        return tool_state::no_answer;
+    }
     bool answered = false;
     const QVariant reply = tool->call_sync(QStringLiteral("Query"),
         { { QStringLiteral("Value"), QStringLiteral("IsBusy") } }, wait_ms, &answered);
@@ -222,6 +234,10 @@ bool file_copier::auto_mode_start()
 void file_copier::enable_auto_mode(ipc_wrapper& tool)
 {
     auto_mode = true;
+    // Its reply says nothing, and it goes out when the program connects, between shots as in
+    // one: a program that takes the connection but answers nothing would hold the window for
+    // the whole wait. Unanswered, it makes the program count as not answering all the same.
+    const unawaited_tool_commands unawaited(*this);
     call_tool(tool, QStringLiteral("DoAction"), action("EnableAutoMode"), command_timeout_ms);
 }
 

@@ -67,6 +67,17 @@ void file_copier::setup_tools()
 
     for (ipc_wrapper* tool : { &korvelle_tool, &dolmarin_tool, &fendrake_tool })
         tool->set_log_sink(&log);
+
+    // Every wait for a tool's answer holds the window's input; the window shows what it waits
+    // for, so that a slow or silent program does not look like a frozen window.
+    const auto tell_waits = [this](ov::ipc_v2& client, const QString& name) {
+        connect(&client, &ov::ipc_v2::reply_wait_begun, this,
+            [this, name](const QString&, int limit_ms) { emit tool_wait_begun(name, limit_ms); });
+        connect(&client, &ov::ipc_v2::reply_wait_ended, this, &file_copier::tool_wait_ended);
+    };
+    for (ipc_wrapper* tool : { &korvelle_tool, &dolmarin_tool, &fendrake_tool })
+        tell_waits(*tool, tool->display_name());
+    tell_waits(vasquill_client, QStringLiteral("Vasquill"));
 }
 
 void file_copier::load_tool_settings()

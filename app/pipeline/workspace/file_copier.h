@@ -360,15 +360,17 @@ public:
     // False while a command of the tool had no reply in time (waited for or not) and nothing
     // has been answered since (a tool that hangs, its endpoint still taking the connection).
     bool background_removal_tool_answering() const;
-    // What the tool says to "IsBusy" within 300 ms (an answer that is no bool: `busy`);
-    // `no_answer` for no answer in time, which also makes it count as not answering. A tool that
-    // is not connected is `idle`. The one way to tell a busy tool from one that does not answer.
+    // What the tool says to "IsBusy" within the tools' answer limit (an answer that is no bool:
+    // `busy`); `no_answer` for no answer in time, which also makes it count as not answering,
+    // and, without a wait, for a tool that counts as not answering already (asked all the same).
+    // A tool that is not connected is `idle`. The one way to tell a busy tool from one that does
+    // not answer.
     enum class tool_state { idle, busy, no_answer };
     // `announce`: whether the tool's falling silent here is signalled (the caller that tells the
     // operator itself passes false).
     tool_state background_removal_tool_state(bool announce = true);
-    // A connected tool that gives no usable answer within 300 ms counts as busy. What the
-    // operator is told tells the two apart (background_removal_tool_state).
+    // A connected tool that gives no usable answer in time counts as busy. What the operator is
+    // told tells the two apart (background_removal_tool_state).
     bool background_removal_tool_busy();
     // Asks a connected tool that is taken to answer whether it is busy, without waiting: when it
     // gives no answer in time it counts as not answering. For a shot whose pictures the tool
@@ -447,6 +449,11 @@ signals:
     // The background-removal tool did not answer a command in time: once, when it stops
     // answering, until it answers again. `tool` is its display name.
     void background_removal_tool_not_answering(const QString& tool);
+    // A command to a companion program (`tool`, its display name) waits for its answer, up to
+    // `limit_ms`, and the window takes no input meanwhile; tool_wait_ended() follows when the
+    // wait is over. A wait that begins inside another ends before it.
+    void tool_wait_begun(const QString& tool, int limit_ms);
+    void tool_wait_ended();
     void pannellum_multires_done(bool success);
     // How far a batch of metadata writes is: `done` of `total` pictures.
     void metadata_progress(int done, int total);

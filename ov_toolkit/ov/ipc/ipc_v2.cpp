@@ -93,7 +93,9 @@ QVariant ipc_v2::call_sync(
 {
     QPointer<ipc_v2_response> response = call_async(command, arguments);
     const qint32 id = response->id();
+    emit reply_wait_begun(command, timeout_ms);
     const bool answered = response->await(timeout_ms);
+    emit reply_wait_ended();
     if (answered_in_time)
         *answered_in_time = answered && response;
     QVariant result;

@@ -97,6 +97,11 @@ signals:
     void frame_refused();
     // A call made with call_async_void has had no reply within the void answer limit.
     void void_call_unanswered(const QString& command, qint32 id);
+    // call_sync has sent `command` and waits up to `timeout_ms` for its reply, user input held
+    // back meanwhile; reply_wait_ended() follows when the wait is over, answered or not. A wait
+    // that begins inside another (a handler run by the first) ends before it.
+    void reply_wait_begun(const QString& command, int timeout_ms);
+    void reply_wait_ended();
 
 public slots:
     virtual bool is_connected() const = 0;

@@ -1200,7 +1200,7 @@ private slots:
                 access::button_cancel(window)->click();
             };
         }
-        // What a busy tool's answer later than the question's 300 ms (on a loaded machine) makes
+        // What a busy tool's answer later than the question's limit (on a loaded machine) makes
         // the window say: the operator tries again.
         const QString title = told.section('|', 0, 0);
         const QString late = cancel

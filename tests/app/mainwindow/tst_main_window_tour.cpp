@@ -125,7 +125,7 @@ private slots:
             QVERIFY(sim.console("busy on", "ok: busy on"));
         }
         emit access::tour(window)->done();
-        // A busy answer later than the question's 300 ms (a loaded machine) is no answer, and
+        // A busy answer later than the question's limit (a loaded machine) is no answer, and
         // told as such; the operator tries again.
         const QStringList late { "Can't complete guided tour|Can't complete guided tour: Fendrake "
                                  "does not answer and may hang.\nPlease check Fendrake and "

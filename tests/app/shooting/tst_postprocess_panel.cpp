@@ -705,6 +705,87 @@ private slots:
         w.copier().stop_signal_on_camera_image_count();
     }
 
+    // The masking tool's answer to whether it is busy that comes after half a second or after a
+    // few (a loaded machine, a picture at work) is the answer of a slow tool, not of a hung one:
+    // Finalize goes on to its next check, and the settings dialog opens. A tool that does not
+    // answer at all is still told as one that may hang. Each is asked once.
+    void a_slow_tool_is_not_told_as_hanging_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("late_ms");
+        for (const char* action : { "Finalize", "settings dialog" }) {
+            QTest::addRow("%s, answers after 0.5 s", action) << action << 500;
+            QTest::addRow("%s, answers after 3 s", action) << action << 3000;
+            QTest::addRow("%s, hangs", action) << action << -1;
+        }
+    }
+
+    void a_slow_tool_is_not_told_as_hanging()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, late_ms);
+        const bool hangs = late_ms < 0;
+        const bool finalize = action == "Finalize";
+        studio s;
+        s.set(settings_keys::postprocessing_method, 2);
+        const QString gate = s.dir.filePath("dolmarin hangs");
+        s.tools.set_options(hangs ? QStringLiteral("--hang-while \"%1\"").arg(gate)
+                                  : QStringLiteral("--late-on Query --late %1").arg(late_ms));
+        MainWindow& w = s.open();
+        const sim::record_file record = s.tools.record("dolmarin");
+        const ipc_wrapper* tool = w.copier().background_removal_tool_get_ipc();
+        // It has answered everything the window sent it at the start.
+        QTRY_VERIFY_WITH_TIMEOUT(w.copier().background_removal_tool_running()
+                && tool->replies_received() == quint64(tool->next_call_id() - 1)
+                && !record.requests_in().isEmpty()
+                && record.replies_out().size() == record.requests_in().size(),
+            wait_ms);
+        QCOMPARE(commands(record).count("Query"), 0);
+        if (hangs) {
+            QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+            QTRY_COMPARE_WITH_TIMEOUT(record.count_event("hung"), 1, wait_ms);
+        }
+        // A 360-degree shot whose pictures are all freed.
+        access::set_current_shot_type(w, shot_type::shot_360);
+        w.copier().start_signal_on_camera_image_count(48);
+        QTRY_COMPARE_WITH_TIMEOUT(w.copier().get_camera_count_target(), 48, wait_ms);
+        QVERIFY(add_files(s.path(path_type::temp_extracted), numbered("e%1.png", 24)));
+
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::No); };
+        bool opens = false;
+        if (finalize)
+            access::button_finalize(w)->click();
+        else
+            opens = access::can_open_settings_dialog(w, true);
+        const QString title = finalize ? "Can't finalize shot" : "Can't open settings dialog";
+        if (hangs) {
+            QCOMPARE(boxes.shown,
+                QStringList { title + "|" + title
+                    + ": Dolmarin does not answer and may hang.\nPlease check Dolmarin and "
+                      "restart it if it hangs, then try again." });
+            QVERIFY(!opens);
+            QVERIFY(!w.copier().background_removal_tool_answering());
+            // It goes on, and finds the question it was asked.
+            QVERIFY(QFile::remove(gate));
+            QTRY_VERIFY_WITH_TIMEOUT(w.copier().background_removal_tool_answering(), wait_ms);
+        } else if (finalize) {
+            QCOMPARE(boxes.shown,
+                QStringList { "Finalize?|The current shot can't be finalized.\nThe following "
+                              "steps need to be completed before the shot can be finalized:\n- "
+                              "Turntable\n- Details\n\nPlease complete the steps and click the "
+                              "Finalize button again." });
+        } else {
+            QVERIFY(opens);
+            QCOMPARE(boxes.shown, QStringList());
+        }
+        QCOMPARE(commands(record).count("Query"), 1);
+        QCOMPARE(record.count_event("reply_late"), hangs ? 0 : 1);
+        QVERIFY(w.copier().background_removal_tool_answering());
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        w.copier().stop_signal_on_camera_image_count();
+    }
+
     // "Finalize anyway" leads to the last question; only its Yes finalises.
     void finalize_anyway()
     {

@@ -16,6 +16,8 @@
 
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
+#include <QtGui/QCursor>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
 
@@ -1035,7 +1037,7 @@ private slots:
             QVERIFY(access::edit_product_id(w)->text().isEmpty());
             QVERIFY(access::label_progress_360(w)->text().isEmpty());
             // Its commands went out, and none waited for its answer: a wait that runs out logs
-            // that it timed out. The detail mode's busy question is the only wait, for 300 ms.
+            // that it timed out. The detail mode's busy question is the only wait.
             QVERIFY2(log.all.filter("Sending command 'SaveBrush'").size() >= 1,
                 qPrintable(log.all.join('\n')));
             QVERIFY2(log.all.filter("Sending command 'DoAction'").size() >= 1,
@@ -1220,6 +1222,123 @@ private slots:
                 && w.copier().count_files_in_dir(path_type::temp_extracted, false) - extracted == 4;
         }));
         QCOMPARE(boxes.shown, QStringList { refusal });
+    }
+
+    // The masking tool is slow to answer whether it answers (its endpoint takes the connection,
+    // its answer comes only once the operator could see the window wait for it): a start asks it
+    // once, and meanwhile the window shows which program it waits for, with the busy cursor.
+    // Both are gone once the answer is in, and the shot runs.
+    void a_start_asks_its_tool_once_and_shows_that_it_waits()
+    {
+        studio s;
+        const QString gate = masking_tool_that_may_hang(s);
+        MainWindow& w = open(s);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w, shot_wait_ms));
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        QVERIFY(tool_answers(s, w, "dolmarin"));
+        const int asked = commands(dolmarin).count("Query");
+        QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+        QVERIFY(wait_for([&] { return dolmarin.count_event("hung") == 1; }));
+
+        // Looked at while the start waits; the first time the notice shows, the tool goes on.
+        tool_wait_notice* notice = access::wait_notice(w);
+        QVERIFY(notice->isHidden());
+        QStringList seen;
+        bool busy_cursor = false;
+        QTimer look;
+        look.setInterval(20);
+        connect(&look, &QTimer::timeout, this, [&] {
+            if (!seen.isEmpty() || !notice->isVisible())
+                return;
+            seen << notice->text();
+            const QCursor* cursor = QApplication::overrideCursor();
+            busy_cursor = cursor && cursor->shape() == Qt::WaitCursor;
+            QFile::remove(gate);
+        });
+        look.start();
+        box_log boxes;
+        turntable.box.clear_records();
+        const int shots = turntable.box.turntable().camera_shots();
+        access::button_360_shot(w)->click();
+        look.stop();
+        QCOMPARE(seen,
+            QStringList { "Waiting for Dolmarin to answer …\nThe window takes input again once "
+                          "Dolmarin answers, at the latest after 10 s." });
+        QVERIFY(busy_cursor);
+        QVERIFY(notice->isHidden());
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(commands(dolmarin).count("Query") - asked, 1);
+        QCOMPARE(boxes.shown, QStringList());
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        QVERIFY(wait_for([&] {
+            return turntable.box.turntable().camera_shots() - shots == 8
+                && !access::sequence_running(w) && access::part_360_complete(w);
+        }));
+        QCOMPARE(boxes.shown, QStringList());
+    }
+
+    // The masking tool started anew takes the connection but answers nothing, while the operator
+    // wants its automatic mode: the automatic mode goes out to it without a wait (nothing holds
+    // the window), and once the tools' answer limit has run out the program counts as not
+    // answering. From then on neither Finalize nor a start waits for it again: each is refused at
+    // once, nothing turns. Once it goes on it has its automatic mode.
+    void a_silent_program_is_not_waited_for_at_each_step()
+    {
+        studio s;
+        const QString gate = masking_tool_that_may_hang(s);
+        MainWindow& w = open(s);
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        QVERIFY(tool_answers(s, w, "dolmarin"));
+        QVERIFY(w.copier().auto_mode_wanted());
+        const int sent_before = commands(dolmarin).size();
+        // The program ends; the one started anew hangs from its start.
+        QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+        const QProcess& program = w.copier().background_removal_tool_get_ipc()->child();
+        QVERIFY(::kill(pid_t(program.processId()), SIGKILL) == 0);
+        QVERIFY(wait_for([&] {
+            return program.state() == QProcess::NotRunning
+                && !w.copier().background_removal_tool_running();
+        }));
+
+        QSignalSpy waits(&w.copier(), &file_copier::tool_wait_begun);
+        box_log boxes;
+        warning_log log;
+        turntable.box.clear_records();
+        const int shots = turntable.box.turntable().camera_shots();
+        access::button_360_shot(w)->click();
+        QCOMPARE(boxes.titles(), QStringList { "Dolmarin is not ready" });
+        QVERIFY(wait_for([&] {
+            return !log.all.filter("is connected anew; its automatic mode is switched on again")
+                        .isEmpty();
+        }));
+        QCOMPARE(waits.count(), 0);
+        QVERIFY(wait_for([&] { return !w.copier().background_removal_tool_answering(); }));
+        QCOMPARE(waits.count(), 0);
+
+        boxes.shown.clear();
+        access::button_finalize(w)->click();
+        access::fill_name_panel(w, "Spring", "B-17");
+        access::button_360_shot(w)->click();
+        QCOMPARE(boxes.shown,
+            QStringList({ "Can't finalize shot|Can't finalize shot: Dolmarin does not answer and "
+                          "may hang.\nPlease check Dolmarin and restart it if it hangs, then try "
+                          "again.",
+                not_answering_refusal() }));
+        QCOMPARE(waits.count(), 0);
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QVERIFY(turntable.move_targets().isEmpty());
+        QCOMPARE(turntable.box.turntable().camera_shots(), shots);
+
+        // It goes on, and has what it was sent: its folders, its automatic mode, the question.
+        QVERIFY(QFile::remove(gate));
+        QVERIFY(wait_for([&] {
+            return w.copier().background_removal_tool_answering()
+                && dolmarin.replies_out().size() == commands(dolmarin).size();
+        }));
+        QCOMPARE(commands(dolmarin).mid(sent_before),
+            QStringList({ "SetPath:ExportLocation", "LoadFiles", "DoAction:ActivateWindow",
+                "DoAction:EnableAutoMode", "Query" }));
     }
 
     // The masking tool ends while its automatic mode is on (the operator closes it, or it

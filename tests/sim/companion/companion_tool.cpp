@@ -211,6 +211,15 @@ void companion_tool::answer_next()
         answering = false;
         return;
     }
+    pending_request& first = requests.first();
+    if (!first.held && settings.late_ms > 0
+        && matches(settings.late_on, first.command, first.arguments)) {
+        first.held = true;
+        record({ { QStringLiteral("event"), QStringLiteral("reply_late") },
+            { QStringLiteral("id"), first.id } });
+        QTimer::singleShot(settings.late_ms, this, &companion_tool::answer_next);
+        return;
+    }
     const pending_request next = requests.takeFirst();
     for (int i = 0; i < settings.bad_frame_on.size(); ++i) {
         if (!matches({ settings.bad_frame_on.at(i) }, next.command, next.arguments))

@@ -40,6 +40,10 @@ public:
         // Commands answered with false and not carried out, in the same form (a tool that
         // declines, e.g. a full task queue).
         QStringList refuse;
+        // Commands answered only `late_ms` after their turn comes, in the same form; the
+        // requests behind them wait as well (a tool slow at one question, e.g. "IsBusy").
+        QStringList late_on;
+        int late_ms = 0;
         // "DoAction" "Quit" is answered, but the program stays.
         bool ignore_quit = false;
         // Commands answered once each with a frame no peer can read, in the same form; an
@@ -82,6 +86,8 @@ private:
         qint32 id;
         QVariantMap arguments;
         QByteArray payload;
+        // Its late answer is on its way.
+        bool held = false;
     };
 
     void accept();

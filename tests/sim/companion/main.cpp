@@ -54,9 +54,10 @@ What each tool does:
   crop and resize: Enqueue (the six shot parameters; true when queued), Query IsBusy /
     QueueLength; results go to <--output>/<project>/<product_id>/<kind>/.
 Unknown commands get no reply, as from a real peer. Fault switches: --slow, --no-reply,
---crash-on, --refuse (answer false), --bad-frame-on with --bad-frame (answer once with a frame no
-peer can read), --ignore-quit, --ignore-term, --no-listen, --listen-after and --listen-when (open
-the endpoint late), --hang-while (hang: take the connection, answer nothing).
+--crash-on, --refuse (answer false), --late-on with --late (answer these late), --bad-frame-on
+with --bad-frame (answer once with a frame no peer can read), --ignore-quit, --ignore-term,
+--no-listen, --listen-after and --listen-when (open the endpoint late), --hang-while (hang: take
+the connection, answer nothing).
 
 Options can also come from the environment variable COMPANION_SIM_OPTIONS (appended to the
 command line; "{tool}" in it stands for the tool's name), for programs that start the tool
@@ -227,6 +228,13 @@ int main(int argc, char** argv)
     const QCommandLineOption refuse_option(QStringLiteral("refuse"),
         QStringLiteral("Answer these commands with false without carrying them out (same form)."),
         QStringLiteral("list"));
+    const QCommandLineOption late_on_option(QStringLiteral("late-on"),
+        QStringLiteral("Answer these commands only --late ms after their turn comes; the "
+                       "commands behind them wait as well (same form)."),
+        QStringLiteral("list"));
+    const QCommandLineOption late_option(QStringLiteral("late"),
+        QStringLiteral("How late the commands of --late-on are answered."), QStringLiteral("ms"),
+        QStringLiteral("0"));
     const QCommandLineOption bad_frame_on_option(QStringLiteral("bad-frame-on"),
         QStringLiteral("Answer these commands once each with a frame no peer can read (same "
                        "form; a command listed twice gets it twice)."),
@@ -262,8 +270,8 @@ int main(int argc, char** argv)
         QStringLiteral("Crop-and-resize tool: longest side of a result (default 1200)."),
         QStringLiteral("pixels"), QStringLiteral("1200"));
     parser.addOptions({ tool_option, endpoint_option, remote_option, port_option, port_file_option,
-        record_option, slow_option, no_reply_option, crash_option, refuse_option,
-        bad_frame_on_option, bad_frame_option, ignore_quit_option, ignore_term_option,
+        record_option, slow_option, no_reply_option, crash_option, refuse_option, late_on_option,
+        late_option, bad_frame_on_option, bad_frame_option, ignore_quit_option, ignore_term_option,
         no_listen_option, listen_after_option, listen_when_option, hang_while_option, pairs_option,
         output_option, size_option });
     parser.process(arguments);
@@ -303,6 +311,10 @@ int main(int argc, char** argv)
     settings.no_reply = list_of(no_reply_option);
     settings.crash_on = list_of(crash_option);
     settings.refuse = list_of(refuse_option);
+    settings.late_on = list_of(late_on_option);
+    settings.late_ms = parser.value(late_option).toInt(&ok);
+    if (!ok || settings.late_ms < 0)
+        return fail(QStringLiteral("--late takes milliseconds"));
     settings.ignore_quit = parser.isSet(ignore_quit_option);
     settings.bad_frame_on = list_of(bad_frame_on_option);
     settings.bad_frame_kind = parser.value(bad_frame_option);

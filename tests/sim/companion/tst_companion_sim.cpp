@@ -115,6 +115,7 @@ private slots:
     void crop_and_resize_refusals();
     void unknown_command_gets_no_reply();
     void withheld_and_slow_replies();
+    void late_replies();
     void forced_busy_from_the_console();
     void crash_switch();
     void hang_switch();
@@ -577,6 +578,32 @@ void tst_companion_sim::withheld_and_slow_replies()
     // Withholding the reply does not stop the quit.
     QVERIFY(ended(sim.process));
     QCOMPARE(sim.process.exitCode(), 0);
+}
+
+// Late: only the commands named wait for their answer, and the requests behind one wait with it;
+// a caller that allows less than the delay gets nothing, and the reply comes all the same.
+void tst_companion_sim::late_replies()
+{
+    sim_process sim;
+    QVERIFY(sim.start(QStringLiteral("dolmarin"),
+        { QStringLiteral("--late-on"), QStringLiteral("Query"), QStringLiteral("--late"),
+            QStringLiteral("1500") }));
+    const QVariantMap busy { { QStringLiteral("Value"), QStringLiteral("IsBusy") } };
+    bool answered = true;
+    QCOMPARE(sim.client.call_sync(QStringLiteral("Query"), busy, 300, &answered), QVariant());
+    QVERIFY(!answered);
+    QTRY_COMPARE_WITH_TIMEOUT(sim.client.replies_received(), quint64(1), wait_ms);
+    QCOMPARE(sim.call(QStringLiteral("DoAction"), name_arg("ActivateWindow")), QVariant(true));
+    QCOMPARE(sim.call(QStringLiteral("Query"), busy), QVariant(false));
+    QCOMPARE(sim.record.commands_in(),
+        QStringList({ QStringLiteral("Query"), QStringLiteral("DoAction:ActivateWindow"),
+            QStringLiteral("Query") }));
+    QStringList late;
+    for (const QVariantMap& line : sim.record.lines()) {
+        if (line.value(QStringLiteral("event")) == QLatin1String("reply_late"))
+            late << line.value(QStringLiteral("id")).toString();
+    }
+    QCOMPARE(late, QStringList({ QStringLiteral("1"), QStringLiteral("3") }));
 }
 
 void tst_companion_sim::forced_busy_from_the_console()

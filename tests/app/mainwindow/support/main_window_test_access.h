@@ -4,6 +4,7 @@
 // the program itself would never use. Add a static accessor per member a test needs.
 #include "app/shooting/shot_controller_test_access.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/tool_wait_notice.h"
 #include "ov/widgets/combobox.h"
 #include "ov/widgets/lineedit.h"
 
@@ -35,6 +36,7 @@ struct main_window_test_access {
     }
     static ov::button_dark*& button_cancel(MainWindow& w) { return w.button_cancel_; }
     static ov::button_dark* button_finalize(MainWindow& w) { return w.button_finalize_; }
+    static tool_wait_notice* wait_notice(MainWindow& w) { return w.tool_wait_notice_; }
     static int& last_brush_preset_id(MainWindow& w) { return w.last_brush_preset_id_; }
     static bool& auto_kv_triggered(MainWindow& w) { return shot::auto_kv_triggered(w.shot_); }
     static bool& dm_fk_action_pending(MainWindow& w) { return shot::dm_fk_action_pending(w.shot_); }

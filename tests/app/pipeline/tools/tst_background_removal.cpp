@@ -358,7 +358,7 @@ void tst_background_removal::busy_data()
                                   << idle;
     QTest::newRow("answers busy") << QStringList() << QByteArray("busy on") << true << false << true
                                   << true << busy;
-    // No answer within 300 ms: taken to be busy, and told apart from a busy tool.
+    // No answer within the tools' answer limit: taken to be busy, and told apart from a busy tool.
     QTest::newRow("no answer") << QStringList { "--no-reply", "Query" } << QByteArray() << true
                                << false << true << true << int(file_copier::tool_state::no_answer);
     QTest::newRow("not connected")
@@ -394,7 +394,7 @@ void tst_background_removal::busy()
     if (busy) {
         QCOMPARE(copier->background_removal_tool_busy(), true);
     } else if (asked) {
-        // An answer later than 300 ms, as on a loaded machine, counts as busy; asked again, the
+        // An answer later than that limit, as on a loaded machine, counts as busy; asked again, the
         // idle tool is seen to be idle.
         QTRY_COMPARE_WITH_TIMEOUT(copier->background_removal_tool_busy(), false, wait_ms);
     } else {
@@ -414,7 +414,7 @@ void tst_background_removal::busy()
         QTRY_VERIFY_WITH_TIMEOUT(!sim.record.replies_out().isEmpty(), wait_ms);
         QCOMPARE(sim.record.replies_out().first().value(QStringLiteral("value")), QVariant(true));
     }
-    // What the window tells the operator tells the two apart. An answer later than 300 ms (a
+    // What the window tells the operator tells the two apart. An answer later than the limit (a
     // loaded machine) reads as none; asked again, the tool that answers is seen as it is.
     QTRY_COMPARE_WITH_TIMEOUT(int(copier->background_removal_tool_state()), state, wait_ms);
     QCOMPARE(copier->background_removal_tool_answering(),
