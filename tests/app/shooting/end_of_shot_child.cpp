@@ -11,7 +11,7 @@
 //     (killed at the named step of that completion, when one is given), and ends.
 //   end_of_shot_child upload <profile>
 //     starts, lets the window complete what was interrupted, and sends every queued package;
-//     ends when none is left (exit status 5 when one failed).
+//     ends when none is left to start (exit status 5 when one failed or is held back).
 //   end_of_shot_child reshoot <profile> <project> <product> <staging folder>
 //     finalises as "finalize" does, then lets the upload queue start its first package and
 //     starts no other while that one goes on; meanwhile the product is shot again (the staging
@@ -302,14 +302,9 @@ int main(int argc, char** argv)
         ov::upload_provider* queue = window->upload_provider();
         if (!queue)
             return 7;
-        const bool sent = wait_until([queue] {
-            for (const auto& package : queue->get_packages()) {
-                if (package->get_state() != ov::upload_package_state::done
-                    && package->get_state() != ov::upload_package_state::error)
-                    return false;
-            }
-            return true;
-        });
+        // Until nothing is left to start: a package the queue holds back (of a product whose
+        // finalisation is not completed) is not started in this run.
+        const bool sent = wait_until([queue] { return queue->get_pending().empty(); });
         int done = 0;
         for (const auto& package : queue->get_packages())
             done += package->get_state() == ov::upload_package_state::done ? 1 : 0;
