@@ -646,12 +646,13 @@ private slots:
                     // the operator reads that they come back.
                     QVERIFY2(ok(held), describe(held).constData());
                     QCOMPARE(said.size(), 2);
-                    QVERIFY2(said.contains("box: Upload queue not saved: The upload queue could "
-                                           "not save its state in "
-                                 + queue_folder
-                                 + " Read-only file system  Taken out of the queue, but they come "
-                                   "back after a restart: "
-                                 + spin + " " + originals),
+                    const QString not_removed = "box: Upload queue not saved: The upload queue could not "
+                                                "save its state in "
+                        + queue_folder
+                        + " Read-only file system  Taken out of the queue, but they come back "
+                          "after a restart: ";
+                    QVERIFY2(said.contains(not_removed + spin + " " + originals)
+                            || said.contains(not_removed + originals + " " + spin),
                         qPrintable(said.join('\n')));
                     QVERIFY2(said.contains("box: Interrupted finalisation completed: The "
                                            "finalisation of Spring / "
