@@ -1343,6 +1343,10 @@ Please check %1 and restart it if it hangs before you start the next shot.</sour
         <translation>%1 hat einen Befehl nicht rechtzeitig beantwortet und hängt vielleicht. Die Aufnahme wird trotzdem abgebrochen.
 Bitte prüfen Sie %1 und starten Sie es neu, wenn es hängt, bevor Sie die nächste Aufnahme starten.</translation>
     </message>
+    <message numerus="yes">
+        <source>Until then, %n upload package(s) of an earlier finalisation of %1 / %2 wait in the upload queue.</source>
+        <translation><numerusform>Bis dahin wartet %n Upload-Paket eines früheren Abschlusses von %1 / %2 in der Upload-Warteschlange.</numerusform><numerusform>Bis dahin warten %n Upload-Pakete eines früheren Abschlusses von %1 / %2 in der Upload-Warteschlange.</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>

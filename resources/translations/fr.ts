@@ -1343,6 +1343,10 @@ Please check %1 and restart it if it hangs before you start the next shot.</sour
         <translation>%1 n'a pas répondu à temps à une commande et est peut-être bloqué. La prise de vue est annulée malgré tout.
 Veuillez vérifier %1 et le redémarrer s'il est bloqué avant de lancer la prise de vue suivante.</translation>
     </message>
+    <message numerus="yes">
+        <source>Until then, %n upload package(s) of an earlier finalisation of %1 / %2 wait in the upload queue.</source>
+        <translation><numerusform>D'ici là, %n paquet de téléversement d'une finalisation antérieure de %1 / %2 attend dans la file de téléversement.</numerusform><numerusform>D'ici là, %n paquets de téléversement d'une finalisation antérieure de %1 / %2 attendent dans la file de téléversement.</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>
