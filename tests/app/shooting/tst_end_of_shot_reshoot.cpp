@@ -324,6 +324,12 @@ private slots:
         QTest::newRow("first package sending, program killed before it stopped")
             << "killed after the supersede"
             << "" << false;
+        // The queue's disk full as the second finalisation supersedes: the mark is not saved,
+        // and the package comes back unmarked.
+        QTest::newRow("first package sending, its mark not saved, program killed before it "
+                      "stopped")
+            << "killed after the supersede, mark not saved"
+            << "" << false;
         QTest::newRow("first package paused half way") << "paused"
                                                        << "" << false;
         QTest::newRow("program killed while it sent") << "killed while sending"
@@ -351,8 +357,11 @@ private slots:
         data = dir.path() + "/data";
         qputenv("XDG_DATA_HOME", data.toUtf8());
         std::unique_ptr<test_support::small_disk> small;
-        if (way == "group not saved") {
-            small = std::make_unique<test_support::small_disk>(workspace, 512 * 1024);
+        const QString queue_folder = data + "/Orvantis/Tessaline/amazon-s3";
+        const bool mark_not_saved = way == "killed after the supersede, mark not saved";
+        if (way == "group not saved" || mark_not_saved) {
+            small = std::make_unique<test_support::small_disk>(
+                mark_not_saved ? queue_folder : workspace, 512 * 1024);
             if (!small->mounted())
                 QSKIP("this machine allows no mounts");
         }
@@ -401,16 +410,24 @@ private slots:
                 QVERIFY2(ok(started), describe(started).constData());
                 told += started.told();
             }
-        } else if (way == "sending" || way == "paused" || way == "killed after the supersede") {
+        } else if (way == "sending" || way == "paused"
+            || way.startsWith("killed after the supersede")) {
             const QString staging = dir.path() + "/staging";
             QVERIFY(take_shot(staging, 2, false, second_spin, {}));
             // The first package's first file waits for its answer until the product has been
             // shot and finalised again (or the program is killed then).
-            const bool killed = way == "killed after the supersede";
+            const bool killed = way.startsWith("killed after the supersede");
             if (way == "paused")
                 qputenv("RESHOOT_FIRST_PACKAGE", "paused");
             else
                 proxy->hold(true);
+            if (mark_not_saved) {
+                qputenv("END_OF_SHOT_AT_STEP", "superseding#2");
+                qputenv("END_OF_SHOT_RUN",
+                    QString("head -c 100000000 /dev/zero > '%1/.filler'")
+                        .arg(queue_folder)
+                        .toUtf8());
+            }
             const run_result second
                 = run_child({ "reshoot", profile_path, "Spring", product, staging },
                     [this, killed](QProcess& child, const QString& output) {
@@ -423,7 +440,21 @@ private slots:
                     });
             proxy->hold(false);
             qunsetenv("RESHOOT_FIRST_PACKAGE");
+            qunsetenv("END_OF_SHOT_AT_STEP");
+            qunsetenv("END_OF_SHOT_RUN");
             QVERIFY2(killed ? second.crashed : ok(second), describe(second).constData());
+            if (mark_not_saved) {
+                QVERIFY2(
+                    second.output.contains("running at superseding"), describe(second).constData());
+                small->free_space();
+                // The first package came back as it was before the supersede.
+                for (const QString& path : files_below(data, "*.item"))
+                    QVERIFY(!QJsonDocument::fromJson(read(path))
+                                 .object()
+                                 .value("userdata")
+                                 .toObject()
+                                 .contains("superseded"));
+            }
             if (way == "paused")
                 QVERIFY2(
                     second.output.contains("first package paused"), describe(second).constData());
@@ -453,7 +484,7 @@ private slots:
         }
         if (way != "sending" && way != "paused") {
             // A package marked superseded while it sent leaves the queue at the start, unsent.
-                        if (way == "killed after the supersede")
+            if (way.startsWith("killed after the supersede"))
                 QCOMPARE(files_below(data, "*.item").size(), 2);
             // The completion's metadata takes longer than the queue's first tick: a queue not
             // held back until the resumption has superseded would send the first package then.
