@@ -677,8 +677,9 @@ private slots:
                     // the operator reads that they come back.
                     QVERIFY2(ok(held), describe(held).constData());
                     QCOMPARE(said.size(), 2);
-                    const QString not_removed = "box: Upload queue not saved: The upload queue could not "
-                                                "save its state in "
+                    const QString not_removed
+                        = "box: Upload queue not saved: The upload queue could not "
+                          "save its state in "
                         + queue_folder
                         + " Read-only file system  Taken out of the queue, but they come back "
                           "after a restart: ";
