@@ -620,7 +620,7 @@ private slots:
             proxy->hold(false);
             QVERIFY2(ok(second), describe(second).constData());
             QVERIFY2(second.output.contains("uploaded 2 of 2"), describe(second).constData());
-            told += second.told();
+            QCOMPARE(second.told(), QStringList());
         } else {
             const run_result finalized
                 = run_child({ "finalize", profile_path, "Spring", product, "none" });
