@@ -251,6 +251,7 @@ MainWindow::MainWindow(QWidget* parent, const QString& profile_resource)
         upload_provider_->restore_state(upload_dir_);
         connect_restored_packages();
         drop_packages_marked_superseded();
+        supersede_restored_packages();
         restored_queue_hold_ = upload_provider_->hold_starts();
         upload_provider_->enable();
     }

@@ -338,6 +338,16 @@ private:
     // From the restore of the upload queue until the end of a shot cut short by the last run
     // has been resumed: nothing the resumption supersedes is sent before.
     std::shared_ptr<void> restored_queue_hold_;
+    // At start, before the restored queue sends: each restored package that a later restored
+    // package of the same kind and place, of another finalisation, replaces (its files all in
+    // the folder that one sends whole) leaves the queue, its clean-up group counted down.
+    void supersede_restored_packages();
+    // Holds back the packages of other finalisations than `group` that send files of
+    // `product_folder`, replacing the hold of an earlier call; returns how many of them wait.
+    int hold_earlier_packages(const QString& product_folder, const QString& group);
+    // While the end of a shot cut short cannot be completed, the packages of the earlier
+    // finalisations of its product are not started.
+    std::shared_ptr<void> interrupted_product_hold_;
     // Gives the packages the provider restored from an earlier run the handlers that the
     // finalisation gave them when they were queued.
     void connect_restored_packages();

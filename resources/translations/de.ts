@@ -1353,6 +1353,10 @@ Ein Verweis wird nie abgeschlossen oder hochgeladen, was Sie auch wählen. „Au
 %1
 Verweise werden nie abgeschlossen oder hochgeladen, was Sie auch wählen. „Aufräumen und fortfahren“ nimmt sie aus den temporären Ordnern; „Ohne Aufräumen fortfahren“ lässt sie, wo sie sind.</numerusform></translation>
     </message>
+    <message numerus="yes">
+        <source>Until then, %n upload package(s) of an earlier finalisation of %1 / %2 wait in the upload queue.</source>
+        <translation><numerusform>Bis dahin wartet %n Upload-Paket eines früheren Abschlusses von %1 / %2 in der Upload-Warteschlange.</numerusform><numerusform>Bis dahin warten %n Upload-Pakete eines früheren Abschlusses von %1 / %2 in der Upload-Warteschlange.</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>

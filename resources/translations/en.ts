@@ -167,6 +167,10 @@ A link is never finalized or uploaded, whichever you choose. "Clean up and conti
 %1
 Links are never finalized or uploaded, whichever you choose. "Clean up and continue" takes them out of the temporary folders; "Continue without cleaning up" leaves them where they are.</numerusform></translation>
     </message>
+    <message numerus="yes">
+        <source>Until then, %n upload package(s) of an earlier finalisation of %1 / %2 wait in the upload queue.</source>
+        <translation><numerusform>Until then, %n upload package of an earlier finalisation of %1 / %2 waits in the upload queue.</numerusform><numerusform>Until then, %n upload packages of an earlier finalisation of %1 / %2 wait in the upload queue.</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>file_copier</name>

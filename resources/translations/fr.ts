@@ -1353,6 +1353,10 @@ Un lien n'est jamais finalisé ni téléversé, quel que soit votre choix. « N
 %1
 Les liens ne sont jamais finalisés ni téléversés, quel que soit votre choix. « Nettoyer et continuer » les retire des dossiers temporaires ; « Continuer sans nettoyer » les laisse où ils sont.</numerusform></translation>
     </message>
+    <message numerus="yes">
+        <source>Until then, %n upload package(s) of an earlier finalisation of %1 / %2 wait in the upload queue.</source>
+        <translation><numerusform>D'ici là, %n paquet de téléversement d'une finalisation antérieure de %1 / %2 attend dans la file de téléversement.</numerusform><numerusform>D'ici là, %n paquets de téléversement d'une finalisation antérieure de %1 / %2 attendent dans la file de téléversement.</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>

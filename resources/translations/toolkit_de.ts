@@ -562,6 +562,14 @@ Einzelheiten und Quellen unter https://www.gnu.org/software/freefont.</translati
         <comment>a package, then why it failed</comment>
         <translation>%1: %2</translation>
     </message>
+    <message>
+        <source>Changed, but after a restart they come back as they were saved before:</source>
+        <translation>Geändert, aber nach einem Neustart kommen sie so zurück, wie sie zuvor gespeichert waren:</translation>
+    </message>
+    <message>
+        <source>Taken out of the queue, but they come back after a restart:</source>
+        <translation>Aus der Warteschlange genommen, aber nach einem Neustart kommen sie zurück:</translation>
+    </message>
 </context>
 <context>
     <name>ov::upload_provider_ui</name>

@@ -562,6 +562,14 @@ Voir https://www.gnu.org/software/freefont pour les détails et les sources.</tr
         <comment>a package, then why it failed</comment>
         <translation>%1 : %2</translation>
     </message>
+    <message>
+        <source>Changed, but after a restart they come back as they were saved before:</source>
+        <translation>Modifiés, mais après un redémarrage ils reviennent tels qu'ils étaient enregistrés auparavant :</translation>
+    </message>
+    <message>
+        <source>Taken out of the queue, but they come back after a restart:</source>
+        <translation>Retirés de la file d'attente, mais ils reviennent après un redémarrage :</translation>
+    </message>
 </context>
 <context>
     <name>ov::upload_provider_ui</name>

@@ -118,6 +118,28 @@ bool same_destination(const ov::upload_package& a, const ov::upload_package& b)
 // package was queued.
 const QString changed_files_mark = QStringLiteral("changed_files");
 
+// The folder a package's files were added from (each local file is it, "/" and the file's
+// relative path), as folder_key gives it; empty when they do not agree or there are none.
+QString added_from(const ov::upload_package& package)
+{
+    const QStringList& local = package.get_local_files();
+    const QStringList& relative = package.get_relative_files();
+    if (local.isEmpty() || local.size() != relative.size())
+        return QString();
+    QString folder;
+    for (int i = 0; i < local.size(); ++i) {
+        const QString suffix = QLatin1Char('/') + relative[i];
+        if (relative[i].isEmpty() || !local[i].endsWith(suffix))
+            return QString();
+        const QString from = folder_key(local[i].left(local[i].size() - suffix.size()));
+        if (folder.isNull())
+            folder = from;
+        else if (from != folder)
+            return QString();
+    }
+    return folder;
+}
+
 // The mark of a package superseded by a later finalisation of its product while its transfer
 // was on its way: it leaves the queue once the transfer stops, also after a restart.
 const QString superseded_mark = QStringLiteral("superseded");
@@ -621,11 +643,17 @@ void MainWindow::mark_superseded(const std::shared_ptr<ov::upload_package>& pack
           "finalisation's package %s sends as they are now; it is superseded once its transfer "
           "stops",
         qUtf8Printable(package->get_id()), qUtf8Printable(folder), qUtf8Printable(superseded_by));
+    // No further file of it starts: the later package sends them as they are now.
+    package->stop_after_transfer();
     // In its state file as well: a program that ends before the transfer stops finds the mark at
-    // its next start, and drops the package before it is sent again.
+    // its next start, and drops the package before it is sent again. Without the mark on the
+    // disk it comes back unmarked; the queue tells the operator so.
     QVariantMap data = package->get_userdata();
     data.insert(superseded_mark, true);
-    upload_provider_->set_package_userdata(package, data);
+    if (!upload_provider_->set_package_userdata(package, data))
+        qWarning("MainWindow: the mark of the superseded upload package %s could not be saved; "
+                 "after a restart it comes back unmarked",
+            qUtf8Printable(package->get_id()));
     const ov::upload_package* marked = package.get();
     // Queued: the provider, whose connection is older, books the new state first.
     connect(
@@ -656,6 +684,77 @@ void MainWindow::drop_packages_marked_superseded(const ov::upload_package* only)
             qUtf8Printable(ov::upload_package::state_to_printable(package->get_state())));
         drop_superseded_package(index);
     }
+}
+
+void MainWindow::supersede_restored_packages()
+{
+    if (!upload_provider_)
+        return;
+    // The supersede of a finalisation runs once its packages are queued: a kill in between, or a
+    // journal that could not be read at the next start, leaves both finalisations' packages in
+    // the queue. The later package of a kind sends what the kind's folder holds now, whatever
+    // became of its journal; the earlier one would send the later shot's files a second time, or
+    // fail for good at those the later shot replaced.
+    const auto& all = upload_provider_->get_packages();
+    for (std::size_t index = all.size(); index-- > 0;) {
+        const std::shared_ptr<ov::upload_package> earlier = all[index];
+        const QString key = earlier->get_userdata().value(QStringLiteral("kind")).toString();
+        if (key.isEmpty() || earlier->get_state() == ov::upload_package_state::done)
+            continue;
+        for (std::size_t later = index + 1; later < all.size(); ++later) {
+            const std::shared_ptr<ov::upload_package>& own = all[later];
+            if (own->get_userdata().value(QStringLiteral("kind")).toString() != key
+                || own->get_userdata().value(changed_files_mark).toBool()
+                || own->get_auto_clean_uuid() == earlier->get_auto_clean_uuid()
+                || own->get_state() == ov::upload_package_state::done
+                || !same_destination(*earlier, *own))
+                continue;
+            const QString folder = added_from(*own);
+            const QStringList files = earlier->get_local_files();
+            if (folder.isEmpty()
+                || !std::all_of(files.begin(), files.end(), [&folder](const QString& file) {
+                       return lies_inside(folder_key(file), folder);
+                   }))
+                continue;
+            qInfo("MainWindow: the restored upload package %s (%s) holds files of the folder %s, "
+                  "which the later finalisation's package %s sends as they are now; it is "
+                  "superseded",
+                qUtf8Printable(earlier->get_id()),
+                qUtf8Printable(ov::upload_package::state_to_printable(earlier->get_state())),
+                qUtf8Printable(folder), qUtf8Printable(own->get_id()));
+            drop_superseded_package(index);
+            break;
+        }
+    }
+}
+
+int MainWindow::hold_earlier_packages(const QString& product_folder, const QString& group)
+{
+    std::vector<std::shared_ptr<ov::upload_package>> earlier;
+    int waiting = 0;
+    if (upload_provider_ && !product_folder.isEmpty()) {
+        const QString folder = folder_key(product_folder);
+        for (const std::shared_ptr<ov::upload_package>& package :
+            upload_provider_->get_packages()) {
+            if (package->get_state() == ov::upload_package_state::done
+                || (!group.isEmpty() && package->get_auto_clean_uuid() == group))
+                continue;
+            const QStringList& files = package->get_local_files();
+            if (std::none_of(files.begin(), files.end(), [&folder](const QString& file) {
+                    return lies_inside(folder_key(file), folder);
+                }))
+                continue;
+            earlier.push_back(package);
+            if (package->get_state() != ov::upload_package_state::error
+                && !package->transfer_under_way())
+                ++waiting;
+        }
+    }
+    // Taken before the hold it replaces goes, so that nothing held is started in between.
+    std::shared_ptr<void> hold
+        = earlier.empty() ? nullptr : upload_provider_->hold_packages(earlier);
+    interrupted_product_hold_ = hold;
+    return waiting;
 }
 
 void MainWindow::tell_uploads_not_queued(const QStringList& kinds)
@@ -750,6 +849,7 @@ MainWindow::resumption MainWindow::resume_end_of_shot(bool at_program_start)
     QString text;
     QStringList without_metadata;
     QStringList causes;
+    QString product_folder;
     if (!damage.problem.isEmpty()) {
         // Its pictures are of a shot not known any more: never numbered over finalised ones,
         // kept where nothing is replaced.
@@ -779,6 +879,7 @@ MainWindow::resumption MainWindow::resume_end_of_shot(bool at_program_start)
         copier_.set_project_name(journal->project);
         copier_.set_project_id(journal->product_id);
         copier_.set_label_name(journal->label);
+        product_folder = copier_.get_path(path_type::project_root);
         bool queued_now = false;
         QStringList not_queued;
         QStringList unrecorded;
@@ -874,6 +975,22 @@ MainWindow::resumption MainWindow::resume_end_of_shot(bool at_program_start)
                          "reaching the project folders; they were not finalised.",
                         nullptr, completion.gone);
         }
+    }
+
+    // While the shot's end is not completed its files are half moved, half queued: the packages
+    // of an earlier finalisation of its product would send a mix of both shots, and its own
+    // packages, queued once it completes, would send them again. They wait for it; once it is
+    // completed the supersede decides about them.
+    if (outcome == resumption::blocked || outcome == resumption::uploads_waiting) {
+        const int waiting = hold_earlier_packages(product_folder, journal->uploads);
+        if (waiting > 0)
+            text += QStringLiteral("\n\n")
+                + tr("Until then, %n upload package(s) of an earlier finalisation of %1 / %2 "
+                     "wait in the upload queue.",
+                    nullptr, waiting)
+                      .arg(journal->project, journal->product_id);
+    } else {
+        interrupted_product_hold_.reset();
     }
 
     // What the resumption superseded is out of the queue: the restored packages may go now,

@@ -204,10 +204,12 @@ void tarsken_media_service_provider::resume()
         pending.empty() ? ov::upload_provider_state::ready : ov::upload_provider_state::uploading,
         QString());
     if (const auto front = front_package()) {
-        if (front->can_resume())
+        if (front->can_resume()) {
             front->resume();
-        else
+        } else {
             front->mark_not_started();
+            forget_started(front.get());
+        }
     }
     upload_timer.start();
 }
@@ -287,6 +289,7 @@ void tarsken_media_service_provider::on_upload_timer_tick()
     if (const auto package = std::dynamic_pointer_cast<tarsken_media_service_package>(front)) {
         if (!package->is_processing()) {
             change_state(ov::upload_provider_state::uploading, QString());
+            note_started(package.get());
             package->process();
         }
         return;

@@ -66,6 +66,11 @@ public:
     // cut a file short. A package restored in the uploading state that this run has not started
     // again has none.
     virtual bool transfer_under_way() const;
+    // Lets the transfer on its way end as it ends, and starts no further file: the package then
+    // reports paused, also when it is resumed. A package whose files another package of the
+    // queue sends as they are now (a later finalisation of its product) is stopped so.
+    void stop_after_transfer() { stopping = true; }
+    bool stops_after_transfer() const { return stopping; }
 
     // Starts the transfer and returns; it goes on from the event loop. Reports uploading, and
     // in the end exactly one of done or error, and only while first in its provider's queue.
@@ -124,6 +129,7 @@ protected:
 
 private:
     mutable QString save_error;
+    bool stopping = false;
 };
 
 } // namespace ov

@@ -365,6 +365,7 @@ void upload_provider::remove_package(std::size_t index)
     case upload_package_state::uploading:
     case upload_package_state::paused:
         take_out(pending, package.get());
+        take_out(held, package.get());
         break;
     case upload_package_state::error:
         take_out(failed, package.get());
@@ -390,9 +391,13 @@ void upload_provider::remove_package(std::size_t index)
     forget_state_file(package.get());
     if (started == package.get())
         started = nullptr;
-    // The last failed package gone: nothing is in error any more.
+    // The last failed package gone: nothing is in error any more. One that stopped half way
+    // and was the last to send leaves nothing that sends.
     if (state == upload_provider_state::error && failed.empty())
         change_state(upload_provider_state::ready, QString());
+    else if (state == upload_provider_state::uploading && pending.empty())
+        change_state(failed.empty() ? upload_provider_state::ready : upload_provider_state::error,
+            QString());
 }
 
 void upload_provider::restart_package(std::size_t index)
@@ -402,7 +407,10 @@ void upload_provider::restart_package(std::size_t index)
     const std::shared_ptr<upload_package> package = packages[index];
     if (!package || !package->can_restart())
         return;
-    pending.push_back(package);
+    if (is_held(package.get()))
+        held.push_back(package);
+    else
+        pending.push_back(package);
     take_out(failed, package.get());
     update_error_string();
     if (started == package.get())
@@ -464,6 +472,60 @@ std::shared_ptr<void> upload_provider::hold_starts()
     });
 }
 
+std::shared_ptr<void> upload_provider::hold_packages(
+    const std::vector<std::shared_ptr<upload_package>>& which)
+{
+    for (const std::shared_ptr<upload_package>& package : which) {
+        if (package && hold_counts[package.get()]++ == 0)
+            take_into_hold(package);
+    }
+    QPointer<upload_provider> self(this);
+    return std::shared_ptr<void>(nullptr, [self, which](void*) {
+        if (self)
+            self->release_hold(which);
+    });
+}
+
+bool upload_provider::is_held(const upload_package* package) const
+{
+    return hold_counts.value(package) > 0;
+}
+
+void upload_provider::take_into_hold(const std::shared_ptr<upload_package>& package)
+{
+    // The front package that this provider has started sends, or stopped half way and goes on
+    // from there when resumed: taken out, it would never be started again.
+    if (!holds(pending, package.get()) || is_started(package.get()))
+        return;
+    take_out(pending, package.get());
+    held.push_back(package);
+}
+
+void upload_provider::release_hold(const std::vector<std::shared_ptr<upload_package>>& which)
+{
+    std::vector<std::shared_ptr<upload_package>> back;
+    for (const std::shared_ptr<upload_package>& package : which) {
+        if (!package)
+            continue;
+        const auto count = hold_counts.find(package.get());
+        if (count == hold_counts.end() || --count.value() > 0)
+            continue;
+        hold_counts.erase(count);
+        if (take_out(held, package.get()))
+            back.push_back(package);
+    }
+    if (back.empty())
+        return;
+    // In the queue's order, behind the package that sends (which must stay in front).
+    std::stable_sort(back.begin(), back.end(),
+        [this](const std::shared_ptr<upload_package>& a, const std::shared_ptr<upload_package>& b) {
+            return row_of(a.get()) < row_of(b.get());
+        });
+    const bool front_started = !pending.empty() && is_started(pending.front().get());
+    pending.insert(pending.begin() + (front_started ? 1 : 0), back.begin(), back.end());
+    emit changed();
+}
+
 void upload_provider::on_upload_timer_tick()
 {
     start_front_package();
@@ -498,10 +560,16 @@ bool upload_provider::set_package_userdata(
     package->set_userdata(data);
     if (row_of(package.get()) < 0)
         return true;
-    return save_package_state(package);
+    return save_package_state(package, true);
 }
 
 bool upload_provider::save_package_state(const std::shared_ptr<upload_package>& package) const
+{
+    return save_package_state(package, false);
+}
+
+bool upload_provider::save_package_state(
+    const std::shared_ptr<upload_package>& package, bool changed) const
 {
     if (state_folder.isEmpty() || !package)
         return true;
@@ -532,7 +600,11 @@ bool upload_provider::save_package_state(const std::shared_ptr<upload_package>& 
             queued ? "it is lost if the program ends before it is sent" : "it is not queued");
         if (!queued)
             state_files.erase(file);
-        report_unsaved(*package, queued);
+        report_unsaved(*package,
+            changed      ? unsaved::not_changed
+                : queued ? unsaved::still_queued
+                         : unsaved::not_queued,
+            package->get_save_error());
         return false;
     }
     told_unsaved.remove(package.get());
@@ -542,18 +614,28 @@ bool upload_provider::save_package_state(const std::shared_ptr<upload_package>& 
     return true;
 }
 
-void upload_provider::report_unsaved(const upload_package& package, bool queued) const
+void upload_provider::report_unsaved(
+    const upload_package& package, unsaved what, const QString& cause) const
 {
-    if (queued) {
+    switch (what) {
+    case unsaved::still_queued:
         // Named once, not at every progress step, until a save of it works again.
         if (told_unsaved.contains(&package))
             return;
         told_unsaved.insert(&package);
         unsaved_report.still_queued << package.get_id();
-    } else {
+        break;
+    case unsaved::not_queued:
         unsaved_report.not_queued << package.get_id();
+        break;
+    case unsaved::not_changed:
+        if (!unsaved_report.not_changed.contains(package.get_id()))
+            unsaved_report.not_changed << package.get_id();
+        break;
+    case unsaved::not_removed:
+        unsaved_report.not_removed << package.get_id();
+        break;
     }
-    const QString cause = package.get_save_error();
     if (!cause.isEmpty() && !unsaved_report.causes.contains(cause))
         unsaved_report.causes << cause;
     if (unsaved_report.scheduled)
@@ -582,6 +664,14 @@ void upload_provider::send_unsaved_report()
         text += QStringLiteral("\n\n")
             + tr("Still queued, but lost if the program ends before they are sent:")
             + QLatin1Char('\n') + report.still_queued.join(QLatin1Char('\n'));
+    if (!report.not_changed.isEmpty())
+        text += QStringLiteral("\n\n")
+            + tr("Changed, but after a restart they come back as they were saved before:")
+            + QLatin1Char('\n') + report.not_changed.join(QLatin1Char('\n'));
+    if (!report.not_removed.isEmpty())
+        text += QStringLiteral("\n\n")
+            + tr("Taken out of the queue, but they come back after a restart:") + QLatin1Char('\n')
+            + report.not_removed.join(QLatin1Char('\n'));
     emit state_save_failed(text);
 }
 
@@ -665,8 +755,14 @@ void upload_provider::forget_state_file(const upload_package* package) const
     const auto file = state_files.find(package);
     if (file == state_files.end())
         return;
-    if (!file->path.isEmpty() && !QFile::remove(file->path) && QFile::exists(file->path))
-        qWarning("Could not delete the upload state file %s", qUtf8Printable(file->path));
+    QFile saved(file->path);
+    if (!file->path.isEmpty() && !saved.remove() && saved.exists()) {
+        qWarning("Could not delete the upload state file %s (%s); the package %s comes back "
+                 "after a restart",
+            qUtf8Printable(file->path), qUtf8Printable(saved.errorString()),
+            qUtf8Printable(package->get_id()));
+        report_unsaved(*package, unsaved::not_removed, saved.errorString());
+    }
     state_files.erase(file);
 }
 

@@ -113,8 +113,18 @@ public:
     std::shared_ptr<void> hold_starts();
     bool starts_held() const { return starts_held_count > 0; }
 
+    // While the returned token lives, none of `which` is started: each keeps its row, its state
+    // and its state file, and the packages queued behind it go on. The end of a shot that cannot
+    // be completed holds back the earlier packages of its product so, whose files it is
+    // replacing. A package this provider has started already goes on; one restarted meanwhile
+    // is held too. Once no token holds a package, it goes back into the queue, ahead of the
+    // packages not started yet. Holds nest.
+    std::shared_ptr<void> hold_packages(const std::vector<std::shared_ptr<upload_package>>& which);
+    bool is_held(const upload_package* package) const;
+
     // Gives a queued package new user data and writes its state file at once, so that the data
-    // survives a kill; false when the file could not be written (the data is set all the same).
+    // survives a kill; false when the file could not be written (the data is set all the same,
+    // and state_save_failed names the package as one that comes back as it was saved before).
     bool set_package_userdata(
         const std::shared_ptr<upload_package>& package, const QVariantMap& data);
 
@@ -140,10 +150,12 @@ signals:
     void changed();
     // State files could not be written: the text for the operator names the folder, the cause
     // the system gave (no space, permission denied, read-only file system), the packages that
-    // were refused (not queued) and the queued packages that are lost if the program ends before
-    // they are sent (their earlier state files, if any, are kept). One signal for every failure
-    // until the event loop runs again; a queued package is named once, until a save of it works
-    // again.
+    // were refused (not queued), the queued packages that are lost if the program ends before
+    // they are sent (their earlier state files, if any, are kept), the packages whose changed
+    // user data was not saved, and the packages taken out of the queue whose state files could
+    // not be removed (both come back after a restart as they were saved). One signal for every
+    // failure until the event loop runs again; a queued package is named once, until a save of
+    // it works again.
     void state_save_failed(QString text);
 
 protected:
@@ -167,6 +179,9 @@ protected:
     // Lets the next tick start the package again (a resume that the package cannot do itself).
     void forget_started(const upload_package* package);
     bool is_started(const upload_package* package) const;
+    // A concrete provider whose tick starts the front package itself says so, so that a hold
+    // never takes a package out of the queue while it sends.
+    void note_started(const upload_package* package) { started = package; }
 
     // Writes the package's state file now (deletes it for a package that is done). True when
     // there is no state folder.
@@ -186,6 +201,8 @@ private:
         std::size_t index = 0;
         QString path; // empty until written
     };
+    // What became of a package whose state file could not be written or removed.
+    enum class unsaved { not_queued, still_queued, not_changed, not_removed };
 
     void on_package_changed(upload_package* package);
     void on_package_progress(upload_package* package, int done, int total, int failed_count);
@@ -194,8 +211,12 @@ private:
     int row_of(const upload_package* package) const;
     std::size_t next_state_file_index(std::size_t position) const;
     void forget_state_file(const upload_package* package) const;
-    // A failed save of the package, for the next state_save_failed.
-    void report_unsaved(const upload_package& package, bool queued) const;
+    bool save_package_state(const std::shared_ptr<upload_package>& package, bool changed) const;
+    // A failed save (or removal) of the package's state file, for the next state_save_failed.
+    void report_unsaved(const upload_package& package, unsaved what, const QString& cause) const;
+    // Takes the package out of the queue's order while it is held.
+    void take_into_hold(const std::shared_ptr<upload_package>& package);
+    void release_hold(const std::vector<std::shared_ptr<upload_package>>& which);
     void send_unsaved_report();
     void save_untracked_packages() const;
     void set_aside(const QString& path) const;
@@ -207,6 +228,8 @@ private:
     struct unsaved_packages {
         QStringList not_queued;
         QStringList still_queued;
+        QStringList not_changed;
+        QStringList not_removed;
         QStringList causes;
         bool scheduled = false;
     };
@@ -214,6 +237,10 @@ private:
     // Queued packages named in a report, until a save of theirs works again.
     mutable QSet<const upload_package*> told_unsaved;
     const upload_package* started = nullptr;
+    // The held packages (hold_packages) by the number of tokens that hold them, and those of
+    // them taken out of `pending`, in the queue's order.
+    QHash<const upload_package*, int> hold_counts;
+    std::vector<std::shared_ptr<upload_package>> held;
 };
 
 } // namespace ov

@@ -11,7 +11,7 @@
 //     (killed at the named step of that completion, when one is given), and ends.
 //   end_of_shot_child upload <profile>
 //     starts, lets the window complete what was interrupted, and sends every queued package;
-//     ends when none is left (exit status 5 when one failed).
+//     ends when none is left to start (exit status 5 when one failed or is held back).
 //   end_of_shot_child reshoot <profile> <project> <product> <staging folder>
 //     finalises as "finalize" does, then lets the upload queue start its first package and
 //     starts no other while that one goes on; meanwhile the product is shot again (the staging
@@ -23,8 +23,9 @@
 //     finalises as "finalize" does, lets the upload queue start its first package, and once it
 //     sends, waits to be killed ("kill"), or ends as the window's close ends the program ("end").
 // With END_OF_SHOT_AT_STEP and END_OF_SHOT_RUN in the environment, the shell command
-// END_OF_SHOT_RUN runs once when the end of the shot reaches the step END_OF_SHOT_AT_STEP, and
-// the program goes on (a disk that runs full or turns read-only at that moment). With
+// END_OF_SHOT_RUN runs once when the end of the shot reaches the step END_OF_SHOT_AT_STEP (its
+// n-th time with "<step>#<n>", as the second Finalize of "reshoot"), and the program goes on (a
+// disk that runs full or turns read-only at that moment). With
 // END_OF_SHOT_THEN_AT_STEP and END_OF_SHOT_THEN_RUN as well, that second command runs once at
 // that later step (the disk given back).
 // Every modal box is answered at once and written to standard error as "box: <title>: <text>";
@@ -148,18 +149,27 @@ int main(int argc, char** argv)
     const QString kill_step = step == QLatin1String("temporary") ? QString() : step;
     struct command_at {
         QString step;
+        // The step's n-th time ("<step>#<n>"), counting from 1.
+        int time = 1;
         QByteArray command;
-        std::shared_ptr<std::atomic<bool>> ran = std::make_shared<std::atomic<bool>>(false);
+        std::shared_ptr<std::atomic<int>> reached_times = std::make_shared<std::atomic<int>>(0);
     };
     std::vector<command_at> commands(2);
     commands[0].step = qEnvironmentVariable("END_OF_SHOT_AT_STEP");
     commands[0].command = qgetenv("END_OF_SHOT_RUN");
     commands[1].step = qEnvironmentVariable("END_OF_SHOT_THEN_AT_STEP");
     commands[1].command = qgetenv("END_OF_SHOT_THEN_RUN");
+    for (command_at& at : commands) {
+        const int mark = at.step.lastIndexOf(QLatin1Char('#'));
+        if (mark > 0) {
+            at.time = at.step.mid(mark + 1).toInt();
+            at.step = at.step.left(mark);
+        }
+    }
     if (!kill_step.isEmpty() || !commands.front().step.isEmpty()) {
         finalisation_journal::set_step_hook([kill_step, commands](const QString& reached) {
             for (const command_at& at : commands) {
-                if (at.step.isEmpty() || reached != at.step || at.ran->exchange(true))
+                if (at.step.isEmpty() || reached != at.step || ++*at.reached_times != at.time)
                     continue;
                 std::cout << "running at " << reached.toStdString() << std::endl;
                 // Its exit status says nothing here: a command that fills a disk ends in an
@@ -302,14 +312,9 @@ int main(int argc, char** argv)
         ov::upload_provider* queue = window->upload_provider();
         if (!queue)
             return 7;
-        const bool sent = wait_until([queue] {
-            for (const auto& package : queue->get_packages()) {
-                if (package->get_state() != ov::upload_package_state::done
-                    && package->get_state() != ov::upload_package_state::error)
-                    return false;
-            }
-            return true;
-        });
+        // Until nothing is left to start: a package the queue holds back (of a product whose
+        // finalisation is not completed) is not started in this run.
+        const bool sent = wait_until([queue] { return queue->get_pending().empty(); });
         int done = 0;
         for (const auto& package : queue->get_packages())
             done += package->get_state() == ov::upload_package_state::done ? 1 : 0;

@@ -4,9 +4,11 @@
 // finalised. The web spin's export (and the panorama tiles) moves as a whole folder that replaces
 // the first shot's, with other names, more or fewer files. Then the queue sends everything to
 // s3rver through a recording proxy: the bucket gets every file of the product's folders once
-// (the first package, which had started, sends its kind once more), with the second shot's bytes;
-// none of the first shot's files that the second shot replaced is sent, no package fails, and
-// every clean-up group ends.
+// (and the one the first package had on its way a second time: that package starts no other),
+// with the second shot's bytes; none of the first shot's files that the second shot replaced is
+// sent, no package fails, and every clean-up group ends. The same when the later finalisation's
+// supersede did not run: its journal cut after a kill, the workspace or the upload queue's
+// folder read-only at the start after it.
 #include "end_of_shot_kill_support.h"
 
 #include "http_test_proxy.h"
@@ -120,6 +122,17 @@ class tst_end_of_shot_reshoot : public QObject {
         return ok;
     }
 
+    // The key of the first object put through the proxy since `first`.
+    QString first_put_since(int first) const
+    {
+        const QList<http_test_proxy::request_head>& requests = proxy->requests();
+        for (int i = first; i < requests.size(); ++i) {
+            if (requests[i].method == "PUT")
+                return QUrl::fromPercentEncoding(requests[i].path.split('?').first()).mid(7);
+        }
+        return QString();
+    }
+
     // What the bucket must hold after the product's last shot: every file of its kinds' folders,
     // under "<project>/<product>/<kind>/" and its path in the folder, with its bytes.
     QMap<QString, QString> expected_objects(const QString& product, const QList<kind>& kinds) const
@@ -213,7 +226,15 @@ private slots:
         if (running) {
             const QString staging = dir.path() + "/staging";
             QVERIFY(take_shot(staging, 2, seven, second_spin, second_tiles));
-            second = run_child({ "reshoot", profile_path, "Spring", product, staging });
+            // The first package's first put waits for its answer until the product has been
+            // shot and finalised again.
+            proxy->hold(true);
+            second = run_child({ "reshoot", profile_path, "Spring", product, staging },
+                [this](QProcess&, const QString& output) {
+                    if (output.contains("finalized again"))
+                        proxy->hold(false);
+                });
+            proxy->hold(false);
             QVERIFY2(!second.crashed && second.exit_code == 0, describe(second).constData());
             QVERIFY(second.output.contains("first package started"));
             QVERIFY(second.output.contains("finalized again"));
@@ -237,13 +258,16 @@ private slots:
         }
         QCOMPARE(second.told(), QStringList());
 
-        // Every file of the product's folders, once; the kind whose package had started when the
-        // product was shot again is sent once more, whole, by the second shot's package.
+        // Every file of the product's folders, once; the picture whose put was on its way when
+        // the product was shot again once more, by the second shot's package: the first
+        // package starts no other.
         const QMap<QString, QString> objects = expected_objects(product, kinds);
         const QMap<QString, int> puts = puts_since(first);
         QCOMPARE(puts.keys(), objects.keys());
+        const QString on_its_way = first_put_since(first);
+        QVERIFY2(!running || on_its_way.contains("/originals/"), qPrintable(on_its_way));
         for (auto it = puts.begin(); it != puts.end(); ++it) {
-            const int expected = running && it.key().contains("/originals/") ? 2 : 1;
+            const int expected = running && it.key() == on_its_way ? 2 : 1;
             QVERIFY2(
                 it.value() == expected, qPrintable(it.key() + ": " + QString::number(it.value())));
         }
@@ -300,6 +324,12 @@ private slots:
         QTest::newRow("first package sending, program killed before it stopped")
             << "killed after the supersede"
             << "" << false;
+        // The queue's disk full as the second finalisation supersedes: the mark is not saved,
+        // and the package comes back unmarked.
+        QTest::newRow("first package sending, its mark not saved, program killed before it "
+                      "stopped")
+            << "killed after the supersede, mark not saved"
+            << "" << false;
         QTest::newRow("first package paused half way") << "paused"
                                                        << "" << false;
         QTest::newRow("program killed while it sent") << "killed while sending"
@@ -327,8 +357,11 @@ private slots:
         data = dir.path() + "/data";
         qputenv("XDG_DATA_HOME", data.toUtf8());
         std::unique_ptr<test_support::small_disk> small;
-        if (way == "group not saved") {
-            small = std::make_unique<test_support::small_disk>(workspace, 512 * 1024);
+        const QString queue_folder = data + "/Orvantis/Tessaline/amazon-s3";
+        const bool mark_not_saved = way == "killed after the supersede, mark not saved";
+        if (way == "group not saved" || mark_not_saved) {
+            small = std::make_unique<test_support::small_disk>(
+                mark_not_saved ? queue_folder : workspace, 512 * 1024);
             if (!small->mounted())
                 QSKIP("this machine allows no mounts");
         }
@@ -377,16 +410,24 @@ private slots:
                 QVERIFY2(ok(started), describe(started).constData());
                 told += started.told();
             }
-        } else if (way == "sending" || way == "paused" || way == "killed after the supersede") {
+        } else if (way == "sending" || way == "paused"
+            || way.startsWith("killed after the supersede")) {
             const QString staging = dir.path() + "/staging";
             QVERIFY(take_shot(staging, 2, false, second_spin, {}));
             // The first package's first file waits for its answer until the product has been
             // shot and finalised again (or the program is killed then).
-            const bool killed = way == "killed after the supersede";
+            const bool killed = way.startsWith("killed after the supersede");
             if (way == "paused")
                 qputenv("RESHOOT_FIRST_PACKAGE", "paused");
             else
                 proxy->hold(true);
+            if (mark_not_saved) {
+                qputenv("END_OF_SHOT_AT_STEP", "superseding#2");
+                qputenv("END_OF_SHOT_RUN",
+                    QString("head -c 100000000 /dev/zero > '%1/.filler'")
+                        .arg(queue_folder)
+                        .toUtf8());
+            }
             const run_result second
                 = run_child({ "reshoot", profile_path, "Spring", product, staging },
                     [this, killed](QProcess& child, const QString& output) {
@@ -399,7 +440,21 @@ private slots:
                     });
             proxy->hold(false);
             qunsetenv("RESHOOT_FIRST_PACKAGE");
+            qunsetenv("END_OF_SHOT_AT_STEP");
+            qunsetenv("END_OF_SHOT_RUN");
             QVERIFY2(killed ? second.crashed : ok(second), describe(second).constData());
+            if (mark_not_saved) {
+                QVERIFY2(
+                    second.output.contains("running at superseding"), describe(second).constData());
+                small->free_space();
+                // The first package came back as it was before the supersede.
+                for (const QString& path : files_below(data, "*.item"))
+                    QVERIFY(!QJsonDocument::fromJson(read(path))
+                                 .object()
+                                 .value("userdata")
+                                 .toObject()
+                                 .contains("superseded"));
+            }
             if (way == "paused")
                 QVERIFY2(
                     second.output.contains("first package paused"), describe(second).constData());
@@ -429,7 +484,7 @@ private slots:
         }
         if (way != "sending" && way != "paused") {
             // A package marked superseded while it sent leaves the queue at the start, unsent.
-                        if (way == "killed after the supersede")
+            if (way.startsWith("killed after the supersede"))
                 QCOMPARE(files_below(data, "*.item").size(), 2);
             // The completion's metadata takes longer than the queue's first tick: a queue not
             // held back until the resumption has superseded would send the first package then.
@@ -467,6 +522,221 @@ private slots:
             const QString key = QString("Spring/%1/korvelle/korvelle/%2").arg(product, name);
             QCOMPARE(object_bytes(key), QString("shot 2 %1").arg(name).toUtf8());
         }
+
+        // Nothing left in the queue, and both clean-up groups ended.
+        QCOMPARE(state_files_per_id(data), (QMap<QString, int> {}));
+        QCOMPARE(query_row(database(),
+                     "select count(*), sum(counter), count(uuid) from upload_autoclean"),
+            (QVariantList { 2, 0, 0 }));
+    }
+
+    // The product's pictures (of the same names in both shots) and its web spin, shot again
+    // while the first shot's packages wait, where the second finalisation cannot supersede them
+    // as it ends: it is killed after it queued its packages (or as it begins to supersede) and
+    // its journal is then found cut in half, so that the start that uploads can only set it
+    // aside; it is killed in its moves and the workspace is read-only at the next start, so that
+    // its end cannot be completed; it is killed after it queued its packages and the upload
+    // queue's folder is read-only at the start that supersedes the first ones, so that their
+    // state files stay. Or the first package sends its pictures when the product is finalised
+    // again, and the put on its way is let through or refused. Each time the first shot's
+    // packages send nothing but the put that was on its way: every file of the product's folders
+    // reaches the bucket once with the second shot's bytes, no package fails or is left, no
+    // state file stays, both clean-up groups end, and the operator reads what happened.
+    void the_later_finalisation_supersedes_where_its_end_cannot_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("same_spin");
+        for (const char* step : { "noted 2", "superseding" }) {
+            QTest::addRow("journal cut after a kill at %s, web spin of other names", step)
+                << "journal cut" << step << false;
+            QTest::addRow("journal cut after a kill at %s, web spin of the same names", step)
+                << "journal cut" << step << true;
+        }
+        QTest::newRow("workspace read-only at the start after a kill in the moves")
+            << "workspace read-only"
+            << "moved 1" << false;
+        QTest::newRow("upload queue's folder read-only at the start after noted 2")
+            << "queue folder read-only"
+            << "noted 2" << false;
+        QTest::newRow("first pictures package marked while its put is on its way, let through")
+            << "put let through"
+            << "" << false;
+        QTest::newRow("first pictures package marked while its put is on its way, refused")
+            << "put refused"
+            << "" << false;
+    }
+
+    void the_later_finalisation_supersedes_where_its_end_cannot()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, step);
+        QFETCH(bool, same_spin);
+        const QList<kind> kinds { { "originals", "Originals", "TempCamera", false },
+            { "korvelle", "HTML 360", "TempHtml360", true } };
+        const QStringList first_spin { "page0.html", "page1.html", "page2.html" };
+        const QStringList second_spin
+            = same_spin ? first_spin : QStringList { "spin0.html", "spin1.html", "spin2.html" };
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        workspace = dir.path() + "/workspace";
+        data = dir.path() + "/data";
+        qputenv("XDG_DATA_HOME", data.toUtf8());
+        const QString queue_folder = data + "/Orvantis/Tessaline/amazon-s3";
+        std::unique_ptr<test_support::small_disk> disk;
+        if (way == "workspace read-only" || way == "queue folder read-only") {
+            disk = std::make_unique<test_support::small_disk>(
+                way == "workspace read-only" ? workspace : queue_folder, 4 * 1024 * 1024);
+            if (!disk->mounted())
+                QSKIP("this machine allows no mounts");
+        }
+        write_s3_settings(workspace, 1, proxy->endpoint(), "S3RVER", { "originals", "korvelle" });
+        profile_path = dir.path() + "/profile.json";
+        QVERIFY(write_s3_profile(profile_path, false));
+        const QString product = QString("R%1").arg(++shots);
+        const QString originals = "Originals for Spring/" + product;
+        const QString spin = "360 Korvelle for Spring/" + product;
+        const int first = proxy->requests().size();
+        const auto ok
+            = [](const run_result& result) { return !result.crashed && result.exit_code == 0; };
+        QVERIFY(take_shot(workspace, 1, false, first_spin, {}));
+
+        QStringList told;
+        if (way == "put let through" || way == "put refused") {
+            const QString staging = dir.path() + "/staging";
+            QVERIFY(take_shot(staging, 2, false, second_spin, {}));
+            proxy->hold(true);
+            const run_result second
+                = run_child({ "reshoot", profile_path, "Spring", product, staging },
+                    [this, way](QProcess&, const QString& output) {
+                        if (!output.contains("finalized again"))
+                            return;
+                        if (way == "put refused")
+                            proxy->refuse_held();
+                        else
+                            proxy->hold(false);
+                    });
+            proxy->hold(false);
+            QVERIFY2(ok(second), describe(second).constData());
+            QVERIFY2(second.output.contains("uploaded 2 of 2"), describe(second).constData());
+            QCOMPARE(second.told(), QStringList());
+        } else {
+            const run_result finalized
+                = run_child({ "finalize", profile_path, "Spring", product, "none" });
+            QVERIFY2(ok(finalized), describe(finalized).constData());
+            QCOMPARE(finalized.told(), QStringList());
+            QVERIFY(take_shot(workspace, 2, false, second_spin, {}));
+            const run_result killed
+                = run_child({ "finalize", profile_path, "Spring", product, step });
+            QVERIFY2(killed.crashed && killed.output.contains("killed at " + step),
+                describe(killed).constData());
+            // Both shots' packages, or the first shot's alone when the second was killed before
+            // it queued its own.
+            const int each = way == "workspace read-only" ? 1 : 2;
+            QCOMPARE(state_files_per_id(data),
+                (QMap<QString, int> { { originals, each }, { spin, each } }));
+
+            if (way == "journal cut") {
+                const QString journal = workspace + "/.finalisation-journal";
+                const QByteArray whole = read(journal);
+                QVERIFY(!whole.isEmpty());
+                QVERIFY(save_bytes(journal, whole.left(whole.size() / 2)));
+            } else {
+                QVERIFY(disk->set_read_only(true));
+                const int before = proxy->requests().size();
+                const run_result held = run_child(
+                    { way == "workspace read-only" ? "upload" : "start", profile_path });
+                QVERIFY(disk->set_read_only(false));
+                QVERIFY2(!held.crashed, describe(held).constData());
+                // Nothing of the product is sent meanwhile.
+                QCOMPARE(puts_since(before), (QMap<QString, int> {}));
+                const QStringList said = held.told();
+                told += said.filter(QRegularExpression("no longer there|failed"));
+                if (way == "workspace read-only") {
+                    // Its end cannot be completed: the first shot's packages wait for it. The
+                    // web spin's folder was its first move, so the first shot's package of it
+                    // came back failed ("no longer there"); the pictures' package waits.
+                    QVERIFY2(held.exit_code == 5 && held.output.contains("uploaded 0 of 2"),
+                        describe(held).constData());
+                    QCOMPARE(said.size(), 1);
+                    QVERIFY2(said.first().startsWith(
+                                 "box: Interrupted finalisation not completed: The finalisation "
+                                 "of Spring / "
+                                 + product + " was interrupted and cannot be completed yet")
+                            && said.first().contains("Read-only file system")
+                            && said.first().contains(
+                                "  Until then, 1 upload package(s) of an earlier finalisation of "
+                                "Spring / "
+                                + product + " wait in the upload queue.  "),
+                        qPrintable(said.join('\n')));
+                    QCOMPARE(state_files_per_id(data),
+                        (QMap<QString, int> { { originals, 1 }, { spin, 1 } }));
+                } else {
+                    // The first shot's packages leave the queue; their state files stay, and
+                    // the operator reads that they come back.
+                    QVERIFY2(ok(held), describe(held).constData());
+                    QCOMPARE(said.size(), 2);
+                    const QString not_removed
+                        = "box: Upload queue not saved: The upload queue could not "
+                          "save its state in "
+                        + queue_folder
+                        + " Read-only file system  Taken out of the queue, but they come back "
+                          "after a restart: ";
+                    QVERIFY2(said.contains(not_removed + spin + " " + originals)
+                            || said.contains(not_removed + originals + " " + spin),
+                        qPrintable(said.join('\n')));
+                    QVERIFY2(said.contains("box: Interrupted finalisation completed: The "
+                                           "finalisation of Spring / "
+                                 + product + " was interrupted. It has been completed now."),
+                        qPrintable(said.join('\n')));
+                    QCOMPARE(state_files_per_id(data),
+                        (QMap<QString, int> { { originals, 2 }, { spin, 2 } }));
+                }
+            }
+
+            const run_result uploaded = run_child({ "upload", profile_path });
+            QVERIFY2(ok(uploaded), describe(uploaded).constData());
+            QVERIFY2(uploaded.output.contains("uploaded 2 of 2"), describe(uploaded).constData());
+            const QStringList said = uploaded.told();
+            told += said;
+            if (way == "journal cut") {
+                QCOMPARE(said.size(), 1);
+                QVERIFY2(said.first().startsWith("box: Finalisation journal damaged: "),
+                    qPrintable(said.first()));
+            } else if (way == "workspace read-only") {
+                QCOMPARE(said.size(), 1);
+                QVERIFY2(said.first().startsWith("box: Interrupted finalisation completed: The "
+                                                 "finalisation of Spring / "
+                             + product + " was interrupted. It has been completed now."),
+                    qPrintable(said.first()));
+            } else {
+                QCOMPARE(said, QStringList());
+            }
+        }
+
+        // Every file of the product's folders, once, with the second shot's bytes; the picture
+        // whose put was on its way once more, by the second shot's package.
+        const QMap<QString, QString> objects = expected_objects(product, kinds);
+        const QMap<QString, int> puts = puts_since(first);
+        QCOMPARE(puts.keys(), objects.keys());
+        const QString on_its_way = way.startsWith("put ") ? first_put_since(first) : QString();
+        QVERIFY2(
+            on_its_way.isEmpty() || on_its_way.contains("/originals/"), qPrintable(on_its_way));
+        for (auto it = puts.begin(); it != puts.end(); ++it) {
+            const int expected = it.key() == on_its_way ? 2 : 1;
+            QVERIFY2(
+                it.value() == expected, qPrintable(it.key() + ": " + QString::number(it.value())));
+        }
+        for (auto it = objects.begin(); it != objects.end(); ++it)
+            QVERIFY2(object_bytes(it.key()) == read(it.value()), qPrintable(it.key()));
+        for (const QString& name : second_spin) {
+            const QString key = QString("Spring/%1/korvelle/korvelle/%2").arg(product, name);
+            QCOMPARE(object_bytes(key), QString("shot 2 %1").arg(name).toUtf8());
+        }
+        for (const QString& line : told)
+            QVERIFY2(!line.contains("no longer there") && !line.contains("failed"),
+                qPrintable(told.join('\n')));
 
         // Nothing left in the queue, and both clean-up groups ended.
         QCOMPARE(state_files_per_id(data), (QMap<QString, int> {}));

@@ -819,25 +819,44 @@ private slots:
 
     // The same at the media service, where the place is a vehicle's view: an earlier exterior
     // package of this vehicle goes once this finalisation's is queued; one of another vehicle,
-    // or of another view, whose files lie in the same folder, stays.
+    // or of another view, whose files lie in the same folder, stays. One that came back from a
+    // restart in the uploading state has nothing on its way and goes at once; one whose request
+    // is on its way stays until its answer came, then starts no file and goes.
     void supersede_takes_only_the_same_vehicle_and_view_data()
     {
         QTest::addColumn<QString>("vin");
         QTest::addColumn<QString>("view");
+        QTest::addColumn<QString>("state");
         QTest::addColumn<bool>("superseded");
         QTest::newRow("this vehicle's exterior") << "1M8GDM9AXKP042788"
-                                                 << "EXTERIOR" << true;
+                                                 << "EXTERIOR"
+                                                 << "waiting" << true;
         QTest::newRow("another vehicle") << "1M8GDM9AXKP042799"
-                                         << "EXTERIOR" << false;
+                                         << "EXTERIOR"
+                                         << "waiting" << false;
         QTest::newRow("another view") << "1M8GDM9AXKP042788"
-                                      << "INTERIOR" << false;
+                                      << "INTERIOR"
+                                      << "waiting" << false;
+        QTest::newRow("this vehicle's exterior, restored while it sent") << "1M8GDM9AXKP042788"
+                                                                         << "EXTERIOR"
+                                                                         << "uploading" << true;
+        QTest::newRow("this vehicle's exterior, its request on its way") << "1M8GDM9AXKP042788"
+                                                                         << "EXTERIOR"
+                                                                         << "sending" << true;
     }
 
     void supersede_takes_only_the_same_vehicle_and_view()
     {
         QFETCH(QString, vin);
         QFETCH(QString, view);
+        QFETCH(QString, state);
         QFETCH(bool, superseded);
+        sim::media_service service;
+        QVERIFY(service.listen());
+        service.set_credentials(
+            tarsken_media_service_provider::testing.username.default_value.toString(),
+            tarsken_media_service_provider::testing.password.default_value.toString());
+        qputenv("TARSKEN_API_URL", service.base_url().toUtf8());
         studio s;
         s.set(settings_keys::tarsken_api_env, 1u);
         s.set(settings_keys::tarsken_dealer_country, "de");
@@ -856,15 +875,27 @@ private slots:
         earlier->set_userdata({ { "kind", QStringLiteral("EXTERIOR") } });
         earlier->set_auto_clean_uuid(group);
         QVERIFY(provider->enqueue_package(earlier));
+        if (state == "uploading") {
+            earlier->change_state(ov::upload_package_state::uploading);
+            QCoreApplication::processEvents();
+        } else if (state == "sending") {
+            // Its request for the upload addresses waits for its answer.
+            service.set_holding(true);
+            provider->enable();
+            QTRY_VERIFY_WITH_TIMEOUT(service.requests_to("360").size() == 1, wait_ms);
+            provider->disable();
+        }
 
-        QVERIFY(add_files(s.path(path_type::temp_html_360) + "/korvelle", { "spin0.html" }));
+        // The second shot's web spin, of the same name.
+        QVERIFY(add_files(s.path(path_type::temp_html_360) + "/korvelle", { "page0.html" }));
         QVERIFY(add_pictures(s.path(path_type::temp_camera), 2));
         access::set_current_shot_type(w, shot_type::shot_360);
         access::run_finalize(w);
         QCOMPARE(access::current_shot_type(w), shot_type::none);
 
         const auto& all = provider->get_packages();
-        QCOMPARE(std::find(all.begin(), all.end(), earlier) == all.end(), superseded);
+        const auto held
+            = [&all, &earlier] { return std::find(all.begin(), all.end(), earlier) != all.end(); };
         int exterior = 0;
         for (const auto& package : all) {
             const auto* media = qobject_cast<const tarsken_media_service_package*>(package.get());
@@ -872,6 +903,18 @@ private slots:
                 && media->get_view_type() == "EXTERIOR";
         }
         QCOMPARE(exterior, 1);
+        if (state == "sending") {
+            // Marked, in its state file too, and left to end what is on its way.
+            QVERIFY(held());
+            QVERIFY(earlier->get_userdata().value("superseded").toBool());
+            QCOMPARE(w.database().get_auto_clean_packages_remaining(group), 1);
+            // Its answer comes: no file of it is sent after, and it leaves.
+            service.set_holding(false);
+            QTRY_VERIFY_WITH_TIMEOUT(!held() || !service.requests_to("upload").isEmpty(), wait_ms);
+            QCOMPARE(service.requests_to("upload").size(), 0);
+            QCOMPARE(earlier->get_state(), ov::upload_package_state::paused);
+        }
+        QCOMPARE(held(), !superseded);
         QCOMPARE(w.database().get_auto_clean_packages_remaining(group), superseded ? 0 : 1);
     }
 

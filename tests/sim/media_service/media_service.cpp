@@ -136,6 +136,22 @@ media_service::media_service(QObject* parent)
 
 media_service::~media_service() = default;
 
+void media_service::set_holding(bool on)
+{
+    holding_ = on;
+    if (on)
+        return;
+    const QList<held_answer> due = held_;
+    held_.clear();
+    for (const held_answer& h : due) {
+        if (!h.socket || !connections_.contains(h.socket))
+            continue;
+        connections_[h.socket].busy = false;
+        write_answer(h.socket, h.index, h.a);
+        read_from(h.socket);
+    }
+}
+
 bool media_service::listen(const QHostAddress& address, quint16 port)
 {
     return server_->listen(address, port);
@@ -464,6 +480,11 @@ void media_service::handle(QTcpSocket* socket, request_record record, int index)
     if (!have_answer)
         a = route(record);
 
+    if (holding_) {
+        connections_[socket].busy = true;
+        held_.append({ QPointer<QTcpSocket>(socket), index, a });
+        return;
+    }
     if (answer_delay_ms_ <= 0) {
         write_answer(socket, index, a);
         return;

@@ -60,6 +60,7 @@
 #include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -164,6 +165,9 @@ public:
     void set_upload_pace(int bytes, int interval_ms);
     // Every answer is sent this long after its request is complete.
     void set_answer_delay(int ms) { answer_delay_ms_ = ms; }
+    // While on, every answer waits (its request taken as usual, as by a slow network); off
+    // sends those that wait, each on its own connection, in the order they came.
+    void set_holding(bool on);
     // How connections that carried an upload end: `delay_ms` after each upload's answer for
     // later and time_out (which sends its 408 then), once `body_bytes` of a later upload's body
     // arrived for in_next_upload (0: at its head). Such a cut upload is recorded with status
@@ -232,6 +236,12 @@ private:
         QList<QPair<QByteArray, QByteArray>> extra_headers;
     };
 
+    struct held_answer {
+        QPointer<QTcpSocket> socket;
+        int index = 0;
+        answer a;
+    };
+
     void on_new_connection();
     void read_from(QTcpSocket* socket);
     bool parse_head(connection& c, QTcpSocket* socket);
@@ -273,6 +283,8 @@ private:
     int pace_bytes_ = 0;
     int pace_interval_ms_ = 0;
     int answer_delay_ms_ = 0;
+    bool holding_ = false;
+    QList<held_answer> held_;
     kept_close kept_close_ = kept_close::never;
     int kept_close_delay_ms_ = 0;
     qint64 kept_close_bytes_ = 0;

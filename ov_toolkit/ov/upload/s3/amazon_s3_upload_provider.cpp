@@ -200,6 +200,7 @@ void amazon_s3_upload_provider::on_upload_timer_tick()
         return;
     change_state(upload_provider_state::uploading, QString());
     package->set_clients(d->s3, d->sns, get_client_problem());
+    note_started(package.get());
     package->process();
 }
 
@@ -239,10 +240,12 @@ void amazon_s3_upload_provider::resume()
     if (!pending.empty()) {
         if (const auto package
             = std::dynamic_pointer_cast<amazon_s3_upload_package>(pending.front())) {
-            if (package->can_resume())
+            if (package->can_resume()) {
                 package->resume();
-            else
+            } else {
                 package->clear_started();
+                forget_started(package.get());
+            }
         }
     }
     upload_timer.start();

@@ -529,6 +529,78 @@ private slots:
         QCOMPARE(ids(provider.get_failed()), QStringList { "a" });
     }
 
+    // Held packages keep their rows and are not started; the packages behind them go on. Once
+    // the last token that holds one is gone it goes back ahead of the packages not started yet,
+    // behind the one that sends. A package the provider has started is never taken out; one
+    // restarted while held is held; one removed while held does not come back.
+    void held_packages_wait_while_the_rest_goes()
+    {
+        manual_provider provider;
+        provider.enable();
+        const package_ptr a = make("a"), b = make("b"), c = make("c"), d = make("d");
+        for (const auto& p : { a, b, c, d })
+            QVERIFY(provider.enqueue_package(p));
+
+        std::shared_ptr<void> hold = provider.hold_packages({ a, b });
+        std::shared_ptr<void> again = provider.hold_packages({ b });
+        QVERIFY(provider.is_held(a.get()));
+        QVERIFY(!provider.is_held(c.get()));
+        QCOMPARE(ids(provider.get_pending()), QStringList({ "c", "d" }));
+        QCOMPARE(ids(provider.get_packages()), QStringList({ "a", "b", "c", "d" }));
+        provider.tick();
+        QCOMPARE(a->process_calls, 0);
+        QCOMPARE(c->process_calls, 1);
+
+        // c sends: a hold on it leaves it in front.
+        std::shared_ptr<void> on_c = provider.hold_packages({ c });
+        QCOMPARE(ids(provider.get_pending()), QStringList({ "c", "d" }));
+        on_c.reset();
+
+        // Released while c sends: a goes back behind it, ahead of d; b is still held.
+        hold.reset();
+        QVERIFY(!provider.is_held(a.get()));
+        QVERIFY(provider.is_held(b.get()));
+        QCOMPARE(ids(provider.get_pending()), QStringList({ "c", "a", "d" }));
+        c->send_file(true);
+        c->send_file(true);
+        settle();
+        provider.tick();
+        QCOMPARE(a->process_calls, 1);
+        QCOMPARE(b->process_calls, 0);
+
+        // Removed while held: gone for good.
+        provider.remove_package(1);
+        again.reset();
+        QCOMPARE(ids(provider.get_pending()), QStringList({ "a", "d" }));
+        QCOMPARE(ids(provider.get_packages()), QStringList({ "a", "c", "d" }));
+
+        // Failed, then restarted while held: it waits for the release.
+        a->fail("boom");
+        settle();
+        hold = provider.hold_packages({ a });
+        provider.restart_package(0);
+        QCOMPARE(ids(provider.get_pending()), QStringList({ "d" }));
+        hold.reset();
+        QCOMPARE(ids(provider.get_pending()), QStringList({ "a", "d" }));
+    }
+
+    // A package that stopped half way and leaves the queue as the last one that sent leaves a
+    // queue that is ready, not one that goes on uploading.
+    void removing_the_last_stopped_package_ends_the_upload()
+    {
+        manual_provider provider;
+        provider.enable();
+        const package_ptr a = make("a");
+        QVERIFY(provider.enqueue_package(a));
+        provider.tick();
+        settle();
+        QCOMPARE(provider.get_state(), upload_provider_state::uploading);
+        a->change_state(upload_package_state::paused);
+        settle();
+        provider.remove_package(0);
+        QCOMPARE(provider.get_state(), upload_provider_state::ready);
+    }
+
     void removed_package_is_forgotten()
     {
         manual_provider provider;
@@ -835,6 +907,48 @@ private slots:
                   "\n\nStill queued, but lost if the program ends before they are sent:\na");
         // The earlier state of a is still there, whole.
         QCOMPARE(read_json(folder + "/" + item_name(1, "a")).value("state").toInt(), 0);
+    }
+
+    // A package taken out of the queue whose state file cannot be removed, and a package whose
+    // new user data cannot be saved, come back after a restart as they were saved: the operator
+    // is told so, with the cause, like every other save that failed.
+    void state_files_not_removed_or_changed_are_told()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("queue");
+        test_support::small_disk small(folder, 256 * 1024);
+        if (!small.mounted())
+            QSKIP("this machine allows no mounts");
+        manual_provider provider;
+        provider.set_parameters(QSettings());
+        provider.set_state_folder(folder);
+        provider.enable();
+        QSignalSpy told(&provider, &ov::upload_provider::state_save_failed);
+        const package_ptr a = make("a"), b = make("b"), c = make("c");
+        for (const auto& p : { a, b, c })
+            QVERIFY(provider.enqueue_package(p));
+
+        QVERIFY(small.set_read_only(true));
+        QVERIFY(!provider.set_package_userdata(a, { { "superseded", true } }));
+        QCOMPARE(a->get_userdata().value("superseded").toBool(), true);
+        provider.remove_package(2);
+        provider.remove_package(1);
+        settle();
+        QVERIFY(small.set_read_only(false));
+
+        QCOMPARE(told.count(), 1);
+        QCOMPARE(told.first().first().toString(),
+            "The upload queue could not save its state in\n" + folder + "\n"
+                + QString::fromLocal8Bit(std::strerror(EROFS))
+                + "\n\nChanged, but after a restart they come back as they were saved before:\na"
+                  "\n\nTaken out of the queue, but they come back after a restart:\nc\nb");
+        QCOMPARE(item_files(folder),
+            QStringList({ item_name(1, "a"), item_name(2, "b"), item_name(3, "c") }));
+        QVERIFY(!read_json(folder + "/" + item_name(1, "a"))
+                     .value("userdata")
+                     .toObject()
+                     .contains("superseded"));
+        QCOMPARE(ids(provider.get_packages()), QStringList { "a" });
     }
 
     void unwritable_state_is_reported()

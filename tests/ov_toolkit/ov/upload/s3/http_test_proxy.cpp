@@ -21,6 +21,7 @@ struct http_test_proxy::connection {
     int awaiting = -1; // the forwarded request whose answer is due, in `seen`
     bool answer_began = false; // anything of the peer's answer to it came
     bool client_gone = false; // the client closed first: the peer's close follows from it
+    bool refusing = false; // the peer's answer to the request held is replaced by a failure
 };
 
 QList<http_test_proxy::request_head> http_test_proxy::requests() const
@@ -93,6 +94,31 @@ void http_test_proxy::hold(bool on)
     if (!on) {
         for (auto& c : connections)
             flush(c.get());
+    }
+}
+
+void http_test_proxy::refuse_held(int status, const QByteArray& code)
+{
+    holding = false;
+    for (auto& c : connections) {
+        connection* raw = c.get();
+        if (!raw->client || raw->kind != connection::mode::forwarding)
+            continue;
+        const bool due = raw->awaiting >= 0 && !raw->answer_began && !raw->upstream_closed;
+        if (raw->held.isEmpty() && !due) {
+            flush(raw);
+            continue;
+        }
+        raw->held.clear();
+        raw->refusing = true;
+        failure_status = status;
+        failure_code = code;
+        failure_location.clear();
+        failure_bytes = 0;
+        head_only.clear();
+        answer_failure(raw);
+        if (raw->upstream)
+            raw->upstream->abort();
     }
 }
 
@@ -199,7 +225,7 @@ void http_test_proxy::start_forwarding(connection* c)
         const QByteArray bytes = c->upstream->readAll();
         if (!bytes.isEmpty())
             c->answer_began = true;
-        if (c->timing_out)
+        if (c->timing_out || c->refusing)
             return;
         c->held += bytes;
         flush(c);
@@ -208,7 +234,8 @@ void http_test_proxy::start_forwarding(connection* c)
     });
     connect(c->upstream, &QTcpSocket::disconnected, this, [this, c] {
         c->upstream_closed = true;
-        if (c->awaiting >= 0 && !c->answer_began && !c->timing_out && !c->client_gone)
+        if (c->awaiting >= 0 && !c->answer_began && !c->timing_out && !c->client_gone
+            && !c->refusing)
             seen[c->awaiting].dropped_by_peer = true;
         if (c->held.isEmpty() && c->client)
             c->client->disconnectFromHost();

@@ -51,6 +51,11 @@ public:
     void answer_head_only_next(int count, const QByteArray& head);
     // While held, the peer's answers wait in the proxy.
     void hold(bool on);
+    // Ends the hold as a gateway that gave up waiting for its peer does: the answers held so far,
+    // and those still due for the requests forwarded meanwhile, never reach the client; each of
+    // those requests gets `status` with an S3 error document of `code` instead, and its
+    // connection is closed. The peer may have taken the request all the same.
+    void refuse_held(int status = 500, const QByteArray& code = "InternalError");
     // `delay_ms` after each answer of the peer the proxy ends the connection the way many
     // servers and load balancers end a kept connection they find idle: it sends "408 Request
     // Timeout" with "Connection: close" and closes. Meanwhile it passes nothing on; a request
