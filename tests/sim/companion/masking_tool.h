@@ -51,7 +51,14 @@ private:
     QString brush;
     bool auto_mode = false;
     QSet<QString> known;
-    QStringList waiting;
+    // A photo and its mask photo (empty for the tools that take one picture), in turn.
+    struct work {
+        QString photo;
+        QString mask;
+    };
+    QList<work> waiting;
+    // In pairs: the newcomer whose mask photo has not come yet.
+    QString newcomer_photo;
     bool working = false;
     QTimer watch;
 };
