@@ -157,6 +157,27 @@ A link is never finalized or uploaded, whichever you choose. "Clean up and conti
 %1
 Links are never finalized or uploaded, whichever you choose. "Clean up and continue" takes the links out of the temporary folders; the files they lead to stay as they are. "Continue without cleaning up" leaves the links where they are. Please remove by hand those that do not belong there.</numerusform></translation>
     </message>
+    <message numerus="yes">
+        <source>Can't finalize shot: %1 does not run, and %n images of this shot are not freed from their background.
+Start %1 to free them, then try again.</source>
+        <translation><numerusform>Can't finalize shot: %1 does not run, and %n image of this shot is not freed from its background.
+Start %1 to free it, then try again.</numerusform><numerusform>Can't finalize shot: %1 does not run, and %n images of this shot are not freed from their background.
+Start %1 to free them, then try again.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 ended before it had freed the pictures of this shot from their background: %n images are not freed yet.
+Once %1 runs again (the next start of a shot or Finalize starts it), it is handed the pictures it has not freed; the shot can be finalized once they are freed.</source>
+        <translation><numerusform>%1 ended before it had freed the pictures of this shot from their background: %n image is not freed yet.
+Once %1 runs again (the next start of a shot or Finalize starts it), it is handed the pictures it has not freed; the shot can be finalized once they are freed.</numerusform><numerusform>%1 ended before it had freed the pictures of this shot from their background: %n images are not freed yet.
+Once %1 runs again (the next start of a shot or Finalize starts it), it is handed the pictures it has not freed; the shot can be finalized once they are freed.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 ended before it had freed the pictures of this shot from their background: %n images are not freed yet.
+Please start %1 again (the next start of a shot or Finalize starts it) and free the remaining pictures with it.</source>
+        <translation><numerusform>%1 ended before it had freed the pictures of this shot from their background: %n image is not freed yet.
+Please start %1 again (the next start of a shot or Finalize starts it) and free the remaining picture with it.</numerusform><numerusform>%1 ended before it had freed the pictures of this shot from their background: %n images are not freed yet.
+Please start %1 again (the next start of a shot or Finalize starts it) and free the remaining pictures with it.</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>file_copier</name>
