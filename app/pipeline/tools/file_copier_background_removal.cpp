@@ -222,10 +222,11 @@ bool file_copier::auto_mode_start()
         return false;
     auto_mode_wanted_ = true;
     tool->start_and_run([this, tool] {
-        // The choice as it is once the program answers: a Stop since then (a double click before
-        // it connected) sends nothing, and a Start after that Stop queued a second call that
-        // finds the mode on.
-        if (auto_mode_wanted_ && !auto_mode && tool == background_removal_tool_get_ipc())
+        // The choice and the settings as they are once the program answers: a Stop since then
+        // (a double click before it connected) sends nothing, a Start after that Stop queued a
+        // second call that finds the mode on, and a program no longer meant gets nothing.
+        if (auto_mode_wanted_ && !auto_mode && tool == background_removal_tool_get_ipc()
+            && background_removal_tool_enabled())
             enable_auto_mode(*tool);
     });
     return true;
