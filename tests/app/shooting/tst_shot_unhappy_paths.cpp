@@ -1505,6 +1505,129 @@ private slots:
         QCOMPARE(dolmarin.count_event("started"), 2);
     }
 
+    // The masking tool ends in a shot; the next start is refused and starts it, and the program
+    // started anew ends as well while it is handed the shot's pictures (it crashes at their first
+    // save). Finalize says that it does not run and starts it: the program is handed the
+    // pictures again, every one is freed, and Finalize goes through (the turntable part, which
+    // the refused start left open, is finalised anyway, as the operator answers).
+    void a_masking_tool_that_ends_in_the_hand_over_is_handed_the_pictures_again()
+    {
+        studio s;
+        settings(s, 4, 1, 2);
+        s.set(settings_keys::start_in_automatic_mode, true);
+        s.tools.set_options(QStringLiteral("--pairs"));
+        MainWindow& w = open(s);
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        QVERIFY(tool_answers(s, w, "dolmarin"));
+        const QString camera = s.path(path_type::temp_camera);
+        const QString extracted = s.path(path_type::temp_extracted);
+        const QProcess& program = w.copier().background_removal_tool_get_ipc()->child();
+        const auto ended = [&] {
+            return program.state() == QProcess::NotRunning
+                && !w.copier().background_removal_tool_running();
+        };
+
+        box_log boxes;
+        const int shots = turntable.box.turntable().camera_shots();
+        turntable.box.turntable().set_degrees_per_second(45);
+        access::button_360_shot(w)->click();
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        QVERIFY(wait_for([&] { return image_count(camera) > 0; }));
+        QVERIFY(::kill(pid_t(program.processId()), SIGKILL) == 0);
+        QVERIFY(wait_for(ended));
+        const int freed = image_count(extracted);
+        QCOMPARE(boxes.shown, QStringList { masking_tool_ended(4 - freed, true) });
+        QVERIFY(wait_for([&] {
+            return turntable.box.turntable().camera_shots() - shots == 8
+                && !access::sequence_running(w);
+        }));
+        turntable.box.turntable().set_degrees_per_second(3600);
+
+        s.tools.set_options(QStringLiteral("--pairs --crash-on DoAction:Save"));
+        access::button_360_shot(w)->click();
+        QCOMPARE(boxes.titles().last(), QStringLiteral("Dolmarin is not ready"));
+        QVERIFY(wait_for([&] { return dolmarin.count_event("crash") == 1 && ended(); }));
+        QCOMPARE(dolmarin.count_event("started"), 2);
+        QCOMPARE(image_count(extracted), freed);
+
+        s.tools.set_options(QStringLiteral("--pairs"));
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        const int told_before = int(boxes.shown.size());
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown.mid(told_before),
+            QStringList { QStringLiteral(
+                "Can't finalize shot|Can't finalize shot: Dolmarin does not run, and %1 images of "
+                "this shot are not freed from their background.\nStart Dolmarin to free them, "
+                "then try again.")
+                              .arg(4 - freed) });
+        QVERIFY(wait_for([&] { return dolmarin.count_event("started") == 3; }));
+        QVERIFY(wait_for([&] { return image_count(extracted) == 4; }));
+        QCOMPARE(tool_test::names_of(tool_test::requests_since_start(dolmarin))
+                     .count(QStringLiteral("DoAction:Save")),
+            4 - freed);
+
+        // The refused start left no shot under way: the pictures leaving the camera folder tell
+        // that the finalisation ran. A busy answer on a loaded machine is pressed again.
+        QVERIFY(wait_for([&] {
+            access::button_finalize(w)->click();
+            return image_count(camera) == 0;
+        }));
+        QCOMPARE(image_count(s.path(path_type::originals)), 8);
+        for (const QString& box : boxes.shown.mid(told_before + 1))
+            QVERIFY2(!box.startsWith("Can't finalize shot"), qPrintable(box));
+    }
+
+    // The masking tool ends in a shot, and the operator cancels that shot: its pictures are no
+    // longer to be freed. The program the next start starts anew gets its folders and its
+    // automatic mode, and none of the cancelled shot's pictures.
+    void a_cancelled_shot_hands_nothing_to_the_masking_tool_started_anew()
+    {
+        studio s;
+        settings(s, 4, 1, 2);
+        s.set(settings_keys::start_in_automatic_mode, true);
+        s.tools.set_options(QStringLiteral("--pairs"));
+        MainWindow& w = open(s);
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        QVERIFY(tool_answers(s, w, "dolmarin"));
+        const QString camera = s.path(path_type::temp_camera);
+        const QString extracted = s.path(path_type::temp_extracted);
+        const QProcess& program = w.copier().background_removal_tool_get_ipc()->child();
+
+        box_log boxes;
+        turntable.box.turntable().set_degrees_per_second(45);
+        access::button_360_shot(w)->click();
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        QVERIFY(wait_for([&] { return image_count(camera) > 0; }));
+        QVERIFY(::kill(pid_t(program.processId()), SIGTERM) == 0);
+        QVERIFY(wait_for([&] {
+            return program.state() == QProcess::NotRunning
+                && !w.copier().background_removal_tool_running();
+        }));
+        QCOMPARE(boxes.titles(), QStringList { "Dolmarin has ended" });
+        // Cancelled once a pair of its pictures is taken.
+        QVERIFY(wait_for([&] { return image_count(camera) >= 3; }));
+        access::button_cancel(w)->click();
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QVERIFY(wait_for([&] { return !access::sequence_running(w); }));
+        turntable.box.turntable().set_degrees_per_second(3600);
+        const int freed = image_count(extracted);
+
+        access::fill_name_panel(w, "Spring", "B-17");
+        access::button_360_shot(w)->click();
+        QCOMPARE(boxes.titles(), QStringList({ "Dolmarin has ended", "Dolmarin is not ready" }));
+        QVERIFY(wait_for([&] {
+            const int sent = int(tool_test::requests_since_start(dolmarin).size());
+            return dolmarin.count_event("started") == 2 && sent >= 4
+                && tool_test::replies_since_start(dolmarin) == sent;
+        }));
+        // Asked after what it was sent at its start: nothing more came before.
+        QVERIFY(w.copier().background_removal_tool_responds());
+        QCOMPARE(tool_test::names_of(tool_test::requests_since_start(dolmarin)),
+            QStringList({ "SetPath:ExportLocation", "LoadFiles", "DoAction:ActivateWindow",
+                "DoAction:EnableAutoMode", "Query" }));
+        QCOMPARE(image_count(extracted), freed);
+    }
+
     // "Abort" at the next-layer prompt after the first of two layers, with the chroma-keying
     // tool: the shot expects the pictures of the layer it took and completes with them.
     void abort_at_the_next_layer_completes_with_the_layers_taken()
