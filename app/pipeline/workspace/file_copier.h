@@ -400,7 +400,6 @@ public:
     // background_removal_tool_forget_unfreed (the shot's pictures go).
     void background_removal_tool_hand_over_unfreed(int pictures_per_position);
     void background_removal_tool_forget_unfreed();
-    bool background_removal_tool_hands_over_unfreed() const { return unfreed_per_position > 0; }
     // An empty or missing brush file loads the default brush.
     void background_removal_tool_set_brush(QString file);
     void background_removal_tool_save_brush();

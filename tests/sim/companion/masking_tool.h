@@ -33,7 +33,8 @@ public:
     bool busy() const override;
     QString status() const override;
 
-    // Processes the current photo as if the operator pressed save.
+    // Processes the current photo (with its mask photo) as if the operator pressed save; the
+    // newcomers of the automatic mode keep their own pairs.
     bool save_current();
 
 private:
