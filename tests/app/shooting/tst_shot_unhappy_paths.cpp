@@ -1323,12 +1323,13 @@ private slots:
             freed = image_count(extracted);
             told << masking_tool_ended(4 - freed, true);
             QCOMPARE(boxes.shown, told);
+            // The rest of the shot at full speed.
+            turntable.box.turntable().set_degrees_per_second(3600);
             QVERIFY(wait_for([&] {
                 return turntable.box.turntable().camera_shots() - shots == 8
                     && !access::sequence_running(w);
             }));
             QVERIFY(!access::part_360_complete(w));
-            turntable.box.turntable().set_degrees_per_second(3600);
             shots = turntable.box.turntable().camera_shots();
         } else {
             end_the_tool();
@@ -1434,6 +1435,7 @@ private slots:
         const int freed = image_count(extracted);
         const QStringList told { masking_tool_ended(4 - freed, automatic) };
         QCOMPARE(boxes.shown, told);
+        turntable.box.turntable().set_degrees_per_second(3600);
         QVERIFY(wait_for([&] {
             return turntable.box.turntable().camera_shots() - shots == 8
                 && !access::sequence_running(w);
@@ -1537,11 +1539,11 @@ private slots:
         QVERIFY(wait_for(ended));
         const int freed = image_count(extracted);
         QCOMPARE(boxes.shown, QStringList { masking_tool_ended(4 - freed, true) });
+        turntable.box.turntable().set_degrees_per_second(3600);
         QVERIFY(wait_for([&] {
             return turntable.box.turntable().camera_shots() - shots == 8
                 && !access::sequence_running(w);
         }));
-        turntable.box.turntable().set_degrees_per_second(3600);
 
         s.tools.set_options(QStringLiteral("--pairs --crash-on DoAction:Save"));
         access::button_360_shot(w)->click();
