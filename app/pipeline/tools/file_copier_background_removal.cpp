@@ -305,7 +305,7 @@ void file_copier::hand_over_unfreed(ipc_wrapper& tool)
     if (groups.isEmpty())
         return;
     qInfo("file_copier: %s is handed the %d pictures of the shot it has not freed",
-        qUtf8Printable(tool.display_name()), int(groups.size()));
+        qUtf8Printable(tool.display_name()), int(groups.size() * groups.first().size()));
     // Each loaded as the operator would load it, and saved as the operator's save does.
     for (const QStringList& group : groups) {
         QVariantMap files { { QStringLiteral("Photo"), group.first() } };
