@@ -244,6 +244,7 @@ void shot_controller::cancel_shot(bool full)
     layers_taken_.reset();
     dm_fk_action_pending_ = false;
     reset_completion_indicators();
+    copier_.background_removal_tool_forget_unfreed();
 
     if (!regular_removal
         && !keys::removes_background(keys::postprocessing_method_detail.value(settings_).toInt()))
@@ -359,6 +360,40 @@ void shot_controller::on_background_removal_tool_not_answering(const QString& to
             .arg(tool));
 }
 
+void shot_controller::on_background_removal_tool_ended(const QString& tool)
+{
+    // The shot that waits for the tool to free its pictures (see shot_waits_for_tool; the tool
+    // no longer runs).
+    if (cancelling_ || current_shot_type_ == shot_type::none || host_.detail_mode_active()
+        || !plan_.removes_background()
+        || application_config::instance()->disable_background_removal_support || part_360_complete_)
+        return;
+    // Counted as Finalize counts them, so that both say the same.
+    const int unfreed = copier_.get_camera_count_target() / plan_.pictures_per_position()
+        - copier_.count_pictures(path_type::temp_extracted);
+    if (unfreed <= 0)
+        return;
+    // Its automatic mode would take none of them up again: a program started anew is handed
+    // them.
+    copier_.background_removal_tool_hand_over_unfreed(plan_.pictures_per_position());
+    print_sequence_line("MainWindow::shot -- " + tool.toStdString() + " ended, "
+        + std::to_string(unfreed) + " pictures of the shot are not freed");
+    const QString text = copier_.auto_mode_wanted()
+        ? QCoreApplication::translate("MainWindow",
+            "%1 ended before it had freed the pictures of this shot from their background: %n "
+            "images are not freed yet.\nOnce %1 runs again (the next start of a shot or Finalize "
+            "starts it), it is handed the pictures it has not freed; the shot can be finalized "
+            "once they are freed.",
+            nullptr, unfreed)
+        : QCoreApplication::translate("MainWindow",
+            "%1 ended before it had freed the pictures of this shot from their background: %n "
+            "images are not freed yet.\nPlease start %1 again (the next start of a shot or "
+            "Finalize starts it) and free the remaining pictures with it.",
+            nullptr, unfreed);
+    host_.tell(shot_notice::warning,
+        QCoreApplication::translate("MainWindow", "%1 has ended").arg(tool), text.arg(tool));
+}
+
 bool shot_controller::confirm_shot_not_taken_before(shot_answer default_answer)
 {
     if (!application_config::instance()->enable_shot_dupe_check)
@@ -385,6 +420,7 @@ bool shot_controller::confirm_shot_not_taken_before(shot_answer default_answer)
 void shot_controller::finalisation_begun()
 {
     first_shot_since_finalize_ = true;
+    copier_.background_removal_tool_forget_unfreed();
     auto_kv_triggered_ = false;
 }
 

@@ -135,6 +135,9 @@ public:
     // The background-removal tool stopped answering: a shot under way is told, once per silence,
     // and so is a cancel whose commands the tool may not have taken.
     void on_background_removal_tool_not_answering(const QString& tool);
+    // The background-removal tool's program ended: a shot whose pictures it has not freed yet is
+    // told, once, and its pictures are handed to the program started anew.
+    void on_background_removal_tool_ended(const QString& tool);
 
     // Completion of the parts.
     // Where the pictures of the details part are counted: in the details camera folder, or, when

@@ -1357,6 +1357,35 @@ Verweise werden nie abgeschlossen oder hochgeladen, was Sie auch wählen. „Auf
         <source>Until then, %n upload package(s) of an earlier finalisation of %1 / %2 wait in the upload queue.</source>
         <translation><numerusform>Bis dahin wartet %n Upload-Paket eines früheren Abschlusses von %1 / %2 in der Upload-Warteschlange.</numerusform><numerusform>Bis dahin warten %n Upload-Pakete eines früheren Abschlusses von %1 / %2 in der Upload-Warteschlange.</numerusform></translation>
     </message>
+    <message numerus="yes">
+        <source>Can't finalize shot: %1 does not run, and %n images of this shot are not freed from their background.
+Start %1 to free them, then try again.</source>
+        <translation><numerusform>Die Aufnahme kann nicht abgeschlossen werden: %1 läuft nicht, und %n Bild dieser Aufnahme ist nicht freigestellt.
+Starten Sie %1, um es freizustellen, und versuchen Sie es dann erneut.</numerusform><numerusform>Die Aufnahme kann nicht abgeschlossen werden: %1 läuft nicht, und %n Bilder dieser Aufnahme sind nicht freigestellt.
+Starten Sie %1, um sie freizustellen, und versuchen Sie es dann erneut.</numerusform></translation>
+    </message>
+    <message>
+        <source>Start %1</source>
+        <translation>%1 starten</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 ended before it had freed the pictures of this shot from their background: %n images are not freed yet.
+Once %1 runs again (the next start of a shot or Finalize starts it), it is handed the pictures it has not freed; the shot can be finalized once they are freed.</source>
+        <translation><numerusform>%1 wurde beendet, bevor es die Bilder dieser Aufnahme freigestellt hatte: %n Bild ist noch nicht freigestellt.
+Sobald %1 wieder läuft (der nächste Start einer Aufnahme oder „Abschließen“ startet es), erhält es die Bilder, die es noch nicht freigestellt hat; die Aufnahme kann abgeschlossen werden, sobald sie freigestellt sind.</numerusform><numerusform>%1 wurde beendet, bevor es die Bilder dieser Aufnahme freigestellt hatte: %n Bilder sind noch nicht freigestellt.
+Sobald %1 wieder läuft (der nächste Start einer Aufnahme oder „Abschließen“ startet es), erhält es die Bilder, die es noch nicht freigestellt hat; die Aufnahme kann abgeschlossen werden, sobald sie freigestellt sind.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 ended before it had freed the pictures of this shot from their background: %n images are not freed yet.
+Please start %1 again (the next start of a shot or Finalize starts it) and free the remaining pictures with it.</source>
+        <translation><numerusform>%1 wurde beendet, bevor es die Bilder dieser Aufnahme freigestellt hatte: %n Bild ist noch nicht freigestellt.
+Bitte starten Sie %1 erneut (der nächste Start einer Aufnahme oder „Abschließen“ startet es) und stellen Sie das restliche Bild damit frei.</numerusform><numerusform>%1 wurde beendet, bevor es die Bilder dieser Aufnahme freigestellt hatte: %n Bilder sind noch nicht freigestellt.
+Bitte starten Sie %1 erneut (der nächste Start einer Aufnahme oder „Abschließen“ startet es) und stellen Sie die restlichen Bilder damit frei.</numerusform></translation>
+    </message>
+    <message>
+        <source>%1 has ended</source>
+        <translation>%1 wurde beendet</translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>

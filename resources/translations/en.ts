@@ -171,6 +171,27 @@ Links are never finalized or uploaded, whichever you choose. "Clean up and conti
         <source>Until then, %n upload package(s) of an earlier finalisation of %1 / %2 wait in the upload queue.</source>
         <translation><numerusform>Until then, %n upload package of an earlier finalisation of %1 / %2 waits in the upload queue.</numerusform><numerusform>Until then, %n upload packages of an earlier finalisation of %1 / %2 wait in the upload queue.</numerusform></translation>
     </message>
+    <message numerus="yes">
+        <source>Can't finalize shot: %1 does not run, and %n images of this shot are not freed from their background.
+Start %1 to free them, then try again.</source>
+        <translation><numerusform>Can't finalize shot: %1 does not run, and %n image of this shot is not freed from its background.
+Start %1 to free it, then try again.</numerusform><numerusform>Can't finalize shot: %1 does not run, and %n images of this shot are not freed from their background.
+Start %1 to free them, then try again.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 ended before it had freed the pictures of this shot from their background: %n images are not freed yet.
+Once %1 runs again (the next start of a shot or Finalize starts it), it is handed the pictures it has not freed; the shot can be finalized once they are freed.</source>
+        <translation><numerusform>%1 ended before it had freed the pictures of this shot from their background: %n image is not freed yet.
+Once %1 runs again (the next start of a shot or Finalize starts it), it is handed the pictures it has not freed; the shot can be finalized once they are freed.</numerusform><numerusform>%1 ended before it had freed the pictures of this shot from their background: %n images are not freed yet.
+Once %1 runs again (the next start of a shot or Finalize starts it), it is handed the pictures it has not freed; the shot can be finalized once they are freed.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 ended before it had freed the pictures of this shot from their background: %n images are not freed yet.
+Please start %1 again (the next start of a shot or Finalize starts it) and free the remaining pictures with it.</source>
+        <translation><numerusform>%1 ended before it had freed the pictures of this shot from their background: %n image is not freed yet.
+Please start %1 again (the next start of a shot or Finalize starts it) and free the remaining picture with it.</numerusform><numerusform>%1 ended before it had freed the pictures of this shot from their background: %n images are not freed yet.
+Please start %1 again (the next start of a shot or Finalize starts it) and free the remaining pictures with it.</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>file_copier</name>

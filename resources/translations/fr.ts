@@ -1357,6 +1357,35 @@ Les liens ne sont jamais finalisés ni téléversés, quel que soit votre choix.
         <source>Until then, %n upload package(s) of an earlier finalisation of %1 / %2 wait in the upload queue.</source>
         <translation><numerusform>D'ici là, %n paquet de téléversement d'une finalisation antérieure de %1 / %2 attend dans la file de téléversement.</numerusform><numerusform>D'ici là, %n paquets de téléversement d'une finalisation antérieure de %1 / %2 attendent dans la file de téléversement.</numerusform></translation>
     </message>
+    <message numerus="yes">
+        <source>Can't finalize shot: %1 does not run, and %n images of this shot are not freed from their background.
+Start %1 to free them, then try again.</source>
+        <translation><numerusform>Impossible de finaliser la prise de vue : %1 ne fonctionne pas, et %n image de cette prise de vue n'est pas détourée.
+Démarrez %1 pour la détourer, puis réessayez.</numerusform><numerusform>Impossible de finaliser la prise de vue : %1 ne fonctionne pas, et %n images de cette prise de vue ne sont pas détourées.
+Démarrez %1 pour les détourer, puis réessayez.</numerusform></translation>
+    </message>
+    <message>
+        <source>Start %1</source>
+        <translation>Démarrer %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 ended before it had freed the pictures of this shot from their background: %n images are not freed yet.
+Once %1 runs again (the next start of a shot or Finalize starts it), it is handed the pictures it has not freed; the shot can be finalized once they are freed.</source>
+        <translation><numerusform>%1 s'est arrêté avant d'avoir détouré les photos de cette prise de vue : %n image n'est pas encore détourée.
+Dès que %1 fonctionnera à nouveau (le prochain lancement d'une prise de vue ou « Finaliser » le démarre), les photos qu'il n'a pas détourées lui seront remises ; la prise de vue pourra être finalisée une fois qu'elles seront détourées.</numerusform><numerusform>%1 s'est arrêté avant d'avoir détouré les photos de cette prise de vue : %n images ne sont pas encore détourées.
+Dès que %1 fonctionnera à nouveau (le prochain lancement d'une prise de vue ou « Finaliser » le démarre), les photos qu'il n'a pas détourées lui seront remises ; la prise de vue pourra être finalisée une fois qu'elles seront détourées.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 ended before it had freed the pictures of this shot from their background: %n images are not freed yet.
+Please start %1 again (the next start of a shot or Finalize starts it) and free the remaining pictures with it.</source>
+        <translation><numerusform>%1 s'est arrêté avant d'avoir détouré les photos de cette prise de vue : %n image n'est pas encore détourée.
+Veuillez redémarrer %1 (le prochain lancement d'une prise de vue ou « Finaliser » le démarre) et détourer avec lui la photo restante.</numerusform><numerusform>%1 s'est arrêté avant d'avoir détouré les photos de cette prise de vue : %n images ne sont pas encore détourées.
+Veuillez redémarrer %1 (le prochain lancement d'une prise de vue ou « Finaliser » le démarre) et détourer avec lui les photos restantes.</numerusform></translation>
+    </message>
+    <message>
+        <source>%1 has ended</source>
+        <translation>%1 s'est arrêté</translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>

@@ -166,6 +166,26 @@ void MainWindow::on_button_finalize_clicked()
         // Masking takes two camera pictures for every extracted one.
         const int expected = copier_.get_camera_count_target() / plan.pictures_per_position();
         const int remaining = expected - copier_.count_pictures(path_type::temp_extracted);
+        // Nothing frees them while the program does not run: a wait would be for good.
+        if (remaining > 0 && !copier_.background_removal_tool_launched()) {
+            const QString tool = copier_.get_background_removal_tool_name();
+            const QMessageBox::StandardButton answer = ov::message_box::question(this, refused,
+                tr("Can't finalize shot: %1 does not run, and %n images of this shot are not "
+                   "freed from their background.\nStart %1 to free them, then try again.",
+                    nullptr, remaining)
+                    .arg(tool),
+                tr("Start %1").arg(tool), tr("Cancel"), QMessageBox::Yes);
+            if (answer == QMessageBox::Yes) {
+                const folder_set set = config->details_only || detail_mode_active_
+                    ? folder_set::details
+                    : folder_set::regular;
+                // In its automatic mode the program started anew takes up only what comes after.
+                if (set == folder_set::regular)
+                    copier_.background_removal_tool_hand_over_unfreed(plan.pictures_per_position());
+                copier_.start_background_removal_tool(set);
+            }
+            return;
+        }
         if (remaining > 0) {
             ov::message_box::information(this, refused,
                 tr("Can't finalize shot: Waiting for images from %1.\nPlease wait for all "

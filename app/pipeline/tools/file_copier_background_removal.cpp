@@ -9,6 +9,8 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int command_timeout_ms = file_copier::tool_answer_limit_ms;
@@ -219,15 +221,26 @@ bool file_copier::auto_mode_start()
         return false;
     ipc_wrapper* tool = background_removal_tool_get_ipc();
     if (tool->is_connected()) {
-        if (auto_mode)
+        if (auto_mode) {
+            // On in the program already, it is still the operator's choice from now on: a
+            // program started anew is put back into it.
+            auto_mode_wanted_ = true;
             return true;
+        }
     } else {
         auto_mode = false;
     }
     if (!tool->check_program_exists(true, nullptr))
         return false;
     auto_mode_wanted_ = true;
-    tool->start_and_run([this, tool] { enable_auto_mode(*tool); });
+    tool->start_and_run([this, tool] {
+        // The choice and the settings as they are once the program answers: a Stop since then
+        // (a double click before it connected) sends nothing, a Start after that Stop queued a
+        // second call that finds the mode on, and a program no longer meant gets nothing.
+        if (auto_mode_wanted_ && !auto_mode && tool == background_removal_tool_get_ipc()
+            && background_removal_tool_enabled())
+            enable_auto_mode(*tool);
+    });
     return true;
 }
 
@@ -253,6 +266,70 @@ void file_copier::restore_auto_mode(ipc_wrapper& tool)
     qInfo("file_copier: %s is connected anew; its automatic mode is switched on again",
         qUtf8Printable(tool.display_name()));
     enable_auto_mode(tool);
+}
+
+bool file_copier::background_removal_tool_launched() const
+{
+    const ipc_wrapper& tool = background_removal_method() == 3 ? fendrake_tool : dolmarin_tool;
+    return tool.is_connected() || tool.child().state() != QProcess::NotRunning;
+}
+
+void file_copier::background_removal_tool_hand_over_unfreed(int pictures_per_position)
+{
+    unfreed_per_position = std::max(1, pictures_per_position);
+}
+
+void file_copier::background_removal_tool_forget_unfreed()
+{
+    unfreed_per_position = 0;
+    unfreed_listed.clear();
+}
+
+QList<QStringList> file_copier::unfreed_camera_pictures(int pictures_per_position) const
+{
+    QFileInfoList pictures = filter_by_brush_suffix(shot_files(path_type::temp_camera), 0);
+    sort_natural(pictures);
+    const int freed = count_pictures(path_type::temp_extracted);
+    QList<QStringList> groups;
+    // A picture whose mask is not there cannot be freed; it is not handed over.
+    for (int first = freed * pictures_per_position;
+         first + pictures_per_position <= pictures.size(); first += pictures_per_position) {
+        QStringList group;
+        for (int i = first; i < first + pictures_per_position; ++i)
+            group << pictures.at(i).absoluteFilePath();
+        groups << group;
+    }
+    return groups;
+}
+
+void file_copier::list_unfreed_for_hand_over(ipc_wrapper& tool)
+{
+    unfreed_listed.clear();
+    if (unfreed_per_position > 0 && &tool == background_removal_tool_get_ipc())
+        unfreed_listed = unfreed_camera_pictures(unfreed_per_position);
+}
+
+void file_copier::hand_over_unfreed(ipc_wrapper& tool)
+{
+    // Without its automatic mode the operator frees the pictures in the program by hand; they
+    // are handed over at a later connection that has it.
+    if (unfreed_per_position == 0 || &tool != background_removal_tool_get_ipc()
+        || !tool.is_connected() || tool.quit_sent() || !auto_mode)
+        return;
+    const QList<QStringList> groups = unfreed_listed;
+    background_removal_tool_forget_unfreed();
+    if (groups.isEmpty())
+        return;
+    qInfo("file_copier: %s is handed the %d pictures of the shot it has not freed",
+        qUtf8Printable(tool.display_name()), int(groups.size() * groups.first().size()));
+    // Each loaded as the operator would load it, and saved as the operator's save does.
+    for (const QStringList& group : groups) {
+        QVariantMap files { { QStringLiteral("Photo"), group.first() } };
+        if (group.size() > 1)
+            files.insert(QStringLiteral("Mask"), group.at(1));
+        tool.call_async_void(QStringLiteral("LoadFiles"), files);
+        tool.call_async_void(QStringLiteral("DoAction"), action("Save"));
+    }
 }
 
 void file_copier::auto_mode_stop()

@@ -60,9 +60,17 @@ void file_copier::setup_tools()
         connect(tool, &ov::ipc_v2::ready, this, [this, tool] {
             if (tool == background_removal_tool_get_ipc())
                 auto_mode = false;
+            list_unfreed_for_hand_over(*tool);
         });
         // After the commands and functions that waited for it: the folders first.
         connect(tool, &ipc_wrapper::ready, this, [this, tool] { restore_auto_mode(*tool); });
+        connect(tool, &ipc_wrapper::ready, this, [this, tool] { hand_over_unfreed(*tool); });
+        // The log's line of the program's end is all the operator would otherwise have of it.
+        connect(&tool->child(), QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            [this, tool] {
+                if (tool == background_removal_tool_get_ipc() && !tool->quit_sent())
+                    emit background_removal_tool_ended(tool->display_name());
+            });
     }
 
     for (ipc_wrapper* tool : { &korvelle_tool, &dolmarin_tool, &fendrake_tool })

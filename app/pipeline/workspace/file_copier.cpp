@@ -107,6 +107,10 @@ file_copier::file_copier(ov::application_log& log, QObject* parent)
 
 file_copier::~file_copier()
 {
+    // A program still running is ended with its wrapper, below: that end is the application's
+    // own, nothing to tell.
+    for (const ipc_wrapper* tool : { &dolmarin_tool, &fendrake_tool })
+        QObject::disconnect(&tool->child(), nullptr, this, nullptr);
     camera_count_timer.stop();
     details_timer.stop();
     ++details_epoch;

@@ -391,6 +391,17 @@ public:
     // (after the commands and functions queued for it), so that the pictures of the next shot
     // are freed. The window's switch shows this.
     bool auto_mode_wanted() const { return auto_mode_wanted_; }
+    // The selected tool is connected, or its program is running or starting: false once it has
+    // ended and nothing started it again.
+    bool background_removal_tool_launched() const;
+    // The camera pictures of the shot that the tool has not freed are handed to it when it is
+    // connected next and in its automatic mode: a program started anew takes as new only what
+    // comes after, and the shot would wait for the others for good. Freed count as the Finalize
+    // check counts them: the first groups of `pictures_per_position` pictures in the camera
+    // folder, in natural order, one for each result. Forgotten once handed over, and by
+    // background_removal_tool_forget_unfreed (the shot's pictures go).
+    void background_removal_tool_hand_over_unfreed(int pictures_per_position);
+    void background_removal_tool_forget_unfreed();
     // An empty or missing brush file loads the default brush.
     void background_removal_tool_set_brush(QString file);
     void background_removal_tool_save_brush();
@@ -454,6 +465,9 @@ signals:
     // wait is over. A wait that begins inside another ends before it.
     void tool_wait_begun(const QString& tool, int limit_ms);
     void tool_wait_ended();
+    // The selected background-removal tool's program ended without having been asked to quit.
+    // `tool` is its display name.
+    void background_removal_tool_ended(const QString& tool);
     void pannellum_multires_done(bool success);
     // How far a batch of metadata writes is: `done` of `total` pictures.
     void metadata_progress(int done, int total);
@@ -621,6 +635,16 @@ private:
     // The selected tool is connected: the automatic mode is sent again when it is wanted and the
     // connection has not got it.
     void restore_auto_mode(ipc_wrapper& tool);
+    // The pictures background_removal_tool_hand_over_unfreed names, as groups of a picture and
+    // its mask (or a picture alone), in natural order.
+    QList<QStringList> unfreed_camera_pictures(int pictures_per_position) const;
+    // The selected tool connected anew: what is to be handed over is listed before anything is
+    // sent on the connection (before the automatic mode), and handed over once the automatic
+    // mode is on, so that no picture is taken up twice.
+    void list_unfreed_for_hand_over(ipc_wrapper& tool);
+    void hand_over_unfreed(ipc_wrapper& tool);
+    int unfreed_per_position = 0;
+    QList<QStringList> unfreed_listed;
     // Live unawaited_tool_commands scopes.
     int unawaited_scopes = 0;
     std::unique_ptr<QTemporaryFile> default_brush_file;

@@ -22,6 +22,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLayoutItem>
 
+#include <csignal>
+
 using namespace shooting_test;
 
 namespace {
@@ -79,13 +81,13 @@ class tst_detail_shots_tarsken : public QObject {
         file.write(QJsonDocument(packet).toJson());
     }
 
-    void open(const QString& vin = good_vin)
+    void open(const QString& vin = good_vin, const QString& profile_file = profile)
     {
         // The window starts the background-removal tool and connects to it while it is built:
         // the lookup of this test's tools is in place before that, so the window never reaches a
         // program on the endpoint's fixed port.
         ov::ipc_v2::set_default_port_lookup(tools->lookup());
-        window = std::make_unique<MainWindow>(nullptr, profile);
+        window = std::make_unique<MainWindow>(nullptr, profile_file);
         QVERIFY(window->constructed());
         QVERIFY(application_config::instance()->branding_id == QLatin1String("tarsken"));
         access::load_settings(w());
@@ -270,6 +272,77 @@ private slots:
             }
         }
         QVERIFY2(boxes.boxes.isEmpty(), qPrintable(boxes.titles().join(", ")));
+    }
+
+    // A product of the branding with the masking tools' automatic mode: the detail mode switches
+    // the mode on for itself when the tool does not run in it, and off again when it ends; but an
+    // operator who had chosen the mode (the switch says "Stop") keeps it, also when the detail
+    // mode found the program not running and started it.
+    void detail_mode_leaves_the_operators_automatic_mode_data()
+    {
+        QTest::addColumn<bool>("chosen");
+        QTest::newRow("not chosen by the operator") << false;
+        QTest::newRow("chosen, the program ended since") << true;
+    }
+
+    void detail_mode_leaves_the_operators_automatic_mode()
+    {
+        QFETCH(bool, chosen);
+        QFile shipped(profile);
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        QJsonObject root = QJsonDocument::fromJson(shipped.readAll()).object();
+        QJsonObject features = root.value(QStringLiteral("features")).toObject();
+        features.insert(QStringLiteral("enable_dm_fk_auto_mode"), true);
+        root.insert(QStringLiteral("features"), features);
+        const QString own_profile = home->filePath(QStringLiteral("tarsken_automatic.json"));
+        QFile written(own_profile);
+        QVERIFY(written.open(QIODevice::WriteOnly));
+        written.write(QJsonDocument(root).toJson());
+        written.close();
+        set(settings_keys::postprocessing_method, 3);
+        set(settings_keys::postprocessing_method_detail, 3);
+        open(good_vin, own_profile);
+        ipc_wrapper& fendrake = w().copier().tool_fendrake();
+        const sim::record_file record = tools->record(QStringLiteral("fendrake"));
+        const auto served = [&] {
+            const int sent = int(tool_test::requests_since_start(record).size());
+            return fendrake.is_connected() && sent >= 3
+                && tool_test::replies_since_start(record) == sent;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(served(), wait_ms);
+        ov::button_dark* automatic = access::button_automatic_mode(w());
+        QVERIFY(automatic && automatic->isEnabled());
+        const QString stop = QStringLiteral("Stop DM/FK Automatic Mode");
+        if (chosen) {
+            automatic->click();
+            QCOMPARE(automatic->text(), stop);
+            QTRY_VERIFY_WITH_TIMEOUT(w().copier().auto_mode_active(), wait_ms);
+            QVERIFY(::kill(pid_t(fendrake.child().processId()), SIGKILL) == 0);
+            QTRY_VERIFY_WITH_TIMEOUT(fendrake.child().state() == QProcess::NotRunning
+                    && !fendrake.is_connected() && !w().copier().auto_mode_active(),
+                wait_ms);
+        }
+
+        access::start_detail_shot(w());
+        QVERIFY(access::detail_mode_active(w()));
+        QCOMPARE(access::detail_auto_mode(w()), !chosen);
+        QTRY_VERIFY_WITH_TIMEOUT(served() && w().copier().auto_mode_active(), wait_ms);
+        access::stop_detail_shot(w());
+        QVERIFY(!access::detail_mode_active(w()));
+
+        // Asked last: what the detail mode's end sent has reached the program.
+        QVERIFY(w().copier().background_removal_tool_responds());
+        QStringList automatic_mode;
+        for (const QString& name : tool_test::names_of(tool_test::requests_since_start(record))) {
+            if (name.endsWith(QLatin1String("AutoMode")))
+                automatic_mode << name;
+        }
+        QCOMPARE(automatic_mode,
+            chosen ? QStringList { "DoAction:EnableAutoMode" }
+                   : QStringList({ "DoAction:EnableAutoMode", "DoAction:DisableAutoMode" }));
+        QCOMPARE(w().copier().auto_mode_wanted(), chosen);
+        QCOMPARE(w().copier().auto_mode_active(), chosen);
+        QCOMPARE(automatic->text(), chosen ? stop : QStringLiteral("Start DM/FK Automatic Mode"));
     }
 
     // A tool that cannot be started ends the detail mode at once: no tour, the shot buttons as

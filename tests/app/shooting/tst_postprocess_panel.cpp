@@ -11,9 +11,12 @@
 #include "ov/widgets/panel.h"
 
 #include <QtGui/QDesktopServices>
+#include <QtCore/QProcess>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
+
+#include <csignal>
 
 using namespace shooting_test;
 
@@ -57,6 +60,19 @@ public slots:
 
 class tst_postprocess_panel : public QObject {
     Q_OBJECT
+
+    // The background-removal program the window started is connected and has answered what the
+    // window queued for it (its folders).
+    static bool first_program_served(const ipc_wrapper& tool, const sim::record_file& record)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                const int sent = int(tool_test::requests_since_start(record).size());
+                return tool.is_connected() && sent >= 3
+                    && tool_test::replies_since_start(record) == sent;
+            },
+            wait_ms);
+    }
 
 private slots:
     void initTestCase()
@@ -314,6 +330,226 @@ private slots:
         QVERIFY(!access::panel_regular_presets(w)->isHidden());
         QVERIFY(access::panel_detail_presets(w)->isHidden()); // no detail method
         QVERIFY(commands(record).contains("DoAction:DisableAutoMode"));
+    }
+
+    // The switch while the masking program does not run: Start starts it, and Stop, Start again,
+    // the program's start and its connection come in every order (a double click before the
+    // program answers among them). What the program is told, the switch's words, the preset
+    // panels and the operator's choice agree in the end, and still after the window's settings
+    // are loaded again; a program started anew after that is put back into the automatic mode
+    // exactly when the switch says it is on.
+    void automatic_mode_in_every_order_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("told");
+        QTest::addColumn<bool>("on");
+        const QString enable = QStringLiteral("DoAction:EnableAutoMode");
+        const QString disable = QStringLiteral("DoAction:DisableAutoMode");
+        QTest::newRow("Start, Stop before the program runs")
+            << QStringList { "start", "stop", "connect" } << QStringList() << false;
+        QTest::newRow("Start, Stop once it runs, before it connects")
+            << QStringList { "start", "runs", "stop", "connect" } << QStringList() << false;
+        QTest::newRow("Start, Stop, Start before the program runs") << QStringList { "start",
+            "stop", "start", "connect" } << QStringList { enable } << true;
+        QTest::newRow("Start, Stop, Start once it runs, before it connects")
+            << QStringList { "start", "runs", "stop", "start", "connect" } << QStringList { enable }
+            << true;
+        QTest::newRow("Start, Stop before it connects, Start after") << QStringList { "start",
+            "stop", "connect", "start" } << QStringList { enable } << true;
+        QTest::newRow("Start, Stop after it connected") << QStringList { "start", "connect",
+            "stop" } << QStringList({ enable, disable }) << false;
+        QTest::newRow("Start, Stop and Start after it connected")
+            << QStringList { "start", "connect", "stop", "start" }
+            << QStringList({ enable, disable, enable }) << true;
+        // A Stop while "Don't process" is set tells the program nothing; the Start after it,
+        // with background removal set again, finds the mode on in the program.
+        QTest::newRow("Start after a Stop without background removal")
+            << QStringList { "start", "connect", "removal off", "stop", "removal on", "start" }
+            << QStringList { enable } << true;
+    }
+
+    void automatic_mode_in_every_order()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, told);
+        QFETCH(bool, on);
+        studio s;
+        s.set(settings_keys::postprocessing_method, 2);
+        s.set(settings_keys::postprocessing_method_detail, 1);
+        MainWindow& w = s.open();
+        ipc_wrapper& tool = w.copier().tool_dolmarin();
+        const sim::record_file record = s.tools.record("dolmarin");
+        const auto end_the_program = [&] {
+            QVERIFY(::kill(pid_t(tool.child().processId()), SIGKILL) == 0);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                tool.child().state() == QProcess::NotRunning && !tool.is_connected(), wait_ms);
+        };
+        // The program the window started is closed once it has what it was sent; the next one
+        // answers once the test lets it.
+        QVERIFY(first_program_served(tool, record));
+        end_the_program();
+        const QString gate = s.dir.filePath(QStringLiteral("dolmarin may listen"));
+        s.tools.set_options(QStringLiteral("--listen-when \"%1\"").arg(gate));
+        ov::button_dark* button = access::button_automatic_mode(w);
+        QVERIFY(button && button->isEnabled());
+        const QString start_text = QStringLiteral("Start DM/FK Automatic Mode");
+        const QString stop_text = QStringLiteral("Stop DM/FK Automatic Mode");
+        box_log boxes;
+
+        QSignalSpy connected(&tool, &ipc_wrapper::ready);
+        bool removal = true;
+        for (const QString& step : qAsConst(steps)) {
+            if (step == QLatin1String("start") || step == QLatin1String("stop")) {
+                const bool starting = step == QLatin1String("start");
+                QCOMPARE(button->text(), starting ? start_text : stop_text);
+                button->click();
+                QCOMPARE(button->text(), starting ? stop_text : start_text);
+                QCOMPARE(access::panel_regular_presets(w)->isHidden(), starting || !removal);
+            } else if (step.startsWith(QLatin1String("removal"))) {
+                removal = step == QLatin1String("removal on");
+                s.set(settings_keys::postprocessing_method, removal ? 2 : 1);
+            } else if (step == QLatin1String("runs")) {
+                QTRY_COMPARE_WITH_TIMEOUT(
+                    record.count_event(QStringLiteral("started")), 2, wait_ms);
+                QVERIFY(!tool.is_connected());
+            } else {
+                QVERIFY(!tool.is_connected());
+                QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+                QTRY_VERIFY_WITH_TIMEOUT(connected.count() > 0, wait_ms);
+            }
+        }
+        // Asked last: what came before has reached the program.
+        const auto automatic_mode_told = [&w, &record] {
+            if (!w.copier().background_removal_tool_responds())
+                return QStringList { QStringLiteral("<no answer>") };
+            QStringList names = tool_test::names_of(tool_test::requests_since_start(record));
+            const QString last = names.takeLast();
+            if (last != QLatin1String("Query"))
+                return QStringList { QStringLiteral("<not asked last>") };
+            QStringList found;
+            for (const QString& name : qAsConst(names)) {
+                if (name.endsWith(QLatin1String("AutoMode")))
+                    found << name;
+            }
+            return found;
+        };
+        const auto agree = [&] {
+            QCOMPARE(button->text(), on ? stop_text : start_text);
+            QCOMPARE(access::panel_regular_presets(w)->isHidden(), on);
+            QVERIFY(access::panel_detail_presets(w)->isHidden());
+            QCOMPARE(w.copier().auto_mode_wanted(), on);
+            QCOMPARE(w.copier().auto_mode_active(), on);
+        };
+        QCOMPARE(record.count_event(QStringLiteral("started")), 2);
+        QCOMPARE(automatic_mode_told(), told);
+        agree();
+
+        // The settings dialog closed: the window's settings are loaded again.
+        access::load_settings(w);
+        QCOMPARE(automatic_mode_told(), told);
+        agree();
+
+        // A program started anew (the operator closed it; the next shot starts it).
+        end_the_program();
+        connected.clear();
+        QVERIFY(w.copier().start_background_removal_tool(folder_set::regular));
+        QTRY_VERIFY_WITH_TIMEOUT(connected.count() > 0, wait_ms);
+        QCOMPARE(record.count_event(QStringLiteral("started")), 3);
+        QCOMPARE(automatic_mode_told(),
+            on ? QStringList { QStringLiteral("DoAction:EnableAutoMode") } : QStringList());
+        QCOMPARE(button->text(), on ? stop_text : start_text);
+        QCOMPARE(w.copier().auto_mode_active(), on);
+        QVERIFY(boxes.shown.isEmpty());
+    }
+
+    // The operator starts the automatic mode while the masking program is still starting, and
+    // before it answers the settings change: to "Don't process", or to the chroma-keying tool.
+    // The masking program that connects then is told nothing; the choice stays, and the tool
+    // meant once the settings change back, or the chroma-keying tool, gets the automatic mode
+    // when it connects.
+    void automatic_mode_only_to_the_tool_meant_data()
+    {
+        QTest::addColumn<int>("method_meanwhile");
+        QTest::newRow("background removal off") << 1;
+        QTest::newRow("the chroma-keying tool") << 3;
+    }
+
+    void automatic_mode_only_to_the_tool_meant()
+    {
+        QFETCH(int, method_meanwhile);
+        studio s;
+        s.set(settings_keys::postprocessing_method, 2);
+        s.set(settings_keys::postprocessing_method_detail, 1);
+        MainWindow& w = s.open();
+        ipc_wrapper& dolmarin = w.copier().tool_dolmarin();
+        ipc_wrapper& fendrake = w.copier().tool_fendrake();
+        QVERIFY(first_program_served(dolmarin, s.tools.record("dolmarin")));
+        QVERIFY(::kill(pid_t(dolmarin.child().processId()), SIGKILL) == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            dolmarin.child().state() == QProcess::NotRunning && !dolmarin.is_connected(), wait_ms);
+        // Each program answers once the test lets it.
+        s.tools.set_options(QStringLiteral("--listen-when \"%1\"")
+                                .arg(s.dir.filePath(QStringLiteral("{tool}.gate"))));
+        const auto let_answer = [&s](const char* tool) {
+            return QFile(s.dir.filePath(QLatin1String(tool) + QStringLiteral(".gate")))
+                .open(QIODevice::WriteOnly);
+        };
+        const sim::record_file dolmarin_record = s.tools.record("dolmarin");
+        const sim::record_file fendrake_record = s.tools.record("fendrake");
+        // What a tool's program received once it answered the question asked last.
+        const auto received = [&w](ipc_wrapper& tool, const sim::record_file& record) {
+            bool answered = false;
+            tool.call_sync(QStringLiteral("Query"),
+                { { QStringLiteral("Value"), QStringLiteral("IsBusy") } }, wait_ms, &answered);
+            QStringList names = tool_test::names_of(tool_test::requests_since_start(record));
+            if (!answered || names.isEmpty() || names.takeLast() != QLatin1String("Query"))
+                return QStringList { QStringLiteral("<no answer>") };
+            return names;
+        };
+        ov::button_dark* button = access::button_automatic_mode(w);
+        QVERIFY(button);
+        box_log boxes;
+
+        QSignalSpy dolmarin_connected(&dolmarin, &ipc_wrapper::ready);
+        button->click();
+        QCOMPARE(button->text(), QStringLiteral("Stop DM/FK Automatic Mode"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            dolmarin_record.count_event(QStringLiteral("started")), 2, wait_ms);
+        s.set(settings_keys::postprocessing_method, method_meanwhile);
+        access::load_settings(w);
+        QVERIFY(let_answer("dolmarin"));
+        QTRY_VERIFY_WITH_TIMEOUT(dolmarin_connected.count() > 0, wait_ms);
+        QCOMPARE(received(dolmarin, dolmarin_record), QStringList());
+        QCOMPARE(button->text(), QStringLiteral("Stop DM/FK Automatic Mode"));
+        QVERIFY(w.copier().auto_mode_wanted());
+
+        if (method_meanwhile == 3) {
+            // The settings started the chroma-keying tool; it gets its folders, then the mode.
+            QSignalSpy fendrake_connected(&fendrake, &ipc_wrapper::ready);
+            QVERIFY(let_answer("fendrake"));
+            QTRY_VERIFY_WITH_TIMEOUT(fendrake_connected.count() > 0, wait_ms);
+            QCOMPARE(received(fendrake, fendrake_record),
+                QStringList({ "SetPath:ExportLocation", "LoadFiles", "DoAction:ActivateWindow",
+                    "DoAction:EnableAutoMode" }));
+            QCOMPARE(received(dolmarin, dolmarin_record), QStringList({ "Query" }));
+            dolmarin.quit(wait_ms);
+        } else {
+            // Background removal set again: the masking program started anew gets the mode.
+            s.set(settings_keys::postprocessing_method, 2);
+            QVERIFY(::kill(pid_t(dolmarin.child().processId()), SIGKILL) == 0);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                dolmarin.child().state() == QProcess::NotRunning && !dolmarin.is_connected(),
+                wait_ms);
+            dolmarin_connected.clear();
+            QVERIFY(w.copier().start_background_removal_tool(folder_set::regular));
+            QTRY_VERIFY_WITH_TIMEOUT(dolmarin_connected.count() > 0, wait_ms);
+            QCOMPARE(received(dolmarin, dolmarin_record),
+                QStringList({ "SetPath:ExportLocation", "LoadFiles", "DoAction:ActivateWindow",
+                    "DoAction:EnableAutoMode" }));
+        }
+        QVERIFY(w.copier().auto_mode_active());
+        QCOMPARE(button->text(), QStringLiteral("Stop DM/FK Automatic Mode"));
+        QVERIFY(boxes.shown.isEmpty());
     }
 
     void automatic_mode_without_tool()

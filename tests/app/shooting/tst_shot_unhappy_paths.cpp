@@ -14,6 +14,7 @@
 #include "ov/widgets/widget_overlay.h"
 #include "pipeline/workspace/file_operations.h"
 
+#include <QtCore/QCollator>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtGui/QCursor>
@@ -105,6 +106,46 @@ QString not_answering_refusal()
 int image_count(const QString& folder)
 {
     return int(QDir(folder).entryList(QDir::Files).size());
+}
+
+// The pictures of a folder in the camera's numbering.
+QStringList pictures_in_order(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files);
+    QCollator collator;
+    collator.setNumericMode(true);
+    std::sort(names.begin(), names.end(),
+        [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    for (QString& name : names)
+        name = folder + QLatin1Char('/') + name;
+    return names;
+}
+
+// What the shot says when Dolmarin, in its automatic mode or not, ends with `unfreed` of its
+// pictures not freed.
+QString masking_tool_ended(int unfreed, bool automatic)
+{
+    const QString first = QStringLiteral(
+        "Dolmarin has ended|Dolmarin ended before it had freed the pictures of this shot from "
+        "their background: %1 images are not freed yet.\n")
+                              .arg(unfreed);
+    return first
+        + (automatic ? QStringLiteral("Once Dolmarin runs again (the next start of a shot or "
+                                      "Finalize starts it), it is handed the pictures it has not "
+                                      "freed; the shot can be finalized once they are freed.")
+                     : QStringLiteral("Please start Dolmarin again (the next start of a shot or "
+                                      "Finalize starts it) and free the remaining pictures with "
+                                      "it."));
+}
+
+// The pairs of `pictures` from the `first`-th on, as the hand-over loads them.
+QList<QVariantMap> pairs_from(const QStringList& pictures, int first)
+{
+    QList<QVariantMap> pairs;
+    for (int i = 2 * first; i + 1 < pictures.size(); i += 2)
+        pairs << QVariantMap { { QStringLiteral("Photo"), pictures.at(i) },
+            { QStringLiteral("Mask"), pictures.at(i + 1) } };
+    return pairs;
 }
 
 // File operations that refuse every move into one folder, as a folder without write access
@@ -1342,10 +1383,14 @@ private slots:
     }
 
     // The masking tool ends while its automatic mode is on (the operator closes it, or it
-    // crashes): between shots, or in the turntable steps of a shot. The next start finds it not
-    // running, says so and starts it; the program started anew is put back into its automatic
-    // mode before the shot after (it gets its folders, then the automatic mode), the switch
-    // still says the mode is on, and that shot's pictures are all freed: its 360 part completes.
+    // crashes): between shots, or in the turntable steps of a shot. In a shot the operator is
+    // told once, when it ends, how many of the shot's pictures it has not freed; between shots
+    // nothing is told. The next start finds it not running, says so and starts it; the program
+    // started anew is put back into its automatic mode before the shot after (it gets its
+    // folders, then the automatic mode) and is handed, pair by pair in the camera's order, the
+    // pictures of the shot it had not freed; the switch still says the mode is on. Every
+    // picture of the shot is freed, that shot after completes, and Finalize goes through
+    // without a Cancel.
     void a_restarted_masking_tool_is_back_in_its_automatic_mode_data()
     {
         QTest::addColumn<bool>("in_a_shot");
@@ -1381,70 +1426,327 @@ private slots:
                     && !w.copier().background_removal_tool_running();
             }));
         };
+        const QString camera = s.path(path_type::temp_camera);
+        const QString extracted = s.path(path_type::temp_extracted);
         int shots = turntable.box.turntable().camera_shots();
+        // Pairs of the first shot the tool had freed when it ended.
+        int freed = 0;
+        QStringList told;
         if (in_a_shot) {
             // Moves of 90 degrees take 2 s: the tool ends after the first picture.
             turntable.box.turntable().set_degrees_per_second(45);
             access::button_360_shot(w)->click();
             QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
-            QVERIFY(wait_for([&] { return image_count(s.path(path_type::temp_camera)) > 0; }));
+            QVERIFY(wait_for([&] { return image_count(camera) > 0; }));
             end_the_tool();
+            freed = image_count(extracted);
+            told << masking_tool_ended(4 - freed, true);
+            QCOMPARE(boxes.shown, told);
+            // The rest of the shot at full speed.
+            turntable.box.turntable().set_degrees_per_second(3600);
             QVERIFY(wait_for([&] {
                 return turntable.box.turntable().camera_shots() - shots == 8
                     && !access::sequence_running(w);
             }));
             QVERIFY(!access::part_360_complete(w));
-            turntable.box.turntable().set_degrees_per_second(3600);
             shots = turntable.box.turntable().camera_shots();
         } else {
             end_the_tool();
         }
+        QCOMPARE(boxes.shown, told);
+        QCOMPARE(image_count(extracted), freed);
         QCOMPARE(automatic->text(), QStringLiteral("Stop DM/FK Automatic Mode"));
 
         // The next start says the tool is not ready, and starts it.
-        const int extracted_before
-            = w.copier().count_files_in_dir(path_type::temp_extracted, false);
+        const QStringList first_shot = pictures_in_order(camera);
+        QCOMPARE(first_shot.size(), in_a_shot ? 8 : 0);
         access::button_360_shot(w)->click();
-        QCOMPARE(boxes.titles(), QStringList { "Dolmarin is not ready" });
+        QCOMPARE(boxes.titles().mid(told.size()), QStringList { "Dolmarin is not ready" });
         QCOMPARE(turntable.box.turntable().camera_shots(), shots);
         QVERIFY(wait_for([&] { return dolmarin.count_event("started") == 2; }));
-        // What the program started anew got, and answered: its folders, then its automatic mode.
-        const auto since_restart = [&dolmarin](const char* dir, const char* kind) {
-            QStringList seen;
-            for (const QVariantMap& line : dolmarin.lines()) {
-                if (line.value(QStringLiteral("event")).toString() == QLatin1String("started"))
-                    seen.clear();
-                if (line.value(QStringLiteral("dir")).toString() != QLatin1String(dir)
-                    || line.value(QStringLiteral("kind")).toString() != QLatin1String(kind))
-                    continue;
-                const QString name = line.value(QStringLiteral("args"))
-                                         .toMap()
-                                         .value(QStringLiteral("Name"))
-                                         .toString();
-                seen << line.value(QStringLiteral("command")).toString()
-                        + (name.isEmpty() ? QString() : QLatin1Char(':') + name);
-            }
-            return seen;
-        };
+        // What the program started anew got, and answered: its folders, then its automatic mode,
+        // then the first shot's pictures it had not freed, each pair loaded and saved.
+        const QList<QVariantMap> handed = pairs_from(first_shot, freed);
+        QStringList expected { "SetPath:ExportLocation", "LoadFiles", "DoAction:ActivateWindow",
+            "DoAction:EnableAutoMode" };
+        for (int i = 0; i < handed.size(); ++i)
+            expected << "LoadFiles"
+                     << "DoAction:Save";
         QVERIFY(wait_for([&] {
-            const int sent = since_restart("in", "request").size();
-            return sent >= 4 && since_restart("out", "reply").size() == sent
+            const int sent = int(tool_test::requests_since_start(dolmarin).size());
+            return sent >= expected.size() && tool_test::replies_since_start(dolmarin) == sent
                 && w.copier().background_removal_tool_answering();
         }));
-        QCOMPARE(since_restart("in", "request"),
-            QStringList({ "SetPath:ExportLocation", "LoadFiles", "DoAction:ActivateWindow",
-                "DoAction:EnableAutoMode" }));
+        const QList<tool_test::request> sent = tool_test::requests_since_start(dolmarin);
+        QCOMPARE(tool_test::names_of(sent), expected);
+        for (int i = 0; i < handed.size(); ++i)
+            QCOMPARE(sent.at(4 + 2 * i).arguments, handed.at(i));
         QCOMPARE(automatic->text(), QStringLiteral("Stop DM/FK Automatic Mode"));
+        // Every pair of the first shot is freed.
+        QVERIFY(wait_for([&] { return image_count(extracted) == first_shot.size() / 2; }));
 
         // The shot after: every pair of its pictures is freed.
+        const int extracted_before = image_count(extracted);
         access::fill_name_panel(w, "Spring", "B-17");
         access::button_360_shot(w)->click();
         QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
         QVERIFY(wait_for([&w] { return access::part_360_complete(w); }));
         QCOMPARE(turntable.box.turntable().camera_shots() - shots, 8);
-        QCOMPARE(
-            w.copier().count_files_in_dir(path_type::temp_extracted, false) - extracted_before, 4);
-        QCOMPARE(boxes.titles(), QStringList { "Dolmarin is not ready" });
+        QVERIFY(wait_for([&] { return image_count(extracted) - extracted_before == 4; }));
+        QCOMPARE(boxes.titles().mid(told.size()), QStringList { "Dolmarin is not ready" });
+        if (!in_a_shot)
+            return;
+
+        // Finalize waits for no picture: both shots' pictures go into the project folders.
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        press_finalize_until_done(w);
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        for (const QString& box : qAsConst(boxes.shown))
+            QVERIFY2(!box.contains("Waiting for images"), qPrintable(box));
+        QCOMPARE(image_count(s.path(path_type::originals)), 16);
+        QCOMPARE(image_count(camera), 0);
+        QCOMPARE(boxes.shown.count(told.first()), 1);
+    }
+
+    // The masking tool ends in the turntable steps of a shot; the sequence goes on. Finalize does
+    // not ask the operator to wait for pictures that nothing frees: it says that the tool does not
+    // run and how many pictures are not freed, and offers to start it. "Cancel" changes nothing.
+    // "Start Dolmarin" starts it: in its automatic mode it is handed the pictures it had not
+    // freed, the shot completes and Finalize goes through. Without the automatic mode the
+    // operator frees them in the program by hand: it is handed nothing, and Finalize then waits
+    // for its images as for a program at work.
+    void finalize_starts_a_masking_tool_that_ended_in_a_shot_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::addColumn<bool>("automatic");
+        QTest::newRow("closed, automatic mode") << int(SIGTERM) << true;
+        QTest::newRow("crashed, automatic mode") << int(SIGKILL) << true;
+        QTest::newRow("closed, freed by hand") << int(SIGTERM) << false;
+    }
+
+    void finalize_starts_a_masking_tool_that_ended_in_a_shot()
+    {
+        QFETCH(int, how);
+        QFETCH(bool, automatic);
+        studio s;
+        settings(s, 4, 1, 2);
+        s.set(settings_keys::start_in_automatic_mode, automatic);
+        s.tools.set_options(QStringLiteral("--pairs"));
+        MainWindow& w = open(s);
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        QVERIFY(tool_answers(s, w, "dolmarin"));
+        QCOMPARE(commands(dolmarin).contains("DoAction:EnableAutoMode"), automatic);
+        const QString camera = s.path(path_type::temp_camera);
+        const QString extracted = s.path(path_type::temp_extracted);
+
+        box_log boxes;
+        const QProcess& program = w.copier().background_removal_tool_get_ipc()->child();
+        const int shots = turntable.box.turntable().camera_shots();
+        turntable.box.turntable().set_degrees_per_second(45);
+        access::button_360_shot(w)->click();
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        QVERIFY(wait_for([&] { return image_count(camera) > 0; }));
+        QVERIFY(::kill(pid_t(program.processId()), how) == 0);
+        QVERIFY(wait_for([&] {
+            return program.state() == QProcess::NotRunning
+                && !w.copier().background_removal_tool_running();
+        }));
+        const int freed = image_count(extracted);
+        const QStringList told { masking_tool_ended(4 - freed, automatic) };
+        QCOMPARE(boxes.shown, told);
+        turntable.box.turntable().set_degrees_per_second(3600);
+        QVERIFY(wait_for([&] {
+            return turntable.box.turntable().camera_shots() - shots == 8
+                && !access::sequence_running(w);
+        }));
+        QCOMPARE(boxes.shown, told);
+
+        const QString does_not_run
+            = QStringLiteral("Can't finalize shot|Can't finalize shot: Dolmarin does not run, and "
+                             "%1 images of this shot are not freed from their background.\nStart "
+                             "Dolmarin to free them, then try again.")
+                  .arg(4 - freed);
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::No); };
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown, told + QStringList { does_not_run });
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        QVERIFY(!w.copier().background_removal_tool_launched());
+        QCOMPARE(dolmarin.count_event("started"), 1);
+
+        const QStringList first_shot = pictures_in_order(camera);
+        QCOMPARE(first_shot.size(), 8);
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown, told + QStringList({ does_not_run, does_not_run }));
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        QVERIFY(wait_for([&] { return dolmarin.count_event("started") == 2; }));
+        QStringList expected { "SetPath:ExportLocation", "LoadFiles", "DoAction:ActivateWindow" };
+        const QList<QVariantMap> handed = pairs_from(first_shot, freed);
+        if (automatic) {
+            expected << "DoAction:EnableAutoMode";
+            for (int i = 0; i < handed.size(); ++i)
+                expected << "LoadFiles"
+                         << "DoAction:Save";
+        }
+        QVERIFY(wait_for([&] {
+            const int sent = int(tool_test::requests_since_start(dolmarin).size());
+            return sent >= expected.size() && tool_test::replies_since_start(dolmarin) == sent;
+        }));
+        if (!automatic) {
+            // Asked after what it was sent at its start: nothing more came before.
+            QVERIFY(w.copier().background_removal_tool_responds());
+            expected << "Query";
+        }
+        const QList<tool_test::request> sent = tool_test::requests_since_start(dolmarin);
+        QCOMPARE(tool_test::names_of(sent), expected);
+        if (!automatic) {
+            boxes.shown.clear();
+            access::button_finalize(w)->click();
+            QCOMPARE(boxes.shown,
+                QStringList { QStringLiteral(
+                    "Can't finalize shot|Can't finalize shot: Waiting for images from "
+                    "Dolmarin.\nPlease wait for all remaining (%1) images to finish background "
+                    "removal before trying again.")
+                                  .arg(4 - freed) });
+            QCOMPARE(image_count(extracted), freed);
+            return;
+        }
+        for (int i = 0; i < handed.size(); ++i)
+            QCOMPARE(sent.at(4 + 2 * i).arguments, handed.at(i));
+
+        // The shot completes with the pictures handed over, and is finalised.
+        QVERIFY(wait_for([&w] { return access::part_360_complete(w); }));
+        QCOMPARE(image_count(extracted), 4);
+        boxes.shown.clear();
+        press_finalize_until_done(w);
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        for (const QString& box : qAsConst(boxes.shown))
+            QVERIFY2(!box.startsWith("Can't finalize shot"), qPrintable(box));
+        QCOMPARE(image_count(s.path(path_type::originals)), 8);
+        QCOMPARE(dolmarin.count_event("started"), 2);
+    }
+
+    // The masking tool ends in a shot; the next start is refused and starts it, and the program
+    // started anew ends as well while it is handed the shot's pictures (it crashes at their first
+    // save). Finalize says that it does not run and starts it: the program is handed the
+    // pictures again, every one is freed, and Finalize goes through (the turntable part, which
+    // the refused start left open, is finalised anyway, as the operator answers).
+    void a_masking_tool_that_ends_in_the_hand_over_is_handed_the_pictures_again()
+    {
+        studio s;
+        settings(s, 4, 1, 2);
+        s.set(settings_keys::start_in_automatic_mode, true);
+        s.tools.set_options(QStringLiteral("--pairs"));
+        MainWindow& w = open(s);
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        QVERIFY(tool_answers(s, w, "dolmarin"));
+        const QString camera = s.path(path_type::temp_camera);
+        const QString extracted = s.path(path_type::temp_extracted);
+        const QProcess& program = w.copier().background_removal_tool_get_ipc()->child();
+        const auto ended = [&] {
+            return program.state() == QProcess::NotRunning
+                && !w.copier().background_removal_tool_running();
+        };
+
+        box_log boxes;
+        const int shots = turntable.box.turntable().camera_shots();
+        turntable.box.turntable().set_degrees_per_second(45);
+        access::button_360_shot(w)->click();
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        QVERIFY(wait_for([&] { return image_count(camera) > 0; }));
+        QVERIFY(::kill(pid_t(program.processId()), SIGKILL) == 0);
+        QVERIFY(wait_for(ended));
+        const int freed = image_count(extracted);
+        QCOMPARE(boxes.shown, QStringList { masking_tool_ended(4 - freed, true) });
+        turntable.box.turntable().set_degrees_per_second(3600);
+        QVERIFY(wait_for([&] {
+            return turntable.box.turntable().camera_shots() - shots == 8
+                && !access::sequence_running(w);
+        }));
+
+        s.tools.set_options(QStringLiteral("--pairs --crash-on DoAction:Save"));
+        access::button_360_shot(w)->click();
+        QCOMPARE(boxes.titles().last(), QStringLiteral("Dolmarin is not ready"));
+        QVERIFY(wait_for([&] { return dolmarin.count_event("crash") == 1 && ended(); }));
+        QCOMPARE(dolmarin.count_event("started"), 2);
+        QCOMPARE(image_count(extracted), freed);
+
+        s.tools.set_options(QStringLiteral("--pairs"));
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        const int told_before = int(boxes.shown.size());
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown.mid(told_before),
+            QStringList { QStringLiteral(
+                "Can't finalize shot|Can't finalize shot: Dolmarin does not run, and %1 images of "
+                "this shot are not freed from their background.\nStart Dolmarin to free them, "
+                "then try again.")
+                              .arg(4 - freed) });
+        QVERIFY(wait_for([&] { return dolmarin.count_event("started") == 3; }));
+        QVERIFY(wait_for([&] { return image_count(extracted) == 4; }));
+        QCOMPARE(tool_test::names_of(tool_test::requests_since_start(dolmarin))
+                     .count(QStringLiteral("DoAction:Save")),
+            4 - freed);
+
+        // The refused start left no shot under way: the pictures leaving the camera folder tell
+        // that the finalisation ran. A busy answer on a loaded machine is pressed again.
+        QVERIFY(wait_for([&] {
+            access::button_finalize(w)->click();
+            return image_count(camera) == 0;
+        }));
+        QCOMPARE(image_count(s.path(path_type::originals)), 8);
+        for (const QString& box : boxes.shown.mid(told_before + 1))
+            QVERIFY2(!box.startsWith("Can't finalize shot"), qPrintable(box));
+    }
+
+    // The masking tool ends in a shot, and the operator cancels that shot: its pictures are no
+    // longer to be freed. The program the next start starts anew gets its folders and its
+    // automatic mode, and none of the cancelled shot's pictures.
+    void a_cancelled_shot_hands_nothing_to_the_masking_tool_started_anew()
+    {
+        studio s;
+        settings(s, 4, 1, 2);
+        s.set(settings_keys::start_in_automatic_mode, true);
+        s.tools.set_options(QStringLiteral("--pairs"));
+        MainWindow& w = open(s);
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        QVERIFY(tool_answers(s, w, "dolmarin"));
+        const QString camera = s.path(path_type::temp_camera);
+        const QString extracted = s.path(path_type::temp_extracted);
+        const QProcess& program = w.copier().background_removal_tool_get_ipc()->child();
+
+        box_log boxes;
+        turntable.box.turntable().set_degrees_per_second(45);
+        access::button_360_shot(w)->click();
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        QVERIFY(wait_for([&] { return image_count(camera) > 0; }));
+        QVERIFY(::kill(pid_t(program.processId()), SIGTERM) == 0);
+        QVERIFY(wait_for([&] {
+            return program.state() == QProcess::NotRunning
+                && !w.copier().background_removal_tool_running();
+        }));
+        QCOMPARE(boxes.titles(), QStringList { "Dolmarin has ended" });
+        // Cancelled once a pair of its pictures is taken.
+        QVERIFY(wait_for([&] { return image_count(camera) >= 3; }));
+        access::button_cancel(w)->click();
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QVERIFY(wait_for([&] { return !access::sequence_running(w); }));
+        turntable.box.turntable().set_degrees_per_second(3600);
+        const int freed = image_count(extracted);
+
+        access::fill_name_panel(w, "Spring", "B-17");
+        access::button_360_shot(w)->click();
+        QCOMPARE(boxes.titles(), QStringList({ "Dolmarin has ended", "Dolmarin is not ready" }));
+        QVERIFY(wait_for([&] {
+            const int sent = int(tool_test::requests_since_start(dolmarin).size());
+            return dolmarin.count_event("started") == 2 && sent >= 4
+                && tool_test::replies_since_start(dolmarin) == sent;
+        }));
+        // Asked after what it was sent at its start: nothing more came before.
+        QVERIFY(w.copier().background_removal_tool_responds());
+        QCOMPARE(tool_test::names_of(tool_test::requests_since_start(dolmarin)),
+            QStringList({ "SetPath:ExportLocation", "LoadFiles", "DoAction:ActivateWindow",
+                "DoAction:EnableAutoMode", "Query" }));
+        QCOMPARE(image_count(extracted), freed);
     }
 
     // "Abort" at the next-layer prompt after the first of two layers, with the chroma-keying

@@ -10,6 +10,7 @@
 #include <QtGui/QImageReader>
 
 #include <cstdlib>
+#include <utility>
 
 namespace sim {
 
@@ -64,7 +65,7 @@ masking_tool::masking_tool(method kind, bool pairs, QObject* parent)
 
 bool masking_tool::busy() const
 {
-    return working || !waiting.isEmpty();
+    return working || !waiting.isEmpty() || !newcomer_photo.isEmpty();
 }
 
 QString masking_tool::status() const
@@ -72,7 +73,7 @@ QString masking_tool::status() const
     return QStringLiteral("%1: export %2, photo %3, brush %4, auto mode %5, %6 waiting")
         .arg(kind == method::masking ? "masking" : "chroma keying", export_location, photo, brush,
             auto_mode ? "on" : "off")
-        .arg(waiting.size());
+        .arg(waiting.size() * (pairs ? 2 : 1) + (newcomer_photo.isEmpty() ? 0 : 1));
 }
 
 QString masking_tool::watched_folder() const
@@ -170,9 +171,8 @@ bool masking_tool::save_current()
 {
     if (!QFileInfo(photo).isFile())
         return false;
-    waiting << photo;
-    if (pairs)
-        waiting << (QFileInfo(mask).isFile() ? mask : QString());
+    // The photo and the mask shown go together, whatever newcomer waits for its mask.
+    waiting << work { photo, pairs && QFileInfo(mask).isFile() ? mask : QString() };
     if (!working)
         process_next();
     return true;
@@ -187,7 +187,12 @@ void masking_tool::scan()
         if (known.contains(path))
             continue;
         known.insert(path);
-        waiting << path;
+        if (!pairs)
+            waiting << work { path, QString() };
+        else if (newcomer_photo.isEmpty())
+            newcomer_photo = path;
+        else
+            waiting << work { std::exchange(newcomer_photo, QString()), path };
         emit message(QStringLiteral("newcomer %1").arg(image.fileName()));
     }
     if (!working)
@@ -196,14 +201,14 @@ void masking_tool::scan()
 
 void masking_tool::process_next()
 {
-    const int needed = pairs ? 2 : 1;
-    if (waiting.size() < needed) {
+    if (waiting.isEmpty()) {
         working = false;
         return;
     }
     working = true;
-    const QString next_photo = waiting.takeFirst();
-    const QString next_mask = pairs ? waiting.takeFirst() : QString();
+    const work next = waiting.takeFirst();
+    const QString next_photo = next.photo;
+    const QString next_mask = next.mask;
     QTimer::singleShot(work_ms, this, [this, next_photo, next_mask] {
         if (write_result(next_photo, next_mask))
             emit notify(QStringLiteral("ActionDone"),

@@ -33,7 +33,8 @@ public:
     bool busy() const override;
     QString status() const override;
 
-    // Processes the current photo as if the operator pressed save.
+    // Processes the current photo (with its mask photo) as if the operator pressed save; the
+    // newcomers of the automatic mode keep their own pairs.
     bool save_current();
 
 private:
@@ -51,7 +52,14 @@ private:
     QString brush;
     bool auto_mode = false;
     QSet<QString> known;
-    QStringList waiting;
+    // A photo and its mask photo (empty for the tools that take one picture), in turn.
+    struct work {
+        QString photo;
+        QString mask;
+    };
+    QList<work> waiting;
+    // In pairs: the newcomer whose mask photo has not come yet.
+    QString newcomer_photo;
     bool working = false;
     QTimer watch;
 };

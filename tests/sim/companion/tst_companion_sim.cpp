@@ -337,6 +337,11 @@ void tst_companion_sim::masking_tool_pairs()
     const QString camera = sim.path(QStringLiteral("TempCamera"));
     const QString extracted = sim.path(QStringLiteral("TempExtracted"));
     QVERIFY(QDir().mkpath(camera) && QDir().mkpath(extracted));
+    // A pair there before the automatic mode: no newcomer.
+    QVERIFY(picture(
+        camera + QStringLiteral("/q01.png"), { 60, 40 }, Qt::gray, { 5, 5, 10, 10 }, Qt::green));
+    QVERIFY(picture(
+        camera + QStringLiteral("/q02.png"), { 60, 40 }, Qt::white, { 5, 5, 10, 10 }, Qt::black));
     QVERIFY(sim.start(QStringLiteral("dolmarin"), { QStringLiteral("--pairs") }));
     QCOMPARE(sim.call(QStringLiteral("SetPath"),
                  { { QStringLiteral("Name"), QStringLiteral("ExportLocation") },
@@ -358,6 +363,34 @@ void tst_companion_sim::masking_tool_pairs()
     QCOMPARE(QColor(result.pixel(20, 20)).red(), 255);
     QVERIFY(!QFileInfo::exists(extracted + QStringLiteral("/p02.png")));
     QCOMPARE(sim.notifications.size(), 1);
+
+    // A pair loaded and saved as the operator does, while a newcomer waits for its mask photo:
+    // each photo is freed with its own mask.
+    QVERIFY(picture(
+        camera + QStringLiteral("/p03.png"), { 60, 40 }, Qt::gray, { 30, 5, 20, 20 }, Qt::blue));
+    const auto busy = [&sim] {
+        return sim.call(QStringLiteral("Query"),
+                   { { QStringLiteral("Value"), QStringLiteral("IsBusy") } })
+            == QVariant(true);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(busy(), wait_ms);
+    QCOMPARE(sim.call(QStringLiteral("LoadFiles"),
+                 { { QStringLiteral("Photo"), camera + QStringLiteral("/q01.png") },
+                     { QStringLiteral("Mask"), camera + QStringLiteral("/q02.png") } }),
+        QVariant(true));
+    QCOMPARE(sim.call(QStringLiteral("DoAction"), name_arg("Save")), QVariant(true));
+    QTRY_COMPARE_WITH_TIMEOUT(sim.notifications.size(), 2, wait_ms);
+    const QImage saved(extracted + QStringLiteral("/q01.png"));
+    QCOMPARE(qAlpha(saved.pixel(1, 1)), 0);
+    QCOMPARE(qAlpha(saved.pixel(8, 8)), 255);
+    QVERIFY(picture(
+        camera + QStringLiteral("/p04.png"), { 60, 40 }, Qt::white, { 30, 5, 20, 20 }, Qt::black));
+    QTRY_COMPARE_WITH_TIMEOUT(sim.notifications.size(), 3, wait_ms);
+    const QImage newcomer(extracted + QStringLiteral("/p03.png"));
+    QCOMPARE(qAlpha(newcomer.pixel(1, 1)), 0);
+    QCOMPARE(qAlpha(newcomer.pixel(35, 10)), 255);
+    QVERIFY(!QFileInfo::exists(extracted + QStringLiteral("/q02.png")));
+    QVERIFY(!QFileInfo::exists(extracted + QStringLiteral("/p04.png")));
 }
 
 void tst_companion_sim::chroma_keying_tool()

@@ -172,6 +172,55 @@ inline QList<request> requests(const sim::record_file& record)
     return result;
 }
 
+// The requests the program a simulator was last started as received (a record holds every start
+// of the tool's programs).
+inline QList<request> requests_since_start(const sim::record_file& record)
+{
+    QList<request> result;
+    for (const QVariantMap& line : record.lines()) {
+        if (line.value(QStringLiteral("event")).toString() == QLatin1String("started"))
+            result.clear();
+        if (line.value(QStringLiteral("dir")).toString() != QLatin1String("in")
+            || line.value(QStringLiteral("kind")).toString() != QLatin1String("request"))
+            continue;
+        request next;
+        QVariant arguments;
+        const QByteArray payload
+            = QByteArray::fromHex(line.value(QStringLiteral("payload")).toString().toLatin1());
+        if (sim::wire_format::decode_request(payload, next.command, arguments))
+            next.arguments = arguments.toMap();
+        else
+            next.command = QStringLiteral("<undecodable>");
+        result << next;
+    }
+    return result;
+}
+
+// The replies that program gave.
+inline int replies_since_start(const sim::record_file& record)
+{
+    int count = 0;
+    for (const QVariantMap& line : record.lines()) {
+        if (line.value(QStringLiteral("event")).toString() == QLatin1String("started"))
+            count = 0;
+        if (line.value(QStringLiteral("dir")).toString() == QLatin1String("out")
+            && line.value(QStringLiteral("kind")).toString() == QLatin1String("reply"))
+            ++count;
+    }
+    return count;
+}
+
+// Requests as "Command" or "Command:Name".
+inline QStringList names_of(const QList<request>& list)
+{
+    QStringList names;
+    for (const request& next : list) {
+        const QString name = next.arguments.value(QStringLiteral("Name")).toString();
+        names << next.command + (name.isEmpty() ? QString() : QLatin1Char(':') + name);
+    }
+    return names;
+}
+
 // Boxes shown, as "title|text", answered with the standard button `answer` gives.
 class boxes {
 public:

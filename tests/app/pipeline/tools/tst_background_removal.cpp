@@ -16,6 +16,7 @@
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
 
+#include <csignal>
 #include <memory>
 
 using namespace tool_test;
@@ -92,6 +93,7 @@ private slots:
     void brush();
     void default_brush_goes_with_the_copier();
     void auto_mode_after_the_tool_ended();
+    void an_end_at_the_close_is_not_told();
     void busy_data();
     void busy();
     void action_done_data();
@@ -341,6 +343,39 @@ void tst_background_removal::auto_mode_after_the_tool_ended()
     QCOMPARE(commands(requests(record)),
         QStringList({ "DoAction:EnableAutoMode", "DoAction:Quit", "DoAction:EnableAutoMode" }));
     copier->shutdown();
+}
+
+void tst_background_removal::an_end_at_the_close_is_not_told()
+{
+    // The program is still starting at the close, so it is not asked to quit: it is ended with
+    // its wrapper. That end is the application's, not one to tell the operator of (by then the
+    // window that would tell it is going).
+    bundled_tools tools;
+    bundled_tools::configure();
+    set_methods(2, 1);
+    tools.set_options(
+        QStringLiteral("--listen-when \"%1\"").arg(tools.dir.filePath(QStringLiteral("never"))));
+    auto copier = make_copier(tools.lookup());
+    const sim::record_file record = tools.record(QStringLiteral("dolmarin"));
+    copier->tool_dolmarin().set_exit_wait(0);
+    int told = 0;
+    connect(copier.get(), &file_copier::background_removal_tool_ended, [&told] { ++told; });
+    QVERIFY(copier->start_background_removal_tool(folder_set::regular));
+    QTRY_COMPARE_WITH_TIMEOUT(record.count_event(QStringLiteral("started")), 1, wait_ms);
+    copier->shutdown();
+    const QProcess& program = copier->tool_dolmarin().child();
+    QCOMPARE(program.state(), QProcess::Running);
+    copier.reset();
+    QCOMPARE(told, 0);
+
+    // Ended by the operator (or a crash) it is told.
+    auto second = make_copier(tools.lookup());
+    connect(second.get(), &file_copier::background_removal_tool_ended,
+        [&told](const QString& tool) { told += tool == QLatin1String("Dolmarin") ? 1 : 100; });
+    QVERIFY(second->start_background_removal_tool(folder_set::regular));
+    QTRY_COMPARE_WITH_TIMEOUT(record.count_event(QStringLiteral("started")), 2, wait_ms);
+    QVERIFY(::kill(pid_t(second->tool_dolmarin().child().processId()), SIGTERM) == 0);
+    QTRY_COMPARE_WITH_TIMEOUT(told, 1, wait_ms);
 }
 
 void tst_background_removal::busy_data()
