@@ -232,6 +232,19 @@ class tst_shot_unhappy_paths : public QObject {
         return gate;
     }
 
+    // Four positions, one layer, the pairs masked by Dolmarin (in its automatic mode when
+    // `automatic`), the window open and the tool's start-up commands answered.
+    MainWindow& open_with_masking_tool(studio& s, bool automatic)
+    {
+        settings(s, 4, 1, 2);
+        s.set(settings_keys::start_in_automatic_mode, automatic);
+        s.tools.set_options(QStringLiteral("--pairs"));
+        MainWindow& w = open(s);
+        if (!tool_answers(s, w, "dolmarin"))
+            qFatal("the masking tool did not answer its start-up commands");
+        return w;
+    }
+
     // The background-removal tool the window started is connected and has answered every
     // command it was sent (the folders, its automatic mode): a shot started before would rightly
     // be refused.
@@ -1406,12 +1419,8 @@ private slots:
         QFETCH(bool, in_a_shot);
         QFETCH(int, how);
         studio s;
-        settings(s, 4, 1, 2);
-        s.set(settings_keys::start_in_automatic_mode, true);
-        s.tools.set_options(QStringLiteral("--pairs"));
-        MainWindow& w = open(s);
+        MainWindow& w = open_with_masking_tool(s, true);
         const sim::record_file dolmarin = s.tools.record("dolmarin");
-        QVERIFY(tool_answers(s, w, "dolmarin"));
         QCOMPARE(commands(dolmarin).count("DoAction:EnableAutoMode"), 1);
         ov::button_dark* automatic = access::button_automatic_mode(w);
         QVERIFY(automatic);
@@ -1529,12 +1538,8 @@ private slots:
         QFETCH(int, how);
         QFETCH(bool, automatic);
         studio s;
-        settings(s, 4, 1, 2);
-        s.set(settings_keys::start_in_automatic_mode, automatic);
-        s.tools.set_options(QStringLiteral("--pairs"));
-        MainWindow& w = open(s);
+        MainWindow& w = open_with_masking_tool(s, automatic);
         const sim::record_file dolmarin = s.tools.record("dolmarin");
-        QVERIFY(tool_answers(s, w, "dolmarin"));
         QCOMPARE(commands(dolmarin).contains("DoAction:EnableAutoMode"), automatic);
         const QString camera = s.path(path_type::temp_camera);
         const QString extracted = s.path(path_type::temp_extracted);
@@ -1634,12 +1639,8 @@ private slots:
     void a_masking_tool_that_ends_in_the_hand_over_is_handed_the_pictures_again()
     {
         studio s;
-        settings(s, 4, 1, 2);
-        s.set(settings_keys::start_in_automatic_mode, true);
-        s.tools.set_options(QStringLiteral("--pairs"));
-        MainWindow& w = open(s);
+        MainWindow& w = open_with_masking_tool(s, true);
         const sim::record_file dolmarin = s.tools.record("dolmarin");
-        QVERIFY(tool_answers(s, w, "dolmarin"));
         const QString camera = s.path(path_type::temp_camera);
         const QString extracted = s.path(path_type::temp_extracted);
         const QProcess& program = w.copier().background_removal_tool_get_ipc()->child();
@@ -1704,12 +1705,8 @@ private slots:
     void a_cancelled_shot_hands_nothing_to_the_masking_tool_started_anew()
     {
         studio s;
-        settings(s, 4, 1, 2);
-        s.set(settings_keys::start_in_automatic_mode, true);
-        s.tools.set_options(QStringLiteral("--pairs"));
-        MainWindow& w = open(s);
+        MainWindow& w = open_with_masking_tool(s, true);
         const sim::record_file dolmarin = s.tools.record("dolmarin");
-        QVERIFY(tool_answers(s, w, "dolmarin"));
         const QString camera = s.path(path_type::temp_camera);
         const QString extracted = s.path(path_type::temp_extracted);
         const QProcess& program = w.copier().background_removal_tool_get_ipc()->child();
