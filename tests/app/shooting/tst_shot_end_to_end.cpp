@@ -62,6 +62,21 @@ class tst_shot_end_to_end : public QObject {
         configure_s3(s, s3rver.endpoint(), "shots");
     }
 
+    // The S3 studio on the simulated turntable, without lights, its camera double writing into
+    // the shot's camera folder.
+    MainWindow& open_without_lights(studio& s)
+    {
+        QJsonObject profile = s3_profile;
+        profile["drivers"]
+            = QJsonObject { { "turntable", "vorbelin" }, { "light_controller", "" } };
+        MainWindow& w = s.open({ { "enable_detail_shot", false } }, profile);
+        if (!w.upload_provider())
+            qFatal("the S3 studio has no upload provider");
+        if (!turntable.attach_camera(s.path(path_type::temp_camera), 64, 48))
+            qFatal("the camera double does not listen");
+        return w;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -208,14 +223,9 @@ private slots:
         prepare(s);
         enable_packet(s, "originals", "/%p/%i");
         enable_packet(s, "korvelle", "%p/spin/%i");
-        QJsonObject profile = s3_profile;
-        profile["drivers"]
-            = QJsonObject { { "turntable", "vorbelin" }, { "light_controller", "" } };
-        MainWindow& w = s.open({ { "enable_detail_shot", false } }, profile);
+        MainWindow& w = open_without_lights(s);
         file_copier& copier = w.copier();
         ov::upload_provider* provider = w.upload_provider();
-        QVERIFY(provider);
-        QVERIFY(turntable.attach_camera(s.path(path_type::temp_camera), 64, 48));
         access::fill_name_panel(w, "Autumn", "C-3");
         QTRY_VERIFY_WITH_TIMEOUT(w.hardware()->turntable->is_connected(), shot_wait_ms);
         QTRY_VERIFY_WITH_TIMEOUT(!w.hardware()->turntable->has_commands_pending(), shot_wait_ms);
@@ -287,14 +297,9 @@ private slots:
         enable_packet(s, "originals", "/%p/%i");
         enable_packet(s, "extracted_originals", "%p/%i/cut");
         enable_packet(s, "korvelle", "%p/%i/spin");
-        QJsonObject profile = s3_profile;
-        profile["drivers"]
-            = QJsonObject { { "turntable", "vorbelin" }, { "light_controller", "" } };
-        MainWindow& w = s.open({ { "enable_detail_shot", false } }, profile);
+        MainWindow& w = open_without_lights(s);
         file_copier& copier = w.copier();
         ov::upload_provider* provider = w.upload_provider();
-        QVERIFY(provider);
-        QVERIFY(turntable.attach_camera(s.path(path_type::temp_camera), 64, 48));
         access::fill_name_panel(w, "Harbour", "WX-81");
         const QString product_folder = s.path(path_type::project_root);
         const QString project_folder = s.workspace + "/Harbour";

@@ -100,6 +100,22 @@ class tst_shot_finalization : public QObject {
     QTemporaryDir scratch;
     peer_process s3rver;
 
+    // The media service simulator listening as the testing environment's service, and the
+    // studio set up as the dealer D-1042 in Germany.
+    static bool serve_dealer(sim::media_service& service, studio& s)
+    {
+        if (!service.listen())
+            return false;
+        service.set_credentials(
+            tarsken_media_service_provider::testing.username.default_value.toString(),
+            tarsken_media_service_provider::testing.password.default_value.toString());
+        qputenv("TARSKEN_API_URL", service.base_url().toUtf8());
+        s.set(settings_keys::tarsken_api_env, 1u);
+        s.set(settings_keys::tarsken_dealer_country, "de");
+        s.set(settings_keys::tarsken_dealer_id, "D-1042");
+        return true;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -424,15 +440,8 @@ private slots:
     void media_service_revisions()
     {
         sim::media_service service;
-        QVERIFY(service.listen());
-        service.set_credentials(
-            tarsken_media_service_provider::testing.username.default_value.toString(),
-            tarsken_media_service_provider::testing.password.default_value.toString());
-        qputenv("TARSKEN_API_URL", service.base_url().toUtf8());
         studio s;
-        s.set(settings_keys::tarsken_api_env, 1u);
-        s.set(settings_keys::tarsken_dealer_country, "de");
-        s.set(settings_keys::tarsken_dealer_id, "D-1042");
+        QVERIFY(serve_dealer(service, s));
         const QString vin = QStringLiteral("WVWZZZ1JZ3W386752");
         MainWindow& w = s.open(
             { { "enable_interior_mode", true } }, media_profile, QStringLiteral("D-1042"), vin);
@@ -491,15 +500,8 @@ private slots:
     void restored_packages_finish_their_bookkeeping()
     {
         sim::media_service service;
-        QVERIFY(service.listen());
-        service.set_credentials(
-            tarsken_media_service_provider::testing.username.default_value.toString(),
-            tarsken_media_service_provider::testing.password.default_value.toString());
-        qputenv("TARSKEN_API_URL", service.base_url().toUtf8());
         studio s;
-        s.set(settings_keys::tarsken_api_env, 1u);
-        s.set(settings_keys::tarsken_dealer_country, "de");
-        s.set(settings_keys::tarsken_dealer_id, "D-1042");
+        QVERIFY(serve_dealer(service, s));
         const QString vin = QStringLiteral("1M8GDM9AXKP042788");
 
         // The earlier run: its queue on disk, its clean-up group in the database.
@@ -852,15 +854,8 @@ private slots:
         QFETCH(QString, state);
         QFETCH(bool, superseded);
         sim::media_service service;
-        QVERIFY(service.listen());
-        service.set_credentials(
-            tarsken_media_service_provider::testing.username.default_value.toString(),
-            tarsken_media_service_provider::testing.password.default_value.toString());
-        qputenv("TARSKEN_API_URL", service.base_url().toUtf8());
         studio s;
-        s.set(settings_keys::tarsken_api_env, 1u);
-        s.set(settings_keys::tarsken_dealer_country, "de");
-        s.set(settings_keys::tarsken_dealer_id, "D-1042");
+        QVERIFY(serve_dealer(service, s));
         const QString shot_vin = QStringLiteral("1M8GDM9AXKP042788");
         MainWindow& w = s.open({}, media_profile, QStringLiteral("D-1042"), shot_vin);
         ov::upload_provider* provider = w.upload_provider();
@@ -1003,15 +998,8 @@ private slots:
     void a_cancelled_shot_keeps_its_vehicle_and_no_group_takes_the_dealer()
     {
         sim::media_service service;
-        QVERIFY(service.listen());
-        service.set_credentials(
-            tarsken_media_service_provider::testing.username.default_value.toString(),
-            tarsken_media_service_provider::testing.password.default_value.toString());
-        qputenv("TARSKEN_API_URL", service.base_url().toUtf8());
         studio s;
-        s.set(settings_keys::tarsken_api_env, 1u);
-        s.set(settings_keys::tarsken_dealer_country, "de");
-        s.set(settings_keys::tarsken_dealer_id, "D-1042");
+        QVERIFY(serve_dealer(service, s));
         s.set(settings_keys::postprocessing_method, 1);
         s.set(settings_keys::postprocessing_method_detail, 1);
         s.set(settings_keys::photos_in_manual_mode, 2);
