@@ -155,20 +155,25 @@ struct request {
     QVariantMap arguments;
 };
 
+// The request one line of a record holds.
+inline request request_of(const QVariantMap& line)
+{
+    request next;
+    QVariant arguments;
+    const QByteArray payload
+        = QByteArray::fromHex(line.value(QStringLiteral("payload")).toString().toLatin1());
+    if (sim::wire_format::decode_request(payload, next.command, arguments))
+        next.arguments = arguments.toMap();
+    else
+        next.command = QStringLiteral("<undecodable>");
+    return next;
+}
+
 inline QList<request> requests(const sim::record_file& record)
 {
     QList<request> result;
-    for (const QVariantMap& line : record.requests_in()) {
-        request next;
-        QVariant arguments;
-        const QByteArray payload
-            = QByteArray::fromHex(line.value(QStringLiteral("payload")).toString().toLatin1());
-        if (sim::wire_format::decode_request(payload, next.command, arguments))
-            next.arguments = arguments.toMap();
-        else
-            next.command = QStringLiteral("<undecodable>");
-        result << next;
-    }
+    for (const QVariantMap& line : record.requests_in())
+        result << request_of(line);
     return result;
 }
 
@@ -183,15 +188,7 @@ inline QList<request> requests_since_start(const sim::record_file& record)
         if (line.value(QStringLiteral("dir")).toString() != QLatin1String("in")
             || line.value(QStringLiteral("kind")).toString() != QLatin1String("request"))
             continue;
-        request next;
-        QVariant arguments;
-        const QByteArray payload
-            = QByteArray::fromHex(line.value(QStringLiteral("payload")).toString().toLatin1());
-        if (sim::wire_format::decode_request(payload, next.command, arguments))
-            next.arguments = arguments.toMap();
-        else
-            next.command = QStringLiteral("<undecodable>");
-        result << next;
+        result << request_of(line);
     }
     return result;
 }
