@@ -123,9 +123,7 @@ private slots:
             !w.hardware()->light_controller->has_commands_pending(), shot_wait_ms);
         // The masking tool, started with the settings, is in automatic mode before the shot.
         const sim::record_file dolmarin = s.tools.record("dolmarin");
-        QTRY_VERIFY_WITH_TIMEOUT(commands(dolmarin).contains("DoAction:EnableAutoMode"), wait_ms);
-        QTRY_COMPARE_WITH_TIMEOUT(
-            dolmarin.replies_out().size(), commands(dolmarin).size(), wait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(automatic_mode_answered(dolmarin), wait_ms);
 
         box_log boxes;
         QSignalSpy reached(&copier, &file_copier::camera_file_count_reached);
@@ -231,9 +229,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!w.hardware()->turntable->has_commands_pending(), shot_wait_ms);
         const sim::record_file dolmarin = s.tools.record("dolmarin");
         const sim::record_file korvelle = s.tools.record("korvelle");
-        QTRY_VERIFY_WITH_TIMEOUT(commands(dolmarin).contains("DoAction:EnableAutoMode"), wait_ms);
-        QTRY_COMPARE_WITH_TIMEOUT(
-            dolmarin.replies_out().size(), commands(dolmarin).size(), wait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(automatic_mode_answered(dolmarin), wait_ms);
 
         box_log boxes;
         boxes.answer = [](ov::message_box& box) {
@@ -306,9 +302,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w.hardware()->turntable->is_connected(), shot_wait_ms);
         QTRY_VERIFY_WITH_TIMEOUT(!w.hardware()->turntable->has_commands_pending(), shot_wait_ms);
         const sim::record_file dolmarin = s.tools.record("dolmarin");
-        QTRY_VERIFY_WITH_TIMEOUT(commands(dolmarin).contains("DoAction:EnableAutoMode"), wait_ms);
-        QTRY_COMPARE_WITH_TIMEOUT(
-            dolmarin.replies_out().size(), commands(dolmarin).size(), wait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(automatic_mode_answered(dolmarin), wait_ms);
 
         box_log boxes;
         QSignalSpy exported(&copier, &file_copier::korvelle_done);

@@ -359,9 +359,7 @@ private slots:
         QVERIFY(copier.start_background_removal_tool(folder_set::regular));
         access::button_automatic_mode(w)->click();
         const sim::record_file dolmarin = s.tools.record("dolmarin");
-        QTRY_VERIFY_WITH_TIMEOUT(commands(dolmarin).contains("DoAction:EnableAutoMode"), wait_ms);
-        QTRY_COMPARE_WITH_TIMEOUT(
-            dolmarin.replies_out().size(), commands(dolmarin).size(), wait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(automatic_mode_answered(dolmarin), wait_ms);
         access::set_current_shot_type(w, shot_type::shot_360);
         access::current_shot_name(w) = copier.get_current_shot_name();
         access::first_shot_since_finalize(w) = false;

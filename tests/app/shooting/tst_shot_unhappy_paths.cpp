@@ -49,6 +49,22 @@ bool wait_for(const std::function<bool()>& done, int ms = shot_wait_ms)
     return true;
 }
 
+// The masking program has ended, and the window knows it.
+bool masking_tool_gone(MainWindow& w)
+{
+    const QProcess& program = w.copier().background_removal_tool_get_ipc()->child();
+    return program.state() == QProcess::NotRunning && !w.copier().background_removal_tool_running();
+}
+
+// Ends the masking program from outside, as the signal `how` ends it, and waits until the window
+// knows it.
+bool end_masking_tool(MainWindow& w, int how)
+{
+    const QProcess& program = w.copier().background_removal_tool_get_ipc()->child();
+    return ::kill(pid_t(program.processId()), how) == 0
+        && wait_for([&] { return masking_tool_gone(w); });
+}
+
 // The Qt warnings logged meanwhile, on the GUI thread (and in `all`, every message there); they
 // still reach the previous handler.
 class warning_log {
@@ -243,6 +259,27 @@ class tst_shot_unhappy_paths : public QObject {
         if (!tool_answers(s, w, "dolmarin"))
             qFatal("the masking tool did not answer its start-up commands");
         return w;
+    }
+
+    // Starts a 360 shot whose moves of 90 degrees take 2 s and waits for its first picture in
+    // `camera`: what the test does next happens in the turntable steps.
+    bool start_a_slow_360(MainWindow& w, const QString& camera)
+    {
+        turntable.box.turntable().set_degrees_per_second(45);
+        access::button_360_shot(w)->click();
+        return access::current_shot_type(w) == shot_type::shot_360
+            && wait_for([&] { return image_count(camera) > 0; });
+    }
+
+    // Takes the rest of a 360 shot of four positions at full speed, `shots` being the turntable's
+    // count of pictures before the shot started.
+    bool finish_the_360(MainWindow& w, int shots)
+    {
+        turntable.box.turntable().set_degrees_per_second(3600);
+        return wait_for([&] {
+            return turntable.box.turntable().camera_shots() - shots == 8
+                && !access::sequence_running(w);
+        });
     }
 
     // The background-removal tool the window started is connected and has answered every
@@ -1348,12 +1385,7 @@ private slots:
         const int sent_before = commands(dolmarin).size();
         // The program ends; the one started anew hangs from its start.
         QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
-        const QProcess& program = w.copier().background_removal_tool_get_ipc()->child();
-        QVERIFY(::kill(pid_t(program.processId()), SIGKILL) == 0);
-        QVERIFY(wait_for([&] {
-            return program.state() == QProcess::NotRunning
-                && !w.copier().background_removal_tool_running();
-        }));
+        QVERIFY(end_masking_tool(w, SIGKILL));
 
         QSignalSpy waits(&w.copier(), &file_copier::tool_wait_begun);
         box_log boxes;
@@ -1427,14 +1459,6 @@ private slots:
         QCOMPARE(automatic->text(), QStringLiteral("Stop DM/FK Automatic Mode"));
 
         box_log boxes;
-        const QProcess& program = w.copier().background_removal_tool_get_ipc()->child();
-        const auto end_the_tool = [&] {
-            QVERIFY(::kill(pid_t(program.processId()), how) == 0);
-            QVERIFY(wait_for([&] {
-                return program.state() == QProcess::NotRunning
-                    && !w.copier().background_removal_tool_running();
-            }));
-        };
         const QString camera = s.path(path_type::temp_camera);
         const QString extracted = s.path(path_type::temp_extracted);
         int shots = turntable.box.turntable().camera_shots();
@@ -1442,25 +1466,17 @@ private slots:
         int freed = 0;
         QStringList told;
         if (in_a_shot) {
-            // Moves of 90 degrees take 2 s: the tool ends after the first picture.
-            turntable.box.turntable().set_degrees_per_second(45);
-            access::button_360_shot(w)->click();
-            QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
-            QVERIFY(wait_for([&] { return image_count(camera) > 0; }));
-            end_the_tool();
+            // The tool ends after the first picture.
+            QVERIFY(start_a_slow_360(w, camera));
+            QVERIFY(end_masking_tool(w, how));
             freed = image_count(extracted);
             told << masking_tool_ended(4 - freed, true);
             QCOMPARE(boxes.shown, told);
-            // The rest of the shot at full speed.
-            turntable.box.turntable().set_degrees_per_second(3600);
-            QVERIFY(wait_for([&] {
-                return turntable.box.turntable().camera_shots() - shots == 8
-                    && !access::sequence_running(w);
-            }));
+            QVERIFY(finish_the_360(w, shots));
             QVERIFY(!access::part_360_complete(w));
             shots = turntable.box.turntable().camera_shots();
         } else {
-            end_the_tool();
+            QVERIFY(end_masking_tool(w, how));
         }
         QCOMPARE(boxes.shown, told);
         QCOMPARE(image_count(extracted), freed);
@@ -1545,25 +1561,13 @@ private slots:
         const QString extracted = s.path(path_type::temp_extracted);
 
         box_log boxes;
-        const QProcess& program = w.copier().background_removal_tool_get_ipc()->child();
         const int shots = turntable.box.turntable().camera_shots();
-        turntable.box.turntable().set_degrees_per_second(45);
-        access::button_360_shot(w)->click();
-        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
-        QVERIFY(wait_for([&] { return image_count(camera) > 0; }));
-        QVERIFY(::kill(pid_t(program.processId()), how) == 0);
-        QVERIFY(wait_for([&] {
-            return program.state() == QProcess::NotRunning
-                && !w.copier().background_removal_tool_running();
-        }));
+        QVERIFY(start_a_slow_360(w, camera));
+        QVERIFY(end_masking_tool(w, how));
         const int freed = image_count(extracted);
         const QStringList told { masking_tool_ended(4 - freed, automatic) };
         QCOMPARE(boxes.shown, told);
-        turntable.box.turntable().set_degrees_per_second(3600);
-        QVERIFY(wait_for([&] {
-            return turntable.box.turntable().camera_shots() - shots == 8
-                && !access::sequence_running(w);
-        }));
+        QVERIFY(finish_the_360(w, shots));
         QCOMPARE(boxes.shown, told);
 
         const QString does_not_run
@@ -1643,32 +1647,20 @@ private slots:
         const sim::record_file dolmarin = s.tools.record("dolmarin");
         const QString camera = s.path(path_type::temp_camera);
         const QString extracted = s.path(path_type::temp_extracted);
-        const QProcess& program = w.copier().background_removal_tool_get_ipc()->child();
-        const auto ended = [&] {
-            return program.state() == QProcess::NotRunning
-                && !w.copier().background_removal_tool_running();
-        };
 
         box_log boxes;
         const int shots = turntable.box.turntable().camera_shots();
-        turntable.box.turntable().set_degrees_per_second(45);
-        access::button_360_shot(w)->click();
-        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
-        QVERIFY(wait_for([&] { return image_count(camera) > 0; }));
-        QVERIFY(::kill(pid_t(program.processId()), SIGKILL) == 0);
-        QVERIFY(wait_for(ended));
+        QVERIFY(start_a_slow_360(w, camera));
+        QVERIFY(end_masking_tool(w, SIGKILL));
         const int freed = image_count(extracted);
         QCOMPARE(boxes.shown, QStringList { masking_tool_ended(4 - freed, true) });
-        turntable.box.turntable().set_degrees_per_second(3600);
-        QVERIFY(wait_for([&] {
-            return turntable.box.turntable().camera_shots() - shots == 8
-                && !access::sequence_running(w);
-        }));
+        QVERIFY(finish_the_360(w, shots));
 
         s.tools.set_options(QStringLiteral("--pairs --crash-on DoAction:Save"));
         access::button_360_shot(w)->click();
         QCOMPARE(boxes.titles().last(), QStringLiteral("Dolmarin is not ready"));
-        QVERIFY(wait_for([&] { return dolmarin.count_event("crash") == 1 && ended(); }));
+        QVERIFY(
+            wait_for([&] { return dolmarin.count_event("crash") == 1 && masking_tool_gone(w); }));
         QCOMPARE(dolmarin.count_event("started"), 2);
         QCOMPARE(image_count(extracted), freed);
 
@@ -1709,18 +1701,10 @@ private slots:
         const sim::record_file dolmarin = s.tools.record("dolmarin");
         const QString camera = s.path(path_type::temp_camera);
         const QString extracted = s.path(path_type::temp_extracted);
-        const QProcess& program = w.copier().background_removal_tool_get_ipc()->child();
 
         box_log boxes;
-        turntable.box.turntable().set_degrees_per_second(45);
-        access::button_360_shot(w)->click();
-        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
-        QVERIFY(wait_for([&] { return image_count(camera) > 0; }));
-        QVERIFY(::kill(pid_t(program.processId()), SIGTERM) == 0);
-        QVERIFY(wait_for([&] {
-            return program.state() == QProcess::NotRunning
-                && !w.copier().background_removal_tool_running();
-        }));
+        QVERIFY(start_a_slow_360(w, camera));
+        QVERIFY(end_masking_tool(w, SIGTERM));
         QCOMPARE(boxes.titles(), QStringList { "Dolmarin has ended" });
         // Cancelled once a pair of its pictures is taken.
         QVERIFY(wait_for([&] { return image_count(camera) >= 3; }));
