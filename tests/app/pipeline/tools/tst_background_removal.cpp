@@ -340,8 +340,10 @@ void tst_background_removal::auto_mode_after_the_tool_ended()
     QVERIFY(copier->auto_mode_start());
     QTRY_VERIFY_WITH_TIMEOUT(copier->auto_mode_active(), wait_ms);
     QTRY_COMPARE_WITH_TIMEOUT(record.count_event(QStringLiteral("started")), 2, wait_ms);
-    QCOMPARE(commands(requests(record)),
-        QStringList({ "DoAction:EnableAutoMode", "DoAction:Quit", "DoAction:EnableAutoMode" }));
+    // The mode counts as on once it is sent, unawaited: the program records it when it comes.
+    QTRY_COMPARE_WITH_TIMEOUT(commands(requests(record)),
+        QStringList({ "DoAction:EnableAutoMode", "DoAction:Quit", "DoAction:EnableAutoMode" }),
+        wait_ms);
     copier->shutdown();
 }
 
