@@ -369,8 +369,7 @@ void shot_controller::on_background_removal_tool_ended(const QString& tool)
         || application_config::instance()->disable_background_removal_support || part_360_complete_)
         return;
     // Counted as Finalize counts them, so that both say the same.
-    const int unfreed = copier_.get_camera_count_target() / plan_.pictures_per_position()
-        - copier_.count_pictures(path_type::temp_extracted);
+    const int unfreed = copier_.pictures_not_freed(plan_.pictures_per_position());
     if (unfreed <= 0)
         return;
     // Its automatic mode would take none of them up again: a program started anew is handed

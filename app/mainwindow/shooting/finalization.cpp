@@ -140,6 +140,22 @@ QString added_from(const ov::upload_package& package)
     return folder;
 }
 
+// Whether `later`, which sends what `folder` (as folder_key gives it) holds now, replaces
+// `earlier`: a package of the same kind and destination, of another finalisation, not sent
+// yet, whose files all lie in that folder.
+bool replaces(
+    const ov::upload_package& later, const QString& folder, const ov::upload_package& earlier)
+{
+    const QStringList files = earlier.get_local_files();
+    return &earlier != &later
+        && earlier.get_userdata().value(QStringLiteral("kind")).toString()
+        == later.get_userdata().value(QStringLiteral("kind")).toString()
+        && earlier.get_auto_clean_uuid() != later.get_auto_clean_uuid()
+        && earlier.get_state() != ov::upload_package_state::done && same_destination(earlier, later)
+        && std::all_of(files.begin(), files.end(),
+            [&folder](const QString& file) { return lies_inside(folder_key(file), folder); });
+}
+
 // The mark of a package superseded by a later finalisation of its product while its transfer
 // was on its way: it leaves the queue once the transfer stops, also after a restart.
 const QString superseded_mark = QStringLiteral("superseded");
@@ -595,16 +611,7 @@ void MainWindow::supersede_earlier_packages(
         const auto& all = upload_provider_->get_packages();
         for (std::size_t index = all.size(); index-- > 0;) {
             const std::shared_ptr<ov::upload_package> earlier = all[index];
-            if (earlier == own
-                || earlier->get_userdata().value(QStringLiteral("kind")).toString() != part.key
-                || earlier->get_auto_clean_uuid() == group
-                || earlier->get_state() == ov::upload_package_state::done
-                || !same_destination(*earlier, *own))
-                continue;
-            const QStringList files = earlier->get_local_files();
-            if (!std::all_of(files.begin(), files.end(), [&folder](const QString& file) {
-                    return lies_inside(folder_key(file), folder);
-                }))
+            if (!replaces(*own, folder, *earlier))
                 continue;
             // This shot's package sends what the folder holds now, the earlier one's files that
             // are still there among them; the earlier one would send this shot's files a second
@@ -703,18 +710,13 @@ void MainWindow::supersede_restored_packages()
             continue;
         for (std::size_t later = index + 1; later < all.size(); ++later) {
             const std::shared_ptr<ov::upload_package>& own = all[later];
+            // The folder a package sends is read from its file list: only for those of the kind.
             if (own->get_userdata().value(QStringLiteral("kind")).toString() != key
                 || own->get_userdata().value(changed_files_mark).toBool()
-                || own->get_auto_clean_uuid() == earlier->get_auto_clean_uuid()
-                || own->get_state() == ov::upload_package_state::done
-                || !same_destination(*earlier, *own))
+                || own->get_state() == ov::upload_package_state::done)
                 continue;
             const QString folder = added_from(*own);
-            const QStringList files = earlier->get_local_files();
-            if (folder.isEmpty()
-                || !std::all_of(files.begin(), files.end(), [&folder](const QString& file) {
-                       return lies_inside(folder_key(file), folder);
-                   }))
+            if (folder.isEmpty() || !replaces(*own, folder, *earlier))
                 continue;
             qInfo("MainWindow: the restored upload package %s (%s) holds files of the folder %s, "
                   "which the later finalisation's package %s sends as they are now; it is "

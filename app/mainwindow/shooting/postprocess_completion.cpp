@@ -164,8 +164,7 @@ void MainWindow::on_button_finalize_clicked()
 
     if (plan.removes_background() && !removal_disabled) {
         // Masking takes two camera pictures for every extracted one.
-        const int expected = copier_.get_camera_count_target() / plan.pictures_per_position();
-        const int remaining = expected - copier_.count_pictures(path_type::temp_extracted);
+        const int remaining = copier_.pictures_not_freed(plan.pictures_per_position());
         // Nothing frees them while the program does not run: a wait would be for good.
         if (remaining > 0 && !copier_.background_removal_tool_launched()) {
             const QString tool = copier_.get_background_removal_tool_name();

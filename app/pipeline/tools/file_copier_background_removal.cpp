@@ -274,6 +274,12 @@ bool file_copier::background_removal_tool_launched() const
     return tool.is_connected() || tool.child().state() != QProcess::NotRunning;
 }
 
+int file_copier::pictures_not_freed(int pictures_per_position) const
+{
+    return get_camera_count_target() / pictures_per_position
+        - count_pictures(path_type::temp_extracted);
+}
+
 void file_copier::background_removal_tool_hand_over_unfreed(int pictures_per_position)
 {
     unfreed_per_position = std::max(1, pictures_per_position);

@@ -394,6 +394,10 @@ public:
     // The selected tool is connected, or its program is running or starting: false once it has
     // ended and nothing started it again.
     bool background_removal_tool_launched() const;
+    // The results the tool still owes the shot: one for each group of `pictures_per_position`
+    // pictures of the camera target, less those in the extracted folder. Finalize waits for
+    // them, and the tool's end tells them.
+    int pictures_not_freed(int pictures_per_position) const;
     // The camera pictures of the shot that the tool has not freed are handed to it when it is
     // connected next and in its automatic mode: a program started anew takes as new only what
     // comes after, and the shot would wait for the others for good. Freed count as the Finalize

@@ -416,12 +416,8 @@ void tarsken_media_service_package::on_presigned_urls_answer(
                         step_scheduled = false;
                         // Stopped meanwhile: asked again, the service would take a revision
                         // for files this package no longer sends.
-                        if (stops_after_transfer()) {
-                            change_state(ov::upload_package_state::paused);
-                            emit changed(this);
-                            return;
-                        }
-                        get_presigned_urls();
+                        if (!paused_as_stopped())
+                            get_presigned_urls();
                     });
                     return;
                 }
@@ -475,11 +471,8 @@ void tarsken_media_service_package::upload_one_file()
         return;
     // Stopped after the request or transfer that was on its way: the files left are sent by
     // the package that took this one's place.
-    if (stops_after_transfer() && current_file_index < local_files.size()) {
-        change_state(ov::upload_package_state::paused);
-        emit changed(this);
+    if (current_file_index < local_files.size() && paused_as_stopped())
         return;
-    }
     if (current_file_index < local_files.size()) {
         const QString file = local_files[current_file_index];
         if (current_file_index < presigned_urls.size())

@@ -186,6 +186,14 @@ void upload_package::change_state(upload_package_state new_state)
     emit changed(this);
 }
 
+bool upload_package::paused_as_stopped()
+{
+    if (!stopping)
+        return false;
+    change_state(upload_package_state::paused);
+    return true;
+}
+
 void upload_package::write_common_state(QJsonObject& object) const
 {
     object.insert(QStringLiteral("state"), static_cast<int>(state));

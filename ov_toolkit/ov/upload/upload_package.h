@@ -70,7 +70,6 @@ public:
     // reports paused, also when it is resumed. A package whose files another package of the
     // queue sends as they are now (a later finalisation of its product) is stopped so.
     void stop_after_transfer() { stopping = true; }
-    bool stops_after_transfer() const { return stopping; }
 
     // Starts the transfer and returns; it goes on from the event loop. Reports uploading, and
     // in the end exactly one of done or error, and only while first in its provider's queue.
@@ -118,6 +117,9 @@ protected:
     // a rename); logs the save, and a warning with the cause when it fails.
     bool write_state_file(
         const QString& folder, std::size_t index, const QJsonObject& object) const;
+    // Where a package would start its next file or request: one that stop_after_transfer
+    // stopped reports paused instead, and true is returned.
+    bool paused_as_stopped();
 
     QString id;
     QStringList local_files;

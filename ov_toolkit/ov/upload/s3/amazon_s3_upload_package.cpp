@@ -166,11 +166,8 @@ void amazon_s3_upload_package::upload_one_file()
         return;
     // Stopped after the put that was on its way: the files left, and a retry of that one, are
     // sent by the package that took this one's place.
-    if (stops_after_transfer() && current_file_index < local_files.size()) {
-        change_state(upload_package_state::paused);
-        emit changed(this);
+    if (current_file_index < local_files.size() && paused_as_stopped())
         return;
-    }
     const QString client_problem = s3 ? s3->problem() : missing_client_reason;
     if (!s3 || !client_problem.isEmpty()) {
         if (!s3)
