@@ -142,7 +142,10 @@ void shot_controller::start_regular_shot(shot_type type)
     const shot_plan plan = shot_plan::read(type, settings_);
     if (type != shot_type::none && !shot_has_pictures(plan))
         return;
-    current_shot_type_ = shot_type::none;
+    // The shot under way keeps its type until this start has passed every check: a refused
+    // start changes nothing of it. Its pictures (a masking program that ended in it frees them
+    // once it runs again) would otherwise no longer complete its turntable part, and it would be
+    // filed without its web spin.
     // From here the start tells of a tool that does not answer, the last cancel's included.
     cancel_commands_bound_.stop();
 
@@ -262,30 +265,42 @@ bool shot_controller::post_processing_tool_ready(const shot_plan& plan, bool ask
     const std::shared_ptr<application_config> config = application_config::instance();
     if (!plan.removes_background() || config->disable_background_removal_support)
         return true;
+    bool ended_when_asked = false;
     if (copier_.background_removal_tool_running()) {
         // Its commands go without waiting: a tool that began to hang since its last answer
         // would be noticed only once the turntable turns. Asked now, before anything moves.
         if (copier_.background_removal_tool_answering()
-            && (!ask || copier_.background_removal_tool_responds()))
-            return true;
-        // Connected, but it left a command unanswered: it takes nothing it is sent, so the
-        // pictures of a shot would not be freed and the shot would wait for them for good.
-        const QString tool = copier_.get_background_removal_tool_name();
-        tell_tool_not_answering("MainWindow::start_regular_shot -- " + tool.toStdString()
-                + " does not answer, the shot is not started",
-            tool,
-            QCoreApplication::translate("MainWindow",
-                "The pictures of this shot are freed from their background by %1, which did not "
-                "answer its last command in time and may hang. Pictures taken now would not be "
-                "freed, and the shot would not be completed.\nPlease start the shot again once %1 "
-                "answers (restart it if it hangs), or choose \"Don't process\" in the settings "
-                "to shoot without it.")
-                .arg(tool));
-        return false;
+            && (!ask || copier_.background_removal_tool_responds())) {
+            if (copier_.background_removal_tool_running())
+                return true;
+            // Its end ended the question: it is started again below.
+            ended_when_asked = true;
+        } else {
+            // Connected, but it left a command unanswered: it takes nothing it is sent, so the
+            // pictures of a shot would not be freed and the shot would wait for them for good.
+            const QString tool = copier_.get_background_removal_tool_name();
+            tell_tool_not_answering("MainWindow::start_regular_shot -- " + tool.toStdString()
+                    + " does not answer, the shot is not started",
+                tool,
+                QCoreApplication::translate("MainWindow",
+                    "The pictures of this shot are freed from their background by %1, which did "
+                    "not answer its last command in time and may hang. Pictures taken now would "
+                    "not be freed, and the shot would not be completed.\nPlease start the shot "
+                    "again once %1 answers (restart it if it hangs), or choose \"Don't process\" "
+                    "in the settings to shoot without it.")
+                    .arg(tool));
+            return false;
+        }
     }
     // A missing program is told of by its own box, which the loading of the shot's brush shows.
     if (!copier_.background_removal_tool_get_ipc()->check_program_exists(false, nullptr))
         return true;
+    // The shot under way whose pictures the program had not freed when it ended: the program
+    // started anew is handed them, as through Finalize's start of it, and the shot completes
+    // once they are freed. Another turntable run is no way to that.
+    const int unfreed = unfreed_pictures_of_shot_under_way();
+    if (unfreed > 0)
+        copier_.background_removal_tool_hand_over_unfreed(plan_.pictures_per_position());
     // The tool learns the shot's folders and its automatic mode only once it answers, and takes
     // as new only the pictures that come after: the pictures of a shot taken before would never
     // be freed, and the shot would wait for them for good. A tool that is not running (closed
@@ -294,16 +309,50 @@ bool shot_controller::post_processing_tool_ready(const shot_plan& plan, bool ask
         config->details_only ? folder_set::details : folder_set::regular);
     const QString tool = copier_.get_background_removal_tool_name();
     print_sequence_line("MainWindow::start_regular_shot -- " + tool.toStdString()
-        + " does not answer yet, the shot is not started");
-    host_.tell(shot_notice::warning,
-        QCoreApplication::translate("MainWindow", "%1 is not ready").arg(tool),
-        QCoreApplication::translate("MainWindow",
+        + (ended_when_asked ? " ended while it was asked" : " does not answer yet")
+        + ", the shot is not started");
+    QString text;
+    if (unfreed > 0) {
+        text = copier_.auto_mode_wanted()
+            ? QCoreApplication::translate("MainWindow",
+                "%1 does not run, and %n images of the shot under way are not freed from their "
+                "background yet. %1 is started again now and is handed them; once they are "
+                "freed, the shot is complete and can be finalized.\nThis start is not carried "
+                "out: the shot under way keeps its pictures.",
+                nullptr, unfreed)
+            : QCoreApplication::translate("MainWindow",
+                "%1 does not run, and %n images of the shot under way are not freed from their "
+                "background yet. %1 is started again now: please free them with it; once they "
+                "are freed, the shot is complete and can be finalized.\nThis start is not "
+                "carried out: the shot under way keeps its pictures.",
+                nullptr, unfreed);
+    } else if (ended_when_asked) {
+        text = QCoreApplication::translate("MainWindow",
+            "The pictures of this shot are freed from their background by %1, which ended while "
+            "the shot was being started. It is started again now. Pictures taken before it runs "
+            "would not be freed, and the shot would not be completed.\nPlease start the shot "
+            "again once %1 is ready, or choose \"Don't process\" in the settings to shoot "
+            "without it.");
+    } else {
+        text = QCoreApplication::translate("MainWindow",
             "The pictures of this shot are freed from their background by %1, which does not "
             "answer yet: it may still be starting. Pictures taken now would not be freed, and the "
             "shot would not be completed.\nPlease start the shot again once %1 is ready, or "
-            "choose \"Don't process\" in the settings to shoot without it.")
-            .arg(tool));
+            "choose \"Don't process\" in the settings to shoot without it.");
+    }
+    host_.tell(shot_notice::warning,
+        QCoreApplication::translate("MainWindow", "%1 is not ready").arg(tool), text.arg(tool));
     return false;
+}
+
+int shot_controller::unfreed_pictures_of_shot_under_way() const
+{
+    if (current_shot_type_ == shot_type::none || host_.detail_mode_active()
+        || !plan_.removes_background()
+        || application_config::instance()->disable_background_removal_support || part_360_complete_
+        || sequence_busy())
+        return 0;
+    return std::max(0, copier_.pictures_not_freed(plan_.pictures_per_position()));
 }
 
 void shot_controller::tell_tool_not_answering(
@@ -377,17 +426,19 @@ void shot_controller::on_background_removal_tool_ended(const QString& tool)
     copier_.background_removal_tool_hand_over_unfreed(plan_.pictures_per_position());
     print_sequence_line("MainWindow::shot -- " + tool.toStdString() + " ended, "
         + std::to_string(unfreed) + " pictures of the shot are not freed");
+    // Only ways that complete this shot are named: another shot start would turn the table
+    // again into the same shot.
     const QString text = copier_.auto_mode_wanted()
         ? QCoreApplication::translate("MainWindow",
             "%1 ended before it had freed the pictures of this shot from their background: %n "
-            "images are not freed yet.\nOnce %1 runs again (the next start of a shot or Finalize "
-            "starts it), it is handed the pictures it has not freed; the shot can be finalized "
-            "once they are freed.",
+            "images are not freed yet.\nOnce the shot's pictures are taken, press Finalize: it "
+            "starts %1 again, which is handed the pictures it has not freed; the shot can be "
+            "finalized once they are freed.",
             nullptr, unfreed)
         : QCoreApplication::translate("MainWindow",
             "%1 ended before it had freed the pictures of this shot from their background: %n "
-            "images are not freed yet.\nPlease start %1 again (the next start of a shot or "
-            "Finalize starts it) and free the remaining pictures with it.",
+            "images are not freed yet.\nOnce the shot's pictures are taken, press Finalize: it "
+            "starts %1 again; then free the remaining pictures with it.",
             nullptr, unfreed);
     host_.tell(shot_notice::warning,
         QCoreApplication::translate("MainWindow", "%1 has ended").arg(tool), text.arg(tool));

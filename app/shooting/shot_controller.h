@@ -214,6 +214,9 @@ private:
     // false after telling the operator. With `ask`, a running tool is asked whether it answers;
     // without, what its last command showed counts.
     bool post_processing_tool_ready(const shot_plan& plan, bool ask);
+    // Pictures of the shot under way (its sequence over) that the background-removal tool owes
+    // it; 0 without such a shot.
+    int unfreed_pictures_of_shot_under_way() const;
     // The log line, then the "%1 does not answer" warning with `text`.
     void tell_tool_not_answering(
         const std::string& log_line, const QString& tool, const QString& text);

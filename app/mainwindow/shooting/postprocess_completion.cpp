@@ -185,6 +185,27 @@ void MainWindow::on_button_finalize_clicked()
             }
             return;
         }
+        // The program has just answered that it is not busy (a busy one was told above): with
+        // every picture of the shot in, waiting would be for good, since nothing it is at work
+        // on frees the rest. Pictures still to come, or a program still starting, are waited
+        // for.
+        if (remaining > 0 && copier_.background_removal_tool_running()
+            && copier_.count_pictures(path_type::temp_camera)
+                >= copier_.get_camera_count_target()) {
+            const QString tool = copier_.get_background_removal_tool_name();
+            const QString text = copier_.background_removal_tool_pictures_handed_over() > 0
+                ? tr("Can't finalize shot: %1 was handed the images of this shot it had not "
+                     "freed, and is not busy, but %n images are still not freed from their "
+                     "background.\nPlease free them in %1, then try again, or cancel the shot.",
+                    nullptr, remaining)
+                : tr("Can't finalize shot: %1 is not busy, but %n images of this shot are not "
+                     "freed from their background.\nPlease free them in %1, then try again, or "
+                     "cancel the shot.",
+                    nullptr, remaining);
+            ov::message_box::information(
+                this, refused, text.arg(tool), QMessageBox::Ok, QMessageBox::Ok);
+            return;
+        }
         if (remaining > 0) {
             ov::message_box::information(this, refused,
                 tr("Can't finalize shot: Waiting for images from %1.\nPlease wait for all "

@@ -81,6 +81,12 @@ bool file_copier::start_background_removal_tool(folder_set set)
     ipc_wrapper* tool = background_removal_tool_get_ipc();
     if (!tool->check_program_exists(true, nullptr))
         return false;
+    choose_tool_folders(set);
+    // A program not connected yet is told its folders as its connection begins.
+    if (!tool->connection_set_up()) {
+        tool->start();
+        return true;
+    }
     background_removal_tool_set_export_location(set);
     background_removal_tool_clear_images(set);
     queue_on_background_removal_tool(QStringLiteral("DoAction"), action("ActivateWindow"));
@@ -91,8 +97,14 @@ void file_copier::background_removal_tool_set_export_location(folder_set set)
 {
     if (background_removal_disabled())
         return;
-    if (!background_removal_tool_get_ipc()->check_program_exists(true, nullptr))
+    ipc_wrapper* tool = background_removal_tool_get_ipc();
+    if (!tool->check_program_exists(true, nullptr))
         return;
+    choose_tool_folders(set);
+    if (!tool->connection_set_up()) {
+        tool->start();
+        return;
+    }
     const QString folder = checked_tool_folder(
         set == folder_set::details ? path_type::temp_extracted_details : path_type::temp_extracted,
         "the export location");
@@ -107,8 +119,14 @@ void file_copier::background_removal_tool_clear_images(folder_set set)
 {
     if (background_removal_disabled())
         return;
-    if (!background_removal_tool_get_ipc()->check_program_exists(true, nullptr))
+    ipc_wrapper* tool = background_removal_tool_get_ipc();
+    if (!tool->check_program_exists(true, nullptr))
         return;
+    choose_tool_folders(set);
+    if (!tool->connection_set_up()) {
+        tool->start();
+        return;
+    }
     const QString folder = checked_tool_folder(
         set == folder_set::details ? path_type::temp_details : path_type::temp_camera,
         "clearing the images");
@@ -118,6 +136,48 @@ void file_copier::background_removal_tool_clear_images(folder_set set)
     queue_on_background_removal_tool(QStringLiteral("LoadFiles"),
         { { QStringLiteral("Photo"), folder + QStringLiteral("/no_image.jpg") },
             { QStringLiteral("Mask"), folder + QStringLiteral("/no_mask.jpg") } });
+}
+
+folder_set file_copier::tool_folders() const
+{
+    if (tool_folder_choice)
+        return *tool_folder_choice;
+    return application_config::instance()->details_only ? folder_set::details : folder_set::regular;
+}
+
+void file_copier::choose_tool_folders(folder_set set)
+{
+    tool_folder_choice = set;
+}
+
+void file_copier::send_tool_folders(ipc_wrapper& tool)
+{
+    // A program the switch, a brush or the operator started, or one that connects again, would
+    // otherwise not know where to take the pictures from and where to save them: in its
+    // automatic mode it would free nothing, and the shot would wait for its pictures for good.
+    if (&tool != background_removal_tool_get_ipc() || !background_removal_tool_enabled())
+        return;
+    const folder_set set = tool_folders();
+    qInfo("file_copier: %s is connected; it is told the %s folders first",
+        qUtf8Printable(tool.display_name()), set == folder_set::details ? "detail" : "regular");
+    if (!background_removal_disabled()) {
+        const QString export_folder
+            = checked_tool_folder(set == folder_set::details ? path_type::temp_extracted_details
+                                                             : path_type::temp_extracted,
+                "the export location");
+        if (!export_folder.isEmpty())
+            tool.call_async_void(QStringLiteral("SetPath"),
+                { { QStringLiteral("Name"), QStringLiteral("ExportLocation") },
+                    { QStringLiteral("Value"), export_folder } });
+        const QString source = checked_tool_folder(
+            set == folder_set::details ? path_type::temp_details : path_type::temp_camera,
+            "clearing the images");
+        if (!source.isEmpty())
+            tool.call_async_void(QStringLiteral("LoadFiles"),
+                { { QStringLiteral("Photo"), source + QStringLiteral("/no_image.jpg") },
+                    { QStringLiteral("Mask"), source + QStringLiteral("/no_mask.jpg") } });
+    }
+    tool.call_async_void(QStringLiteral("DoAction"), action("ActivateWindow"));
 }
 
 bool file_copier::background_removal_tool_running() const
@@ -167,6 +227,13 @@ file_copier::tool_state file_copier::ask_background_removal_tool_busy(int wait_m
     if (answered)
         return !reply.isValid() || !reply.canConvert<bool>() || reply.toBool() ? tool_state::busy
                                                                                : tool_state::idle;
+    // Its end ended the wait: a program that is gone is not busy, and does not hang either; the
+    // caller finds it not running.
+    if (!tool->is_connected()) {
+        qInfo("file_copier: %s ended while it was asked 'Query' 'IsBusy'",
+            qUtf8Printable(tool->display_name()));
+        return tool_state::idle;
+    }
     // No reply at all is a tool that does not answer, which the operator can do something
     // about; waiting for it to finish would be waiting for nothing.
     if (tool->is_connected()) {
@@ -200,6 +267,10 @@ bool file_copier::background_removal_tool_responds()
 {
     if (background_removal_tool_running() && !background_removal_tool_answering())
         return false;
+    // Asked after its folders: the tools answer in turn, so its answer says they were taken.
+    ipc_wrapper* tool = background_removal_tool_get_ipc();
+    if (!background_removal_disabled() && tool->is_connected() && !tool->connection_set_up())
+        tool->start();
     return ask_background_removal_tool_busy(command_timeout_ms, false) != tool_state::no_answer;
 }
 
@@ -247,11 +318,21 @@ bool file_copier::auto_mode_start()
 void file_copier::enable_auto_mode(ipc_wrapper& tool)
 {
     auto_mode = true;
+    // What is to be handed over is listed as the mode goes out: the program takes what lies in
+    // the folder then as old, and only what comes after as new. Listed earlier (at the
+    // connection), a picture that came in between would be neither handed over nor new to it;
+    // listed later, a new one would be freed twice.
+    const QList<QStringList> unfreed
+        = unfreed_per_position > 0 && &tool == background_removal_tool_get_ipc()
+        ? unfreed_camera_pictures(unfreed_per_position)
+        : QList<QStringList>();
     // Its reply says nothing, and it goes out when the program connects, between shots as in
     // one: a program that takes the connection but answers nothing would hold the window for
     // the whole wait. Unanswered, it makes the program count as not answering all the same.
     const unawaited_tool_commands unawaited(*this);
     call_tool(tool, QStringLiteral("DoAction"), action("EnableAutoMode"), command_timeout_ms);
+    if (unfreed_per_position > 0)
+        hand_over(tool, unfreed);
 }
 
 void file_copier::restore_auto_mode(ipc_wrapper& tool)
@@ -287,8 +368,13 @@ void file_copier::background_removal_tool_hand_over_unfreed(int pictures_per_pos
 
 void file_copier::background_removal_tool_forget_unfreed()
 {
+    drop_hand_over();
+    pictures_handed_over = 0;
+}
+
+void file_copier::drop_hand_over()
+{
     unfreed_per_position = 0;
-    unfreed_listed.clear();
 }
 
 QList<QStringList> file_copier::unfreed_camera_pictures(int pictures_per_position) const
@@ -308,26 +394,28 @@ QList<QStringList> file_copier::unfreed_camera_pictures(int pictures_per_positio
     return groups;
 }
 
-void file_copier::list_unfreed_for_hand_over(ipc_wrapper& tool)
-{
-    unfreed_listed.clear();
-    if (unfreed_per_position > 0 && &tool == background_removal_tool_get_ipc())
-        unfreed_listed = unfreed_camera_pictures(unfreed_per_position);
-}
-
 void file_copier::hand_over_unfreed(ipc_wrapper& tool)
 {
     // Without its automatic mode the operator frees the pictures in the program by hand; they
-    // are handed over at a later connection that has it.
-    if (unfreed_per_position == 0 || &tool != background_removal_tool_get_ipc()
-        || !tool.is_connected() || tool.quit_sent() || !auto_mode)
+    // are handed over when its automatic mode is switched on, and what is handed over then is
+    // what is not freed then (see enable_auto_mode).
+    if (unfreed_per_position == 0 || !auto_mode)
         return;
-    const QList<QStringList> groups = unfreed_listed;
-    background_removal_tool_forget_unfreed();
+    hand_over(tool, unfreed_camera_pictures(unfreed_per_position));
+}
+
+void file_copier::hand_over(ipc_wrapper& tool, const QList<QStringList>& groups)
+{
+    if (&tool != background_removal_tool_get_ipc() || !tool.is_connected() || tool.quit_sent()
+        || !auto_mode)
+        return;
+    drop_hand_over();
     if (groups.isEmpty())
         return;
+    const int pictures = int(groups.size() * groups.first().size());
+    pictures_handed_over += pictures;
     qInfo("file_copier: %s is handed the %d pictures of the shot it has not freed",
-        qUtf8Printable(tool.display_name()), int(groups.size() * groups.first().size()));
+        qUtf8Printable(tool.display_name()), pictures);
     // Each loaded as the operator would load it, and saved as the operator's save does.
     for (const QStringList& group : groups) {
         QVariantMap files { { QStringLiteral("Photo"), group.first() } };

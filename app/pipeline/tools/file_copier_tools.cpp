@@ -60,8 +60,8 @@ void file_copier::setup_tools()
         connect(tool, &ov::ipc_v2::ready, this, [this, tool] {
             if (tool == background_removal_tool_get_ipc())
                 auto_mode = false;
-            list_unfreed_for_hand_over(*tool);
         });
+        tool->set_connection_setup([this, tool] { send_tool_folders(*tool); });
         // After the commands and functions that waited for it: the folders first.
         connect(tool, &ipc_wrapper::ready, this, [this, tool] { restore_auto_mode(*tool); });
         connect(tool, &ipc_wrapper::ready, this, [this, tool] { hand_over_unfreed(*tool); });

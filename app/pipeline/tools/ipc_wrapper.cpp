@@ -5,6 +5,8 @@
 
 #include <QtCore/QFileInfo>
 
+#include <utility>
+
 ipc_wrapper::ipc_wrapper(
     const QString& endpoint_name, const QString& display_name, bool wait_on_exit, int timeout_ms)
     : ov::ipc_v2_client(nullptr)
@@ -25,6 +27,8 @@ ipc_wrapper::ipc_wrapper(
     connect(this, &ov::ipc_v2::ready, this, [this] {
         unanswered = false;
         first_call_of_connection = next_call_id();
+        connection_fresh = true;
+        launch_when_ended = false;
     });
     connect(this, &ov::ipc_v2::void_call_unanswered, this, &ipc_wrapper::on_void_call_unanswered);
     connect(this, &ipc_wrapper::ready, this, &ipc_wrapper::exec_ready_commands);
@@ -83,6 +87,11 @@ void ipc_wrapper::start()
     }
     switch (process.state()) {
     case QProcess::Running:
+        // Its connection closed and nothing polls for it: the program is usually ending (its end
+        // comes a moment after its socket's), and a start asked for now is for the program started
+        // anew. It is polled for all the same, in case it only dropped the connection.
+        if (!is_connected() && !poll_timer.isActive())
+            launch_when_ended = true;
         proc_started();
         break;
     case QProcess::Starting:
@@ -164,8 +173,18 @@ void ipc_wrapper::start_and_run(std::function<void()> function)
     start();
 }
 
+void ipc_wrapper::set_connection_setup(std::function<void()> setup)
+{
+    connection_setup = std::move(setup);
+}
+
 void ipc_wrapper::exec_ready_commands()
 {
+    if (connection_fresh && is_connected()) {
+        connection_fresh = false;
+        if (connection_setup)
+            connection_setup();
+    }
     while (!ready_commands.isEmpty()) {
         const ipc_command next = ready_commands.takeFirst();
         call_async_void(next.command, next.arguments);
@@ -200,6 +219,14 @@ void ipc_wrapper::proc_finished(int exit_code, QProcess::ExitStatus status)
     else
         qInfo("Process %s exited with code %d", qUtf8Printable(program), exit_code);
     emit failed();
+    if (!std::exchange(launch_when_ended, false) || quitting)
+        return;
+    qInfo("%s was asked to start as it ended; it is started again.", qUtf8Printable(name));
+    // From the event loop: the process object is still delivering its end.
+    QTimer::singleShot(0, this, [this] {
+        if (process.state() == QProcess::NotRunning)
+            start();
+    });
 }
 
 void ipc_wrapper::proc_error(QProcess::ProcessError error)

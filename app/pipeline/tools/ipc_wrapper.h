@@ -50,6 +50,13 @@ public:
     void start_and_call(const QList<ipc_command>& commands);
     void start_and_run(std::function<void()> function);
 
+    // Run once for each connection, at its first ready(), before the queued commands go out:
+    // what the program must be told whoever started it (the application or the operator) and
+    // however often it comes back.
+    void set_connection_setup(std::function<void()> setup);
+    // Connected, and the connection's setup has run.
+    bool connection_set_up() const { return is_connected() && !connection_fresh; }
+
     // The executable to launch for a configured program path: the path itself when it is a
     // file; the program inside it when it is an application bundle; the executable that a path
     // of the form "<executable>/Contents/MacOS/<name>" starts with, when the settings name a
@@ -131,4 +138,10 @@ private:
     // went to a program that may be gone.
     qint32 first_call_of_connection = 1;
     bool quitting = false;
+    std::function<void()> connection_setup;
+    // The connection is up and its setup has not run yet.
+    bool connection_fresh = false;
+    // start() was asked for while the program's connection had closed: once it has ended, it is
+    // launched again.
+    bool launch_when_ended = false;
 };

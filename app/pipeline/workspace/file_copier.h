@@ -353,6 +353,13 @@ public:
     ipc_wrapper* background_removal_tool_get_ipc();
     bool background_removal_tool_enabled() const;
     // False only when the tool's program is missing.
+    //
+    // Whatever starts the tool (these calls, the automatic mode's switch, a brush, the operator
+    // by hand), each connection to it begins with its folders: the export location, the cleared
+    // images and the window brought up, for the folder set it was last pointed at (the regular
+    // one at first, the detail one in photo-only profiles); then the commands queued for it,
+    // then its automatic mode when the operator wants it, then the hand-over. Until the program
+    // is connected, the three calls below only choose that folder set and start it.
     bool start_background_removal_tool(folder_set set);
     void background_removal_tool_set_export_location(folder_set set);
     void background_removal_tool_clear_images(folder_set set);
@@ -377,9 +384,10 @@ public:
     // has not taken up for a while.
     void background_removal_tool_probe();
     // Whether the tool answers a question now: "IsBusy", waited for as long as any command's
-    // reply (a slow or loaded tool is no hung one). Without a reply in that time it counts as
-    // not answering (not signalled: the caller tells of it). True when the profile disables
-    // background removal or the tool is not connected.
+    // reply (a slow or loaded tool is no hung one), after its connection's folders. Without a
+    // reply in that time it counts as not answering (not signalled: the caller tells of it).
+    // True when the profile disables background removal or the tool is not connected, and when
+    // it ended while asked (background_removal_tool_running then tells).
     bool background_removal_tool_responds();
     QString get_background_removal_tool_name() const;
     bool auto_mode_active();
@@ -406,6 +414,9 @@ public:
     // background_removal_tool_forget_unfreed (the shot's pictures go).
     void background_removal_tool_hand_over_unfreed(int pictures_per_position);
     void background_removal_tool_forget_unfreed();
+    // Pictures handed over for the shot since the last forget_unfreed: a tool that took them
+    // and is idle, yet has not freed them, will not free them by itself.
+    int background_removal_tool_pictures_handed_over() const { return pictures_handed_over; }
     // An empty or missing brush file loads the default brush.
     void background_removal_tool_set_brush(QString file);
     void background_removal_tool_save_brush();
@@ -642,13 +653,21 @@ private:
     // The pictures background_removal_tool_hand_over_unfreed names, as groups of a picture and
     // its mask (or a picture alone), in natural order.
     QList<QStringList> unfreed_camera_pictures(int pictures_per_position) const;
-    // The selected tool connected anew: what is to be handed over is listed before anything is
-    // sent on the connection (before the automatic mode), and handed over once the automatic
-    // mode is on, so that no picture is taken up twice.
-    void list_unfreed_for_hand_over(ipc_wrapper& tool);
+    // The hand-over goes with the automatic mode (enable_auto_mode), to a program in it: the
+    // groups are those not freed as the mode is sent, so that no picture is taken up twice nor
+    // left out, and none the operator has freed by hand meanwhile is sent again.
     void hand_over_unfreed(ipc_wrapper& tool);
+    void hand_over(ipc_wrapper& tool, const QList<QStringList>& groups);
+    void drop_hand_over();
     int unfreed_per_position = 0;
-    QList<QStringList> unfreed_listed;
+    int pictures_handed_over = 0;
+    // What a connection to the background-removal tool begins with (see
+    // start_background_removal_tool).
+    void send_tool_folders(ipc_wrapper& tool);
+    folder_set tool_folders() const;
+    void choose_tool_folders(folder_set set);
+    // Set by the calls that point the tool at a folder set; until then the profile's default.
+    std::optional<folder_set> tool_folder_choice;
     // Live unawaited_tool_commands scopes.
     int unawaited_scopes = 0;
     std::unique_ptr<QTemporaryFile> default_brush_file;

@@ -8,6 +8,7 @@
 #include <QtNetwork/QHostAddress>
 
 #include <limits>
+#include <utility>
 
 namespace ov {
 
@@ -103,10 +104,15 @@ QVariant ipc_v2::call_sync(
         result = response->get_data();
     } else {
         pending.remove(id);
+        const bool closed = response && response->closed_before_reply();
         if (response)
             response->abort();
-        qDebug("%s: Command '%s' (%d) timed out after %dms", qUtf8Printable(endpoint_name()),
-            qUtf8Printable(command), id, timeout_ms);
+        if (closed)
+            qDebug("%s: Command '%s' (%d) got no reply: the connection closed",
+                qUtf8Printable(endpoint_name()), qUtf8Printable(command), id);
+        else
+            qDebug("%s: Command '%s' (%d) timed out after %dms", qUtf8Printable(endpoint_name()),
+                qUtf8Printable(command), id, timeout_ms);
     }
     // Deleted at once rather than later: nothing else holds it, its signals have been
     // delivered, and a deferred deletion asked for inside a handler (or before the event loop
@@ -226,6 +232,22 @@ void ipc_v2::process_reply(qint32 id, const QVariant& value)
     if (response->is_aborted())
         return;
     response->mark_ready();
+}
+
+void ipc_v2::fail_pending_calls()
+{
+    if (pending.isEmpty())
+        return;
+    // Taken out first: a failed void call deletes itself, and a caller's handler may call again.
+    const QMap<qint32, QPointer<ipc_v2_response>> gone = std::exchange(pending, {});
+    void_calls.clear();
+    for (const QPointer<ipc_v2_response>& response : gone) {
+        if (!response)
+            continue;
+        qDebug("%s: Command '%s' (%d) gets no reply: the connection closed",
+            qUtf8Printable(endpoint_name()), qUtf8Printable(response->command()), response->id());
+        response->mark_error(ipc_v2_error::connection_closed);
+    }
 }
 
 void ipc_v2::expire_void_calls()

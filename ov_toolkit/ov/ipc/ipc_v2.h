@@ -118,6 +118,9 @@ protected:
     QIODevice* reader_device() const { return reader.device(); }
 
     void execute_next();
+    // The connection closed: no reply can come to the calls still waiting for one. Each fails
+    // at once (error connection_closed), so that nothing waits out its time-out for it.
+    void fail_pending_calls();
     void send_reply(qint32 id, const QVariant& value);
     void process_reply(qint32 id, const QVariant& value);
 

@@ -15,7 +15,12 @@ ipc_v2_client::ipc_v2_client(QObject* parent)
         bind_reader(tcp);
         emit ready();
     });
-    connect(tcp, &QTcpSocket::disconnected, this, [this] { bind_reader(nullptr); });
+    connect(tcp, &QTcpSocket::disconnected, this, [this] {
+        bind_reader(nullptr);
+        // A program that ended (or dropped the connection) answers nothing more: whoever waits
+        // for its reply learns it now, not at the end of the wait's time-out.
+        fail_pending_calls();
+    });
     connect(tcp, &QTcpSocket::readyRead, this, [this] { on_ready_read(tcp); });
 }
 

@@ -24,7 +24,7 @@ bool ipc_v2_response::await(int milliseconds)
         const int remaining = milliseconds <= 0 ? 0 : deadline.remainingTime();
         if (remaining <= 0)
             break;
-        if (ready_flag || aborted_flag) {
+        if (ready_flag || aborted_flag || failed_flag) {
             deadline.stop();
             return ready_flag && !aborted_flag;
         }
@@ -34,8 +34,8 @@ bool ipc_v2_response::await(int milliseconds)
         QCoreApplication::processEvents(
             QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
     }
-    if (!ready_flag && !aborted_flag) {
-        ready_flag = false;
+    if (!ready_flag && !aborted_flag && !failed_flag) {
+        failed_flag = true;
         emit error(ipc_v2_error::timed_out);
         emit finished();
         return false;
@@ -59,9 +59,10 @@ void ipc_v2_response::mark_ready()
 
 void ipc_v2_response::mark_error(ov::ipc_v2_error failure)
 {
-    if (aborted_flag)
+    if (aborted_flag || failed_flag || ready_flag)
         return;
-    ready_flag = false;
+    failed_flag = true;
+    closed_flag = failure == ov::ipc_v2_error::connection_closed;
     emit error(failure);
     emit finished();
 }

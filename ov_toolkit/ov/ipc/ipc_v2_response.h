@@ -11,6 +11,8 @@ namespace ov {
 enum class ipc_v2_error {
     // No reply came in time.
     timed_out = 0,
+    // The connection closed before the reply came: none can come.
+    connection_closed = 1,
 };
 
 // One outstanding call of the tool IPC. Created by ipc_v2::call_async without a parent; whoever
@@ -23,10 +25,14 @@ public:
 
     // Waits up to `milliseconds` for the reply, handling this thread's events except user input
     // meanwhile. True only when the reply arrived and the call was not aborted. When the time
-    // runs out without a reply, error(timed_out) and finished() are emitted first.
+    // runs out without a reply, error(timed_out) and finished() are emitted first. A call that
+    // failed meanwhile (mark_error) ends the wait at once.
     bool await(int milliseconds);
 
     bool is_ready() const { return ready_flag && !aborted_flag; }
+    bool has_failed() const { return failed_flag; }
+    // Failed because the connection closed before its reply came.
+    bool closed_before_reply() const { return closed_flag; }
     bool is_aborted() const { return aborted_flag; }
     QVariant get_data() const { return data; }
     qint32 id() const { return call_id; }
@@ -49,6 +55,8 @@ private:
     qint32 call_id;
     bool ready_flag = false;
     bool aborted_flag = false;
+    bool failed_flag = false;
+    bool closed_flag = false;
     QVariant data;
     qint64 started;
     QString command_name;

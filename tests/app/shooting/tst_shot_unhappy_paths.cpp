@@ -15,9 +15,11 @@
 #include "pipeline/workspace/file_operations.h"
 
 #include <QtCore/QCollator>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtGui/QCursor>
+#include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
@@ -146,12 +148,53 @@ QString masking_tool_ended(int unfreed, bool automatic)
         "their background: %1 images are not freed yet.\n")
                               .arg(unfreed);
     return first
-        + (automatic ? QStringLiteral("Once Dolmarin runs again (the next start of a shot or "
-                                      "Finalize starts it), it is handed the pictures it has not "
-                                      "freed; the shot can be finalized once they are freed.")
-                     : QStringLiteral("Please start Dolmarin again (the next start of a shot or "
-                                      "Finalize starts it) and free the remaining pictures with "
-                                      "it."));
+        + (automatic ? QStringLiteral("Once the shot's pictures are taken, press Finalize: it "
+                                      "starts Dolmarin again, which is handed the pictures it has "
+                                      "not freed; the shot can be finalized once they are freed.")
+                     : QStringLiteral("Once the shot's pictures are taken, press Finalize: it "
+                                      "starts Dolmarin again; then free the remaining pictures "
+                                      "with it."));
+}
+
+// What a start says that is refused while the shot under way waits for Dolmarin, which does not
+// run, to free `unfreed` of its pictures.
+QString not_ready_in_a_shot(int unfreed, bool automatic)
+{
+    return QStringLiteral("Dolmarin is not ready|Dolmarin does not run, and %1 images of the shot "
+                          "under way are not freed from their background yet. ")
+               .arg(unfreed)
+        + (automatic ? QStringLiteral("Dolmarin is started again now and is handed them; once "
+                                      "they are freed, the shot is complete and can be finalized.")
+                     : QStringLiteral("Dolmarin is started again now: please free them with it; "
+                                      "once they are freed, the shot is complete and can be "
+                                      "finalized."))
+        + QStringLiteral("\nThis start is not carried out: the shot under way keeps its pictures.");
+}
+
+// What a start says when Dolmarin ended while it was asked whether it is ready.
+QString ended_when_asked()
+{
+    return QStringLiteral(
+        "Dolmarin is not ready|The pictures of this shot are freed from their background by "
+        "Dolmarin, which ended while the shot was being started. It is started again now. "
+        "Pictures taken before it runs would not be freed, and the shot would not be "
+        "completed.\nPlease start the shot again once Dolmarin is ready, or choose \"Don't "
+        "process\" in the settings to shoot without it.");
+}
+
+// The results the masking program saves for the pairs from the `first`-th to before the
+// `end`-th of `pictures`, written as the program writes them when the operator saves them by
+// hand.
+bool free_by_hand(const QStringList& pictures, int first, int end, const QString& extracted)
+{
+    for (int pair = first; pair < end; ++pair) {
+        QImage result(64, 48, QImage::Format_ARGB32);
+        result.fill(Qt::transparent);
+        const QString name = QFileInfo(pictures.at(2 * pair)).completeBaseName();
+        if (!result.save(extracted + QLatin1Char('/') + name + QStringLiteral(".png"), "PNG"))
+            return false;
+    }
+    return true;
 }
 
 // The pairs of `pictures` from the `first`-th on, as the hand-over loads them.
@@ -1728,6 +1771,316 @@ private slots:
             QStringList({ "SetPath:ExportLocation", "LoadFiles", "DoAction:ActivateWindow",
                 "DoAction:EnableAutoMode", "Query" }));
         QCOMPARE(image_count(extracted), freed);
+    }
+
+    // The masking program ends (between shots, or in a shot), and the operator switches the
+    // automatic mode off and on again (or on, where it was off): the switch starts the program.
+    // Like a program that a start or Finalize starts, it is told its folders first, then its
+    // automatic mode, then (in a shot) the pictures it has not freed, each once. The next shot's
+    // pictures, or the shot's own, are all freed, and Finalize goes through.
+    void the_switch_starts_the_masking_tool_with_its_folders_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::addColumn<bool>("automatic");
+        QTest::addColumn<bool>("in_a_shot");
+        QTest::newRow("closed between shots, Stop and Start") << int(SIGTERM) << true << false;
+        QTest::newRow("crashed between shots, Stop and Start") << int(SIGKILL) << true << false;
+        QTest::newRow("closed between shots without the automatic mode, Start")
+            << int(SIGTERM) << false << false;
+        QTest::newRow("closed in a shot, Stop and Start") << int(SIGTERM) << true << true;
+    }
+
+    void the_switch_starts_the_masking_tool_with_its_folders()
+    {
+        QFETCH(int, how);
+        QFETCH(bool, automatic);
+        QFETCH(bool, in_a_shot);
+        studio s;
+        MainWindow& w = open_with_masking_tool(s, automatic);
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        ov::button_dark* button = access::button_automatic_mode(w);
+        QVERIFY(button);
+        const QString camera = s.path(path_type::temp_camera);
+        const QString extracted = s.path(path_type::temp_extracted);
+
+        box_log boxes;
+        int shots = turntable.box.turntable().camera_shots();
+        int freed = 0;
+        if (in_a_shot) {
+            QVERIFY(start_a_slow_360(w, camera));
+            QVERIFY(end_masking_tool(w, how));
+            freed = image_count(extracted);
+            QCOMPARE(boxes.shown, QStringList { masking_tool_ended(4 - freed, automatic) });
+            QVERIFY(finish_the_360(w, shots));
+            shots = turntable.box.turntable().camera_shots();
+        } else {
+            QVERIFY(end_masking_tool(w, how));
+        }
+        const QStringList first_shot = pictures_in_order(camera);
+
+        if (automatic) {
+            QCOMPARE(button->text(), QStringLiteral("Stop DM/FK Automatic Mode"));
+            button->click();
+            QCOMPARE(button->text(), QStringLiteral("Start DM/FK Automatic Mode"));
+            QCOMPARE(dolmarin.count_event("started"), 1);
+        }
+        button->click();
+        QCOMPARE(button->text(), QStringLiteral("Stop DM/FK Automatic Mode"));
+        QStringList expected { "SetPath:ExportLocation", "LoadFiles", "DoAction:ActivateWindow",
+            "DoAction:EnableAutoMode" };
+        const QList<QVariantMap> handed = pairs_from(first_shot, freed);
+        for (int i = 0; i < handed.size(); ++i)
+            expected << "LoadFiles"
+                     << "DoAction:Save";
+        QVERIFY(wait_for([&] {
+            const int sent = int(tool_test::requests_since_start(dolmarin).size());
+            return dolmarin.count_event("started") == 2 && sent >= expected.size()
+                && tool_test::replies_since_start(dolmarin) == sent;
+        }));
+        const QList<tool_test::request> sent = tool_test::requests_since_start(dolmarin);
+        QCOMPARE(tool_test::names_of(sent), expected);
+        QCOMPARE(sent.at(0).arguments,
+            QVariantMap({ { "Name", "ExportLocation" }, { "Value", extracted } }));
+        QCOMPARE(sent.at(1).arguments,
+            QVariantMap({ { "Photo", camera + QStringLiteral("/no_image.jpg") },
+                { "Mask", camera + QStringLiteral("/no_mask.jpg") } }));
+        for (int i = 0; i < handed.size(); ++i)
+            QCOMPARE(sent.at(4 + 2 * i).arguments, handed.at(i));
+
+        if (!in_a_shot) {
+            // The next shot is not refused, and the program frees every pair of it.
+            access::button_360_shot(w)->click();
+            QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+            QVERIFY(finish_the_360(w, shots));
+        }
+        QVERIFY(wait_for([&w] { return access::part_360_complete(w); }));
+        QCOMPARE(image_count(extracted), 4);
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        press_finalize_until_done(w);
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        for (const QString& box : qAsConst(boxes.shown))
+            QVERIFY2(!box.startsWith("Can't finalize shot") && !box.contains("- Turntable"),
+                qPrintable(box));
+        QCOMPARE(image_count(s.path(path_type::originals)), 8);
+        QCOMPARE(image_count(s.path(path_type::extracted)), 4);
+        QCOMPARE(dolmarin.count_event("started"), 2);
+    }
+
+    // The masking program ends in the turntable steps of a 360 shot. Once the pictures are
+    // taken, the operator presses 360 (as an earlier box said): the start is refused and changes
+    // nothing of the shot under way; the program it starts anew is handed the pictures it had
+    // not freed, the shot's turntable part completes, and its web spin follows by itself.
+    // Finalize misses nothing, and the table has turned once.
+    void a_refused_start_in_a_shot_keeps_the_shot_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("closed") << int(SIGTERM);
+        QTest::newRow("crashed") << int(SIGKILL);
+    }
+
+    void a_refused_start_in_a_shot_keeps_the_shot()
+    {
+        QFETCH(int, how);
+        studio s;
+        MainWindow& w = open_with_masking_tool(s, true);
+        s.set(settings_keys::run_kv_automatically, true);
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        const QString camera = s.path(path_type::temp_camera);
+        const QString extracted = s.path(path_type::temp_extracted);
+        QSignalSpy exported(&w.copier(), &file_copier::korvelle_done);
+
+        box_log boxes;
+        const int shots = turntable.box.turntable().camera_shots();
+        QVERIFY(start_a_slow_360(w, camera));
+        QVERIFY(end_masking_tool(w, how));
+        const int freed = image_count(extracted);
+        QStringList told { masking_tool_ended(4 - freed, true) };
+        QCOMPARE(boxes.shown, told);
+        QVERIFY(finish_the_360(w, shots));
+
+        access::button_360_shot(w)->click();
+        told << not_ready_in_a_shot(4 - freed, true);
+        QCOMPARE(boxes.shown, told);
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        QCOMPARE(turntable.box.turntable().camera_shots() - shots, 8);
+        QVERIFY(wait_for([&w] { return access::part_360_complete(w); }));
+        QCOMPARE(image_count(extracted), 4);
+        QVERIFY(wait_for([&] { return exported.count() == 1; }));
+        QCOMPARE(dolmarin.count_event("started"), 2);
+
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        press_finalize_until_done(w);
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        for (const QString& box : boxes.shown.mid(told.size()))
+            QVERIFY2(!box.startsWith("Can't finalize shot") && !box.contains("- Turntable"),
+                qPrintable(box));
+        QCOMPARE(turntable.box.turntable().camera_shots() - shots, 8);
+        QCOMPARE(image_count(s.path(path_type::originals)), 8);
+        QCOMPARE(image_count(s.path(path_type::extracted)), 4);
+        QVERIFY(!files_below(s.path(path_type::html_360)).isEmpty());
+    }
+
+    // The masking program ends in a shot; Finalize starts it anew, and it takes the pictures it
+    // is handed but frees none (it does not know the save it is asked for), answering that it is
+    // not busy. Finalize says so and what the operator can do, rather than asking to wait for
+    // good; a busy program is still waited for.
+    void finalize_tells_a_masking_tool_that_frees_nothing_it_is_handed()
+    {
+        studio s;
+        MainWindow& w = open_with_masking_tool(s, true);
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        const QString camera = s.path(path_type::temp_camera);
+        const QString extracted = s.path(path_type::temp_extracted);
+
+        box_log boxes;
+        const int shots = turntable.box.turntable().camera_shots();
+        QVERIFY(start_a_slow_360(w, camera));
+        QVERIFY(end_masking_tool(w, SIGTERM));
+        const int freed = image_count(extracted);
+        QVERIFY(finish_the_360(w, shots));
+
+        s.tools.set_options(QStringLiteral("--pairs --refuse DoAction:Save"));
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.titles().last(), QStringLiteral("Can't finalize shot"));
+        const int handed = 4 - freed;
+        QVERIFY(wait_for([&] {
+            const int sent = int(tool_test::requests_since_start(dolmarin).size());
+            return dolmarin.count_event("started") == 2 && sent >= 4 + 2 * handed
+                && tool_test::replies_since_start(dolmarin) == sent;
+        }));
+        QCOMPARE(tool_test::names_of(tool_test::requests_since_start(dolmarin))
+                     .count(QStringLiteral("DoAction:Save")),
+            handed);
+
+        boxes.shown.clear();
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown,
+            QStringList { QStringLiteral(
+                "Can't finalize shot|Can't finalize shot: Dolmarin was handed the images of this "
+                "shot it had not freed, and is not busy, but %1 images are still not freed from "
+                "their background.\nPlease free them in Dolmarin, then try again, or cancel the "
+                "shot.")
+                              .arg(handed) });
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        QCOMPARE(image_count(extracted), freed);
+
+        // Freed in the program by hand, the shot completes and is finalised.
+        QVERIFY(free_by_hand(pictures_in_order(camera), freed, 4, extracted));
+        access::dm_fk_action_done(w);
+        QVERIFY(access::part_360_complete(w));
+        boxes.shown.clear();
+        press_finalize_until_done(w);
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QCOMPARE(image_count(s.path(path_type::originals)), 8);
+    }
+
+    // The masking program ends while a start waits for its answer to "IsBusy" (it answers only
+    // after 3 s): the wait ends with the program, not with its time-out, and the operator reads
+    // that it ended and is started again, not that it may hang. Nothing moves.
+    void a_masking_tool_that_ends_while_a_start_asks_it()
+    {
+        studio s;
+        settings(s, 4, 1, 2);
+        s.set(settings_keys::start_in_automatic_mode, true);
+        s.tools.set_options(QStringLiteral("--pairs --late-on Query --late 3000"));
+        MainWindow& w = open(s);
+        QVERIFY(tool_answers(s, w, "dolmarin"));
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        const int shots = turntable.box.turntable().camera_shots();
+
+        // 1 s after the program has taken the question, it is ended, inside the start's wait.
+        const QProcess& program = w.copier().background_removal_tool_get_ipc()->child();
+        const qint64 pid = program.processId();
+        QElapsedTimer since_end;
+        QTimer watch;
+        watch.setInterval(20);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (dolmarin.count_event("reply_late") == 0)
+                return;
+            watch.stop();
+            QTimer::singleShot(1000, this, [&] {
+                ::kill(pid_t(pid), SIGTERM);
+                since_end.start();
+            });
+        });
+        watch.start();
+
+        box_log boxes;
+        warning_log log;
+        access::button_360_shot(w)->click();
+        const qint64 returned_after_ms = since_end.isValid() ? since_end.elapsed() : -1;
+        QVERIFY2(since_end.isValid(), "the start returned before the program ended");
+        qInfo("the start returned %lld ms after the program's end", returned_after_ms);
+        QCOMPARE(boxes.shown, QStringList { ended_when_asked() });
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QCOMPARE(turntable.box.turntable().camera_shots(), shots);
+        QCOMPARE(log.count_containing("did not answer"), 0);
+        QVERIFY(std::any_of(log.all.begin(), log.all.end(), [](const QString& line) {
+            return line.contains("Command 'Query'")
+                && line.contains("got no reply: the connection closed");
+        }));
+        QVERIFY(w.copier().background_removal_tool_answering());
+
+        // Started again, it is told its folders and its automatic mode, and the next start goes.
+        s.tools.set_options(QStringLiteral("--pairs"));
+        QVERIFY(wait_for([&] { return dolmarin.count_event("started") == 2; }));
+        QVERIFY(wait_for([&] {
+            const int sent = int(tool_test::requests_since_start(dolmarin).size());
+            return sent >= 4 && tool_test::replies_since_start(dolmarin) == sent;
+        }));
+        QCOMPARE(tool_test::names_of(tool_test::requests_since_start(dolmarin)),
+            QStringList({ "SetPath:ExportLocation", "LoadFiles", "DoAction:ActivateWindow",
+                "DoAction:EnableAutoMode" }));
+    }
+
+    // The masking program ends in a shot without its automatic mode; Finalize starts it anew and
+    // the operator frees a pair of the shot in it by hand, then switches the automatic mode on:
+    // the program is handed the pairs still not freed, and not the one freed by hand.
+    void pictures_freed_by_hand_are_not_handed_over()
+    {
+        studio s;
+        MainWindow& w = open_with_masking_tool(s, false);
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        const QString camera = s.path(path_type::temp_camera);
+        const QString extracted = s.path(path_type::temp_extracted);
+        ov::button_dark* button = access::button_automatic_mode(w);
+        QVERIFY(button);
+
+        box_log boxes;
+        const int shots = turntable.box.turntable().camera_shots();
+        QVERIFY(start_a_slow_360(w, camera));
+        QVERIFY(end_masking_tool(w, SIGTERM));
+        const int freed = image_count(extracted);
+        QVERIFY(finish_the_360(w, shots));
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        access::button_finalize(w)->click();
+        QVERIFY(wait_for([&] {
+            const int sent = int(tool_test::requests_since_start(dolmarin).size());
+            return dolmarin.count_event("started") == 2 && sent >= 3
+                && tool_test::replies_since_start(dolmarin) == sent;
+        }));
+
+        const QStringList pictures = pictures_in_order(camera);
+        QVERIFY(free_by_hand(pictures, freed, freed + 1, extracted));
+        button->click();
+        QCOMPARE(button->text(), QStringLiteral("Stop DM/FK Automatic Mode"));
+        QStringList expected { "SetPath:ExportLocation", "LoadFiles", "DoAction:ActivateWindow",
+            "DoAction:EnableAutoMode" };
+        const QList<QVariantMap> handed = pairs_from(pictures, freed + 1);
+        for (int i = 0; i < handed.size(); ++i)
+            expected << "LoadFiles"
+                     << "DoAction:Save";
+        QVERIFY(wait_for([&] { return image_count(extracted) == 4; }));
+        QVERIFY(wait_for([&] {
+            const int sent = int(tool_test::requests_since_start(dolmarin).size());
+            return sent >= expected.size() && tool_test::replies_since_start(dolmarin) == sent;
+        }));
+        const QList<tool_test::request> sent = tool_test::requests_since_start(dolmarin);
+        QCOMPARE(tool_test::names_of(sent), expected);
+        for (int i = 0; i < handed.size(); ++i)
+            QCOMPARE(sent.at(4 + 2 * i).arguments, handed.at(i));
+        QVERIFY(wait_for([&w] { return access::part_360_complete(w); }));
     }
 
     // "Abort" at the next-layer prompt after the first of two layers, with the chroma-keying

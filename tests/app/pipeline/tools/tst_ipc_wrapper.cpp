@@ -570,9 +570,9 @@ void tst_ipc_wrapper::a_command_not_waited_for_counts_as_unanswered()
 }
 
 // A command sent without waiting goes to a connection that is then made anew (as after a frame
-// that could not be read, or a program started again), and its reply bound runs out only on the
-// new one: the program there was sent nothing and has left nothing unanswered. A command of the
-// new connection that gets no reply still counts.
+// that could not be read, or a program started again): it goes with its connection and is never
+// reported as unanswered, since the program on the new one was sent nothing and has left nothing
+// unanswered. A command of the new connection that gets no reply still counts.
 void tst_ipc_wrapper::a_reply_bound_of_an_earlier_connection_does_not_count()
 {
     sim_run run;
@@ -601,16 +601,13 @@ void tst_ipc_wrapper::a_reply_bound_of_an_earlier_connection_does_not_count()
     QVERIFY(tool.is_connected());
     QVERIFY(unanswered.isEmpty());
 
-    QVERIFY(unanswered.wait(wait_ms));
-    QCOMPARE(unanswered.first().at(1).toInt(), earlier);
-    QVERIFY(tool.is_connected());
-    QVERIFY(!tool.not_answering());
-    QCOMPARE(stopped.count(), 0);
-    QCOMPARE(messages.count(QStringLiteral("Dolmarin did not answer")), 0);
-
+    // The call went with its connection: it is never reported, and the bound of the later call,
+    // started after its own, is the only one that runs out.
     const qint32 later = tool.next_call_id();
+    QVERIFY(later != earlier);
     tool.call_async_void(QStringLiteral("DoAction"), activate);
     QVERIFY(stopped.wait(wait_ms));
+    QCOMPARE(unanswered.size(), 1);
     QCOMPARE(unanswered.last().at(1).toInt(), later);
     QVERIFY(tool.not_answering());
     QCOMPARE(

@@ -66,6 +66,7 @@ private slots:
     void unanswered_void_calls_are_given_up();
     void void_calls_without_a_reply_in_time_are_reported_once();
     void reply_without_peer_is_dropped();
+    void a_closed_connection_ends_the_waits_for_its_replies();
 };
 
 void tst_ipc_v2_calls::call_sync_returns_the_reply()
@@ -406,6 +407,46 @@ void tst_ipc_v2_calls::reply_without_peer_is_dropped()
     pair.client.call_async_void(QStringLiteral("Leave"), {});
     QTRY_VERIFY_WITH_TIMEOUT(!pair.server.is_connected(), wait_ms);
     QTRY_VERIFY_WITH_TIMEOUT(!pair.client.is_connected(), wait_ms);
+}
+
+// A peer that closes the connection (a program that ended) answers nothing more: every call
+// waiting for a reply fails at once with connection_closed, a synchronous call returns without
+// waiting out its time-out, and nothing stays pending.
+void tst_ipc_v2_calls::a_closed_connection_ends_the_waits_for_its_replies()
+{
+    pair_fixture pair;
+    QVERIFY(pair.start());
+    pair.server.register_command(QStringLiteral("Leave"), [&pair](QVariantMap) {
+        pair.server.peer_socket()->abort();
+        return QVariant(true);
+    });
+    ov::ipc_v2_response* waiting = pair.client.call_async(QStringLiteral("Unknown"), {});
+    QSignalSpy error(waiting, &ov::ipc_v2_response::error);
+    QSignalSpy finished(waiting, &ov::ipc_v2_response::finished);
+    pair.client.call_async_void(QStringLiteral("Unknown"), {});
+    QCOMPARE(pair.client.pending_count(), 2);
+
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QStringLiteral("^<server>: No peer connected")));
+    // Had the wait run into its time-out, the call would say so instead.
+    QTest::ignoreMessage(QtDebugMsg,
+        QRegularExpression(
+            QStringLiteral("Command 'Leave' \\(\\d+\\) got no reply: the connection closed")));
+    bool answered = true;
+    QCOMPARE(pair.client.call_sync(QStringLiteral("Leave"), {}, 60000, &answered), QVariant());
+    QVERIFY(!answered);
+    QVERIFY(!pair.client.is_connected());
+    QCOMPARE(error.count(), 1);
+    QCOMPARE(error.first().first().value<ov::ipc_v2_error>(), ov::ipc_v2_error::connection_closed);
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(waiting->has_failed());
+    QVERIFY(waiting->closed_before_reply());
+    QVERIFY(!waiting->is_ready());
+    // Failed, and waited for no more: a later wait on it returns at once.
+    QVERIFY(!waiting->await(60000));
+    QCOMPARE(error.count(), 1);
+    QCOMPARE(pair.client.pending_count(), 0);
+    delete waiting;
 }
 
 QTEST_GUILESS_MAIN(tst_ipc_v2_calls)
