@@ -234,6 +234,12 @@ void tst_background_removal::start_sequence()
     QVERIFY(copier->auto_mode_start());
     QCOMPARE(commands(requests(record)).count(QStringLiteral("DoAction:EnableAutoMode")), 1);
 
+    // The tool takes as new only what arrives once its automatic mode is on, and it switches the
+    // mode on only when the request's turn comes: the record holds the request from its arrival,
+    // and a picture written before the reply would count as one that lay there already.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        replied_to(record, QStringLiteral("DoAction:EnableAutoMode")), wait_ms);
+
     // A picture arriving in the camera folder comes back as an "ImageSaved" report. Waited for
     // half the test's limit: a report that does not come fails as such, with what the tool made
     // of the picture, instead of running into the limit without a word.
