@@ -218,31 +218,31 @@ inline QStringList names_of(const QList<request>& list)
     return names;
 }
 
+// The tool has replied to the call with this id. The application's ids grow with every call,
+// also across its connections, and a tool answers in turn: the reply to the application's last
+// call stands for every call it made before on that connection. A test that waits for it, rather
+// than for as many replies as requests recorded, does not see the two agree for a moment while
+// a call is still on its way (QTRY reads its condition again after the wait and then fails).
+inline bool replied(const sim::record_file& record, qint64 id)
+{
+    for (const QVariantMap& line : record.replies_out()) {
+        if (line.value(QStringLiteral("id")).toLongLong() == id)
+            return true;
+    }
+    return false;
+}
+
 // The tool has replied to the last request it received as "Command" or "Command:Name". The
 // record holds a request from its arrival on, and the tool carries it out only when its turn
 // comes: until the reply, the tool may not have done what the request asks.
 inline bool replied_to(const sim::record_file& record, const QString& name)
 {
-    const QList<QVariantMap> lines = record.lines();
-    int asked = -1;
-    for (int i = 0; i < lines.size(); ++i) {
-        const QVariantMap& line = lines.at(i);
-        if (line.value(QStringLiteral("dir")).toString() == QLatin1String("in")
-            && line.value(QStringLiteral("kind")).toString() == QLatin1String("request")
-            && names_of({ request_of(line) }).constFirst() == name)
-            asked = i;
+    qint64 id = -1;
+    for (const QVariantMap& line : record.requests_in()) {
+        if (names_of({ request_of(line) }).constFirst() == name)
+            id = line.value(QStringLiteral("id")).toLongLong();
     }
-    if (asked < 0)
-        return false;
-    const QVariant id = lines.at(asked).value(QStringLiteral("id"));
-    for (int i = asked + 1; i < lines.size(); ++i) {
-        const QVariantMap& line = lines.at(i);
-        if (line.value(QStringLiteral("dir")).toString() == QLatin1String("out")
-            && line.value(QStringLiteral("kind")).toString() == QLatin1String("reply")
-            && line.value(QStringLiteral("id")) == id)
-            return true;
-    }
-    return false;
+    return id >= 0 && replied(record, id);
 }
 
 // A simulator's record in short, one entry per line, for the message of a wait that ran out:
