@@ -225,13 +225,11 @@ inline QStringList commands(const sim::record_file& record)
     return result;
 }
 
-// The masking tool was told to start its automatic mode and has answered every command it was
-// sent: the pictures of a shot started now are freed as they come.
+// The masking tool has answered its automatic mode's start, and so every command sent before it:
+// the pictures of a shot started now are freed as they come.
 inline bool automatic_mode_answered(const sim::record_file& record)
 {
-    const QStringList sent = commands(record);
-    return sent.contains(QStringLiteral("DoAction:EnableAutoMode"))
-        && record.replies_out().size() == sent.size();
+    return tool_test::replied_to(record, QStringLiteral("DoAction:EnableAutoMode"));
 }
 
 } // namespace shooting_test

@@ -304,10 +304,11 @@ private slots:
         open(good_vin, own_profile);
         ipc_wrapper& fendrake = w().copier().tool_fendrake();
         const sim::record_file record = tools->record(QStringLiteral("fendrake"));
+        // The program as last started has its commands and has answered every one the window
+        // sent: the reply to the window's last call stands for all before it.
         const auto served = [&] {
-            const int sent = int(tool_test::requests_since_start(record).size());
-            return fendrake.is_connected() && sent >= 3
-                && tool_test::replies_since_start(record) == sent;
+            return fendrake.is_connected() && tool_test::requests_since_start(record).size() >= 3
+                && tool_test::replied(record, fendrake.next_call_id() - 1);
         };
         QTRY_VERIFY_WITH_TIMEOUT(served(), wait_ms);
         ov::button_dark* automatic = access::button_automatic_mode(w());

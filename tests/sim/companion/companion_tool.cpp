@@ -40,6 +40,11 @@ companion_tool::companion_tool(const options& settings, std::unique_ptr<tool_beh
             { QStringLiteral("file"), path } });
         emit message(QStringLiteral("wrote %1").arg(path));
     });
+    connect(tool.get(), &tool_behaviour::noted, this,
+        [this](const QString& event, QVariantMap details) {
+            details.insert(QStringLiteral("event"), event);
+            record(details);
+        });
 }
 
 companion_tool::~companion_tool()

@@ -81,12 +81,17 @@ QString masking_tool::watched_folder() const
     return photo.isEmpty() ? QString() : QFileInfo(photo).absolutePath();
 }
 
-QSet<QString> masking_tool::current_names() const
+void masking_tool::take_as_old(const QString& because)
 {
-    QSet<QString> names;
-    for (const QFileInfo& image : images_in(watched_folder()))
-        names.insert(image.absoluteFilePath());
-    return names;
+    known.clear();
+    QStringList names;
+    for (const QFileInfo& image : images_in(watched_folder())) {
+        known.insert(image.absoluteFilePath());
+        names << image.fileName();
+    }
+    emit noted(QStringLiteral("old"),
+        { { QStringLiteral("because"), because }, { QStringLiteral("folder"), watched_folder() },
+            { QStringLiteral("files"), names } });
 }
 
 bool masking_tool::handle(const QString& command, const QVariantMap& arguments, QVariant& reply)
@@ -109,7 +114,7 @@ bool masking_tool::handle(const QString& command, const QVariantMap& arguments, 
         // Another folder: what lies there already is not new. The same folder keeps its
         // newcomers, so a shot running meanwhile loses none.
         if (auto_mode && watched_folder() != folder_before)
-            known = current_names();
+            take_as_old(QStringLiteral("LoadFiles"));
         return true;
     }
     if (command == QLatin1String("LoadBrush")) {
@@ -147,7 +152,7 @@ bool masking_tool::handle(const QString& command, const QVariantMap& arguments, 
         reply = true;
     } else if (name == QLatin1String("EnableAutoMode")) {
         if (!auto_mode)
-            known = current_names();
+            take_as_old(name);
         auto_mode = true;
         watch.start();
         reply = true;
@@ -157,7 +162,7 @@ bool masking_tool::handle(const QString& command, const QVariantMap& arguments, 
         reply = true;
     } else if (name == QLatin1String("RefreshNewcomer")) {
         // What lies in the folder now is old; only what arrives from here on is new.
-        known = current_names();
+        take_as_old(name);
         reply = true;
     } else if (name == QLatin1String("Save")) {
         reply = save_current();
@@ -194,6 +199,7 @@ void masking_tool::scan()
         else
             waiting << work { std::exchange(newcomer_photo, QString()), path };
         emit message(QStringLiteral("newcomer %1").arg(image.fileName()));
+        emit noted(QStringLiteral("newcomer"), { { QStringLiteral("file"), path } });
     }
     if (!working)
         process_next();

@@ -41,7 +41,9 @@ private:
     void scan();
     void process_next();
     bool write_result(const QString& photo, const QString& mask);
-    QSet<QString> current_names() const;
+    // What lies in the watched folder now is not new; the record notes it, with the command that
+    // made it so.
+    void take_as_old(const QString& because);
     QString watched_folder() const;
 
     method kind;

@@ -35,6 +35,10 @@ signals:
     void notify(const QString& command, const QVariantMap& arguments);
     void message(const QString& text);
     void output_written(const QString& path);
+    // A decision of the tool's that its replies do not show (which pictures it took as old when
+    // its automatic mode began, which it took up as newcomers), so that a test that waits for a
+    // result in vain can tell why: one line of the record, `details` under the event's name.
+    void noted(const QString& event, const QVariantMap& details);
 
 protected:
     int work_ms = 0;

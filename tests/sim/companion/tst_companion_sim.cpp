@@ -259,6 +259,13 @@ void tst_companion_sim::masking_tool_in_automatic_mode()
     QVERIFY(result.hasAlphaChannel());
     QCOMPARE(qAlpha(result.pixel(2, 2)), 0);
     QCOMPARE(qAlpha(result.pixel(40, 30)), 255);
+    // The record tells a test that waits for a result what the tool took as old and as new.
+    const QVariantMap old = sim.record.first_event(QStringLiteral("old"));
+    QCOMPARE(old.value(QStringLiteral("because")).toString(), QStringLiteral("EnableAutoMode"));
+    QCOMPARE(old.value(QStringLiteral("files")).toStringList(), QStringList { "old.jpg" });
+    QCOMPARE(sim.record.count_event(QStringLiteral("newcomer")), 1);
+    QCOMPARE(sim.record.first_event(QStringLiteral("newcomer")).value(QStringLiteral("file")),
+        QVariant(camera + QStringLiteral("/capt0000001.jpg")));
     // The reply to the notification reached the tool: the empty reply of a void command.
     QTRY_COMPARE_WITH_TIMEOUT(sim.record.replies_in().size(), 1, wait_ms);
     QCOMPARE(sim.record.replies_in().first().value(QStringLiteral("payload")).toString(),

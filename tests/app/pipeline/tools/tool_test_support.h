@@ -218,6 +218,76 @@ inline QStringList names_of(const QList<request>& list)
     return names;
 }
 
+// The tool has replied to the call with this id. The application's ids grow with every call,
+// also across its connections, and a tool answers in turn: the reply to the application's last
+// call stands for every call it made before on that connection. A test that waits for it, rather
+// than for as many replies as requests recorded, does not see the two agree for a moment while
+// a call is still on its way (QTRY reads its condition again after the wait and then fails).
+inline bool replied(const sim::record_file& record, qint64 id)
+{
+    for (const QVariantMap& line : record.replies_out()) {
+        if (line.value(QStringLiteral("id")).toLongLong() == id)
+            return true;
+    }
+    return false;
+}
+
+// The tool has replied to the last request it received as "Command" or "Command:Name". The
+// record holds a request from its arrival on, and the tool carries it out only when its turn
+// comes: until the reply, the tool may not have done what the request asks.
+inline bool replied_to(const sim::record_file& record, const QString& name)
+{
+    qint64 id = -1;
+    for (const QVariantMap& line : record.requests_in()) {
+        if (names_of({ request_of(line) }).constFirst() == name)
+            id = line.value(QStringLiteral("id")).toLongLong();
+    }
+    return id >= 0 && replied(record, id);
+}
+
+// A simulator's record in short, one entry per line, for the message of a wait that ran out:
+// what the tool received and answered, what it took as old or new, what it wrote and reported.
+inline QString record_summary(const sim::record_file& record)
+{
+    QStringList entries;
+    for (const QVariantMap& line : record.lines()) {
+        const QString dir = line.value(QStringLiteral("dir")).toString();
+        const QString kind = line.value(QStringLiteral("kind")).toString();
+        const QString id = line.value(QStringLiteral("id")).toString();
+        if (dir == QLatin1String("in") && kind == QLatin1String("request")) {
+            entries << QStringLiteral("received %1 (%2)")
+                           .arg(names_of({ request_of(line) }).constFirst(), id);
+        } else if (dir == QLatin1String("out") && kind == QLatin1String("reply")) {
+            entries << QStringLiteral("replied (%1)").arg(id);
+        } else if (dir == QLatin1String("out") && kind == QLatin1String("request")) {
+            const QString name = line.value(QStringLiteral("args"))
+                                     .toMap()
+                                     .value(QStringLiteral("Name"))
+                                     .toString();
+            entries << QStringLiteral("sent %1 %2 (%3)%4")
+                           .arg(line.value(QStringLiteral("command")).toString(), name, id,
+                               line.value(QStringLiteral("sent")).toBool()
+                                   ? QString()
+                                   : QStringLiteral(", no peer"));
+        } else if (dir == QLatin1String("in") && kind == QLatin1String("reply")) {
+            entries << QStringLiteral("reply received (%1)").arg(id);
+        } else {
+            const QString event = line.value(QStringLiteral("event")).toString();
+            QString detail;
+            if (event == QLatin1String("old"))
+                detail = QStringLiteral(" at %1: [%2]")
+                             .arg(line.value(QStringLiteral("because")).toString(),
+                                 line.value(QStringLiteral("files"))
+                                     .toStringList()
+                                     .join(QLatin1String(", ")));
+            else if (line.contains(QStringLiteral("file")))
+                detail = QLatin1Char(' ') + line.value(QStringLiteral("file")).toString();
+            entries << event + detail;
+        }
+    }
+    return entries.join(QLatin1String("; "));
+}
+
 // Boxes shown, as "title|text", answered with the standard button `answer` gives.
 class boxes {
 public:

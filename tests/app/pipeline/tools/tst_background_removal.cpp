@@ -234,9 +234,23 @@ void tst_background_removal::start_sequence()
     QVERIFY(copier->auto_mode_start());
     QCOMPARE(commands(requests(record)).count(QStringLiteral("DoAction:EnableAutoMode")), 1);
 
-    // A picture arriving in the camera folder comes back as an "ImageSaved" report.
-    QVERIFY(write_picture(camera + QStringLiteral("/capt0000001.jpg")));
-    QVERIFY(done.wait(wait_ms));
+    // The tool takes as new only what arrives once its automatic mode is on, and it switches the
+    // mode on only when the request's turn comes: the record holds the request from its arrival,
+    // and a picture written before the reply would count as one that lay there already.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        replied_to(record, QStringLiteral("DoAction:EnableAutoMode")), wait_ms);
+
+    // A picture arriving in the camera folder comes back as an "ImageSaved" report. Waited for
+    // half the test's limit: a report that does not come fails as such, with what the tool made
+    // of the picture, instead of running into the limit without a word.
+    const QString picture = camera + QStringLiteral("/capt0000001.jpg");
+    QVERIFY(write_picture(picture));
+    const bool saved = done.wait(wait_ms / 2);
+    QVERIFY2(saved,
+        qPrintable(QStringLiteral("no \"ImageSaved\" from %1 for %2 within %3 ms; its record: %4")
+                       .arg(tool, picture)
+                       .arg(wait_ms / 2)
+                       .arg(record_summary(record))));
     QVERIFY(QFileInfo::exists(extracted + QStringLiteral("/capt0000001.png")));
 
     copier->auto_mode_stop();

@@ -58,6 +58,8 @@ private slots:
     void late_reply_is_ignored();
     void void_command_is_answered_with_invalid();
     void requests_are_handled_one_at_a_time_in_order();
+    void a_request_beside_a_reply_is_handled_data();
+    void a_request_beside_a_reply_is_handled();
     void second_registration_replaces_the_first();
     void ids_keep_counting_across_reconnects();
     void second_connection_replaces_the_first_peer();
@@ -235,6 +237,63 @@ void tst_ipc_v2_calls::requests_are_handled_one_at_a_time_in_order()
         QStringList({ QStringLiteral("First:begin"), QStringLiteral("Inner"),
             QStringLiteral("First:end 1"), QStringLiteral("Second"), QStringLiteral("Third") }));
     QTRY_COMPARE_WITH_TIMEOUT(pair.client.pending_count(), 0, wait_ms);
+}
+
+void tst_ipc_v2_calls::a_request_beside_a_reply_is_handled_data()
+{
+    QTest::addColumn<bool>("request_first");
+    QTest::newRow("reply, then request") << false;
+    QTest::newRow("request, then reply") << true;
+}
+
+void tst_ipc_v2_calls::a_request_beside_a_reply_is_handled()
+{
+    // A tool that reports a saved picture in the same write as its answer to a question the
+    // program waits for: the wait gets its answer and the report its handler, whatever comes
+    // first. A report lost there would leave a shot waiting for its picture for good.
+    QFETCH(bool, request_first);
+    raw_server tool;
+    ov::ipc_v2_client client;
+    point_at(client, tool.port());
+    int saved = 0;
+    client.register_void_command(QStringLiteral("ActionDone"), [&saved](QVariantMap arguments) {
+        if (arguments.value(QStringLiteral("Name")).toString() == QLatin1String("ImageSaved"))
+            ++saved;
+    });
+    client.start(QStringLiteral("x"));
+    QVERIFY(tool.accept());
+    const qint32 report_id = 41;
+    const QByteArray report = wire_format::frame_bytes(QStringLiteral(">"), report_id,
+        wire_format::request_payload(QStringLiteral("ActionDone"),
+            { { QStringLiteral("Name"), QStringLiteral("ImageSaved") } }));
+    const QMetaObject::Connection answering = connect(
+        tool.peer.get(), &QIODevice::readyRead, this, [&] {
+            tool.in += tool.peer->readAll();
+            wire_format::frame asked;
+            if (wire_format::take_frame(tool.in, asked, 1 << 20) != wire_format::take_result::frame)
+                return;
+            const QByteArray answer = wire_format::frame_bytes(
+                QStringLiteral("<"), asked.id, wire_format::reply_payload(false));
+            tool.send(request_first ? report + answer : answer + report);
+        });
+
+    bool answered = false;
+    QCOMPARE(client.call_sync(QStringLiteral("Query"),
+                 { { QStringLiteral("Value"), QStringLiteral("IsBusy") } }, wait_ms, &answered),
+        QVariant(false));
+    QVERIFY(answered);
+    disconnect(answering);
+    // Half the test's limit: a report left unread fails as such rather than at the limit.
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        saved == 1, "the report that came beside the reply was not handled", wait_ms / 2);
+    // The report, a void command, is answered with the empty reply under its own id.
+    wire_format::frame reply;
+    QVERIFY(tool.frame(reply));
+    QCOMPARE(reply.id, report_id);
+    QVariant value = true;
+    QVERIFY(wire_format::decode_value(reply.payload, value));
+    QVERIFY(!value.isValid());
+    QCOMPARE(saved, 1);
 }
 
 void tst_ipc_v2_calls::second_registration_replaces_the_first()
