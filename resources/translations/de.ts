@@ -1368,23 +1368,57 @@ Starten Sie %1, um sie freizustellen, und versuchen Sie es dann erneut.</numerus
         <source>Start %1</source>
         <translation>%1 starten</translation>
     </message>
-    <message numerus="yes">
-        <source>%1 ended before it had freed the pictures of this shot from their background: %n images are not freed yet.
-Once %1 runs again (the next start of a shot or Finalize starts it), it is handed the pictures it has not freed; the shot can be finalized once they are freed.</source>
-        <translation><numerusform>%1 wurde beendet, bevor es die Bilder dieser Aufnahme freigestellt hatte: %n Bild ist noch nicht freigestellt.
-Sobald %1 wieder läuft (der nächste Start einer Aufnahme oder „Abschließen“ startet es), erhält es die Bilder, die es noch nicht freigestellt hat; die Aufnahme kann abgeschlossen werden, sobald sie freigestellt sind.</numerusform><numerusform>%1 wurde beendet, bevor es die Bilder dieser Aufnahme freigestellt hatte: %n Bilder sind noch nicht freigestellt.
-Sobald %1 wieder läuft (der nächste Start einer Aufnahme oder „Abschließen“ startet es), erhält es die Bilder, die es noch nicht freigestellt hat; die Aufnahme kann abgeschlossen werden, sobald sie freigestellt sind.</numerusform></translation>
-    </message>
-    <message numerus="yes">
-        <source>%1 ended before it had freed the pictures of this shot from their background: %n images are not freed yet.
-Please start %1 again (the next start of a shot or Finalize starts it) and free the remaining pictures with it.</source>
-        <translation><numerusform>%1 wurde beendet, bevor es die Bilder dieser Aufnahme freigestellt hatte: %n Bild ist noch nicht freigestellt.
-Bitte starten Sie %1 erneut (der nächste Start einer Aufnahme oder „Abschließen“ startet es) und stellen Sie das restliche Bild damit frei.</numerusform><numerusform>%1 wurde beendet, bevor es die Bilder dieser Aufnahme freigestellt hatte: %n Bilder sind noch nicht freigestellt.
-Bitte starten Sie %1 erneut (der nächste Start einer Aufnahme oder „Abschließen“ startet es) und stellen Sie die restlichen Bilder damit frei.</numerusform></translation>
-    </message>
     <message>
         <source>%1 has ended</source>
         <translation>%1 wurde beendet</translation>
+    </message>
+    <message numerus="yes">
+        <source>Can't finalize shot: %1 was handed the images of this shot it had not freed, and is not busy, but %n images are still not freed from their background.
+Please free them in %1, then try again, or cancel the shot.</source>
+        <translation><numerusform>Die Aufnahme kann nicht abgeschlossen werden: %1 hat die Bilder dieser Aufnahme erhalten, die es nicht freigestellt hatte, und ist nicht beschäftigt, aber %n Bild ist noch nicht freigestellt.
+Bitte stellen Sie es in %1 frei und versuchen Sie es dann erneut, oder brechen Sie die Aufnahme ab.</numerusform><numerusform>Die Aufnahme kann nicht abgeschlossen werden: %1 hat die Bilder dieser Aufnahme erhalten, die es nicht freigestellt hatte, und ist nicht beschäftigt, aber %n Bilder sind noch nicht freigestellt.
+Bitte stellen Sie sie in %1 frei und versuchen Sie es dann erneut, oder brechen Sie die Aufnahme ab.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>Can't finalize shot: %1 is not busy, but %n images of this shot are not freed from their background.
+Please free them in %1, then try again, or cancel the shot.</source>
+        <translation><numerusform>Die Aufnahme kann nicht abgeschlossen werden: %1 ist nicht beschäftigt, aber %n Bild dieser Aufnahme ist nicht freigestellt.
+Bitte stellen Sie es in %1 frei und versuchen Sie es dann erneut, oder brechen Sie die Aufnahme ab.</numerusform><numerusform>Die Aufnahme kann nicht abgeschlossen werden: %1 ist nicht beschäftigt, aber %n Bilder dieser Aufnahme sind nicht freigestellt.
+Bitte stellen Sie sie in %1 frei und versuchen Sie es dann erneut, oder brechen Sie die Aufnahme ab.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 does not run, and %n images of the shot under way are not freed from their background yet. %1 is started again now and is handed them; once they are freed, the shot is complete and can be finalized.
+This start is not carried out: the shot under way keeps its pictures.</source>
+        <translation><numerusform>%1 läuft nicht, und %n Bild der laufenden Aufnahme ist noch nicht freigestellt. %1 wird jetzt erneut gestartet und erhält es; sobald es freigestellt ist, ist die Aufnahme fertig und kann abgeschlossen werden.
+Dieser Start wird nicht ausgeführt: Die laufende Aufnahme behält ihre Bilder.</numerusform><numerusform>%1 läuft nicht, und %n Bilder der laufenden Aufnahme sind noch nicht freigestellt. %1 wird jetzt erneut gestartet und erhält sie; sobald sie freigestellt sind, ist die Aufnahme fertig und kann abgeschlossen werden.
+Dieser Start wird nicht ausgeführt: Die laufende Aufnahme behält ihre Bilder.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 does not run, and %n images of the shot under way are not freed from their background yet. %1 is started again now: please free them with it; once they are freed, the shot is complete and can be finalized.
+This start is not carried out: the shot under way keeps its pictures.</source>
+        <translation><numerusform>%1 läuft nicht, und %n Bild der laufenden Aufnahme ist noch nicht freigestellt. %1 wird jetzt erneut gestartet: Bitte stellen Sie es damit frei; sobald es freigestellt ist, ist die Aufnahme fertig und kann abgeschlossen werden.
+Dieser Start wird nicht ausgeführt: Die laufende Aufnahme behält ihre Bilder.</numerusform><numerusform>%1 läuft nicht, und %n Bilder der laufenden Aufnahme sind noch nicht freigestellt. %1 wird jetzt erneut gestartet: Bitte stellen Sie sie damit frei; sobald sie freigestellt sind, ist die Aufnahme fertig und kann abgeschlossen werden.
+Dieser Start wird nicht ausgeführt: Die laufende Aufnahme behält ihre Bilder.</numerusform></translation>
+    </message>
+    <message>
+        <source>The pictures of this shot are freed from their background by %1, which ended while the shot was being started. It is started again now. Pictures taken before it runs would not be freed, and the shot would not be completed.
+Please start the shot again once %1 is ready, or choose "Don't process" in the settings to shoot without it.</source>
+        <translation>Die Bilder dieser Aufnahme werden von %1 freigestellt, das beendet wurde, während die Aufnahme gestartet wurde. Es wird jetzt erneut gestartet. Bilder, die aufgenommen werden, bevor es läuft, würden nicht freigestellt, und die Aufnahme würde nicht fertig.
+Bitte starten Sie die Aufnahme erneut, sobald %1 bereit ist, oder wählen Sie in den Einstellungen „Nicht verarbeiten“, um ohne %1 aufzunehmen.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 ended before it had freed the pictures of this shot from their background: %n images are not freed yet.
+Once the shot's pictures are taken, press Finalize: it starts %1 again, which is handed the pictures it has not freed; the shot can be finalized once they are freed.</source>
+        <translation><numerusform>%1 wurde beendet, bevor es die Bilder dieser Aufnahme freigestellt hatte: %n Bild ist noch nicht freigestellt.
+Sobald die Bilder der Aufnahme aufgenommen sind, drücken Sie „Abschließen“: Das startet %1 erneut, und es erhält das Bild, das es noch nicht freigestellt hat; die Aufnahme kann abgeschlossen werden, sobald es freigestellt ist.</numerusform><numerusform>%1 wurde beendet, bevor es die Bilder dieser Aufnahme freigestellt hatte: %n Bilder sind noch nicht freigestellt.
+Sobald die Bilder der Aufnahme aufgenommen sind, drücken Sie „Abschließen“: Das startet %1 erneut, und es erhält die Bilder, die es noch nicht freigestellt hat; die Aufnahme kann abgeschlossen werden, sobald sie freigestellt sind.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 ended before it had freed the pictures of this shot from their background: %n images are not freed yet.
+Once the shot's pictures are taken, press Finalize: it starts %1 again; then free the remaining pictures with it.</source>
+        <translation><numerusform>%1 wurde beendet, bevor es die Bilder dieser Aufnahme freigestellt hatte: %n Bild ist noch nicht freigestellt.
+Sobald die Bilder der Aufnahme aufgenommen sind, drücken Sie „Abschließen“: Das startet %1 erneut; stellen Sie dann das restliche Bild damit frei.</numerusform><numerusform>%1 wurde beendet, bevor es die Bilder dieser Aufnahme freigestellt hatte: %n Bilder sind noch nicht freigestellt.
+Sobald die Bilder der Aufnahme aufgenommen sind, drücken Sie „Abschließen“: Das startet %1 erneut; stellen Sie dann die restlichen Bilder damit frei.</numerusform></translation>
     </message>
 </context>
 <context>

@@ -179,18 +179,46 @@ Start %1 to free it, then try again.</numerusform><numerusform>Can't finalize sh
 Start %1 to free them, then try again.</numerusform></translation>
     </message>
     <message numerus="yes">
-        <source>%1 ended before it had freed the pictures of this shot from their background: %n images are not freed yet.
-Once %1 runs again (the next start of a shot or Finalize starts it), it is handed the pictures it has not freed; the shot can be finalized once they are freed.</source>
-        <translation><numerusform>%1 ended before it had freed the pictures of this shot from their background: %n image is not freed yet.
-Once %1 runs again (the next start of a shot or Finalize starts it), it is handed the pictures it has not freed; the shot can be finalized once they are freed.</numerusform><numerusform>%1 ended before it had freed the pictures of this shot from their background: %n images are not freed yet.
-Once %1 runs again (the next start of a shot or Finalize starts it), it is handed the pictures it has not freed; the shot can be finalized once they are freed.</numerusform></translation>
+        <source>Can't finalize shot: %1 was handed the images of this shot it had not freed, and is not busy, but %n images are still not freed from their background.
+Please free them in %1, then try again, or cancel the shot.</source>
+        <translation><numerusform>Can't finalize shot: %1 was handed the images of this shot it had not freed, and is not busy, but %n image is still not freed from its background.
+Please free it in %1, then try again, or cancel the shot.</numerusform><numerusform>Can't finalize shot: %1 was handed the images of this shot it had not freed, and is not busy, but %n images are still not freed from their background.
+Please free them in %1, then try again, or cancel the shot.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>Can't finalize shot: %1 is not busy, but %n images of this shot are not freed from their background.
+Please free them in %1, then try again, or cancel the shot.</source>
+        <translation><numerusform>Can't finalize shot: %1 is not busy, but %n image of this shot is not freed from its background.
+Please free it in %1, then try again, or cancel the shot.</numerusform><numerusform>Can't finalize shot: %1 is not busy, but %n images of this shot are not freed from their background.
+Please free them in %1, then try again, or cancel the shot.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 does not run, and %n images of the shot under way are not freed from their background yet. %1 is started again now and is handed them; once they are freed, the shot is complete and can be finalized.
+This start is not carried out: the shot under way keeps its pictures.</source>
+        <translation><numerusform>%1 does not run, and %n image of the shot under way is not freed from its background yet. %1 is started again now and is handed it; once it is freed, the shot is complete and can be finalized.
+This start is not carried out: the shot under way keeps its pictures.</numerusform><numerusform>%1 does not run, and %n images of the shot under way are not freed from their background yet. %1 is started again now and is handed them; once they are freed, the shot is complete and can be finalized.
+This start is not carried out: the shot under way keeps its pictures.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 does not run, and %n images of the shot under way are not freed from their background yet. %1 is started again now: please free them with it; once they are freed, the shot is complete and can be finalized.
+This start is not carried out: the shot under way keeps its pictures.</source>
+        <translation><numerusform>%1 does not run, and %n image of the shot under way is not freed from its background yet. %1 is started again now: please free it with it; once it is freed, the shot is complete and can be finalized.
+This start is not carried out: the shot under way keeps its pictures.</numerusform><numerusform>%1 does not run, and %n images of the shot under way are not freed from their background yet. %1 is started again now: please free them with it; once they are freed, the shot is complete and can be finalized.
+This start is not carried out: the shot under way keeps its pictures.</numerusform></translation>
     </message>
     <message numerus="yes">
         <source>%1 ended before it had freed the pictures of this shot from their background: %n images are not freed yet.
-Please start %1 again (the next start of a shot or Finalize starts it) and free the remaining pictures with it.</source>
+Once the shot's pictures are taken, press Finalize: it starts %1 again, which is handed the pictures it has not freed; the shot can be finalized once they are freed.</source>
         <translation><numerusform>%1 ended before it had freed the pictures of this shot from their background: %n image is not freed yet.
-Please start %1 again (the next start of a shot or Finalize starts it) and free the remaining picture with it.</numerusform><numerusform>%1 ended before it had freed the pictures of this shot from their background: %n images are not freed yet.
-Please start %1 again (the next start of a shot or Finalize starts it) and free the remaining pictures with it.</numerusform></translation>
+Once the shot's pictures are taken, press Finalize: it starts %1 again, which is handed the picture it has not freed; the shot can be finalized once it is freed.</numerusform><numerusform>%1 ended before it had freed the pictures of this shot from their background: %n images are not freed yet.
+Once the shot's pictures are taken, press Finalize: it starts %1 again, which is handed the pictures it has not freed; the shot can be finalized once they are freed.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 ended before it had freed the pictures of this shot from their background: %n images are not freed yet.
+Once the shot's pictures are taken, press Finalize: it starts %1 again; then free the remaining pictures with it.</source>
+        <translation><numerusform>%1 ended before it had freed the pictures of this shot from their background: %n image is not freed yet.
+Once the shot's pictures are taken, press Finalize: it starts %1 again; then free the remaining picture with it.</numerusform><numerusform>%1 ended before it had freed the pictures of this shot from their background: %n images are not freed yet.
+Once the shot's pictures are taken, press Finalize: it starts %1 again; then free the remaining pictures with it.</numerusform></translation>
     </message>
 </context>
 <context>

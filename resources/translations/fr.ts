@@ -1368,23 +1368,57 @@ Démarrez %1 pour les détourer, puis réessayez.</numerusform></translation>
         <source>Start %1</source>
         <translation>Démarrer %1</translation>
     </message>
-    <message numerus="yes">
-        <source>%1 ended before it had freed the pictures of this shot from their background: %n images are not freed yet.
-Once %1 runs again (the next start of a shot or Finalize starts it), it is handed the pictures it has not freed; the shot can be finalized once they are freed.</source>
-        <translation><numerusform>%1 s'est arrêté avant d'avoir détouré les photos de cette prise de vue : %n image n'est pas encore détourée.
-Dès que %1 fonctionnera à nouveau (le prochain lancement d'une prise de vue ou « Finaliser » le démarre), les photos qu'il n'a pas détourées lui seront remises ; la prise de vue pourra être finalisée une fois qu'elles seront détourées.</numerusform><numerusform>%1 s'est arrêté avant d'avoir détouré les photos de cette prise de vue : %n images ne sont pas encore détourées.
-Dès que %1 fonctionnera à nouveau (le prochain lancement d'une prise de vue ou « Finaliser » le démarre), les photos qu'il n'a pas détourées lui seront remises ; la prise de vue pourra être finalisée une fois qu'elles seront détourées.</numerusform></translation>
-    </message>
-    <message numerus="yes">
-        <source>%1 ended before it had freed the pictures of this shot from their background: %n images are not freed yet.
-Please start %1 again (the next start of a shot or Finalize starts it) and free the remaining pictures with it.</source>
-        <translation><numerusform>%1 s'est arrêté avant d'avoir détouré les photos de cette prise de vue : %n image n'est pas encore détourée.
-Veuillez redémarrer %1 (le prochain lancement d'une prise de vue ou « Finaliser » le démarre) et détourer avec lui la photo restante.</numerusform><numerusform>%1 s'est arrêté avant d'avoir détouré les photos de cette prise de vue : %n images ne sont pas encore détourées.
-Veuillez redémarrer %1 (le prochain lancement d'une prise de vue ou « Finaliser » le démarre) et détourer avec lui les photos restantes.</numerusform></translation>
-    </message>
     <message>
         <source>%1 has ended</source>
         <translation>%1 s'est arrêté</translation>
+    </message>
+    <message numerus="yes">
+        <source>Can't finalize shot: %1 was handed the images of this shot it had not freed, and is not busy, but %n images are still not freed from their background.
+Please free them in %1, then try again, or cancel the shot.</source>
+        <translation><numerusform>Impossible de finaliser la prise de vue : les images de cette prise de vue qu'il n'avait pas détourées ont été remises à %1, qui n'est pas occupé, mais %n image n'est toujours pas détourée.
+Veuillez la détourer dans %1, puis réessayer, ou annuler la prise de vue.</numerusform><numerusform>Impossible de finaliser la prise de vue : les images de cette prise de vue qu'il n'avait pas détourées ont été remises à %1, qui n'est pas occupé, mais %n images ne sont toujours pas détourées.
+Veuillez les détourer dans %1, puis réessayer, ou annuler la prise de vue.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>Can't finalize shot: %1 is not busy, but %n images of this shot are not freed from their background.
+Please free them in %1, then try again, or cancel the shot.</source>
+        <translation><numerusform>Impossible de finaliser la prise de vue : %1 n'est pas occupé, mais %n image de cette prise de vue n'est pas détourée.
+Veuillez la détourer dans %1, puis réessayer, ou annuler la prise de vue.</numerusform><numerusform>Impossible de finaliser la prise de vue : %1 n'est pas occupé, mais %n images de cette prise de vue ne sont pas détourées.
+Veuillez les détourer dans %1, puis réessayer, ou annuler la prise de vue.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 does not run, and %n images of the shot under way are not freed from their background yet. %1 is started again now and is handed them; once they are freed, the shot is complete and can be finalized.
+This start is not carried out: the shot under way keeps its pictures.</source>
+        <translation><numerusform>%1 ne fonctionne pas, et %n image de la prise de vue en cours n'est pas encore détourée. %1 est redémarré maintenant et elle lui est remise ; une fois qu'elle sera détourée, la prise de vue sera terminée et pourra être finalisée.
+Ce lancement n'est pas effectué : la prise de vue en cours garde ses photos.</numerusform><numerusform>%1 ne fonctionne pas, et %n images de la prise de vue en cours ne sont pas encore détourées. %1 est redémarré maintenant et elles lui sont remises ; une fois qu'elles seront détourées, la prise de vue sera terminée et pourra être finalisée.
+Ce lancement n'est pas effectué : la prise de vue en cours garde ses photos.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 does not run, and %n images of the shot under way are not freed from their background yet. %1 is started again now: please free them with it; once they are freed, the shot is complete and can be finalized.
+This start is not carried out: the shot under way keeps its pictures.</source>
+        <translation><numerusform>%1 ne fonctionne pas, et %n image de la prise de vue en cours n'est pas encore détourée. %1 est redémarré maintenant : veuillez la détourer avec lui ; une fois qu'elle sera détourée, la prise de vue sera terminée et pourra être finalisée.
+Ce lancement n'est pas effectué : la prise de vue en cours garde ses photos.</numerusform><numerusform>%1 ne fonctionne pas, et %n images de la prise de vue en cours ne sont pas encore détourées. %1 est redémarré maintenant : veuillez les détourer avec lui ; une fois qu'elles seront détourées, la prise de vue sera terminée et pourra être finalisée.
+Ce lancement n'est pas effectué : la prise de vue en cours garde ses photos.</numerusform></translation>
+    </message>
+    <message>
+        <source>The pictures of this shot are freed from their background by %1, which ended while the shot was being started. It is started again now. Pictures taken before it runs would not be freed, and the shot would not be completed.
+Please start the shot again once %1 is ready, or choose "Don't process" in the settings to shoot without it.</source>
+        <translation>Les photos de cette prise de vue sont détourées par %1, qui s'est arrêté pendant le lancement de la prise de vue. Il est redémarré maintenant. Les photos prises avant qu'il ne fonctionne ne seraient pas détourées, et la prise de vue ne serait pas terminée.
+Veuillez relancer la prise de vue dès que %1 est prêt, ou choisir « Ne pas traiter » dans les réglages pour photographier sans lui.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 ended before it had freed the pictures of this shot from their background: %n images are not freed yet.
+Once the shot's pictures are taken, press Finalize: it starts %1 again, which is handed the pictures it has not freed; the shot can be finalized once they are freed.</source>
+        <translation><numerusform>%1 s'est arrêté avant d'avoir détouré les photos de cette prise de vue : %n image n'est pas encore détourée.
+Une fois les photos de la prise de vue prises, appuyez sur « Finaliser » : cela redémarre %1, auquel la photo qu'il n'a pas détourée est remise ; la prise de vue pourra être finalisée une fois qu'elle sera détourée.</numerusform><numerusform>%1 s'est arrêté avant d'avoir détouré les photos de cette prise de vue : %n images ne sont pas encore détourées.
+Une fois les photos de la prise de vue prises, appuyez sur « Finaliser » : cela redémarre %1, auquel les photos qu'il n'a pas détourées sont remises ; la prise de vue pourra être finalisée une fois qu'elles seront détourées.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 ended before it had freed the pictures of this shot from their background: %n images are not freed yet.
+Once the shot's pictures are taken, press Finalize: it starts %1 again; then free the remaining pictures with it.</source>
+        <translation><numerusform>%1 s'est arrêté avant d'avoir détouré les photos de cette prise de vue : %n image n'est pas encore détourée.
+Une fois les photos de la prise de vue prises, appuyez sur « Finaliser » : cela redémarre %1 ; détourez ensuite avec lui la photo restante.</numerusform><numerusform>%1 s'est arrêté avant d'avoir détouré les photos de cette prise de vue : %n images ne sont pas encore détourées.
+Une fois les photos de la prise de vue prises, appuyez sur « Finaliser » : cela redémarre %1 ; détourez ensuite avec lui les photos restantes.</numerusform></translation>
     </message>
 </context>
 <context>

@@ -236,12 +236,10 @@ file_copier::tool_state file_copier::ask_background_removal_tool_busy(int wait_m
     }
     // No reply at all is a tool that does not answer, which the operator can do something
     // about; waiting for it to finish would be waiting for nothing.
-    if (tool->is_connected()) {
-        qWarning("file_copier: %s did not answer 'Query' 'IsBusy' within %d ms; it counts as not "
-                 "answering until it answers again",
-            qUtf8Printable(tool->display_name()), wait_ms);
-        tool->note_unanswered(announce);
-    }
+    qWarning("file_copier: %s did not answer 'Query' 'IsBusy' within %d ms; it counts as not "
+             "answering until it answers again",
+        qUtf8Printable(tool->display_name()), wait_ms);
+    tool->note_unanswered(announce);
     return tool_state::no_answer;
 }
 

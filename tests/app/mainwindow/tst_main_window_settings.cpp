@@ -1017,13 +1017,14 @@ private slots:
         access::load_settings(window);
         disconnect(vanish);
 
-        // The clearing of the tool's images and the automatic mode each find the program gone.
+        // The start told the program's folders to its connection to come; the automatic mode
+        // finds the program gone.
         const QString not_found = "Dolmarin not found|The Dolmarin executable could not be "
                                   "found.\nPlease check the path in the settings dialog.\n\n"
                                   "Current path: "
             + program + "/Contents/MacOS/Dolmarin";
         QCOMPARE(shown->shown,
-            QStringList({ not_found, not_found,
+            QStringList({ not_found,
                 "Automatic mode start failed|The automatic start of the Dolmarin automatic mode "
                 "failed and has been disabled.\nPlease check the configured paths in the "
                 "settings dialog." }));

@@ -1333,7 +1333,10 @@ private slots:
         const QString refusal = not_answering_refusal();
         access::button_360_shot(w)->click();
         QCOMPARE(boxes.shown, QStringList { refusal });
-        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        // Refused, the start changes nothing of the shot before it.
+        QCOMPARE(
+            access::current_shot_type(w), after_a_shot ? shot_type::shot_360 : shot_type::none);
+        QCOMPARE(access::part_360_complete(w), after_a_shot);
         QVERIFY(!access::sequence_running(w));
         QVERIFY(turntable.move_targets().isEmpty());
         QCOMPARE(turntable.box.turntable().camera_shots(), shots);
@@ -1553,14 +1556,17 @@ private slots:
         // Every pair of the first shot is freed.
         QVERIFY(wait_for([&] { return image_count(extracted) == first_shot.size() / 2; }));
 
-        // The shot after: every pair of its pictures is freed.
+        // The shot after (in a shot, its pictures freed, a second turntable run into it): every
+        // pair of its pictures is freed.
         const int extracted_before = image_count(extracted);
         access::fill_name_panel(w, "Spring", "B-17");
         access::button_360_shot(w)->click();
         QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
-        QVERIFY(wait_for([&w] { return access::part_360_complete(w); }));
-        QCOMPARE(turntable.box.turntable().camera_shots() - shots, 8);
-        QVERIFY(wait_for([&] { return image_count(extracted) - extracted_before == 4; }));
+        QVERIFY(wait_for([&] {
+            return turntable.box.turntable().camera_shots() - shots == 8
+                && !access::sequence_running(w) && access::part_360_complete(w)
+                && image_count(extracted) - extracted_before == 4;
+        }));
         QCOMPARE(boxes.titles().mid(told.size()), QStringList { "Dolmarin is not ready" });
         if (!in_a_shot)
             return;
@@ -1581,8 +1587,8 @@ private slots:
     // run and how many pictures are not freed, and offers to start it. "Cancel" changes nothing.
     // "Start Dolmarin" starts it: in its automatic mode it is handed the pictures it had not
     // freed, the shot completes and Finalize goes through. Without the automatic mode the
-    // operator frees them in the program by hand: it is handed nothing, and Finalize then waits
-    // for its images as for a program at work.
+    // operator frees them in the program by hand: it is handed nothing, and Finalize, finding it
+    // idle, asks the operator to free them in it.
     void finalize_starts_a_masking_tool_that_ended_in_a_shot_data()
     {
         QTest::addColumn<int>("how");
@@ -1652,13 +1658,14 @@ private slots:
         const QList<tool_test::request> sent = tool_test::requests_since_start(dolmarin);
         QCOMPARE(tool_test::names_of(sent), expected);
         if (!automatic) {
+            // Idle, it frees nothing by itself: the operator is told to free them in it.
             boxes.shown.clear();
             access::button_finalize(w)->click();
             QCOMPARE(boxes.shown,
                 QStringList { QStringLiteral(
-                    "Can't finalize shot|Can't finalize shot: Waiting for images from "
-                    "Dolmarin.\nPlease wait for all remaining (%1) images to finish background "
-                    "removal before trying again.")
+                    "Can't finalize shot|Can't finalize shot: Dolmarin is not busy, but %1 images "
+                    "of this shot are not freed from their background.\nPlease free them in "
+                    "Dolmarin, then try again, or cancel the shot.")
                                   .arg(4 - freed) });
             QCOMPARE(image_count(extracted), freed);
             return;
@@ -1681,8 +1688,7 @@ private slots:
     // The masking tool ends in a shot; the next start is refused and starts it, and the program
     // started anew ends as well while it is handed the shot's pictures (it crashes at their first
     // save). Finalize says that it does not run and starts it: the program is handed the
-    // pictures again, every one is freed, and Finalize goes through (the turntable part, which
-    // the refused start left open, is finalised anyway, as the operator answers).
+    // pictures again, every one is freed, and Finalize goes through.
     void a_masking_tool_that_ends_in_the_hand_over_is_handed_the_pictures_again()
     {
         studio s;
@@ -1723,8 +1729,10 @@ private slots:
                      .count(QStringLiteral("DoAction:Save")),
             4 - freed);
 
-        // The refused start left no shot under way: the pictures leaving the camera folder tell
-        // that the finalisation ran. A busy answer on a loaded machine is pressed again.
+        // The refused start kept the shot under way, which its pictures complete. The pictures
+        // leaving the camera folder tell that the finalisation ran. A busy answer on a loaded
+        // machine is pressed again.
+        QVERIFY(wait_for([&w] { return access::part_360_complete(w); }));
         QVERIFY(wait_for([&] {
             access::button_finalize(w)->click();
             return image_count(camera) == 0;

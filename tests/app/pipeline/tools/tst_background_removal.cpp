@@ -297,14 +297,16 @@ void tst_background_removal::brush()
             QVERIFY(QFile::remove(file));
     }
     copier->background_removal_tool_set_brush(file);
-    QTRY_COMPARE_WITH_TIMEOUT(record.replies_out().size(), 1, wait_ms);
+    // Started by the brush, the tool is told its folders first, as whatever starts it.
+    QTRY_VERIFY_WITH_TIMEOUT(record.replies_out().size() >= 4, wait_ms);
     const QList<request> sent = requests(record);
-    QCOMPARE(sent.size(), 1);
-    QCOMPARE(sent[0].command, QStringLiteral("LoadBrush"));
-    const QString loaded = sent[0].arguments.value(QStringLiteral("Filename")).toString();
+    QCOMPARE(commands(sent),
+        QStringList(
+            { "SetPath:ExportLocation", "LoadFiles", "DoAction:ActivateWindow", "LoadBrush" }));
+    const QString loaded = sent[3].arguments.value(QStringLiteral("Filename")).toString();
     QCOMPARE(loaded, default_brush ? copier->default_brush_path() : file);
     // The tool took it as a brush: the built-in one is in the tool's format.
-    QCOMPARE(record.replies_out().first().value(QStringLiteral("value")), QVariant(true));
+    QCOMPARE(record.replies_out().at(3).value(QStringLiteral("value")), QVariant(true));
     copier->shutdown();
 }
 
@@ -355,9 +357,13 @@ void tst_background_removal::auto_mode_after_the_tool_ended()
     QTRY_VERIFY_WITH_TIMEOUT(copier->auto_mode_active(), wait_ms);
     QTRY_COMPARE_WITH_TIMEOUT(record.count_event(QStringLiteral("started")), 2, wait_ms);
     // The mode counts as on once it is sent, unawaited: the program records it when it comes.
-    QTRY_COMPARE_WITH_TIMEOUT(commands(requests(record)),
-        QStringList({ "DoAction:EnableAutoMode", "DoAction:Quit", "DoAction:EnableAutoMode" }),
-        wait_ms);
+    // Started by the switch, the program is told its folders before its automatic mode, each
+    // time.
+    const QStringList started_by_the_switch { "SetPath:ExportLocation", "LoadFiles",
+        "DoAction:ActivateWindow", "DoAction:EnableAutoMode" };
+    QTRY_VERIFY_WITH_TIMEOUT(requests(record).size() >= 9, wait_ms / 2);
+    QCOMPARE(commands(requests(record)),
+        started_by_the_switch + QStringList { "DoAction:Quit" } + started_by_the_switch);
     copier->shutdown();
 }
 
