@@ -1840,10 +1840,15 @@ private slots:
         for (int i = 0; i < handed.size(); ++i)
             expected << "LoadFiles"
                      << "DoAction:Save";
+        // Until it has answered its automatic mode and the pairs it was handed, whatever came
+        // before them.
         QVERIFY(wait_for([&] {
-            const int sent = int(tool_test::requests_since_start(dolmarin).size());
-            return dolmarin.count_event("started") == 2 && sent >= expected.size()
-                && tool_test::replies_since_start(dolmarin) == sent;
+            const QList<tool_test::request> sent = tool_test::requests_since_start(dolmarin);
+            const QStringList names = tool_test::names_of(sent);
+            return dolmarin.count_event("started") == 2
+                && tool_test::replies_since_start(dolmarin) == sent.size()
+                && names.contains(QStringLiteral("DoAction:EnableAutoMode"))
+                && names.count(QStringLiteral("DoAction:Save")) == handed.size();
         }));
         const QList<tool_test::request> sent = tool_test::requests_since_start(dolmarin);
         QCOMPARE(tool_test::names_of(sent), expected);
