@@ -602,6 +602,28 @@ private slots:
         QCOMPARE(p.get_state(), upload_provider_state::disabled);
     }
 
+    // The queue paused and resumed before its tick started the front package: the resume leaves
+    // that package to the tick. Sent by the resume, it would be under way before the queue
+    // started it, and the start would count its files from the first again while one of them
+    // is on its way.
+    void a_resume_before_the_start_leaves_the_package_to_the_tick()
+    {
+        manual_provider p;
+        start(p);
+        const package_ptr package = make("EXTERIOR", 1, { "a.jpg", "b.jpg" });
+        p.enqueue_package(package);
+        p.pause();
+        p.resume();
+        QVERIFY(!package->is_processing());
+        QVERIFY(!package->transfer_under_way());
+        p.tick();
+        QVERIFY(package->is_processing());
+        QTRY_COMPARE_WITH_TIMEOUT(
+            package->get_state(), upload_package_state::done, media_test::wait_ms());
+        for (const QString name : { "a.jpg", "b.jpg" })
+            QCOMPARE(service->objects().value(vin + "/EXTERIOR/1/" + name).puts, 1);
+    }
+
     // The end of a shot that cannot be completed holds back the packages of its product while
     // the first of them sends. That one goes on, and stays first in the queue: the package behind
     // it is not started beside it, and starts once it is done. Back in the queue at the hold's
