@@ -1008,6 +1008,69 @@ private slots:
         QCOMPARE(keys.filter(QRegularExpression("^P/V/originals/")).size(), 4);
     }
 
+    // The disk takes the shot's pictures but not their tagged copies: Finalize files them without
+    // their metadata, and their package is sent so. Once the disk takes them, the start of the
+    // next shot in the same run writes the metadata and queues the pictures again in a package of
+    // their own. That package is of the same finalisation as the one that was sent: the supersede,
+    // which takes out the packages of other finalisations, leaves it, and the bucket gets the
+    // pictures with their metadata.
+    void pictures_tagged_after_their_package_was_sent_are_sent_again()
+    {
+        studio s;
+        s.set(settings_keys::exif_write_user_comment, true);
+        s.set(settings_keys::postprocessing_method, 1);
+        s.set(settings_keys::photos_in_manual_mode, 1);
+        configure_s3(s, s3rver.endpoint(), "shots");
+        enable_packet(s, "originals", "%p/%i/originals");
+        MainWindow& w = s.open({ { "enable_detail_shot", false } }, s3_profile, "P", "T");
+        access::fill_name_panel(w, "P", "T");
+        ov::upload_provider* provider = w.upload_provider();
+        const QString originals = s.path(path_type::originals);
+        auto full = std::make_shared<end_of_shot_test::read_only_folders>();
+        full->refuse_replacing_in(originals, ENOSPC);
+        w.copier().set_file_operations(full);
+        QVERIFY(add_pictures(s.path(path_type::temp_camera), 3));
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        const auto press_finalize = [&w] {
+            access::set_current_shot_type(w, shot_type::shot_360);
+            access::current_shot_name(w) = w.copier().get_current_shot_name();
+            access::button_finalize(w)->click();
+        };
+        press_finalize();
+        QVERIFY2(boxes.titles().contains("Metadata missing"), qPrintable(boxes.shown.join('\n')));
+        QTRY_VERIFY_WITH_TIMEOUT(all_done(*provider, 1), wait_ms);
+        const QStringList pictures = QDir(originals).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(pictures.size(), 3);
+        for (const QString& name : pictures)
+            QCOMPARE(exif_tag(originals + "/" + name, "UserComment"), QString());
+
+        w.copier().set_file_operations(std::make_shared<file_operations>());
+        boxes.shown.clear();
+        access::fill_name_panel(w, "P", "U");
+        QVERIFY(access::button_manual_shot(w)->isEnabled());
+        access::button_manual_shot(w)->click();
+        QCOMPARE(boxes.titles(), QStringList { "Interrupted finalisation completed" });
+        QCOMPARE(access::current_shot_type(w), shot_type::manual);
+        access::button_cancel(w)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(provider->get_pending().empty(), wait_ms);
+        QCOMPARE(int(provider->get_packages().size()), 2);
+        QVERIFY(all_done(*provider, 2));
+        QString error;
+        const QMap<QString, s3_test::object_info> objects
+            = s3_test::list_bucket(s3rver.endpoint(), "shots", &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        for (const QString& name : pictures) {
+            const QString path = originals + "/" + name;
+            QCOMPARE(exif_tag(path, "UserComment"), QStringLiteral("P T"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(objects.value("P/T/originals/" + name).etag,
+                QString::fromLatin1(
+                    QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5).toHex()));
+        }
+    }
+
     // Finalize files and uploads a shot only under a project and a product id, those the
     // workspace holds: the pictures an unfinished run left in the temporary folders are not
     // moved into the project's folder (or the workspace's) while a name is missing.
