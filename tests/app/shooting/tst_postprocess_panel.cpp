@@ -462,6 +462,65 @@ private slots:
         QVERIFY(boxes.shown.isEmpty());
     }
 
+    // The masking program ends (the operator closes it) and the settings are loaded again before
+    // it runs anew (the settings dialog closed): the preset panels follow the operator's choice,
+    // as the switch shows it, not the program that is gone. With the automatic mode wanted they
+    // stay hidden, and the program the settings start is put back into the mode; without it
+    // they show.
+    void presets_follow_the_choice_while_the_program_is_gone_data()
+    {
+        QTest::addColumn<bool>("on");
+        QTest::newRow("automatic mode wanted") << true;
+        QTest::newRow("automatic mode not wanted") << false;
+    }
+
+    void presets_follow_the_choice_while_the_program_is_gone()
+    {
+        QFETCH(bool, on);
+        studio s;
+        s.set(settings_keys::postprocessing_method, 2);
+        s.set(settings_keys::postprocessing_method_detail, 1);
+        MainWindow& w = s.open();
+        ipc_wrapper& tool = w.copier().tool_dolmarin();
+        const sim::record_file record = s.tools.record("dolmarin");
+        QVERIFY(first_program_served(tool, record));
+        ov::button_dark* button = access::button_automatic_mode(w);
+        QVERIFY(button && button->isEnabled());
+        const QString text = on ? QStringLiteral("Stop DM/FK Automatic Mode")
+                                : QStringLiteral("Start DM/FK Automatic Mode");
+        box_log boxes;
+        if (on) {
+            button->click();
+            QTRY_VERIFY_WITH_TIMEOUT(w.copier().auto_mode_active(), wait_ms);
+        }
+        QCOMPARE(access::panel_regular_presets(w)->isHidden(), on);
+
+        QVERIFY(::kill(pid_t(tool.child().processId()), SIGTERM) == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            tool.child().state() == QProcess::NotRunning && !tool.is_connected(), wait_ms);
+        QCOMPARE(w.copier().auto_mode_wanted(), on);
+        QVERIFY(!w.copier().auto_mode_active());
+
+        QSignalSpy connected(&tool, &ipc_wrapper::ready);
+        access::load_settings(w);
+        QCOMPARE(access::panel_regular_presets(w)->isHidden(), on);
+        QVERIFY(access::panel_detail_presets(w)->isHidden());
+        QCOMPARE(button->text(), text);
+
+        // The program the settings started connects; the panels and the switch stay as they are.
+        QTRY_VERIFY_WITH_TIMEOUT(connected.count() > 0, wait_ms);
+        QCOMPARE(record.count_event(QStringLiteral("started")), 2);
+        QStringList expected { "SetPath:ExportLocation", "LoadFiles", "DoAction:ActivateWindow" };
+        if (on)
+            expected << "DoAction:EnableAutoMode";
+        QTRY_COMPARE_WITH_TIMEOUT(
+            tool_test::names_of(tool_test::requests_since_start(record)), expected, wait_ms);
+        QCOMPARE(w.copier().auto_mode_active(), on);
+        QCOMPARE(access::panel_regular_presets(w)->isHidden(), on);
+        QCOMPARE(button->text(), text);
+        QVERIFY(boxes.shown.isEmpty());
+    }
+
     // The operator starts the automatic mode while the masking program is still starting, and
     // before it answers the settings change: to "Don't process", or to the chroma-keying tool.
     // The masking program that connects then is told nothing; the choice stays, and the tool

@@ -5,6 +5,7 @@
 // the S3 key prefixes; the crop-and-resize gate; the clean-up record and its count-down, also
 // for packages restored after a restart; and what keeps the clean-up of old uploads away from
 // folders still in use.
+#include "end_of_shot_faults_support.h"
 #include "finalization_test_support.h"
 
 #include "app/hardware/vorbelin/vorbelin_test_network.h"
@@ -821,7 +822,9 @@ private slots:
     // package of this vehicle goes once this finalisation's is queued; one of another vehicle,
     // or of another view, whose files lie in the same folder, stays. One that came back from a
     // restart in the uploading state has nothing on its way and goes at once; one whose request
-    // is on its way stays until its answer came, then starts no file and goes.
+    // is on its way stays until its answer came, then starts no file and goes. An answer that
+    // refuses its revision and names another is not followed by a request with that revision:
+    // the service would take it for files the package no longer sends.
     void supersede_takes_only_the_same_vehicle_and_view_data()
     {
         QTest::addColumn<QString>("vin");
@@ -843,6 +846,10 @@ private slots:
         QTest::newRow("this vehicle's exterior, its request on its way") << "1M8GDM9AXKP042788"
                                                                          << "EXTERIOR"
                                                                          << "sending" << true;
+        QTest::newRow("this vehicle's exterior, its request on its way, its revision refused")
+            << "1M8GDM9AXKP042788"
+            << "EXTERIOR"
+            << "refused" << true;
     }
 
     void supersede_takes_only_the_same_vehicle_and_view()
@@ -871,7 +878,11 @@ private slots:
         if (state == "uploading") {
             earlier->change_state(ov::upload_package_state::uploading);
             QCoreApplication::processEvents();
-        } else if (state == "sending") {
+        } else if (state == "sending" || state == "refused") {
+            // The service has issued revisions up to 3 of the view meanwhile: it answers the
+            // package's revision 1 with a refusal that names 4.
+            if (state == "refused")
+                service.set_revision(vin, view, 3);
             // Its request for the upload addresses waits for its answer.
             service.set_holding(true);
             provider->enable();
@@ -896,7 +907,7 @@ private slots:
                 && media->get_view_type() == "EXTERIOR";
         }
         QCOMPARE(exterior, 1);
-        if (state == "sending") {
+        if (state == "sending" || state == "refused") {
             // Marked, in its state file too, and left to end what is on its way.
             QVERIFY(held());
             QVERIFY(earlier->get_userdata().value("superseded").toBool());
@@ -907,8 +918,157 @@ private slots:
             QCOMPARE(service.requests_to("upload").size(), 0);
             QCOMPARE(earlier->get_state(), ov::upload_package_state::paused);
         }
+        if (state == "refused") {
+            // Refused, and not asked again with the revision the service named.
+            const QList<sim::media_service::request_record> requests = service.requests_to("360");
+            QCOMPARE(requests.last().status, 409);
+            for (const sim::media_service::request_record& request : requests)
+                QCOMPARE(request.json().value("revision").toInt(), 1);
+            QCOMPARE(service.revision(vin, view), 3);
+        }
         QCOMPARE(held(), !superseded);
         QCOMPARE(w.database().get_auto_clean_packages_remaining(group), superseded ? 0 : 1);
+    }
+
+    // The product is finalised again while a package of its first finalisation (its details,
+    // which this shot has none of) waits in the queue, and the end of this shot cannot be
+    // completed: its Originals turned read-only half way. The earlier package waits, as it would
+    // send a mix of both shots. Once the folder takes files again the next Finalize completes the
+    // end in the same run, and the earlier package, which nothing of this shot replaces, is sent
+    // then: it does not wait for the next start of the program.
+    void an_earlier_package_waits_only_until_the_interrupted_end_is_completed()
+    {
+        studio s;
+        s.set(settings_keys::exif_write_user_comment, false);
+        s.set(settings_keys::postprocessing_method, 1);
+        configure_s3(s, s3rver.endpoint(), "shots");
+        enable_packet(s, "originals", "%p/%i/originals");
+        enable_packet(s, "details", "%p/%i/details");
+        MainWindow& w = s.open({ { "enable_detail_shot", false } }, s3_profile, "P", "V");
+        access::fill_name_panel(w, "P", "V");
+        ov::upload_provider* provider = w.upload_provider();
+        provider->disable();
+
+        // What the first finalisation of V left: its details, and their package, not sent yet.
+        QVERIFY(add_pictures(s.path(path_type::details), 2, 1, "first_%1.jpg"));
+        const QString group = QStringLiteral("{first-finalisation}");
+        QVERIFY(w.database().add_auto_clean_group(group, s.path(path_type::project_root), 1));
+        auto earlier = std::make_shared<ov::amazon_s3_upload_package>(
+            QStringLiteral("P/V/details/"), QStringLiteral("Details for P/V, first"));
+        QVERIFY(earlier->add_dir(s.path(path_type::details), false, QString()));
+        earlier->set_userdata({ { "kind", QStringLiteral("details") } });
+        earlier->set_auto_clean_uuid(group);
+        QVERIFY(provider->enqueue_package(earlier));
+
+        // The second shot: Originals turns read-only after two of its four pictures.
+        auto turning = std::make_shared<end_of_shot_test::read_only_folders>();
+        turning->turn_read_only_after(s.path(path_type::originals), 2);
+        w.copier().set_file_operations(turning);
+        QVERIFY(add_pictures(s.path(path_type::temp_camera), 4));
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        const auto press_finalize = [&w] {
+            access::set_current_shot_type(w, shot_type::shot_360);
+            access::current_shot_name(w) = w.copier().get_current_shot_name();
+            access::button_finalize(w)->click();
+        };
+        press_finalize();
+        QVERIFY2(boxes.titles().contains("Moving some files failed"),
+            qPrintable(boxes.shown.join('\n')));
+
+        // Finalize again while the folder is still read-only: the end is not completed, and the
+        // earlier package is held back.
+        boxes.shown.clear();
+        press_finalize();
+        const QStringList held = boxes.shown.filter("Interrupted finalisation not completed|");
+        QCOMPARE(held.size(), 1);
+        QVERIFY2(held.first().contains("Until then, 1 upload package(s) of an earlier "
+                                       "finalisation of P / V wait in the upload queue."),
+            qPrintable(held.first()));
+        QVERIFY(provider->is_held(earlier.get()));
+        provider->enable();
+
+        // The folder takes files again: the next Finalize completes the end, and the earlier
+        // package goes with this shot's own.
+        w.copier().set_file_operations(std::make_shared<file_operations>());
+        boxes.shown.clear();
+        press_finalize();
+        QVERIFY2(boxes.titles().contains("Interrupted finalisation completed"),
+            qPrintable(boxes.shown.join('\n')));
+        QVERIFY(!QFileInfo::exists(s.workspace + "/.finalisation-journal"));
+        const auto& all = provider->get_packages();
+        QVERIFY(std::find(all.begin(), all.end(), earlier) != all.end());
+        QVERIFY(!provider->is_held(earlier.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(all_done(*provider, 2), wait_ms);
+        QString error;
+        const QStringList keys = s3_test::list_bucket(s3rver.endpoint(), "shots", &error).keys();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(keys.filter(QRegularExpression("^P/V/details/")),
+            QStringList({ "P/V/details/first_0001.jpg", "P/V/details/first_0002.jpg" }));
+        QCOMPARE(keys.filter(QRegularExpression("^P/V/originals/")).size(), 4);
+    }
+
+    // The disk takes the shot's pictures but not their tagged copies: Finalize files them without
+    // their metadata, and their package is sent so. Once the disk takes them, the start of the
+    // next shot in the same run writes the metadata and queues the pictures again in a package of
+    // their own. That package is of the same finalisation as the one that was sent: the supersede,
+    // which takes out the packages of other finalisations, leaves it, and the bucket gets the
+    // pictures with their metadata.
+    void pictures_tagged_after_their_package_was_sent_are_sent_again()
+    {
+        studio s;
+        s.set(settings_keys::exif_write_user_comment, true);
+        s.set(settings_keys::postprocessing_method, 1);
+        s.set(settings_keys::photos_in_manual_mode, 1);
+        configure_s3(s, s3rver.endpoint(), "shots");
+        enable_packet(s, "originals", "%p/%i/originals");
+        MainWindow& w = s.open({ { "enable_detail_shot", false } }, s3_profile, "P", "T");
+        access::fill_name_panel(w, "P", "T");
+        ov::upload_provider* provider = w.upload_provider();
+        const QString originals = s.path(path_type::originals);
+        auto full = std::make_shared<end_of_shot_test::read_only_folders>();
+        full->refuse_replacing_in(originals, ENOSPC);
+        w.copier().set_file_operations(full);
+        QVERIFY(add_pictures(s.path(path_type::temp_camera), 3));
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        const auto press_finalize = [&w] {
+            access::set_current_shot_type(w, shot_type::shot_360);
+            access::current_shot_name(w) = w.copier().get_current_shot_name();
+            access::button_finalize(w)->click();
+        };
+        press_finalize();
+        QVERIFY2(boxes.titles().contains("Metadata missing"), qPrintable(boxes.shown.join('\n')));
+        QTRY_VERIFY_WITH_TIMEOUT(all_done(*provider, 1), wait_ms);
+        const QStringList pictures = QDir(originals).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(pictures.size(), 3);
+        for (const QString& name : pictures)
+            QCOMPARE(exif_tag(originals + "/" + name, "UserComment"), QString());
+
+        w.copier().set_file_operations(std::make_shared<file_operations>());
+        boxes.shown.clear();
+        access::fill_name_panel(w, "P", "U");
+        QVERIFY(access::button_manual_shot(w)->isEnabled());
+        access::button_manual_shot(w)->click();
+        QCOMPARE(boxes.titles(), QStringList { "Interrupted finalisation completed" });
+        QCOMPARE(access::current_shot_type(w), shot_type::manual);
+        access::button_cancel(w)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(provider->get_pending().empty(), wait_ms);
+        QCOMPARE(int(provider->get_packages().size()), 2);
+        QVERIFY(all_done(*provider, 2));
+        QString error;
+        const QMap<QString, s3_test::object_info> objects
+            = s3_test::list_bucket(s3rver.endpoint(), "shots", &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        for (const QString& name : pictures) {
+            const QString path = originals + "/" + name;
+            QCOMPARE(exif_tag(path, "UserComment"), QStringLiteral("P T"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(objects.value("P/T/originals/" + name).etag,
+                QString::fromLatin1(
+                    QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5).toHex()));
+        }
     }
 
     // Finalize files and uploads a shot only under a project and a product id, those the

@@ -2096,6 +2096,28 @@ private slots:
         QVERIFY(wait_for([&w] { return access::part_360_complete(w); }));
     }
 
+    // The operator closes the window in the turntable steps of a shot: the masking program is
+    // asked to quit and ends on it. That end is the application's own: it is not told as one
+    // that ended before it had freed the shot's pictures, neither as the window goes nor while
+    // the sequence runs on to its end.
+    void a_masking_tool_ended_by_the_close_in_a_shot_is_not_told()
+    {
+        studio s;
+        MainWindow& w = open_with_masking_tool(s, true);
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        const QString camera = s.path(path_type::temp_camera);
+
+        box_log boxes;
+        const int shots = turntable.box.turntable().camera_shots();
+        QVERIFY(start_a_slow_360(w, camera));
+        w.close();
+        QVERIFY(wait_for([&] { return masking_tool_gone(w); }));
+        QCOMPARE(commands(dolmarin).count("DoAction:Quit"), 1);
+        QCOMPARE(boxes.shown, QStringList());
+        QVERIFY(finish_the_360(w, shots));
+        QCOMPARE(boxes.shown, QStringList());
+    }
+
     // "Abort" at the next-layer prompt after the first of two layers, with the chroma-keying
     // tool: the shot expects the pictures of the layer it took and completes with them.
     void abort_at_the_next_layer_completes_with_the_layers_taken()

@@ -93,6 +93,7 @@ private slots:
     void brush();
     void default_brush_goes_with_the_copier();
     void auto_mode_after_the_tool_ended();
+    void no_auto_mode_after_the_quit();
     void an_end_at_the_close_is_not_told();
     void busy_data();
     void busy();
@@ -365,6 +366,46 @@ void tst_background_removal::auto_mode_after_the_tool_ended()
     QCOMPARE(commands(requests(record)),
         started_by_the_switch + QStringList { "DoAction:Quit" } + started_by_the_switch);
     copier->shutdown();
+}
+
+void tst_background_removal::no_auto_mode_after_the_quit()
+{
+    // The program started anew while the operator wants the automatic mode: what serves its new
+    // connection before the mode is put back (the functions queued for it) may let the close of
+    // the application in, and with it the Quit. A program asked to quit is not put back into the
+    // mode, which it would take as new work. This program answers the Quit and stays, so that
+    // whatever reached it after the Quit shows.
+    bundled_tools tools;
+    bundled_tools::configure();
+    application_config::instance()->enable_dm_fk_auto_mode = true;
+    set_methods(3, 1);
+    tools.set_options(QStringLiteral("--ignore-quit"));
+    auto copier = make_copier(tools.lookup());
+    const sim::record_file record = tools.record(QStringLiteral("fendrake"));
+    ipc_wrapper& fendrake = copier->tool_fendrake();
+    fendrake.set_exit_wait(0);
+
+    QVERIFY(copier->auto_mode_start());
+    QTRY_VERIFY_WITH_TIMEOUT(copier->auto_mode_active(), wait_ms);
+    QVERIFY(::kill(pid_t(fendrake.child().processId()), SIGTERM) == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        fendrake.child().state() == QProcess::NotRunning && !fendrake.is_connected(), wait_ms);
+    QVERIFY(copier->auto_mode_wanted());
+
+    QFile::remove(tools.dir.filePath(QStringLiteral("fendrake.port")));
+    fendrake.start_and_run([&copier] { copier->shutdown(); });
+    QTRY_COMPARE_WITH_TIMEOUT(record.count_event(QStringLiteral("started")), 2, wait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(fendrake.quit_sent(), wait_ms);
+    // Asked last: what came before has reached the program.
+    bool answered = false;
+    fendrake.call_sync(QStringLiteral("Query"),
+        { { QStringLiteral("Value"), QStringLiteral("IsBusy") } }, wait_ms, &answered);
+    QVERIFY(answered);
+    // Its folders came first, at the connection; after the Quit, nothing but the question.
+    const QStringList received = commands(requests_since_start(record));
+    QCOMPARE(received.mid(received.indexOf(QStringLiteral("DoAction:Quit"))),
+        QStringList({ "DoAction:Quit", "Query" }));
+    QVERIFY(!copier->auto_mode_active());
 }
 
 void tst_background_removal::an_end_at_the_close_is_not_told()

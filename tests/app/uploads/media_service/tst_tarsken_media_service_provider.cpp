@@ -602,6 +602,67 @@ private slots:
         QCOMPARE(p.get_state(), upload_provider_state::disabled);
     }
 
+    // The queue paused and resumed before its tick started the front package: the resume leaves
+    // that package to the tick. Sent by the resume, it would be under way before the queue
+    // started it, and the start would count its files from the first again while one of them
+    // is on its way.
+    void a_resume_before_the_start_leaves_the_package_to_the_tick()
+    {
+        manual_provider p;
+        start(p);
+        const package_ptr package = make("EXTERIOR", 1, { "a.jpg", "b.jpg" });
+        p.enqueue_package(package);
+        p.pause();
+        p.resume();
+        QVERIFY(!package->is_processing());
+        QVERIFY(!package->transfer_under_way());
+        p.tick();
+        QVERIFY(package->is_processing());
+        QTRY_COMPARE_WITH_TIMEOUT(
+            package->get_state(), upload_package_state::done, media_test::wait_ms());
+        for (const QString name : { "a.jpg", "b.jpg" })
+            QCOMPARE(service->objects().value(vin + "/EXTERIOR/1/" + name).puts, 1);
+    }
+
+    // The end of a shot that cannot be completed holds back the packages of its product while
+    // the first of them sends. That one goes on, and stays first in the queue: the package behind
+    // it is not started beside it, and starts once it is done. Back in the queue at the hold's
+    // end, the finished package would stand first for good, and nothing after it would start.
+    void a_held_package_that_sends_goes_on_first_in_the_queue()
+    {
+        manual_provider p;
+        start(p);
+        const package_ptr sending = make("EXTERIOR", 1, { "a.jpg", "b.jpg" }, "one");
+        const package_ptr next = make("INTERIOR", 1, { "c.jpg" }, "two");
+        QVERIFY(p.enqueue_package(sending));
+        QVERIFY(p.enqueue_package(next));
+        service->set_holding(true);
+        p.tick();
+        QVERIFY(sending->is_processing());
+        QTRY_VERIFY_WITH_TIMEOUT(!service->requests_to("360").isEmpty(), media_test::wait_ms());
+
+        std::shared_ptr<void> hold = p.hold_packages({ sending });
+        QVERIFY(p.is_held(sending.get()));
+        QCOMPARE(p.get_pending().size(), std::size_t(2));
+        QCOMPARE(p.get_pending().front(), std::shared_ptr<ov::upload_package>(sending));
+        p.tick();
+        QVERIFY(!next->is_processing());
+
+        service->set_holding(false);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            sending->get_state(), upload_package_state::done, media_test::wait_ms());
+        hold.reset();
+        p.tick();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            next->get_state(), upload_package_state::done, media_test::wait_ms());
+        QTRY_COMPARE_WITH_TIMEOUT(
+            p.get_state(), upload_provider_state::ready, media_test::wait_ms());
+        QVERIFY(p.get_pending().empty());
+        QCOMPARE(p.get_completed().size(), std::size_t(2));
+        for (const QString name : { "EXTERIOR/1/a.jpg", "EXTERIOR/1/b.jpg", "INTERIOR/1/c.jpg" })
+            QCOMPARE(service->objects().value(vin + "/" + name).puts, 1);
+    }
+
     // A front package that cannot resume is started again by the next tick.
     void resume_without_parameters_starts_again()
     {
@@ -620,6 +681,31 @@ private slots:
         p.tick();
         QVERIFY(package->is_processing());
         QCOMPARE(states.count(), 2);
+    }
+
+    // Such a package, stopped, counts as not started: held back then (the end of a shot of its
+    // product cannot be completed), the next tick does not start it, and once the hold ends it
+    // is started again.
+    void a_package_started_anew_after_a_resume_waits_for_its_hold()
+    {
+        manual_provider p;
+        start(p);
+        const package_ptr package = make("EXTERIOR", 1, { "a.jpg" });
+        p.enqueue_package(package);
+        package->set_params(QVariantMap());
+        p.tick();
+        p.pause();
+        p.resume();
+        QVERIFY(!package->is_processing());
+
+        std::shared_ptr<void> hold = p.hold_packages({ package });
+        p.tick();
+        QVERIFY(!package->is_processing());
+        QVERIFY(p.get_pending().empty());
+        hold.reset();
+        QCOMPARE(p.get_pending().size(), std::size_t(1));
+        p.tick();
+        QVERIFY(package->is_processing());
     }
 
     // The last failed package removed: the provider is ready again, also after a configuration
