@@ -95,16 +95,8 @@ bool file_copier::start_background_removal_tool(folder_set set)
 
 void file_copier::background_removal_tool_set_export_location(folder_set set)
 {
-    if (background_removal_disabled())
+    if (background_removal_disabled() || !takes_folder_command_now(set))
         return;
-    ipc_wrapper* tool = background_removal_tool_get_ipc();
-    if (!tool->check_program_exists(true, nullptr))
-        return;
-    choose_tool_folders(set);
-    if (!tool->connection_set_up()) {
-        tool->start();
-        return;
-    }
     const QString folder = checked_tool_folder(
         set == folder_set::details ? path_type::temp_extracted_details : path_type::temp_extracted,
         "the export location");
@@ -117,16 +109,8 @@ void file_copier::background_removal_tool_set_export_location(folder_set set)
 
 void file_copier::background_removal_tool_clear_images(folder_set set)
 {
-    if (background_removal_disabled())
+    if (background_removal_disabled() || !takes_folder_command_now(set))
         return;
-    ipc_wrapper* tool = background_removal_tool_get_ipc();
-    if (!tool->check_program_exists(true, nullptr))
-        return;
-    choose_tool_folders(set);
-    if (!tool->connection_set_up()) {
-        tool->start();
-        return;
-    }
     const QString folder = checked_tool_folder(
         set == folder_set::details ? path_type::temp_details : path_type::temp_camera,
         "clearing the images");
@@ -136,6 +120,19 @@ void file_copier::background_removal_tool_clear_images(folder_set set)
     queue_on_background_removal_tool(QStringLiteral("LoadFiles"),
         { { QStringLiteral("Photo"), folder + QStringLiteral("/no_image.jpg") },
             { QStringLiteral("Mask"), folder + QStringLiteral("/no_mask.jpg") } });
+}
+
+bool file_copier::takes_folder_command_now(folder_set set)
+{
+    ipc_wrapper* tool = background_removal_tool_get_ipc();
+    if (!tool->check_program_exists(true, nullptr))
+        return false;
+    choose_tool_folders(set);
+    // A program not connected yet is told its folders as its connection begins.
+    if (tool->connection_set_up())
+        return true;
+    tool->start();
+    return false;
 }
 
 folder_set file_copier::tool_folders() const

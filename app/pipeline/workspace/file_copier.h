@@ -666,6 +666,10 @@ private:
     void send_tool_folders(ipc_wrapper& tool);
     folder_set tool_folders() const;
     void choose_tool_folders(folder_set set);
+    // For a command that points the selected tool at `set`: true when its program exists and
+    // its connection is set up, so that the command goes now; otherwise `set` is chosen for the
+    // connection to come, and the program is started (a missing one is told of).
+    bool takes_folder_command_now(folder_set set);
     // Set by the calls that point the tool at a folder set; until then the profile's default.
     std::optional<folder_set> tool_folder_choice;
     // Live unawaited_tool_commands scopes.

@@ -325,6 +325,18 @@ class tst_shot_unhappy_paths : public QObject {
         });
     }
 
+    // A 360 shot of four positions whose masking program is ended, as the signal `how` ends it,
+    // in the turntable steps (after the first picture); the rest of the shot is taken at full
+    // speed. The pairs the program had freed when it ended; -1 when the shot did not get there.
+    int a_360_whose_masking_tool_ends(MainWindow& w, studio& s, int how)
+    {
+        const int shots = turntable.box.turntable().camera_shots();
+        if (!start_a_slow_360(w, s.path(path_type::temp_camera)) || !end_masking_tool(w, how))
+            return -1;
+        const int freed = image_count(s.path(path_type::temp_extracted));
+        return finish_the_360(w, shots) ? freed : -1;
+    }
+
     // The background-removal tool the window started is connected and has answered every
     // command it was sent (the folders, its automatic mode): a shot started before would rightly
     // be refused.
@@ -1815,11 +1827,9 @@ private slots:
         int shots = turntable.box.turntable().camera_shots();
         int freed = 0;
         if (in_a_shot) {
-            QVERIFY(start_a_slow_360(w, camera));
-            QVERIFY(end_masking_tool(w, how));
-            freed = image_count(extracted);
+            freed = a_360_whose_masking_tool_ends(w, s, how);
+            QVERIFY(freed >= 0);
             QCOMPARE(boxes.shown, QStringList { masking_tool_ended(4 - freed, automatic) });
-            QVERIFY(finish_the_360(w, shots));
             shots = turntable.box.turntable().camera_shots();
         } else {
             QVERIFY(end_masking_tool(w, how));
@@ -1898,18 +1908,15 @@ private slots:
         MainWindow& w = open_with_masking_tool(s, true);
         s.set(settings_keys::run_kv_automatically, true);
         const sim::record_file dolmarin = s.tools.record("dolmarin");
-        const QString camera = s.path(path_type::temp_camera);
         const QString extracted = s.path(path_type::temp_extracted);
         QSignalSpy exported(&w.copier(), &file_copier::korvelle_done);
 
         box_log boxes;
         const int shots = turntable.box.turntable().camera_shots();
-        QVERIFY(start_a_slow_360(w, camera));
-        QVERIFY(end_masking_tool(w, how));
-        const int freed = image_count(extracted);
+        const int freed = a_360_whose_masking_tool_ends(w, s, how);
+        QVERIFY(freed >= 0);
         QStringList told { masking_tool_ended(4 - freed, true) };
         QCOMPARE(boxes.shown, told);
-        QVERIFY(finish_the_360(w, shots));
 
         access::button_360_shot(w)->click();
         told << not_ready_in_a_shot(4 - freed, true);
@@ -1946,11 +1953,8 @@ private slots:
         const QString extracted = s.path(path_type::temp_extracted);
 
         box_log boxes;
-        const int shots = turntable.box.turntable().camera_shots();
-        QVERIFY(start_a_slow_360(w, camera));
-        QVERIFY(end_masking_tool(w, SIGTERM));
-        const int freed = image_count(extracted);
-        QVERIFY(finish_the_360(w, shots));
+        const int freed = a_360_whose_masking_tool_ends(w, s, SIGTERM);
+        QVERIFY(freed >= 0);
 
         s.tools.set_options(QStringLiteral("--pairs --refuse DoAction:Save"));
         boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
@@ -2061,11 +2065,8 @@ private slots:
         QVERIFY(button);
 
         box_log boxes;
-        const int shots = turntable.box.turntable().camera_shots();
-        QVERIFY(start_a_slow_360(w, camera));
-        QVERIFY(end_masking_tool(w, SIGTERM));
-        const int freed = image_count(extracted);
-        QVERIFY(finish_the_360(w, shots));
+        const int freed = a_360_whose_masking_tool_ends(w, s, SIGTERM);
+        QVERIFY(freed >= 0);
         boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
         access::button_finalize(w)->click();
         QVERIFY(wait_for([&] {
