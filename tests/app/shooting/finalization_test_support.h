@@ -33,6 +33,14 @@ inline QString exif_tag(const QString& path, const QString& tag)
     return QString::fromUtf8(output).trimmed();
 }
 
+// Presses Finalize on a 360 shot of the names now in the workspace, as a shot's end does.
+inline void press_finalize(MainWindow& w)
+{
+    access::set_current_shot_type(w, shot_type::shot_360);
+    access::current_shot_name(w) = w.copier().get_current_shot_name();
+    access::button_finalize(w)->click();
+}
+
 // Presses Finalize, its questions answered as the test's box_log answers them, until the shot is
 // finalised or the test's time runs out. An idle answer of the background-removal tool later than
 // its limit reads as busy on a loaded machine; the operator then presses the button again.

@@ -36,13 +36,6 @@ void answer_yes(box_log& boxes)
     boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
 }
 
-void press_finalize(MainWindow& w)
-{
-    access::set_current_shot_type(w, shot_type::shot_360);
-    access::current_shot_name(w) = w.copier().get_current_shot_name();
-    access::button_finalize(w)->click();
-}
-
 QStringList names_of(const QMap<QString, QByteArray>& files)
 {
     return files.keys();

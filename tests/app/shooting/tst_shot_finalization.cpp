@@ -967,19 +967,14 @@ private slots:
         QVERIFY(add_pictures(s.path(path_type::temp_camera), 4));
         box_log boxes;
         boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
-        const auto press_finalize = [&w] {
-            access::set_current_shot_type(w, shot_type::shot_360);
-            access::current_shot_name(w) = w.copier().get_current_shot_name();
-            access::button_finalize(w)->click();
-        };
-        press_finalize();
+        press_finalize(w);
         QVERIFY2(boxes.titles().contains("Moving some files failed"),
             qPrintable(boxes.shown.join('\n')));
 
         // Finalize again while the folder is still read-only: the end is not completed, and the
         // earlier package is held back.
         boxes.shown.clear();
-        press_finalize();
+        press_finalize(w);
         const QStringList held = boxes.shown.filter("Interrupted finalisation not completed|");
         QCOMPARE(held.size(), 1);
         QVERIFY2(held.first().contains("Until then, 1 upload package(s) of an earlier "
@@ -992,7 +987,7 @@ private slots:
         // package goes with this shot's own.
         w.copier().set_file_operations(std::make_shared<file_operations>());
         boxes.shown.clear();
-        press_finalize();
+        press_finalize(w);
         QVERIFY2(boxes.titles().contains("Interrupted finalisation completed"),
             qPrintable(boxes.shown.join('\n')));
         QVERIFY(!QFileInfo::exists(s.workspace + "/.finalisation-journal"));
@@ -1032,12 +1027,7 @@ private slots:
         QVERIFY(add_pictures(s.path(path_type::temp_camera), 3));
         box_log boxes;
         boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
-        const auto press_finalize = [&w] {
-            access::set_current_shot_type(w, shot_type::shot_360);
-            access::current_shot_name(w) = w.copier().get_current_shot_name();
-            access::button_finalize(w)->click();
-        };
-        press_finalize();
+        press_finalize(w);
         QVERIFY2(boxes.titles().contains("Metadata missing"), qPrintable(boxes.shown.join('\n')));
         QTRY_VERIFY_WITH_TIMEOUT(all_done(*provider, 1), wait_ms);
         const QStringList pictures = QDir(originals).entryList(QDir::Files, QDir::Name);
