@@ -97,29 +97,41 @@ void file_copier::background_removal_tool_set_export_location(folder_set set)
 {
     if (background_removal_disabled() || !takes_folder_command_now(set))
         return;
-    const QString folder = checked_tool_folder(
-        set == folder_set::details ? path_type::temp_extracted_details : path_type::temp_extracted,
-        "the export location");
-    if (folder.isEmpty())
-        return;
-    queue_on_background_removal_tool(QStringLiteral("SetPath"),
-        { { QStringLiteral("Name"), QStringLiteral("ExportLocation") },
-            { QStringLiteral("Value"), folder } });
+    if (const std::optional<ipc_command> command = export_location_command(set))
+        queue_on_background_removal_tool(command->command, command->arguments);
 }
 
 void file_copier::background_removal_tool_clear_images(folder_set set)
 {
     if (background_removal_disabled() || !takes_folder_command_now(set))
         return;
+    if (const std::optional<ipc_command> command = clear_images_command(set))
+        queue_on_background_removal_tool(command->command, command->arguments);
+}
+
+std::optional<ipc_command> file_copier::export_location_command(folder_set set) const
+{
+    const QString folder = checked_tool_folder(
+        set == folder_set::details ? path_type::temp_extracted_details : path_type::temp_extracted,
+        "the export location");
+    if (folder.isEmpty())
+        return std::nullopt;
+    return ipc_command { QStringLiteral("SetPath"),
+        { { QStringLiteral("Name"), QStringLiteral("ExportLocation") },
+            { QStringLiteral("Value"), folder } } };
+}
+
+std::optional<ipc_command> file_copier::clear_images_command(folder_set set) const
+{
     const QString folder = checked_tool_folder(
         set == folder_set::details ? path_type::temp_details : path_type::temp_camera,
         "clearing the images");
     if (folder.isEmpty())
-        return;
+        return std::nullopt;
     // Files that never exist: loading them empties what the tool shows.
-    queue_on_background_removal_tool(QStringLiteral("LoadFiles"),
+    return ipc_command { QStringLiteral("LoadFiles"),
         { { QStringLiteral("Photo"), folder + QStringLiteral("/no_image.jpg") },
-            { QStringLiteral("Mask"), folder + QStringLiteral("/no_mask.jpg") } });
+            { QStringLiteral("Mask"), folder + QStringLiteral("/no_mask.jpg") } } };
 }
 
 bool file_copier::takes_folder_command_now(folder_set set)
@@ -158,21 +170,11 @@ void file_copier::send_tool_folders(ipc_wrapper& tool)
     qInfo("file_copier: %s is connected; it is told the %s folders first",
         qUtf8Printable(tool.display_name()), set == folder_set::details ? "detail" : "regular");
     if (!background_removal_disabled()) {
-        const QString export_folder
-            = checked_tool_folder(set == folder_set::details ? path_type::temp_extracted_details
-                                                             : path_type::temp_extracted,
-                "the export location");
-        if (!export_folder.isEmpty())
-            tool.call_async_void(QStringLiteral("SetPath"),
-                { { QStringLiteral("Name"), QStringLiteral("ExportLocation") },
-                    { QStringLiteral("Value"), export_folder } });
-        const QString source = checked_tool_folder(
-            set == folder_set::details ? path_type::temp_details : path_type::temp_camera,
-            "clearing the images");
-        if (!source.isEmpty())
-            tool.call_async_void(QStringLiteral("LoadFiles"),
-                { { QStringLiteral("Photo"), source + QStringLiteral("/no_image.jpg") },
-                    { QStringLiteral("Mask"), source + QStringLiteral("/no_mask.jpg") } });
+        for (const std::optional<ipc_command>& command :
+            { export_location_command(set), clear_images_command(set) }) {
+            if (command)
+                tool.call_async_void(command->command, command->arguments);
+        }
     }
     tool.call_async_void(QStringLiteral("DoAction"), action("ActivateWindow"));
 }
@@ -363,13 +365,8 @@ void file_copier::background_removal_tool_hand_over_unfreed(int pictures_per_pos
 
 void file_copier::background_removal_tool_forget_unfreed()
 {
-    drop_hand_over();
-    pictures_handed_over = 0;
-}
-
-void file_copier::drop_hand_over()
-{
     unfreed_per_position = 0;
+    pictures_handed_over = 0;
 }
 
 QList<QStringList> file_copier::unfreed_camera_pictures(int pictures_per_position) const
@@ -404,7 +401,7 @@ void file_copier::hand_over(ipc_wrapper& tool, const QList<QStringList>& groups)
     if (&tool != background_removal_tool_get_ipc() || !tool.is_connected() || tool.quit_sent()
         || !auto_mode)
         return;
-    drop_hand_over();
+    unfreed_per_position = 0;
     if (groups.isEmpty())
         return;
     const int pictures = int(groups.size() * groups.first().size());

@@ -658,7 +658,6 @@ private:
     // left out, and none the operator has freed by hand meanwhile is sent again.
     void hand_over_unfreed(ipc_wrapper& tool);
     void hand_over(ipc_wrapper& tool, const QList<QStringList>& groups);
-    void drop_hand_over();
     int unfreed_per_position = 0;
     int pictures_handed_over = 0;
     // What a connection to the background-removal tool begins with (see
@@ -670,6 +669,9 @@ private:
     // its connection is set up, so that the command goes now; otherwise `set` is chosen for the
     // connection to come, and the program is started (a missing one is told of).
     bool takes_folder_command_now(folder_set set);
+    // The commands that point the tool at `set`'s folders; none when the folder cannot be made.
+    std::optional<ipc_command> export_location_command(folder_set set) const;
+    std::optional<ipc_command> clear_images_command(folder_set set) const;
     // Set by the calls that point the tool at a folder set; until then the profile's default.
     std::optional<folder_set> tool_folder_choice;
     // Live unawaited_tool_commands scopes.

@@ -107,10 +107,8 @@ QVariant ipc_v2::call_sync(
         const bool closed = response && response->closed_before_reply();
         if (response)
             response->abort();
-        if (closed)
-            qDebug("%s: Command '%s' (%d) got no reply: the connection closed",
-                qUtf8Printable(endpoint_name()), qUtf8Printable(command), id);
-        else
+        // A closed connection has told of its calls as it failed them.
+        if (!closed)
             qDebug("%s: Command '%s' (%d) timed out after %dms", qUtf8Printable(endpoint_name()),
                 qUtf8Printable(command), id, timeout_ms);
     }
@@ -244,7 +242,7 @@ void ipc_v2::fail_pending_calls()
     for (const QPointer<ipc_v2_response>& response : gone) {
         if (!response)
             continue;
-        qDebug("%s: Command '%s' (%d) gets no reply: the connection closed",
+        qDebug("%s: Command '%s' (%d) got no reply: the connection closed",
             qUtf8Printable(endpoint_name()), qUtf8Printable(response->command()), response->id());
         response->mark_error(ipc_v2_error::connection_closed);
     }
