@@ -273,7 +273,8 @@ bool shot_controller::post_processing_tool_ready(const shot_plan& plan, bool ask
             && (!ask || copier_.background_removal_tool_responds())) {
             if (copier_.background_removal_tool_running())
                 return true;
-            // Its end ended the question: it is started again below.
+            // Its end, or the end of its connection, ended the question: it is started, or
+            // connected to, again below.
             ended_when_asked = true;
         } else {
             // Connected, but it left a command unanswered: it takes nothing it is sent, so the
@@ -295,11 +296,16 @@ bool shot_controller::post_processing_tool_ready(const shot_plan& plan, bool ask
     // A missing program is told of by its own box, which the loading of the shot's brush shows.
     if (!copier_.background_removal_tool_get_ipc()->check_program_exists(false, nullptr))
         return true;
+    // The program runs on, but its connection closed: nothing ended, and what it was given it
+    // frees meanwhile. It is connected to again; nothing is handed to it twice.
+    ipc_wrapper* program = copier_.background_removal_tool_get_ipc();
+    program->wait_for_end_after_close();
+    const bool connection_lost = program->reconnecting_after_loss();
     // The shot under way whose pictures the program had not freed when it ended: the program
     // started anew is handed them, as through Finalize's start of it, and the shot completes
     // once they are freed. Another turntable run is no way to that.
     const int unfreed = unfreed_pictures_of_shot_under_way();
-    if (unfreed > 0)
+    if (unfreed > 0 && !connection_lost)
         copier_.background_removal_tool_hand_over_unfreed(plan_.pictures_per_position());
     // The tool learns the shot's folders and its automatic mode only once it answers, and takes
     // as new only the pictures that come after: the pictures of a shot taken before would never
@@ -309,10 +315,26 @@ bool shot_controller::post_processing_tool_ready(const shot_plan& plan, bool ask
         config->details_only ? folder_set::details : folder_set::regular);
     const QString tool = copier_.get_background_removal_tool_name();
     print_sequence_line("MainWindow::start_regular_shot -- " + tool.toStdString()
-        + (ended_when_asked ? " ended while it was asked" : " does not answer yet")
+        + (connection_lost         ? " lost its connection, which is being made again"
+                : ended_when_asked ? " ended while it was asked"
+                                   : " does not answer yet")
         + ", the shot is not started");
     QString text;
-    if (unfreed > 0) {
+    if (connection_lost && unfreed > 0) {
+        text = QCoreApplication::translate("MainWindow",
+            "The connection to %1 was lost while %1 runs on, and %n images of the shot under way "
+            "are not freed from their background yet. The connection is being made again; once "
+            "they are freed, the shot is complete and can be finalized.\nThis start is not "
+            "carried out: the shot under way keeps its pictures.",
+            nullptr, unfreed);
+    } else if (connection_lost) {
+        text = QCoreApplication::translate("MainWindow",
+            "The pictures of this shot are freed from their background by %1, whose connection "
+            "was lost. %1 runs on, and the connection is being made again. Pictures taken before "
+            "it is connected again would not be freed, and the shot would not be completed.\n"
+            "Please start the shot again once %1 is ready, or choose \"Don't process\" in the "
+            "settings to shoot without it.");
+    } else if (unfreed > 0) {
         text = copier_.auto_mode_wanted()
             ? QCoreApplication::translate("MainWindow",
                 "%1 does not run, and %n images of the shot under way are not freed from their "
@@ -340,8 +362,11 @@ bool shot_controller::post_processing_tool_ready(const shot_plan& plan, bool ask
             "shot would not be completed.\nPlease start the shot again once %1 is ready, or "
             "choose \"Don't process\" in the settings to shoot without it.");
     }
+    text = text.arg(tool);
+    if (unfreed > 0)
+        text += unfreed_origin_note(plan_.pictures_per_position());
     host_.tell(shot_notice::warning,
-        QCoreApplication::translate("MainWindow", "%1 is not ready").arg(tool), text.arg(tool));
+        QCoreApplication::translate("MainWindow", "%1 is not ready").arg(tool), text);
     return false;
 }
 
@@ -441,7 +466,69 @@ void shot_controller::on_background_removal_tool_ended(const QString& tool)
             "starts %1 again; then free the remaining pictures with it.",
             nullptr, unfreed);
     host_.tell(shot_notice::warning,
-        QCoreApplication::translate("MainWindow", "%1 has ended").arg(tool), text.arg(tool));
+        QCoreApplication::translate("MainWindow", "%1 has ended").arg(tool),
+        text.arg(tool) + unfreed_origin_note(plan_.pictures_per_position()));
+}
+
+void shot_controller::on_background_removal_tool_connection_lost(const QString& tool)
+{
+    if (current_shot_type_ == shot_type::none || host_.detail_mode_active()
+        || !plan_.removes_background()
+        || application_config::instance()->disable_background_removal_support || part_360_complete_)
+        return;
+    print_sequence_line("MainWindow::shot -- the connection to " + tool.toStdString()
+        + " was lost while it runs; it is being made again");
+}
+
+void shot_controller::on_background_removal_tool_connected(const QString& tool, bool taken_up_again)
+{
+    if (taken_up_again)
+        print_sequence_line("MainWindow::shot -- the connection to " + tool.toStdString()
+            + " was lost and has been made again; what it freed meanwhile is counted");
+    // What the tool saved while none of its reports could reach the window (its connection
+    // closed, or it ended before it reported) is in its folders, which count.
+    count_tool_results();
+}
+
+void shot_controller::count_tool_results()
+{
+    // Only a part still open is judged: one complete already has had its end (the panels, the
+    // web spin), which a second would disturb while the web spin runs.
+    if (current_shot_type_ != shot_type::none && !part_360_complete_) {
+        dm_fk_action_done();
+        return;
+    }
+    if (current_shot_type_ != shot_type::none || host_.detail_mode_active())
+        details_pictures_counted(
+            detail_pictures::tool, copier_.count_pictures(path_type::temp_extracted_details));
+}
+
+QString shot_controller::unfreed_origin_note(int pictures_per_position) const
+{
+    // The pictures of the camera folder are the shot's own unless they were there before its
+    // count was armed; without a shot under way, all of them are left over.
+    int unfreed = 0;
+    int kept = 0;
+    for (const QStringList& group : copier_.unfreed_camera_pictures(pictures_per_position)) {
+        for (const QString& picture : group) {
+            ++unfreed;
+            if (current_shot_type_ == shot_type::none
+                || camera_at_shot_start_.contains(QFileInfo(picture).fileName()))
+                ++kept;
+        }
+    }
+    if (kept == 0)
+        return QString();
+    if (kept == unfreed)
+        return QStringLiteral("\n\n")
+            + QCoreApplication::translate("MainWindow",
+                "These images were left over in the camera folder from an earlier shot that was "
+                "not finalized.");
+    return QStringLiteral("\n\n")
+        + QCoreApplication::translate("MainWindow",
+            "%n of these images were left over in the camera folder from an earlier shot that "
+            "was not finalized.",
+            nullptr, kept);
 }
 
 bool shot_controller::confirm_shot_not_taken_before(shot_answer default_answer)
@@ -980,6 +1067,30 @@ void shot_controller::arm_shot_count(int expected)
             file_copier::filter_by_brush_suffix(copier_.list_files(extracted, false), 0))
             extracted_at_shot_start_.insert(file.fileName(), file.lastModified());
     }
+    camera_at_shot_start_.clear();
+    const QString camera = copier_.get_path(path_type::temp_camera);
+    if (!camera.isEmpty()) {
+        for (const QFileInfo& file :
+            file_copier::filter_by_brush_suffix(copier_.list_files(camera, false), 0))
+            camera_at_shot_start_.insert(file.fileName());
+    }
+    // Pictures kept from an earlier run ("Continue without cleaning up", or left by a program
+    // that was closed) that the background-removal tool has not freed: in its automatic mode it
+    // took them as old. They go with this shot into its web spin and its project folders, so they
+    // are handed to the tool and freed with the shot's own, and the shot is complete only once
+    // they are.
+    kept_unfreed_groups_ = 0;
+    if (plan_.removes_background()
+        && !application_config::instance()->disable_background_removal_support) {
+        const int per_position = plan_.pictures_per_position();
+        kept_unfreed_groups_ = int(copier_.unfreed_camera_pictures(per_position).size());
+        if (kept_unfreed_groups_ > 0) {
+            print_sequence_line("MainWindow::shot -- " + std::to_string(kept_unfreed_groups_)
+                + " groups of pictures kept from an earlier run are not freed; they are freed "
+                  "with the shot");
+            copier_.background_removal_tool_hand_over_unfreed(per_position);
+        }
+    }
 }
 
 int shot_controller::leftover_camera_images() const
@@ -995,8 +1106,9 @@ int shot_controller::expected_extracted_images() const
     if (current_shot_type_ == shot_type::none)
         return 0;
     // An "Abort" at the next-layer prompt leaves the stored layer count as it was: the shot
-    // expects the layers it took.
-    return plan_.extracted_pictures(layers_taken_.value_or(plan_.layers));
+    // expects the layers it took, and the results of the pictures kept from an earlier run that
+    // are freed with it.
+    return plan_.extracted_pictures(layers_taken_.value_or(plan_.layers)) + kept_unfreed_groups_;
 }
 
 int shot_controller::extracted_images_of_this_shot() const

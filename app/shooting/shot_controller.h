@@ -8,6 +8,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QHash>
 #include <QtCore/QObject>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QTimer>
 
@@ -138,6 +139,18 @@ public:
     // The background-removal tool's program ended: a shot whose pictures it has not freed yet is
     // told, once, and its pictures are handed to the program started anew.
     void on_background_removal_tool_ended(const QString& tool);
+    // The background-removal tool's connection closed while its program runs on: logged for a
+    // shot that waits for it; the connection is made again.
+    void on_background_removal_tool_connection_lost(const QString& tool);
+    // The background-removal tool is connected (again, when `taken_up_again`): its results are
+    // counted, also those it saved while none of its reports could come.
+    void on_background_removal_tool_connected(const QString& tool, bool taken_up_again);
+    // The results of the tool in the folders are judged for the shot under way (as at each of
+    // its reports): its parts complete from what the folders hold.
+    void count_tool_results();
+    // For a box that names the pictures the tool has not freed: which of them were left over
+    // from an earlier shot (empty when none, else a paragraph to append).
+    QString unfreed_origin_note(int pictures_per_position) const;
 
     // Completion of the parts.
     // Where the pictures of the details part are counted: in the details camera folder, or, when
@@ -279,6 +292,10 @@ private:
     // The extracted pictures there when the shot started, with their modification times: a file
     // of such a name counts for the shot only once the tool has written it anew.
     QHash<QString, QDateTime> extracted_at_shot_start_;
+    // The names of the camera pictures there when the shot's count was armed (kept from an
+    // earlier run), and how many groups of them the tool had not freed then.
+    QSet<QString> camera_at_shot_start_;
+    int kept_unfreed_groups_ = 0;
 
     // Runs while the shot's pictures wait for the background-removal tool; each picture the
     // tool saves starts it anew.

@@ -162,9 +162,32 @@ void MainWindow::on_button_finalize_clicked()
                 .arg(copier_.get_background_removal_tool_name())))
         return;
 
+    // What the tool saved while none of its reports could reach the window (its connection
+    // closed, or it ended before it reported) is in its folders: the shot's parts are judged by
+    // them. A turntable part they complete brings its web spin, which is made before the shot is
+    // filed.
+    const bool web_spin_due_before = shot_.auto_kv_triggered();
+    shot_.count_tool_results();
+    if (!web_spin_due_before && shot_.auto_kv_triggered()) {
+        ov::message_box::information(this, refused,
+            tr("Can't finalize shot yet: all images of this shot are freed from their background "
+               "now, and its web spin is being made.\nPlease press Finalize again once it is "
+               "done."),
+            QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
+
     if (plan.removes_background() && !removal_disabled) {
+        const int per_position = plan.pictures_per_position();
         // Masking takes two camera pictures for every extracted one.
-        const int remaining = copier_.pictures_not_freed(plan.pictures_per_position());
+        const int remaining = copier_.pictures_not_freed(per_position);
+        // A connection that has just closed: a program that is ending is told as one that does
+        // not run, a connection lost while it runs on as such.
+        ipc_wrapper* program = copier_.background_removal_tool_get_ipc();
+        if (remaining > 0)
+            program->wait_for_end_after_close();
+        // Which shot the pictures came from, for every box that names them.
+        const QString origin = remaining > 0 ? shot_.unfreed_origin_note(per_position) : QString();
         // Nothing frees them while the program does not run: a wait would be for good.
         if (remaining > 0 && !copier_.background_removal_tool_launched()) {
             const QString tool = copier_.get_background_removal_tool_name();
@@ -172,7 +195,8 @@ void MainWindow::on_button_finalize_clicked()
                 tr("Can't finalize shot: %1 does not run, and %n images of this shot are not "
                    "freed from their background.\nStart %1 to free them, then try again.",
                     nullptr, remaining)
-                    .arg(tool),
+                        .arg(tool)
+                    + origin,
                 tr("Start %1").arg(tool), tr("Cancel"), QMessageBox::Yes);
             if (answer == QMessageBox::Yes) {
                 const folder_set set = config->details_only || detail_mode_active_
@@ -180,9 +204,26 @@ void MainWindow::on_button_finalize_clicked()
                     : folder_set::regular;
                 // In its automatic mode the program started anew takes up only what comes after.
                 if (set == folder_set::regular)
-                    copier_.background_removal_tool_hand_over_unfreed(plan.pictures_per_position());
+                    copier_.background_removal_tool_hand_over_unfreed(per_position);
                 copier_.start_background_removal_tool(set);
             }
+            return;
+        }
+        // The program runs on, but its connection closed: what it frees meanwhile is counted
+        // once it is connected again (a poll that gave up is begun anew). Nothing ended, and
+        // nothing is handed to it twice.
+        if (remaining > 0 && program->reconnecting_after_loss()) {
+            copier_.start_background_removal_tool(config->details_only || detail_mode_active_
+                    ? folder_set::details
+                    : folder_set::regular);
+            ov::message_box::information(this, refused,
+                tr("Can't finalize shot: the connection to %1 was lost while %1 runs on, and is "
+                   "being made again.\nPlease wait for all remaining (%2) images to finish "
+                   "background removal before trying again.")
+                        .arg(copier_.get_background_removal_tool_name())
+                        .arg(remaining)
+                    + origin,
+                QMessageBox::Ok, QMessageBox::Ok);
             return;
         }
         // The program has just answered that it is not busy (a busy one was told above): with
@@ -193,25 +234,44 @@ void MainWindow::on_button_finalize_clicked()
             && copier_.count_pictures(path_type::temp_camera)
                 >= copier_.get_camera_count_target()) {
             const QString tool = copier_.get_background_removal_tool_name();
+            // In its automatic mode it took pictures that lay in the folder as old (kept from an
+            // earlier run, or there before it was started anew): it frees them once it is handed
+            // them. The operator decides; a refusal changes nothing.
+            const int not_handed
+                = copier_.background_removal_tool_unfreed_not_handed_over(per_position);
+            if (not_handed > 0 && copier_.auto_mode_active()) {
+                const QMessageBox::StandardButton answer = ov::message_box::question(this, refused,
+                    tr("Can't finalize shot: %1 is not busy, but %n images are not freed from "
+                       "their background: in its automatic mode it took them as images it had "
+                       "seen before.\nHand them to %1 to free them, then try again.",
+                        nullptr, not_handed)
+                            .arg(tool)
+                        + origin,
+                    tr("Hand over to %1").arg(tool), tr("Cancel"), QMessageBox::Yes);
+                if (answer == QMessageBox::Yes)
+                    copier_.background_removal_tool_hand_over_unfreed(per_position);
+                return;
+            }
             const QString text = copier_.background_removal_tool_pictures_handed_over() > 0
-                ? tr("Can't finalize shot: %1 was handed the images of this shot it had not "
-                     "freed, and is not busy, but %n images are still not freed from their "
-                     "background.\nPlease free them in %1, then try again, or cancel the shot.",
+                ? tr("Can't finalize shot: %1 is not busy, but %n images of this shot that it "
+                     "was handed are still not freed from their background.\nPlease free them in "
+                     "%1, then try again, or cancel the shot.",
                     nullptr, remaining)
                 : tr("Can't finalize shot: %1 is not busy, but %n images of this shot are not "
                      "freed from their background.\nPlease free them in %1, then try again, or "
                      "cancel the shot.",
                     nullptr, remaining);
             ov::message_box::information(
-                this, refused, text.arg(tool), QMessageBox::Ok, QMessageBox::Ok);
+                this, refused, text.arg(tool) + origin, QMessageBox::Ok, QMessageBox::Ok);
             return;
         }
         if (remaining > 0) {
             ov::message_box::information(this, refused,
                 tr("Can't finalize shot: Waiting for images from %1.\nPlease wait for all "
                    "remaining (%2) images to finish background removal before trying again.")
-                    .arg(copier_.get_background_removal_tool_name())
-                    .arg(remaining),
+                        .arg(copier_.get_background_removal_tool_name())
+                        .arg(remaining)
+                    + origin,
                 QMessageBox::Ok, QMessageBox::Ok);
             return;
         }

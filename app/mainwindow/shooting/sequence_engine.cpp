@@ -171,6 +171,10 @@ void MainWindow::setup_component_connections()
         &shot_controller::on_background_removal_tool_not_answering, unique);
     connect(&copier_, &file_copier::background_removal_tool_ended, &shot_,
         &shot_controller::on_background_removal_tool_ended, unique);
+    connect(&copier_, &file_copier::background_removal_tool_connection_lost, &shot_,
+        &shot_controller::on_background_removal_tool_connection_lost, unique);
+    connect(&copier_, &file_copier::background_removal_tool_connected, &shot_,
+        &shot_controller::on_background_removal_tool_connected, unique);
     connect(&copier_, &file_copier::pannellum_multires_done, this,
         &MainWindow::on_pannellum_multires_done, unique);
     // The 360-degree camera's pictures reach the interior shot with its own handler.

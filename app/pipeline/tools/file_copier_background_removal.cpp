@@ -10,6 +10,7 @@
 #include <QtCore/QSettings>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -275,11 +276,16 @@ bool file_copier::auto_mode_active()
 {
     if (!application_config::instance()->enable_dm_fk_auto_mode)
         return false;
-    if (!background_removal_tool_get_ipc()->is_connected()) {
-        auto_mode = false;
+    const ipc_wrapper* tool = background_removal_tool_get_ipc();
+    if (!tool->is_connected()) {
+        if (!tool->reconnecting_after_loss()) {
+            auto_mode = false;
+            auto_mode_held = false;
+        }
         return false;
     }
-    return auto_mode;
+    // Held until the shot's pictures are in, it is on as far as the operator's switch goes.
+    return auto_mode || auto_mode_held;
 }
 
 bool file_copier::auto_mode_start()
@@ -289,14 +295,15 @@ bool file_copier::auto_mode_start()
         return false;
     ipc_wrapper* tool = background_removal_tool_get_ipc();
     if (tool->is_connected()) {
-        if (auto_mode) {
+        if (auto_mode || auto_mode_held) {
             // On in the program already, it is still the operator's choice from now on: a
             // program started anew is put back into it.
             auto_mode_wanted_ = true;
             return true;
         }
-    } else {
+    } else if (!tool->reconnecting_after_loss()) {
         auto_mode = false;
+        auto_mode_held = false;
     }
     if (!tool->check_program_exists(true, nullptr))
         return false;
@@ -305,8 +312,8 @@ bool file_copier::auto_mode_start()
         // The choice and the settings as they are once the program answers: a Stop since then
         // (a double click before it connected) sends nothing, a Start after that Stop queued a
         // second call that finds the mode on, and a program no longer meant gets nothing.
-        if (auto_mode_wanted_ && !auto_mode && tool == background_removal_tool_get_ipc()
-            && background_removal_tool_enabled())
+        if (auto_mode_wanted_ && !auto_mode && !auto_mode_held
+            && tool == background_removal_tool_get_ipc() && background_removal_tool_enabled())
             enable_auto_mode(*tool);
     });
     return true;
@@ -314,7 +321,31 @@ bool file_copier::auto_mode_start()
 
 void file_copier::enable_auto_mode(ipc_wrapper& tool)
 {
+    // In its automatic mode the program takes what lies in the camera folder when the mode
+    // reaches it as old, and frees only what comes after. A picture that lands between the
+    // listing of what it is handed and that moment would be neither handed over nor new to it,
+    // and the first picture of a pair taken so leaves the second to come alone. While the shot's
+    // pictures still come in, the mode waits until they are all in (release_held_auto_mode).
+    if (&tool == background_removal_tool_get_ipc() && tool_folders() == folder_set::regular
+        && camera_count_timer.isActive()) {
+        if (!auto_mode_held)
+            qInfo("file_copier: %s is put into its automatic mode once the shot's pictures are "
+                  "in",
+                qUtf8Printable(tool.display_name()));
+        auto_mode_held = true;
+        return;
+    }
     auto_mode = true;
+    auto_mode_held = false;
+    // A program new to this connection, with the pictures of a shot in the camera folder, is
+    // handed those it has not freed, as a program started anew for the shot is: it would take
+    // them as old. A mode switched on again on the same connection hands over only what it was
+    // asked to: what the program was given before may still be at work in it.
+    if (std::exchange(first_auto_mode_of_connection, false)
+        && &tool == background_removal_tool_get_ipc() && tool_folders() == folder_set::regular
+        && shot_pictures_armed() && unfreed_per_position == 0
+        && settings_keys::removes_background(background_removal_method()))
+        unfreed_per_position = settings_keys::pictures_per_position(background_removal_method());
     // What is to be handed over is listed as the mode goes out: the program takes what lies in
     // the folder then as old, and only what comes after as new. Listed earlier (at the
     // connection), a picture that came in between would be neither handed over nor new to it;
@@ -332,10 +363,36 @@ void file_copier::enable_auto_mode(ipc_wrapper& tool)
         hand_over(tool, unfreed);
 }
 
+void file_copier::release_held_auto_mode(bool pictures_in)
+{
+    if (!auto_mode_held)
+        return;
+    if (!pictures_in) {
+        unfreed_per_position = 0;
+        first_auto_mode_of_connection = false;
+    }
+    ipc_wrapper* tool = background_removal_tool_get_ipc();
+    if (!tool->is_connected() || tool->quit_sent() || !auto_mode_wanted_
+        || !application_config::instance()->enable_dm_fk_auto_mode
+        || !background_removal_tool_enabled()) {
+        auto_mode_held = false;
+        return;
+    }
+    qInfo("file_copier: the shot's pictures are in; %s is put into its automatic mode",
+        qUtf8Printable(tool->display_name()));
+    auto_mode_held = false;
+    enable_auto_mode(*tool);
+}
+
+bool file_copier::shot_pictures_armed() const
+{
+    return camera_count_timer.isActive() || camera_count_target > 0;
+}
+
 void file_copier::restore_auto_mode(ipc_wrapper& tool)
 {
-    if (!auto_mode_wanted_ || auto_mode || tool.quit_sent() || !tool.is_connected()
-        || &tool != background_removal_tool_get_ipc()
+    if (!auto_mode_wanted_ || auto_mode || auto_mode_held || tool.quit_sent()
+        || !tool.is_connected() || &tool != background_removal_tool_get_ipc()
         || !application_config::instance()->enable_dm_fk_auto_mode
         || !background_removal_tool_enabled())
         return;
@@ -354,19 +411,37 @@ bool file_copier::background_removal_tool_launched() const
 
 int file_copier::pictures_not_freed(int pictures_per_position) const
 {
-    return get_camera_count_target() / pictures_per_position
+    // The pictures the folder holds count as well as those the shot still expects: pictures
+    // kept from a run before (after the program's restart no target counts them) are freed like
+    // the shot's own, or they would be filed without their results.
+    const int pictures
+        = std::max(get_camera_count_target(), count_pictures(path_type::temp_camera));
+    return pictures / std::max(1, pictures_per_position)
         - count_pictures(path_type::temp_extracted);
 }
 
 void file_copier::background_removal_tool_hand_over_unfreed(int pictures_per_position)
 {
     unfreed_per_position = std::max(1, pictures_per_position);
+    // A program connected in its automatic mode is handed them now; otherwise at its
+    // connection, as its automatic mode goes out.
+    ipc_wrapper* tool = background_removal_tool_get_ipc();
+    if (auto_mode && tool->connection_set_up())
+        hand_over_unfreed(*tool);
 }
 
 void file_copier::background_removal_tool_forget_unfreed()
 {
     unfreed_per_position = 0;
     pictures_handed_over = 0;
+}
+
+int file_copier::background_removal_tool_unfreed_not_handed_over(int pictures_per_position) const
+{
+    const QList<QStringList> unfreed = unfreed_camera_pictures(std::max(1, pictures_per_position));
+    return int(std::count_if(unfreed.begin(), unfreed.end(), [this](const QStringList& group) {
+        return !handed_this_connection.contains(group.first());
+    }));
 }
 
 QList<QStringList> file_copier::unfreed_camera_pictures(int pictures_per_position) const
@@ -402,14 +477,26 @@ void file_copier::hand_over(ipc_wrapper& tool, const QList<QStringList>& groups)
         || !auto_mode)
         return;
     unfreed_per_position = 0;
-    if (groups.isEmpty())
+    // Given to this program once: it frees what it was given, and a second hand-over of it would
+    // make two results of one picture.
+    QList<QStringList> fresh;
+    for (const QStringList& group : groups) {
+        if (!handed_this_connection.contains(group.first()))
+            fresh << group;
+    }
+    if (fresh.isEmpty())
         return;
-    const int pictures = int(groups.size() * groups.first().size());
+    int pictures = 0;
+    for (const QStringList& group : qAsConst(fresh)) {
+        pictures += int(group.size());
+        for (const QString& picture : group)
+            handed_this_connection.insert(picture);
+    }
     pictures_handed_over += pictures;
     qInfo("file_copier: %s is handed the %d pictures of the shot it has not freed",
         qUtf8Printable(tool.display_name()), pictures);
     // Each loaded as the operator would load it, and saved as the operator's save does.
-    for (const QStringList& group : groups) {
+    for (const QStringList& group : qAsConst(fresh)) {
         QVariantMap files { { QStringLiteral("Photo"), group.first() } };
         if (group.size() > 1)
             files.insert(QStringLiteral("Mask"), group.at(1));
@@ -421,6 +508,11 @@ void file_copier::hand_over(ipc_wrapper& tool, const QList<QStringList>& groups)
 void file_copier::auto_mode_stop()
 {
     auto_mode_wanted_ = false;
+    // Held for the shot's pictures, it has not reached the program yet.
+    if (auto_mode_held && !auto_mode) {
+        auto_mode_held = false;
+        return;
+    }
     if (background_removal_disabled() || !application_config::instance()->enable_dm_fk_auto_mode
         || !background_removal_tool_enabled() || !auto_mode_active())
         return;

@@ -57,14 +57,30 @@ void file_copier::setup_tools()
             [this, tool] { emit background_removal_tool_not_answering(tool->display_name()); });
         // A new connection is a program started anew (the operator closed it, or it crashed)
         // or one that was reached again: it has no automatic mode of this run's.
+        // A connection taken up again to the program that ran on finds it as it left it.
         connect(tool, &ov::ipc_v2::ready, this, [this, tool] {
+            if (tool != background_removal_tool_get_ipc())
+                return;
+            if (tool->connection_taken_up_again())
+                return;
+            auto_mode = false;
+            auto_mode_held = false;
+            first_auto_mode_of_connection = true;
+            handed_this_connection.clear();
+        });
+        connect(tool, &ipc_wrapper::connection_lost, this, [this, tool] {
             if (tool == background_removal_tool_get_ipc())
-                auto_mode = false;
+                emit background_removal_tool_connection_lost(tool->display_name());
         });
         tool->set_connection_setup([this, tool] { send_tool_folders(*tool); });
         // After the commands and functions that waited for it: the folders first.
         connect(tool, &ipc_wrapper::ready, this, [this, tool] { restore_auto_mode(*tool); });
         connect(tool, &ipc_wrapper::ready, this, [this, tool] { hand_over_unfreed(*tool); });
+        connect(tool, &ipc_wrapper::ready, this, [this, tool] {
+            if (tool == background_removal_tool_get_ipc() && tool->is_connected())
+                emit background_removal_tool_connected(
+                    tool->display_name(), tool->connection_taken_up_again());
+        });
         // The log's line of the program's end is all the operator would otherwise have of it.
         connect(&tool->child(), QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
             [this, tool] {

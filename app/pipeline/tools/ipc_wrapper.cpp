@@ -3,7 +3,9 @@
 #include "ov/widgets/application_log.h"
 #include "ov/widgets/message_box.h"
 
+#include <QtCore/QEventLoop>
 #include <QtCore/QFileInfo>
+#include <QtNetwork/QTcpSocket>
 
 #include <utility>
 
@@ -23,8 +25,12 @@ ipc_wrapper::ipc_wrapper(
     connect(&process, &QProcess::readyReadStandardError, this, &ipc_wrapper::proc_output_stderr);
     connect(&poll_timer, &QTimer::timeout, this, &ipc_wrapper::check_ipc_connection);
     connect(this, &ov::ipc_v2::frame_refused, this, &ipc_wrapper::reconnect_after_refused_frame);
+    // After the client's own handler, which fails the calls that waited for a reply.
+    connect(socket(), &QTcpSocket::disconnected, this, &ipc_wrapper::on_connection_closed);
     // A new connection is a program started anew, or another copy: nothing it left unanswered.
     connect(this, &ov::ipc_v2::ready, this, [this] {
+        taken_up_again
+            = std::exchange(lost_while_running, false) && process.state() == QProcess::Running;
         unanswered = false;
         first_call_of_connection = next_call_id();
         connection_fresh = true;
@@ -87,10 +93,10 @@ void ipc_wrapper::start()
     }
     switch (process.state()) {
     case QProcess::Running:
-        // Its connection closed and nothing polls for it: the program is usually ending (its end
-        // comes a moment after its socket's), and a start asked for now is for the program started
-        // anew. It is polled for all the same, in case it only dropped the connection.
-        if (!is_connected() && !poll_timer.isActive())
+        // Its connection closed: the program is usually ending (its end comes a moment after its
+        // socket's), and a start asked for now is for the program started anew. It is polled for
+        // all the same, in case it only dropped the connection.
+        if (!is_connected() && (!poll_timer.isActive() || reconnecting))
             launch_when_ended = true;
         proc_started();
         break;
@@ -218,6 +224,13 @@ void ipc_wrapper::proc_finished(int exit_code, QProcess::ExitStatus status)
         qCritical("Process %s crashed", qUtf8Printable(program));
     else
         qInfo("Process %s exited with code %d", qUtf8Printable(program), exit_code);
+    lost_while_running = false;
+    taken_up_again = false;
+    // Nothing answers on the endpoint of a program that has ended: the next start() launches it.
+    if (reconnecting) {
+        reconnecting = false;
+        poll_timer.stop();
+    }
     emit failed();
     if (!std::exchange(launch_when_ended, false) || quitting)
         return;
@@ -258,6 +271,14 @@ void ipc_wrapper::check_ipc_connection()
 {
     qDebug("Waiting for IPC endpoint %s to become ready. (%d/%d)", qUtf8Printable(endpoint),
         tries_so_far, tries_limit);
+    if (lost_while_running && !loss_told && !is_connected()
+        && process.state() == QProcess::Running) {
+        loss_told = true;
+        qWarning("%s: the connection to IPC endpoint %s closed while the program runs; connecting "
+                 "again.",
+            qUtf8Printable(name), qUtf8Printable(endpoint));
+        emit connection_lost();
+    }
     if (is_connected()) {
         poll_timer.stop();
         qDebug("IPC endpoint %s ready.", qUtf8Printable(endpoint));
@@ -279,6 +300,40 @@ void ipc_wrapper::check_ipc_connection()
     }
 }
 
+void ipc_wrapper::on_connection_closed()
+{
+    if (quitting || process.state() != QProcess::Running)
+        return;
+    // The program goes on, and goes on freeing what it was given, but nothing it reports reaches
+    // the window while nothing is connected to it: it is connected to again, as at its start. A
+    // program that is ending stops the poll with its end.
+    // Told at the poll's first tick, if the program still runs then: a program that ends closes
+    // its connection a moment before its process ends, and is no connection lost.
+    lost_while_running = true;
+    loss_told = false;
+    if (!poll_timer.isActive()) {
+        reconnecting = true;
+        tries_so_far = 0;
+        poll_timer.start();
+    }
+}
+
+void ipc_wrapper::wait_for_end_after_close(int bound_ms)
+{
+    if (!lost_while_running || loss_told || is_connected() || process.state() != QProcess::Running)
+        return;
+    // Only its end or a new connection tells; user input waits, as in any wait for a program.
+    QEventLoop wait;
+    QTimer bound;
+    bound.setSingleShot(true);
+    connect(&bound, &QTimer::timeout, &wait, &QEventLoop::quit);
+    connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &wait,
+        &QEventLoop::quit);
+    connect(this, &ipc_wrapper::ready, &wait, &QEventLoop::quit);
+    bound.start(bound_ms);
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
 void ipc_wrapper::reconnect_after_refused_frame()
 {
     // A program that is not running is launched, and connected to, by the next start().
@@ -287,7 +342,10 @@ void ipc_wrapper::reconnect_after_refused_frame()
     qWarning("%s: the connection to IPC endpoint %s was dropped for a frame that could not be "
              "read; connecting again.",
         qUtf8Printable(name), qUtf8Printable(endpoint));
+    lost_while_running = true;
+    loss_told = true;
     reconnecting = true;
     tries_so_far = 0;
     poll_timer.start();
+    emit connection_lost();
 }

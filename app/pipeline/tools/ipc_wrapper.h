@@ -23,8 +23,9 @@ class application_log;
 // time-out / 500 times, and emits ready() when it answers; on ready() the queued commands go out
 // (without waiting for replies) before the queued functions run. failed() follows the end of the
 // program and tries running out; queued items survive both and go out at the next ready(). A
-// connection dropped because the program sent a frame that cannot be read is made again by
-// polling, as after a start; otherwise the program would be unreachable until it is restarted.
+// connection that closes while the program runs (dropped by the program, or for a frame it sent
+// that cannot be read) is made again by polling, as after a start; otherwise the program would be
+// unreachable, and what it reports lost, until it is restarted.
 //
 // Thread: GUI thread only. Each unconnected poll blocks for up to 100 ms in the connection
 // attempt; destruction waits up to 10 s for a running program that is to be waited for.
@@ -56,6 +57,18 @@ public:
     void set_connection_setup(std::function<void()> setup);
     // Connected, and the connection's setup has run.
     bool connection_set_up() const { return is_connected() && !connection_fresh; }
+    // The connection closed while the program went on running, and is being made again.
+    bool reconnecting_after_loss() const { return lost_while_running && !is_connected(); }
+    // The current connection was made again to the program that ran on after its connection
+    // closed: the program kept what it was doing (its automatic mode, the pictures it was given).
+    bool connection_taken_up_again() const { return taken_up_again && is_connected(); }
+    // A program that is ending closes its connection a moment before its process ends: after a
+    // close too recent to tell, waits up to `bound_ms` (in a local event loop, user input held
+    // back) for the process to end or the connection to be made again, so that
+    // reconnecting_after_loss() then tells a lost connection from an ended program.
+    void wait_for_end_after_close(int bound_ms = end_after_close_ms);
+    // Its end follows the close within moments, also on a loaded machine.
+    static constexpr int end_after_close_ms = 2000;
 
     // The executable to launch for a configured program path: the path itself when it is a
     // file; the program inside it when it is an application bundle; the executable that a path
@@ -98,6 +111,9 @@ signals:
     void failed();
     // The program stopped answering (see note_unanswered); once per silence.
     void stopped_answering();
+    // The connection closed while the program runs on (still running at the first poll after
+    // the close); it is being made again.
+    void connection_lost();
 
 public slots:
     void exec_ready_commands();
@@ -114,6 +130,7 @@ public slots:
 
 private:
     void on_void_call_unanswered(const QString& command, qint32 id);
+    void on_connection_closed();
     void append_output(const QByteArray& bytes);
 
     QString name;
@@ -144,4 +161,10 @@ private:
     // start() was asked for while the program's connection had closed: once it has ended, it is
     // launched again.
     bool launch_when_ended = false;
+    // The connection closed while the program ran, and has not been made again since.
+    bool lost_while_running = false;
+    // connection_lost() was emitted for that loss.
+    bool loss_told = false;
+    // The current connection was made after such a loss, to the same running program.
+    bool taken_up_again = false;
 };

@@ -686,6 +686,8 @@ void file_copier::reset_camera_count()
     camera_count = 0;
     camera_count_target = 0;
     last_camera_count = -1;
+    // The shot's pictures are no longer counted (finalised, or cancelled): none is handed over.
+    release_held_auto_mode(false);
 }
 
 void file_copier::camera_tick()
@@ -715,6 +717,7 @@ void file_copier::camera_tick()
                 ++camera_epoch;
                 emit camera_file_count_update(camera_count_target);
                 emit camera_file_count_reached();
+                release_held_auto_mode(true);
             }
         });
 }

@@ -402,18 +402,30 @@ public:
     // The selected tool is connected, or its program is running or starting: false once it has
     // ended and nothing started it again.
     bool background_removal_tool_launched() const;
-    // The results the tool still owes the shot: one for each group of `pictures_per_position`
-    // pictures of the camera target, less those in the extracted folder. Finalize waits for
-    // them, and the tool's end tells them.
+    // The results the tool still owes: one for each group of `pictures_per_position` pictures
+    // of the camera target or of the camera folder, whichever is more (pictures kept from an
+    // earlier run count, whatever their shot), less those in the extracted folder. Finalize
+    // waits for them, and the tool's end tells them.
     int pictures_not_freed(int pictures_per_position) const;
     // The camera pictures of the shot that the tool has not freed are handed to it when it is
     // connected next and in its automatic mode: a program started anew takes as new only what
     // comes after, and the shot would wait for the others for good. Freed count as the Finalize
     // check counts them: the first groups of `pictures_per_position` pictures in the camera
     // folder, in natural order, one for each result. Forgotten once handed over, and by
-    // background_removal_tool_forget_unfreed (the shot's pictures go).
+    // background_removal_tool_forget_unfreed (the shot's pictures go). A program connected in
+    // its automatic mode is handed them at once. A program new to its connection is handed them
+    // without being asked when its automatic mode goes out while a shot's pictures are counted
+    // (a program that ended in the shot, or was started in it). Nothing is handed twice to one
+    // program.
     void background_removal_tool_hand_over_unfreed(int pictures_per_position);
     void background_removal_tool_forget_unfreed();
+    // The results owed for pictures that the connected program has not been handed (one for
+    // each group of `pictures_per_position`): in its automatic mode it took them as old, and
+    // frees them only when handed them.
+    int background_removal_tool_unfreed_not_handed_over(int pictures_per_position) const;
+    // The pictures not freed, as groups of a picture and its mask (or a picture alone), in
+    // natural order: the first groups of the camera folder count as freed, one for each result.
+    QList<QStringList> unfreed_camera_pictures(int pictures_per_position) const;
     // Pictures handed over for the shot since the last forget_unfreed: a tool that took them
     // and is idle, yet has not freed them, will not free them by itself.
     int background_removal_tool_pictures_handed_over() const { return pictures_handed_over; }
@@ -483,6 +495,12 @@ signals:
     // The selected background-removal tool's program ended without having been asked to quit.
     // `tool` is its display name.
     void background_removal_tool_ended(const QString& tool);
+    // Its connection closed while its program runs on; it is being made again.
+    void background_removal_tool_connection_lost(const QString& tool);
+    // The selected background-removal tool is connected (after its folders, its automatic mode
+    // and the hand-over): `taken_up_again` when it is the program that ran on after its
+    // connection was lost. What it saved while no report of it could come is in the folders.
+    void background_removal_tool_connected(const QString& tool, bool taken_up_again);
     void pannellum_multires_done(bool success);
     // How far a batch of metadata writes is: `done` of `total` pictures.
     void metadata_progress(int done, int total);
@@ -642,17 +660,29 @@ private:
     ipc_wrapper fendrake_tool { QStringLiteral("ov.fendrake.ipc"), QStringLiteral("Fendrake"), true,
         30000 };
     ov::ipc_v2_client vasquill_client;
+    // Kept while the connection is being made again to the program that runs on after its
+    // connection closed: the connection taken up again finds the program as it left it.
     bool auto_mode = false;
     bool auto_mode_wanted_ = false;
+    // The automatic mode is due in the connected program, and waits until the shot's pictures
+    // are in (see enable_auto_mode).
+    bool auto_mode_held = false;
+    // The connection has not sent the automatic mode yet.
+    bool first_auto_mode_of_connection = true;
+    // The pictures handed to the program on this connection (the first of each group).
+    QSet<QString> handed_this_connection;
     void enable_auto_mode(ipc_wrapper& tool);
+    // The shot's pictures are in (`pictures_in`), or no longer counted (its count was reset:
+    // finalised or cancelled, nothing to hand over): a held automatic mode goes out.
+    void release_held_auto_mode(bool pictures_in);
+    // A shot's camera pictures are counted (its count is armed, and not yet finalised or
+    // cancelled).
+    bool shot_pictures_armed() const;
     // "IsBusy", its reply waited for up to `wait_ms` (see background_removal_tool_state).
     tool_state ask_background_removal_tool_busy(int wait_ms, bool announce);
     // The selected tool is connected: the automatic mode is sent again when it is wanted and the
     // connection has not got it.
     void restore_auto_mode(ipc_wrapper& tool);
-    // The pictures background_removal_tool_hand_over_unfreed names, as groups of a picture and
-    // its mask (or a picture alone), in natural order.
-    QList<QStringList> unfreed_camera_pictures(int pictures_per_position) const;
     // The hand-over goes with the automatic mode (enable_auto_mode), to a program in it: the
     // groups are those not freed as the mode is sent, so that no picture is taken up twice nor
     // left out, and none the operator has freed by hand meanwhile is sent again.

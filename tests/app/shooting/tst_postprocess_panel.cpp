@@ -945,10 +945,12 @@ private slots:
         QTest::addColumn<bool>("detail_running");
         QTest::addColumn<QStringList>("expected");
         const QString refused = QStringLiteral("Can't finalize shot|");
+        // The results in the folder complete the turntable part, whether or not a report of
+        // them came.
         const QString missing = QStringLiteral(
             "Finalize?|The current shot can't be finalized.\nThe following steps need to be "
-            "completed before the shot can be finalized:\n- Turntable\n- Details\n\nPlease "
-            "complete the steps and click the Finalize button again.");
+            "completed before the shot can be finalized:\n- Details\n\nPlease complete the "
+            "steps and click the Finalize button again.");
         QTest::newRow("masking, 48 pictures, 23 extracted")
             << 2 << 48 << 23 << false
             << QStringList { refused
@@ -1065,11 +1067,12 @@ private slots:
             QVERIFY(QFile::remove(gate));
             QTRY_VERIFY_WITH_TIMEOUT(w.copier().background_removal_tool_answering(), wait_ms);
         } else if (finalize) {
+            // Its results complete the turntable part; the details are still to be taken.
             QCOMPARE(boxes.shown,
                 QStringList { "Finalize?|The current shot can't be finalized.\nThe following "
                               "steps need to be completed before the shot can be finalized:\n- "
-                              "Turntable\n- Details\n\nPlease complete the steps and click the "
-                              "Finalize button again." });
+                              "Details\n\nPlease complete the steps and click the Finalize "
+                              "button again." });
         } else {
             QVERIFY(opens);
             QCOMPARE(boxes.shown, QStringList());

@@ -171,6 +171,42 @@ QString not_ready_in_a_shot(int unfreed, bool automatic)
         + QStringLiteral("\nThis start is not carried out: the shot under way keeps its pictures.");
 }
 
+// What a start says that is refused while Dolmarin runs on but its connection is lost, with
+// `unfreed` pictures of the shot under way not freed yet.
+QString connection_lost_in_a_shot(int unfreed)
+{
+    return QStringLiteral(
+        "Dolmarin is not ready|The connection to Dolmarin was lost while Dolmarin "
+        "runs on, and %1 images of the shot under way are not freed from their "
+        "background yet. The connection is being made again; once they are "
+        "freed, the shot is complete and can be finalized.\nThis start is not "
+        "carried out: the shot under way keeps its pictures.")
+        .arg(unfreed);
+}
+
+// What a start says that is refused while Dolmarin runs on but its connection is lost.
+QString connection_lost()
+{
+    return QStringLiteral(
+        "Dolmarin is not ready|The pictures of this shot are freed from their background by "
+        "Dolmarin, whose connection was lost. Dolmarin runs on, and the connection is being made "
+        "again. Pictures taken before it is connected again would not be freed, and the shot "
+        "would not be completed.\nPlease start the shot again once Dolmarin is ready, or choose "
+        "\"Don't process\" in the settings to shoot without it.");
+}
+
+// The reports of saved images the masking program sent while nothing was connected to it.
+int reports_sent_to_no_one(const sim::record_file& record)
+{
+    int count = 0;
+    for (const QVariantMap& line : record.requests_out()) {
+        if (line.value(QStringLiteral("command")).toString() == QLatin1String("ActionDone")
+            && !line.value(QStringLiteral("sent")).toBool())
+            ++count;
+    }
+    return count;
+}
+
 // What a start says when Dolmarin ended while it was asked whether it is ready.
 QString ended_when_asked()
 {
@@ -1974,10 +2010,9 @@ private slots:
         access::button_finalize(w)->click();
         QCOMPARE(boxes.shown,
             QStringList { QStringLiteral(
-                "Can't finalize shot|Can't finalize shot: Dolmarin was handed the images of this "
-                "shot it had not freed, and is not busy, but %1 images are still not freed from "
-                "their background.\nPlease free them in Dolmarin, then try again, or cancel the "
-                "shot.")
+                "Can't finalize shot|Can't finalize shot: Dolmarin is not busy, but %1 images of "
+                "this shot that it was handed are still not freed from their background.\nPlease "
+                "free them in Dolmarin, then try again, or cancel the shot.")
                               .arg(handed) });
         QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
         QCOMPARE(image_count(extracted), freed);
@@ -2095,6 +2130,319 @@ private slots:
         for (int i = 0; i < handed.size(); ++i)
             QCOMPARE(sent.at(4 + 2 * i).arguments, handed.at(i));
         QVERIFY(wait_for([&w] { return access::part_360_complete(w); }));
+    }
+
+    // Dolmarin's connection closes once it has saved the first pair of a 360 shot, and its
+    // endpoint stays closed while it frees the other three: their reports reach no one, and
+    // nothing has ended. The window connects to it again by itself once it listens, or a start
+    // pressed meanwhile is refused with the connection being made again (not with a program that
+    // ended or may still be starting), or Finalize finds the results while it is still
+    // unreachable. Either way the results saved meanwhile count: the turntable part completes,
+    // its web spin follows, and Finalize files every picture and result. The table turns once.
+    void results_saved_while_the_connection_is_down_count_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("connected again by the window") << "reopen";
+        QTest::newRow("a start while it is down") << "start";
+        QTest::newRow("a start while it is down, pairs not freed yet") << "start, hung";
+        QTest::newRow("Finalize while it is down") << "finalize";
+    }
+
+    void results_saved_while_the_connection_is_down_count()
+    {
+        QFETCH(QString, then);
+        studio s;
+        settings(s, 4, 1, 2);
+        s.set(settings_keys::start_in_automatic_mode, true);
+        s.set(settings_keys::run_kv_automatically, true);
+        const QString gate = s.dir.filePath(QStringLiteral("dolmarin listens again"));
+        // While it exists the program stands still, with pairs not freed.
+        const QString hang = s.dir.filePath(QStringLiteral("dolmarin hangs"));
+        const bool hung = then.endsWith(QLatin1String(", hung"));
+        s.tools.set_options(QStringLiteral("--pairs --slow 1000 --drop-after-saved 1 --reopen-when "
+                                           "\"%1\" --hang-while \"%2\"")
+                                .arg(gate, hang));
+        const auto touch = [](const QString& path) {
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly);
+        };
+        MainWindow& w = open(s);
+        QVERIFY(tool_answers(s, w, "dolmarin"));
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        const QString extracted = s.path(path_type::temp_extracted);
+        QSignalSpy exported(&w.copier(), &file_copier::korvelle_done);
+
+        box_log boxes;
+        const int shots = turntable.box.turntable().camera_shots();
+        access::button_360_shot(w)->click();
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        if (hung) {
+            QVERIFY(wait_for([&] { return dolmarin.count_event("dropped") == 1; }));
+            QVERIFY(touch(hang));
+            QVERIFY(wait_for([&] {
+                return turntable.box.turntable().camera_shots() - shots == 8
+                    && !access::sequence_running(w) && dolmarin.count_event("hung") == 1;
+            }));
+            const int unfreed = 4 - image_count(extracted);
+            QVERIFY2(unfreed > 0, "every pair was freed before the program stood still");
+            access::button_360_shot(w)->click();
+            QCOMPARE(boxes.shown, QStringList { connection_lost_in_a_shot(unfreed) });
+            QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+            boxes.shown.clear();
+            QVERIFY(QFile::remove(hang));
+        }
+        // Every pair is freed, the last three reported to no one, and the program runs on.
+        QVERIFY2(wait_for([&] {
+            return turntable.box.turntable().camera_shots() - shots == 8
+                && !access::sequence_running(w) && image_count(extracted) == 4
+                && reports_sent_to_no_one(dolmarin) == 3;
+        }),
+            qPrintable(QStringLiteral("%1 results, %2 reports to no one, record: %3")
+                           .arg(image_count(extracted))
+                           .arg(reports_sent_to_no_one(dolmarin))
+                           .arg(tool_test::record_summary(dolmarin))));
+        QCOMPARE(dolmarin.count_event("dropped"), 1);
+        QVERIFY(!w.copier().background_removal_tool_running());
+        QVERIFY(w.copier().background_removal_tool_launched());
+        QVERIFY(!access::part_360_complete(w));
+        QCOMPARE(boxes.shown, QStringList());
+
+        if (then.startsWith(QLatin1String("start"))) {
+            access::button_360_shot(w)->click();
+            QCOMPARE(boxes.shown, QStringList { connection_lost() });
+            QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+            QCOMPARE(turntable.box.turntable().camera_shots() - shots, 8);
+        }
+        if (then == QLatin1String("finalize")) {
+            // Still unreachable: the results in its folder complete the turntable part, and the
+            // web spin is made before the shot is filed.
+            boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+            access::button_finalize(w)->click();
+            QCOMPARE(boxes.shown,
+                QStringList { QStringLiteral(
+                    "Can't finalize shot|Can't finalize shot yet: all images of this shot are "
+                    "freed from their background now, and its web spin is being made.\nPlease "
+                    "press Finalize again once it is done.") });
+            QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+            QVERIFY(!w.copier().background_removal_tool_running());
+        } else {
+            // It listens again: the window's poll reaches it with its folders, and counts what
+            // it freed.
+            QVERIFY(touch(gate));
+            QVERIFY2(wait_for([&] { return w.copier().background_removal_tool_running(); }),
+                qPrintable(tool_test::record_summary(dolmarin)));
+            QCOMPARE(dolmarin.count_event("listening"), 2);
+        }
+        QVERIFY(wait_for([&w] { return access::part_360_complete(w); }));
+        QVERIFY(wait_for([&] { return exported.count() == 1; }));
+        QCOMPARE(dolmarin.count_event("started"), 1);
+        QCOMPARE(image_count(extracted), 4);
+        const QStringList told = boxes.shown;
+        for (const QString& box : told)
+            QVERIFY2(
+                !box.contains("ended") && !box.contains("may still be starting"), qPrintable(box));
+
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        press_finalize_until_done(w);
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        for (const QString& box : boxes.shown.mid(told.size()))
+            QVERIFY2(!box.startsWith("Can't finalize shot") && !box.contains("- Turntable"),
+                qPrintable(box));
+        QCOMPARE(turntable.box.turntable().camera_shots() - shots, 8);
+        QCOMPARE(image_count(s.path(path_type::originals)), 8);
+        QCOMPARE(image_count(s.path(path_type::extracted)), 4);
+        QVERIFY(!files_below(s.path(path_type::html_360)).isEmpty());
+    }
+
+    // Tessaline ends, and its masking program with it, in the turntable steps of a 360 shot with
+    // pairs not freed. Started again, the masking program comes up in its automatic mode and
+    // takes the pictures left in the camera folder as old; it is handed none of them before the
+    // operator decides what becomes of them. Kept for the next product's shot ("Continue without
+    // cleaning up"), they are handed to it at that shot's start and freed with the shot's own;
+    // pressed without a new shot, Finalize says which shot they came from and asks to hand them
+    // over. Either way every picture is filed with its result.
+    void pictures_kept_after_a_restart_are_freed_data()
+    {
+        QTest::addColumn<bool>("next_shot");
+        QTest::newRow("kept into the next product's shot") << true;
+        QTest::newRow("finalized after the restart") << false;
+    }
+
+    void pictures_kept_after_a_restart_are_freed()
+    {
+        QFETCH(bool, next_shot);
+        studio s;
+        MainWindow* w = &open_with_masking_tool(s, true);
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        const QString camera = s.path(path_type::temp_camera);
+        const QString extracted = s.path(path_type::temp_extracted);
+
+        box_log boxes;
+        const int freed = a_360_whose_masking_tool_ends(*w, s, SIGKILL);
+        QVERIFY(freed >= 0);
+        const QStringList kept = pictures_in_order(camera);
+        QCOMPARE(kept.size(), 8);
+        QVERIFY(image_count(extracted) < 4);
+        const int unfreed = 4 - image_count(extracted);
+
+        s.window.reset();
+        w = &open(s);
+        QVERIFY(tool_answers(s, *w, "dolmarin"));
+        QCOMPARE(dolmarin.count_event("started"), 2);
+        QVERIFY(!tool_test::names_of(tool_test::requests_since_start(dolmarin))
+                     .contains(QStringLiteral("DoAction:Save")));
+        boxes.shown.clear();
+        const QList<QVariantMap> handed = pairs_from(kept, 4 - unfreed);
+        QCOMPARE(handed.size(), unfreed);
+        // The pairs the program was handed, each loaded and saved, in the camera's order.
+        const auto handed_over = [&] {
+            QList<QVariantMap> loaded;
+            const QList<tool_test::request> sent = tool_test::requests_since_start(dolmarin);
+            for (int i = 0; i + 1 < sent.size(); ++i) {
+                if (tool_test::names_of({ sent.at(i + 1) }).constFirst()
+                        == QLatin1String("DoAction:Save")
+                    && sent.at(i).command == QLatin1String("LoadFiles"))
+                    loaded << sent.at(i).arguments;
+            }
+            return loaded;
+        };
+
+        if (next_shot) {
+            access::fill_name_panel(*w, "Spring", "B-18");
+            boxes.answer = [](ov::message_box& box) {
+                return box.windowTitle() == QLatin1String("Cleanup needed") ? int(QMessageBox::No)
+                                                                            : int(QMessageBox::Yes);
+            };
+            const int shots = turntable.box.turntable().camera_shots();
+            access::button_360_shot(*w)->click();
+            QCOMPARE(boxes.titles(), QStringList { "Cleanup needed" });
+            QCOMPARE(access::current_shot_type(*w), shot_type::shot_360);
+            QVERIFY2(wait_for([&] {
+                return turntable.box.turntable().camera_shots() - shots == 8
+                    && !access::sequence_running(*w) && access::part_360_complete(*w);
+            }),
+                qPrintable(QStringLiteral("%1 results; record: %2")
+                               .arg(image_count(extracted))
+                               .arg(tool_test::record_summary(dolmarin))));
+            QCOMPARE(image_count(extracted), 8);
+            QCOMPARE(handed_over(), handed);
+            QCOMPARE(boxes.titles(), QStringList { "Cleanup needed" });
+            press_finalize_until_done(*w);
+            QCOMPARE(access::current_shot_type(*w), shot_type::none);
+            for (const QString& box : qAsConst(boxes.shown))
+                QVERIFY2(!box.startsWith("Can't finalize shot") && !box.contains("- Turntable"),
+                    qPrintable(box));
+            QCOMPARE(image_count(s.workspace + "/Spring/B-18/Originals"), 16);
+            QCOMPARE(image_count(s.workspace + "/Spring/B-18/Extracted from Background"), 8);
+            return;
+        }
+
+        // Finalize says that the program took them as old, where they came from, and offers to
+        // hand them over; "Cancel" changes nothing.
+        const QString took_as_old = QStringLiteral(
+            "Can't finalize shot|Can't finalize shot: Dolmarin is not busy, but %1 images "
+            "are not freed from their background: in its automatic mode it took them as "
+            "images it had seen before.\nHand them to Dolmarin to free them, then try "
+            "again.\n\nThese images were left over in the camera folder from an earlier "
+            "shot that was not finalized.")
+                                        .arg(unfreed);
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::No); };
+        access::button_finalize(*w)->click();
+        QCOMPARE(boxes.shown, QStringList { took_as_old });
+        QCOMPARE(handed_over(), QList<QVariantMap>());
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        access::button_finalize(*w)->click();
+        QCOMPARE(boxes.shown, QStringList({ took_as_old, took_as_old }));
+        QVERIFY2(wait_for([&] { return image_count(extracted) == 4; }),
+            qPrintable(tool_test::record_summary(dolmarin)));
+        QCOMPARE(handed_over(), handed);
+
+        // Freed, they are filed with their results; no shot is under way, so the turntable part
+        // is the operator's to confirm.
+        boxes.shown.clear();
+        access::button_finalize(*w)->click();
+        QVERIFY2(boxes.titles().contains("Finalize?"), qPrintable(boxes.shown.join('\n')));
+        for (const QString& box : qAsConst(boxes.shown))
+            QVERIFY2(!box.startsWith("Can't finalize shot"), qPrintable(box));
+        QCOMPARE(image_count(camera), 0);
+        QCOMPARE(image_count(s.path(path_type::originals)), 8);
+        QCOMPARE(image_count(s.path(path_type::extracted)), 4);
+    }
+
+    // Dolmarin ends in the turntable steps of a 360 shot, and Finalize starts it again while the
+    // turntable still turns. Its automatic mode waits until the shot's pictures are all in: sent
+    // while they come, a picture landing between the list of what it is handed and the moment it
+    // takes the mode would be neither handed over nor new to it, and the first picture of a pair
+    // taken so would leave the second to come alone. Once they are in, it takes them all as old
+    // and is handed every pair it has not freed; the shot completes and is filed whole.
+    void a_masking_tool_started_while_pictures_come_takes_its_mode_once_they_are_in()
+    {
+        studio s;
+        MainWindow& w = open_with_masking_tool(s, true);
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        const QString camera = s.path(path_type::temp_camera);
+        const QString extracted = s.path(path_type::temp_extracted);
+
+        box_log boxes;
+        const int shots = turntable.box.turntable().camera_shots();
+        QVERIFY(start_a_slow_360(w, camera));
+        QVERIFY(end_masking_tool(w, SIGTERM));
+        // Slow enough that the program is up long before the last picture.
+        turntable.box.turntable().set_degrees_per_second(10);
+        const int freed = image_count(extracted);
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.titles(), QStringList({ "Dolmarin has ended", "Can't finalize shot" }));
+        QVERIFY(wait_for([&] {
+            const int sent = int(tool_test::requests_since_start(dolmarin).size());
+            return dolmarin.count_event("started") == 2 && sent >= 3
+                && tool_test::replies_since_start(dolmarin) == sent;
+        }));
+        QVERIFY2(turntable.box.turntable().camera_shots() - shots < 8,
+            "the shot's pictures were all in before the program was up");
+        QCOMPARE(tool_test::names_of(tool_test::requests_since_start(dolmarin)),
+            QStringList({ "SetPath:ExportLocation", "LoadFiles", "DoAction:ActivateWindow" }));
+        QVERIFY(w.copier().auto_mode_active());
+
+        QVERIFY(finish_the_360(w, shots));
+        const QStringList pictures = pictures_in_order(camera);
+        QCOMPARE(pictures.size(), 8);
+        const QList<QVariantMap> handed = pairs_from(pictures, freed);
+        QStringList expected { "SetPath:ExportLocation", "LoadFiles", "DoAction:ActivateWindow",
+            "DoAction:EnableAutoMode" };
+        for (int i = 0; i < handed.size(); ++i)
+            expected << "LoadFiles"
+                     << "DoAction:Save";
+        QVERIFY2(wait_for([&] {
+            const int sent = int(tool_test::requests_since_start(dolmarin).size());
+            return sent >= expected.size() && tool_test::replies_since_start(dolmarin) == sent;
+        }),
+            qPrintable(tool_test::record_summary(dolmarin)));
+        const QList<tool_test::request> sent = tool_test::requests_since_start(dolmarin);
+        QCOMPARE(tool_test::names_of(sent), expected);
+        for (int i = 0; i < handed.size(); ++i)
+            QCOMPARE(sent.at(4 + 2 * i).arguments, handed.at(i));
+        // It took every picture of the shot as one it had seen: none was left between the list
+        // and its mode.
+        QVariantMap old;
+        for (const QVariantMap& line : dolmarin.lines()) {
+            if (line.value(QStringLiteral("event")).toString() == QLatin1String("old")
+                && line.value(QStringLiteral("because")).toString()
+                    == QLatin1String("EnableAutoMode"))
+                old = line;
+        }
+        QCOMPARE(old.value(QStringLiteral("files")).toStringList().size(), 8);
+
+        QVERIFY(wait_for([&w] { return access::part_360_complete(w); }));
+        QCOMPARE(image_count(extracted), 4);
+        const int told = int(boxes.shown.size());
+        press_finalize_until_done(w);
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        for (const QString& box : boxes.shown.mid(told))
+            QVERIFY2(!box.startsWith("Can't finalize shot") && !box.contains("- Turntable"),
+                qPrintable(box));
+        QCOMPARE(image_count(s.path(path_type::originals)), 8);
+        QCOMPARE(image_count(s.path(path_type::extracted)), 4);
     }
 
     // The operator closes the window in the turntable steps of a shot: the masking program is

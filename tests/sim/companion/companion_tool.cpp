@@ -305,6 +305,38 @@ void companion_tool::send_request(const QString& command, const QVariantMap& arg
     }
     write_frame(wire_format::frame_bytes(QStringLiteral(">"), id, payload));
     emit message(QStringLiteral("-> %1 (%2)").arg(describe(command, arguments)).arg(id));
+    count_saved(command, arguments);
+}
+
+void companion_tool::count_saved(const QString& command, const QVariantMap& arguments)
+{
+    if (settings.drop_after_saved <= 0 || command != QLatin1String("ActionDone")
+        || arguments.value(QStringLiteral("Name")).toString() != QLatin1String("ImageSaved")
+        || ++saved != settings.drop_after_saved)
+        return;
+    // The report just written goes out before the connection ends.
+    if (peer) {
+        peer->flush();
+        peer->disconnectFromHost();
+    }
+    // Opened again where it was: a peer that connects again looks there.
+    settings.port = server->serverPort();
+    server->close();
+    record({ { QStringLiteral("event"), QStringLiteral("dropped") },
+        { QStringLiteral("saved"), saved } });
+    emit message(
+        QStringLiteral("connection dropped and endpoint closed after %1 saved images").arg(saved));
+    auto* reopen = new QTimer(this);
+    connect(reopen, &QTimer::timeout, this, [this, reopen] {
+        const bool due
+            = settings.reopen_when.isEmpty() ? !tool->busy() : QFile::exists(settings.reopen_when);
+        if (!due)
+            return;
+        reopen->stop();
+        reopen->deleteLater();
+        listen();
+    });
+    reopen->start(50);
 }
 
 void companion_tool::write_frame(const QByteArray& frame)

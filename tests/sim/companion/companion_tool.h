@@ -51,6 +51,12 @@ public:
         QStringList bad_frame_on;
         // The kind of that frame: garbage, variant or oversized (see wire_format::bad_frame).
         QString bad_frame_kind = QStringLiteral("garbage");
+        // Once this many images are saved, the connection is dropped and the endpoint closed
+        // while the program goes on with its work (0: never): the reports of what it saves
+        // meanwhile reach no one. The endpoint opens again once `reopen_when` exists, or, when
+        // that is empty, once the program has nothing left to do.
+        int drop_after_saved = 0;
+        QString reopen_when;
     };
 
     companion_tool(const options& settings, std::unique_ptr<tool_behaviour> behaviour);
@@ -96,6 +102,8 @@ private:
     bool matches(
         const QStringList& patterns, const QString& command, const QVariantMap& arguments) const;
     void write_frame(const QByteArray& frame);
+    // After a report of a saved image: the drop of --drop-after-saved when it is due.
+    void count_saved(const QString& command, const QVariantMap& arguments);
 
     options settings;
     std::unique_ptr<tool_behaviour> tool;
@@ -106,6 +114,7 @@ private:
     bool answering = false;
     qint32 next_id = 1;
     bool forced_busy = false;
+    int saved = 0;
 };
 
 } // namespace sim

@@ -57,7 +57,8 @@ Unknown commands get no reply, as from a real peer. Fault switches: --slow, --no
 --crash-on, --refuse (answer false), --late-on with --late (answer these late), --bad-frame-on
 with --bad-frame (answer once with a frame no peer can read), --ignore-quit, --ignore-term,
 --no-listen, --listen-after and --listen-when (open the endpoint late), --hang-while (hang: take
-the connection, answer nothing).
+the connection, answer nothing), --drop-after-saved with --reopen-when (drop the connection and
+close the endpoint once so many images are saved, go on working, open it again later).
 
 Options can also come from the environment variable COMPANION_SIM_OPTIONS (appended to the
 command line; "{tool}" in it stands for the tool's name), for programs that start the tool
@@ -261,6 +262,16 @@ int main(int argc, char** argv)
                        "timer runs, while the system still takes connections and keeps what is "
                        "sent; then go on with what came in."),
         QStringLiteral("file"));
+    const QCommandLineOption drop_after_saved_option(QStringLiteral("drop-after-saved"),
+        QStringLiteral("Once this many images are saved, drop the connection and close the "
+                       "endpoint, and go on with the work: the reports of what is saved meanwhile "
+                       "reach no one. The endpoint opens again once the work is done, or once "
+                       "the file of --reopen-when exists."),
+        QStringLiteral("count"));
+    const QCommandLineOption reopen_when_option(QStringLiteral("reopen-when"),
+        QStringLiteral("With --drop-after-saved: open the endpoint again only once this file "
+                       "exists (looked at every 50 ms)."),
+        QStringLiteral("file"));
     const QCommandLineOption pairs_option(QStringLiteral("pairs"),
         QStringLiteral("Masking tool: take newcomers two at a time, photo and mask photo."));
     const QCommandLineOption output_option(QStringLiteral("output"),
@@ -272,8 +283,8 @@ int main(int argc, char** argv)
     parser.addOptions({ tool_option, endpoint_option, remote_option, port_option, port_file_option,
         record_option, slow_option, no_reply_option, crash_option, refuse_option, late_on_option,
         late_option, bad_frame_on_option, bad_frame_option, ignore_quit_option, ignore_term_option,
-        no_listen_option, listen_after_option, listen_when_option, hang_while_option, pairs_option,
-        output_option, size_option });
+        no_listen_option, listen_after_option, listen_when_option, hang_while_option,
+        drop_after_saved_option, reopen_when_option, pairs_option, output_option, size_option });
     parser.process(arguments);
 
     auto fail = [](const QString& text) {
@@ -329,6 +340,12 @@ int main(int argc, char** argv)
         if (!ok || listen_after_ms < 0)
             return fail(QStringLiteral("--listen-after takes milliseconds"));
     }
+    if (parser.isSet(drop_after_saved_option)) {
+        settings.drop_after_saved = parser.value(drop_after_saved_option).toInt(&ok);
+        if (!ok || settings.drop_after_saved < 1)
+            return fail(QStringLiteral("--drop-after-saved takes a positive number"));
+    }
+    settings.reopen_when = value_of(reopen_when_option);
     const QString listen_gate = value_of(listen_when_option);
     const QString hang_gate = value_of(hang_while_option);
 
