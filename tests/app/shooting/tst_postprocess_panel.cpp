@@ -12,6 +12,7 @@
 
 #include <QtGui/QDesktopServices>
 #include <QtCore/QProcess>
+#include <QtCore/QScopeGuard>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
@@ -936,12 +937,17 @@ private slots:
         QVERIFY(access::part_interior_complete(w));
     }
 
-    // The Finalize button's checks, in order; each refusal changes nothing.
+    // The Finalize button's checks, in order; each refusal changes nothing. The masking program
+    // is told to free the pictures it has not freed only when it answers that it is not busy and
+    // every camera picture of the shot is in: pictures still to come, or a program still
+    // starting, are waited for.
     void finalize_checks_data()
     {
         QTest::addColumn<int>("method");
         QTest::addColumn<int>("target");
+        QTest::addColumn<int>("camera");
         QTest::addColumn<int>("extracted");
+        QTest::addColumn<QString>("program");
         QTest::addColumn<bool>("detail_running");
         QTest::addColumn<QStringList>("expected");
         const QString refused = QStringLiteral("Can't finalize shot|");
@@ -951,25 +957,38 @@ private slots:
             "Finalize?|The current shot can't be finalized.\nThe following steps need to be "
             "completed before the shot can be finalized:\n- Details\n\nPlease complete the "
             "steps and click the Finalize button again.");
+        const QString waiting_for_two = refused
+            + "Can't finalize shot: Waiting for images from Dolmarin.\nPlease wait for all "
+              "remaining (2) images to finish background removal before trying again.";
         QTest::newRow("masking, 48 pictures, 23 extracted")
-            << 2 << 48 << 23 << false
+            << 2 << 48 << 0 << 23 << "as it comes" << false
             << QStringList { refused
                    + "Can't finalize shot: Waiting for images from Dolmarin.\nPlease wait for all "
                      "remaining (1) images to finish background removal before trying again." };
         QTest::newRow("masking, 48 pictures, 24 extracted")
-            << 2 << 48 << 24 << false << QStringList { missing };
+            << 2 << 48 << 0 << 24 << "as it comes" << false << QStringList { missing };
+        QTest::newRow("masking, all 48 in, 22 extracted, program idle")
+            << 2 << 48 << 48 << 22 << "answers" << false
+            << QStringList { refused
+                   + "Can't finalize shot: Dolmarin is not busy, but 2 images of this shot are not "
+                     "freed from their background.\nPlease free them in Dolmarin, then try again, "
+                     "or cancel the shot." };
+        QTest::newRow("masking, 46 of 48 in, 22 extracted, program idle")
+            << 2 << 48 << 46 << 22 << "answers" << false << QStringList { waiting_for_two };
+        QTest::newRow("masking, all 48 in, 22 extracted, program still starting")
+            << 2 << 48 << 48 << 22 << "starting" << false << QStringList { waiting_for_two };
         QTest::newRow("chroma keying, 48 pictures, 24 extracted")
-            << 3 << 48 << 24 << false
+            << 3 << 48 << 0 << 24 << "as it comes" << false
             << QStringList { refused
                    + "Can't finalize shot: Waiting for images from Fendrake.\nPlease wait for all "
                      "remaining (24) images to finish background removal before trying again." };
         QTest::newRow("no method, 5 pictures to come")
-            << 1 << 5 << 0 << false
+            << 1 << 5 << 0 << 0 << "as it comes" << false
             << QStringList { refused
                    + "Can't finalize shot: Waiting for images.\nPlease wait for all remaining "
                      "(5) images to finish transferring before trying again." };
         QTest::newRow("camera busy in detail mode")
-            << 1 << 0 << 0 << true
+            << 1 << 0 << 0 << 0 << "as it comes" << true
             << QStringList { refused
                    + "Can't finalize shot: A camera is taking photos.\nPlease wait for it to "
                      "finish and try again." };
@@ -979,12 +998,26 @@ private slots:
     {
         QFETCH(int, method);
         QFETCH(int, target);
+        QFETCH(int, camera);
         QFETCH(int, extracted);
+        QFETCH(QString, program);
         QFETCH(bool, detail_running);
         QFETCH(QStringList, expected);
         studio s;
         s.set(settings_keys::postprocessing_method, method);
+        // A program still starting opens its endpoint only once the test lets it, at the row's
+        // end however it ends, so that the studio's end does not wait for it.
+        const QString gate = s.dir.filePath(QStringLiteral("dolmarin may listen"));
+        if (program == QLatin1String("starting"))
+            s.tools.set_options(QStringLiteral("--listen-when \"%1\"").arg(gate));
+        const auto let_in = qScopeGuard([&gate] { QFile(gate).open(QIODevice::WriteOnly); });
         MainWindow& w = s.open({ { "enable_gphoto_support", true } });
+        if (program == QLatin1String("answers"))
+            QVERIFY(first_program_served(w.copier().tool_dolmarin(), s.tools.record("dolmarin")));
+        if (program == QLatin1String("starting")) {
+            QVERIFY(w.copier().background_removal_tool_launched());
+            QVERIFY(!w.copier().background_removal_tool_running());
+        }
         access::set_current_shot_type(w, shot_type::shot_360);
         access::detail_mode_active(w) = detail_running;
         access::cam_sequence_running(w) = detail_running;
@@ -992,6 +1025,7 @@ private slots:
             w.copier().start_signal_on_camera_image_count(unsigned(target));
             QTRY_COMPARE_WITH_TIMEOUT(w.copier().get_camera_count_target(), target, wait_ms);
         }
+        QVERIFY(add_files(s.path(path_type::temp_camera), numbered("c%1.jpg", camera)));
         QVERIFY(add_files(s.path(path_type::temp_extracted), numbered("e%1.png", extracted)));
         box_log boxes;
         boxes.answer = [](ov::message_box&) { return int(QMessageBox::No); };
@@ -1000,6 +1034,8 @@ private slots:
         QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
         QCOMPARE(access::detail_mode_active(w), detail_running);
         w.copier().stop_signal_on_camera_image_count();
+        if (program == QLatin1String("starting"))
+            QVERIFY(!w.copier().background_removal_tool_running());
     }
 
     // The masking tool's answer to whether it is busy that comes after half a second or after a

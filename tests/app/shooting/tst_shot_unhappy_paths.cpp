@@ -1929,21 +1929,27 @@ private slots:
     // taken, the operator presses 360 (as an earlier box said): the start is refused and changes
     // nothing of the shot under way; the program it starts anew is handed the pictures it had
     // not freed, the shot's turntable part completes, and its web spin follows by itself.
-    // Finalize misses nothing, and the table has turned once.
+    // Without the automatic mode the box asks the operator to free them in the program, which is
+    // handed nothing, and the shot completes once they are freed by hand. Finalize misses
+    // nothing, and the table has turned once.
     void a_refused_start_in_a_shot_keeps_the_shot_data()
     {
         QTest::addColumn<int>("how");
-        QTest::newRow("closed") << int(SIGTERM);
-        QTest::newRow("crashed") << int(SIGKILL);
+        QTest::addColumn<bool>("automatic");
+        QTest::newRow("closed") << int(SIGTERM) << true;
+        QTest::newRow("crashed") << int(SIGKILL) << true;
+        QTest::newRow("closed, freed by hand") << int(SIGTERM) << false;
     }
 
     void a_refused_start_in_a_shot_keeps_the_shot()
     {
         QFETCH(int, how);
+        QFETCH(bool, automatic);
         studio s;
-        MainWindow& w = open_with_masking_tool(s, true);
+        MainWindow& w = open_with_masking_tool(s, automatic);
         s.set(settings_keys::run_kv_automatically, true);
         const sim::record_file dolmarin = s.tools.record("dolmarin");
+        const QString camera = s.path(path_type::temp_camera);
         const QString extracted = s.path(path_type::temp_extracted);
         QSignalSpy exported(&w.copier(), &file_copier::korvelle_done);
 
@@ -1951,14 +1957,28 @@ private slots:
         const int shots = turntable.box.turntable().camera_shots();
         const int freed = a_360_whose_masking_tool_ends(w, s, how);
         QVERIFY(freed >= 0);
-        QStringList told { masking_tool_ended(4 - freed, true) };
+        QStringList told { masking_tool_ended(4 - freed, automatic) };
         QCOMPARE(boxes.shown, told);
 
         access::button_360_shot(w)->click();
-        told << not_ready_in_a_shot(4 - freed, true);
+        told << not_ready_in_a_shot(4 - freed, automatic);
         QCOMPARE(boxes.shown, told);
         QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
         QCOMPARE(turntable.box.turntable().camera_shots() - shots, 8);
+        if (!automatic) {
+            // Started anew, it is told its folders and nothing more.
+            QVERIFY(wait_for([&] {
+                const int sent = int(tool_test::requests_since_start(dolmarin).size());
+                return dolmarin.count_event("started") == 2 && sent >= 3
+                    && tool_test::replies_since_start(dolmarin) == sent;
+            }));
+            QCOMPARE(tool_test::names_of(tool_test::requests_since_start(dolmarin)),
+                QStringList({ "SetPath:ExportLocation", "LoadFiles", "DoAction:ActivateWindow" }));
+            QCOMPARE(image_count(extracted), freed);
+            QVERIFY(!access::part_360_complete(w));
+            QVERIFY(free_by_hand(pictures_in_order(camera), freed, 4, extracted));
+            access::dm_fk_action_done(w);
+        }
         QVERIFY(wait_for([&w] { return access::part_360_complete(w); }));
         QCOMPARE(image_count(extracted), 4);
         QVERIFY(wait_for([&] { return exported.count() == 1; }));
@@ -1979,7 +1999,8 @@ private slots:
     // The masking program ends in a shot; Finalize starts it anew, and it takes the pictures it
     // is handed but frees none (it does not know the save it is asked for), answering that it is
     // not busy. Finalize says so and what the operator can do, rather than asking to wait for
-    // good; a busy program is still waited for.
+    // good; a busy program is still waited for. The hand-over is the shot's own: the idle
+    // program of the next shot is not told that it was handed its pictures.
     void finalize_tells_a_masking_tool_that_frees_nothing_it_is_handed()
     {
         studio s;
@@ -2025,6 +2046,34 @@ private slots:
         press_finalize_until_done(w);
         QCOMPARE(access::current_shot_type(w), shot_type::none);
         QCOMPARE(image_count(s.path(path_type::originals)), 8);
+
+        // The next shot, out of the automatic mode: the program is handed nothing for it and
+        // frees none of its pictures. Finalize finds it idle and says so, without a hand-over
+        // that belonged to the shot before.
+        ov::button_dark* button = access::button_automatic_mode(w);
+        QVERIFY(button);
+        button->click();
+        QCOMPARE(button->text(), QStringLiteral("Start DM/FK Automatic Mode"));
+        QVERIFY(wait_for([&] {
+            return tool_test::replied_to(dolmarin, QStringLiteral("DoAction:DisableAutoMode"));
+        }));
+        ov::lineedit* product = access::edit_product_id(w);
+        product->setText(QStringLiteral("B-18"));
+        emit product->editingFinished();
+        const int shots = turntable.box.turntable().camera_shots();
+        access::button_360_shot(w)->click();
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        QVERIFY(finish_the_360(w, shots));
+        QCOMPARE(image_count(camera), 8);
+        boxes.shown.clear();
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown,
+            QStringList { QStringLiteral(
+                "Can't finalize shot|Can't finalize shot: Dolmarin is not busy, but 4 images of "
+                "this shot are not freed from their background.\nPlease free them in Dolmarin, "
+                "then try again, or cancel the shot.") });
+        QCOMPARE(image_count(extracted), 0);
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
     }
 
     // The masking program ends while a start waits for its answer to "IsBusy" (it answers only

@@ -17,6 +17,7 @@
 #include <QtWidgets/QApplication>
 
 #include <csignal>
+#include <iterator>
 #include <memory>
 
 using namespace tool_test;
@@ -89,6 +90,8 @@ private slots:
     void nothing_configured_sends_nothing();
     void start_sequence_data();
     void start_sequence();
+    void folder_commands_before_the_connection_data();
+    void folder_commands_before_the_connection();
     void brush_data();
     void brush();
     void default_brush_goes_with_the_copier();
@@ -173,6 +176,28 @@ void tst_background_removal::nothing_configured_sends_nothing()
     QVERIFY(shown.shown.isEmpty());
 }
 
+namespace {
+
+// The rows of start_sequence: a method, the folder set it is started for, and the tool and
+// folders that follow from them.
+struct start_sequence_row {
+    const char* name;
+    int method;
+    folder_set set;
+    const char* tool;
+    const char* camera_folder;
+    const char* export_folder;
+};
+
+const start_sequence_row start_sequence_rows[] = {
+    { "masking, regular", 2, folder_set::regular, "dolmarin", "TempCamera", "TempExtracted" },
+    { "masking, details", 4, folder_set::details, "dolmarin", "TempDetails",
+        "TempExtractedDetails" },
+    { "chroma keying, regular", 3, folder_set::regular, "fendrake", "TempCamera", "TempExtracted" },
+};
+
+} // namespace
+
 void tst_background_removal::start_sequence_data()
 {
     QTest::addColumn<int>("method");
@@ -180,15 +205,11 @@ void tst_background_removal::start_sequence_data()
     QTest::addColumn<QString>("tool");
     QTest::addColumn<QString>("camera_folder");
     QTest::addColumn<QString>("export_folder");
-    QTest::newRow("masking, regular") << 2 << folder_set::regular << "dolmarin"
-                                      << "TempCamera"
-                                      << "TempExtracted";
-    QTest::newRow("masking, details") << 4 << folder_set::details << "dolmarin"
-                                      << "TempDetails"
-                                      << "TempExtractedDetails";
-    QTest::newRow("chroma keying, regular") << 3 << folder_set::regular << "fendrake"
-                                            << "TempCamera"
-                                            << "TempExtracted";
+    for (const start_sequence_row& row : start_sequence_rows) {
+        QTest::newRow(row.name) << row.method << row.set << QString::fromLatin1(row.tool)
+                                << QString::fromLatin1(row.camera_folder)
+                                << QString::fromLatin1(row.export_folder);
+    }
 }
 
 void tst_background_removal::start_sequence()
@@ -241,16 +262,18 @@ void tst_background_removal::start_sequence()
     QTRY_VERIFY_WITH_TIMEOUT(
         replied_to(record, QStringLiteral("DoAction:EnableAutoMode")), wait_ms);
 
-    // A picture arriving in the camera folder comes back as an "ImageSaved" report. Waited for
-    // half the test's limit: a report that does not come fails as such, with what the tool made
-    // of the picture, instead of running into the limit without a word.
+    // A picture arriving in the camera folder comes back as an "ImageSaved" report. Each row
+    // waits for it its share of half the test function's limit, which QtTest's watchdog counts
+    // across the rows: a report that does not come fails as such, with what the tool made of
+    // the picture, in every row, instead of running into the watchdog without a word.
+    const int row_wait_ms = wait_ms / 2 / int(std::size(start_sequence_rows));
     const QString picture = camera + QStringLiteral("/capt0000001.jpg");
     QVERIFY(write_picture(picture));
-    const bool saved = done.wait(wait_ms / 2);
+    const bool saved = done.wait(row_wait_ms);
     QVERIFY2(saved,
         qPrintable(QStringLiteral("no \"ImageSaved\" from %1 for %2 within %3 ms; its record: %4")
                        .arg(tool, picture)
-                       .arg(wait_ms / 2)
+                       .arg(row_wait_ms)
                        .arg(record_summary(record))));
     QVERIFY(QFileInfo::exists(extracted + QStringLiteral("/capt0000001.png")));
 
@@ -265,6 +288,66 @@ void tst_background_removal::start_sequence()
         QStringList({ "DoAction:DisableAutoMode", "DoAction:RefreshNewcomer", "SaveBrush",
             "DoAction:Quit" }));
     QVERIFY(requests(record)[6].arguments.isEmpty());
+}
+
+// The commands that point the tool at a folder set, given while its program does not run (a
+// detail mode entered, a shot started after the operator closed it): the program is started,
+// and the folders go with its connection's setup, once. Queued as well, they would reach it a
+// second time behind the setup.
+void tst_background_removal::folder_commands_before_the_connection_data()
+{
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<folder_set>("set");
+    QTest::addColumn<QString>("camera_folder");
+    QTest::addColumn<QString>("export_folder");
+    QTest::newRow("export location, regular")
+        << QStringList { "export location" } << folder_set::regular << "TempCamera"
+        << "TempExtracted";
+    QTest::newRow("clear images, regular")
+        << QStringList { "clear images" } << folder_set::regular << "TempCamera"
+        << "TempExtracted";
+    QTest::newRow("both, details")
+        << QStringList { "clear images", "export location" } << folder_set::details << "TempDetails"
+        << "TempExtractedDetails";
+}
+
+void tst_background_removal::folder_commands_before_the_connection()
+{
+    QFETCH(QStringList, calls);
+    QFETCH(folder_set, set);
+    QFETCH(QString, camera_folder);
+    QFETCH(QString, export_folder);
+    bundled_tools tools;
+    bundled_tools::configure();
+    application_config::instance()->enable_detail_shot = true;
+    set_methods(4, 4);
+    auto copier = make_copier(tools.lookup());
+    const sim::record_file record = tools.record(QStringLiteral("dolmarin"));
+    QVERIFY(!copier->background_removal_tool_launched());
+
+    for (const QString& call : qAsConst(calls)) {
+        if (call == QLatin1String("export location"))
+            copier->background_removal_tool_set_export_location(set);
+        else
+            copier->background_removal_tool_clear_images(set);
+    }
+    QVERIFY2(copier->background_removal_tool_launched(),
+        "the program was not started by the folder commands");
+    // Asked after its setup: the tool answers in turn, so whatever else it was sent before has
+    // reached it by then.
+    QTRY_VERIFY_WITH_TIMEOUT(copier->background_removal_tool_running(), wait_ms);
+    QVERIFY(copier->background_removal_tool_responds());
+    const QList<request> sent = requests(record);
+    QCOMPARE(commands(sent),
+        QStringList({ "SetPath:ExportLocation", "LoadFiles", "DoAction:ActivateWindow", "Query" }));
+    QCOMPARE(sent[0].arguments,
+        QVariantMap({ { "Name", "ExportLocation" },
+            { "Value", workspace + QLatin1Char('/') + export_folder } }));
+    const QString camera = workspace + QLatin1Char('/') + camera_folder;
+    QCOMPARE(sent[1].arguments,
+        QVariantMap({ { "Photo", camera + QStringLiteral("/no_image.jpg") },
+            { "Mask", camera + QStringLiteral("/no_mask.jpg") } }));
+    copier->shutdown();
 }
 
 void tst_background_removal::brush_data()

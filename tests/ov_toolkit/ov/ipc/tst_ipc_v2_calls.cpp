@@ -470,9 +470,14 @@ void tst_ipc_v2_calls::reply_without_peer_is_dropped()
 
 // A peer that closes the connection (a program that ended) answers nothing more: every call
 // waiting for a reply fails at once with connection_closed, a synchronous call returns without
-// waiting out its time-out, and nothing stays pending.
+// waiting out its time-out, and nothing stays pending. The waits are given limits of hours and
+// the peer never answers them: only the connection's end can end them within the test's own
+// bound, at which a wait still under way is given up and fails as such.
 void tst_ipc_v2_calls::a_closed_connection_ends_the_waits_for_its_replies()
 {
+    const int hours = 3 * 60 * 60 * 1000;
+    // Half the test's limit, so that the failure comes before the test function's watchdog.
+    const int bound_ms = wait_ms / 2;
     pair_fixture pair;
     QVERIFY(pair.start());
     pair.server.register_command(QStringLiteral("Leave"), [&pair](QVariantMap) {
@@ -484,16 +489,25 @@ void tst_ipc_v2_calls::a_closed_connection_ends_the_waits_for_its_replies()
     QSignalSpy finished(waiting, &ov::ipc_v2_response::finished);
     pair.client.call_async_void(QStringLiteral("Unknown"), {});
     QCOMPARE(pair.client.pending_count(), 2);
+    bool given_up = false;
+    QTimer bound;
+    bound.setSingleShot(true);
+    connect(&bound, &QTimer::timeout, waiting, [&given_up, waiting] {
+        given_up = true;
+        waiting->abort();
+    });
 
+    // The peer closes the connection while the call is waited for.
     QTest::ignoreMessage(
         QtWarningMsg, QRegularExpression(QStringLiteral("^<server>: No peer connected")));
-    // Had the wait run into its time-out, the call would say so instead.
-    QTest::ignoreMessage(QtDebugMsg,
-        QRegularExpression(
-            QStringLiteral("Command 'Leave' \\(\\d+\\) got no reply: the connection closed")));
-    bool answered = true;
-    QCOMPARE(pair.client.call_sync(QStringLiteral("Leave"), {}, 60000, &answered), QVariant());
-    QVERIFY(!answered);
+    pair.client.call_async_void(QStringLiteral("Leave"), {});
+    bound.start(bound_ms);
+    const bool answered_async = waiting->await(hours);
+    QVERIFY2(!given_up,
+        qPrintable(QStringLiteral("the wait for a reply was still under way %1 ms after its "
+                                  "connection was closed")
+                       .arg(bound_ms)));
+    QVERIFY(!answered_async);
     QVERIFY(!pair.client.is_connected());
     QCOMPARE(error.count(), 1);
     QCOMPARE(error.first().first().value<ov::ipc_v2_error>(), ov::ipc_v2_error::connection_closed);
@@ -502,10 +516,26 @@ void tst_ipc_v2_calls::a_closed_connection_ends_the_waits_for_its_replies()
     QVERIFY(waiting->closed_before_reply());
     QVERIFY(!waiting->is_ready());
     // Failed, and waited for no more: a later wait on it returns at once.
-    QVERIFY(!waiting->await(60000));
+    QVERIFY(!waiting->await(hours));
+    QVERIFY(!given_up);
     QCOMPARE(error.count(), 1);
     QCOMPARE(pair.client.pending_count(), 0);
+    bound.stop();
     delete waiting;
+
+    // A synchronous call whose peer closes the connection returns unanswered, saying why.
+    QVERIFY(pair.connect_client(pair.client));
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QStringLiteral("^<server>: No peer connected")));
+    // Had the wait run into its time-out, the call would say so instead.
+    QTest::ignoreMessage(QtDebugMsg,
+        QRegularExpression(
+            QStringLiteral("Command 'Leave' \\(\\d+\\) got no reply: the connection closed")));
+    bool answered = true;
+    QCOMPARE(pair.client.call_sync(QStringLiteral("Leave"), {}, bound_ms, &answered), QVariant());
+    QVERIFY(!answered);
+    QVERIFY(!pair.client.is_connected());
+    QCOMPARE(pair.client.pending_count(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_ipc_v2_calls)

@@ -65,6 +65,29 @@ std::shared_ptr<amazon_s3_upload_package> package_of(const QString& root, const 
     return package;
 }
 
+// The queue's tick on the test's call: the provider's own is a day apart.
+class manual_provider : public amazon_s3_upload_provider {
+public:
+    manual_provider()
+        : amazon_s3_upload_provider(config)
+    {
+        upload_timer.setInterval(24 * 3600 * 1000);
+    }
+    void tick() { on_upload_timer_tick(); }
+};
+
+// The paths the files of the uploads were put at, each as often as it reached the peer.
+QStringList put_paths(const http_test_proxy& proxy)
+{
+    QStringList paths;
+    for (const auto& request : proxy.requests()) {
+        if (request.method == "PUT")
+            paths << QString::fromLatin1(request.path);
+    }
+    paths.sort();
+    return paths;
+}
+
 } // namespace
 
 class tst_amazon_s3_upload_provider : public QObject {
@@ -79,7 +102,7 @@ private slots:
     {
         QVERIFY(scratch.isValid());
         QVERIFY2(s3rver.start_s3rver(
-                     scratch.filePath("s3rver"), { "queue", "swap", "restored", "secret" }),
+                     scratch.filePath("s3rver"), { "queue", "swap", "restored", "secret", "held" }),
             qPrintable(s3rver.error()));
     }
 
@@ -95,6 +118,9 @@ private slots:
     void package_without_credentials_fails();
     void foreign_front_package_is_an_error();
     void pause_and_resume();
+    void a_resume_before_the_start_leaves_the_package_to_the_tick();
+    void a_held_package_that_sends_goes_on_first_in_the_queue();
+    void a_package_started_anew_after_a_resume_waits_for_its_hold();
     void new_keys_while_a_package_runs();
     void restored_packages_upload_after_enable();
     void secret_key_stays_out_of_logs_and_state_files();
@@ -431,6 +457,119 @@ void tst_amazon_s3_upload_provider::pause_and_resume()
     QTRY_VERIFY_WITH_TIMEOUT(package->is_started(), test_support::event_wait_ms());
     provider.disable();
     QCOMPARE(provider.get_state(), upload_provider_state::disabled);
+}
+
+// The queue paused and resumed before its tick started the front package: the resume leaves
+// that package to the tick. Sent by the resume, it would be under way before the queue started
+// it (without the clients the tick lends it), and the start would put its files from the first
+// again while one of them is on its way.
+void tst_amazon_s3_upload_provider::a_resume_before_the_start_leaves_the_package_to_the_tick()
+{
+    const QString root = scratch.filePath("held/resumed");
+    s3_test::write_file(root + "/a.jpg", 1000, 9);
+    s3_test::write_file(root + "/b.jpg", 1000, 10);
+    http_test_proxy proxy(s3rver.port());
+    QVERIFY(proxy.listen());
+    manual_provider provider;
+    settings_file store;
+    store.s3_peer(proxy.endpoint(), "held");
+    provider.set_parameters(store.settings);
+    provider.enable();
+    auto package = package_of(root, "resumed");
+    QVERIFY(provider.enqueue_package(package));
+
+    provider.pause();
+    provider.resume();
+    QVERIFY(!package->is_started());
+    QVERIFY(!package->transfer_under_way());
+    QCOMPARE(package->get_state(), upload_package_state::waiting);
+    provider.tick();
+    QVERIFY(package->is_started());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        package->get_state(), upload_package_state::done, test_support::event_wait_ms());
+    QCOMPARE(put_paths(proxy), QStringList({ "/held/resumed/a.jpg", "/held/resumed/b.jpg" }));
+}
+
+// The end of a shot that cannot be completed holds back the packages of its product while the
+// first of them sends. That one goes on, and stays first in the queue: the package behind it is
+// not started beside it, and starts once it is done. Back in the queue at the hold's end, the
+// finished package would stand first for good, and nothing after it would start.
+void tst_amazon_s3_upload_provider::a_held_package_that_sends_goes_on_first_in_the_queue()
+{
+    const QString root = scratch.filePath("held");
+    s3_test::write_file(root + "/one/a.jpg", 1000, 11);
+    s3_test::write_file(root + "/one/b.jpg", 1000, 12);
+    s3_test::write_file(root + "/two/c.jpg", 1000, 13);
+    http_test_proxy proxy(s3rver.port());
+    QVERIFY(proxy.listen());
+    proxy.hold(true);
+    manual_provider provider;
+    settings_file store;
+    store.s3_peer(proxy.endpoint(), "held");
+    provider.set_parameters(store.settings);
+    provider.enable();
+    auto sending = package_of(root + "/one", "one");
+    auto next = package_of(root + "/two", "two");
+    QVERIFY(provider.enqueue_package(sending));
+    QVERIFY(provider.enqueue_package(next));
+    provider.tick();
+    QVERIFY(sending->is_started());
+    // Its first put is on its way; the answer waits in the proxy.
+    QTRY_COMPARE_WITH_TIMEOUT(proxy.requests().size(), 1, test_support::event_wait_ms());
+
+    std::shared_ptr<void> hold = provider.hold_packages({ sending });
+    QVERIFY(provider.is_held(sending.get()));
+    QCOMPARE(provider.get_pending().size(), std::size_t(2));
+    QCOMPARE(provider.get_pending().front(), std::shared_ptr<ov::upload_package>(sending));
+    provider.tick();
+    QVERIFY(!next->is_started());
+
+    proxy.hold(false);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        sending->get_state(), upload_package_state::done, test_support::event_wait_ms());
+    hold.reset();
+    provider.tick();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        next->get_state(), upload_package_state::done, test_support::event_wait_ms());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        provider.get_state(), upload_provider_state::ready, test_support::event_wait_ms());
+    QVERIFY(provider.get_pending().empty());
+    QCOMPARE(provider.get_completed().size(), std::size_t(2));
+    QCOMPARE(
+        put_paths(proxy), QStringList({ "/held/one/a.jpg", "/held/one/b.jpg", "/held/two/c.jpg" }));
+}
+
+// A front package that cannot resume (it has lost its parameters) is started anew by the next
+// tick: stopped, it counts as not started. Held back then (the end of a shot of its product
+// cannot be completed), the next tick does not start it, and once the hold ends it is started
+// again.
+void tst_amazon_s3_upload_provider::a_package_started_anew_after_a_resume_waits_for_its_hold()
+{
+    const QString root = scratch.filePath("held/anew");
+    s3_test::write_file(root + "/a.jpg", 10, 14);
+    manual_provider provider;
+    settings_file store;
+    store.s3_peer(s3rver.endpoint(), "held");
+    provider.set_parameters(store.settings);
+    provider.enable();
+    auto package = package_of(root, "anew");
+    QVERIFY(provider.enqueue_package(package));
+    package->set_params(QVariantMap());
+    provider.tick();
+    QVERIFY(package->is_started());
+    provider.pause();
+    provider.resume();
+    QVERIFY(!package->is_started());
+
+    std::shared_ptr<void> hold = provider.hold_packages({ package });
+    provider.tick();
+    QVERIFY(!package->is_started());
+    QVERIFY(provider.get_pending().empty());
+    hold.reset();
+    QCOMPARE(provider.get_pending().size(), std::size_t(1));
+    provider.tick();
+    QVERIFY(package->is_started());
+    provider.disable();
 }
 
 // The package that runs keeps the clients it was lent; the next one gets the new ones.
