@@ -318,6 +318,30 @@ void MainWindow::run_finalize()
     last_brush_preset_id_ = 0;
 }
 
+bool MainWindow::finalize_completes_interrupted_end()
+{
+    // Inside an end of a shot that waits in an event loop its own resumption has run, or runs.
+    if (end_of_shot_running_
+        || !QFileInfo::exists(finalisation_journal::path_in(copier_.get_workspace_dir())))
+        return false;
+    for (const path_type type : file_copier::tmp_types) {
+        if (!copier_.shot_files(type).empty())
+            return false;
+    }
+    // As at the start of run_finalize, so that the database's complaints and the kinds the
+    // queue refused are told once the completion is over, after its own box.
+    end_of_shot_running_ = true;
+    const std::shared_ptr<void> over(nullptr, [this](void*) {
+        end_of_shot_running_ = false;
+        show_database_failures();
+    });
+    bool told = false;
+    resuming_from_finalize_ = true;
+    resume_end_of_shot(false, &told);
+    resuming_from_finalize_ = false;
+    return told;
+}
+
 std::optional<std::vector<MainWindow::upload_part>> MainWindow::upload_parts()
 {
     const std::shared_ptr<application_config> config = application_config::instance();
@@ -833,8 +857,10 @@ void MainWindow::record_shot(const QString& shot_name)
         database_.add_shot(shot_name);
 }
 
-MainWindow::resumption MainWindow::resume_end_of_shot(bool at_program_start)
+MainWindow::resumption MainWindow::resume_end_of_shot(bool at_program_start, bool* told)
 {
+    if (told)
+        *told = false;
     if (end_of_shot_running_ && !resuming_from_finalize_)
         return resumption::none;
     const bool was_running = end_of_shot_running_;
@@ -1045,6 +1071,8 @@ MainWindow::resumption MainWindow::resume_end_of_shot(bool at_program_start)
         text += QStringLiteral("\n\n")
             + file_copier::describe_missing_metadata(without_metadata, causes);
     }
+    if (told)
+        *told = !text.isEmpty();
     if (!text.isEmpty()) {
         // Pictures without their metadata, and a journal behind, make it a warning.
         if (outcome == resumption::completed && without_metadata.isEmpty() && !journal_behind)
