@@ -320,25 +320,19 @@ void MainWindow::run_finalize()
 
 bool MainWindow::finalize_completes_interrupted_end()
 {
-    // Inside an end of a shot that waits in an event loop its own resumption has run, or runs.
-    if (end_of_shot_running_
-        || !QFileInfo::exists(finalisation_journal::path_in(copier_.get_workspace_dir())))
+    if (!QFileInfo::exists(finalisation_journal::path_in(copier_.get_workspace_dir())))
         return false;
     for (const path_type type : file_copier::tmp_types) {
         if (!copier_.shot_files(type).empty())
             return false;
     }
-    // As at the start of run_finalize, so that the database's complaints and the kinds the
-    // queue refused are told once the completion is over, after its own box.
-    end_of_shot_running_ = true;
-    const std::shared_ptr<void> over(nullptr, [this](void*) {
-        end_of_shot_running_ = false;
-        show_database_failures();
-    });
+    // Without run_finalize's mark of its own resumption (resuming_from_finalize_): a press
+    // handled while an end of a shot waits in an event loop finds that end's journal, which is
+    // no interrupted one, and the resumption refuses it. Otherwise the resumption marks itself as
+    // an end of a shot, and tells what the database and the queue refused once it is over, after
+    // its own box, as inside run_finalize.
     bool told = false;
-    resuming_from_finalize_ = true;
     resume_end_of_shot(false, &told);
-    resuming_from_finalize_ = false;
     return told;
 }
 

@@ -1300,6 +1300,44 @@ private slots:
         QCOMPARE(sums(originals).keys(), names);
     }
 
+    // A journal left behind only because the workspace would not let it go (it turned read-only
+    // once the shot was recorded) holds nothing to complete: Finalize goes over it, has nothing
+    // to tell of it, and finds nothing to finalize, rather than saying nothing at all; once the
+    // workspace is writable again the journal goes.
+    void a_journal_with_nothing_left_is_nothing_to_finalize()
+    {
+        studio s;
+        prepare(s, false);
+        test_support::small_disk disk(s.workspace, 1024 * 1024);
+        if (!disk.mounted())
+            QSKIP("this machine allows no mounts");
+        MainWindow& w = open(s, "V");
+        QCOMPARE(write_files(s.path(path_type::temp_camera), "IMG_%1.JPG", 3, "V").size(), 3);
+        const QString journal = s.workspace + "/.finalisation-journal";
+        std::atomic<bool> turned { false };
+        finalisation_journal::set_step_hook([&](const QString& step) {
+            if (step == QLatin1String("recorded"))
+                turned = disk.set_read_only(true);
+        });
+        box_log boxes;
+        answer_yes(boxes);
+        press_finalize(w);
+        finalisation_journal::set_step_hook({});
+        QVERIFY(turned);
+        QVERIFY(QFileInfo::exists(journal));
+        QCOMPARE(package_files(w, "Originals for P/V"), finalised_names("V", 3, "JPG"));
+
+        for (const bool writable : { false, true }) {
+            if (writable)
+                QVERIFY(disk.set_read_only(false));
+            boxes.shown.clear();
+            access::button_finalize(w)->click();
+            QCOMPARE(titles_besides_finalize(boxes), QStringList { "Nothing to finalize" });
+            QCOMPARE(int(w.upload_provider()->get_packages().size()), 1);
+            QCOMPARE(QFileInfo::exists(journal), !writable);
+        }
+    }
+
     // The end of a shot writes its journal before it moves and tags the pictures, and waits in
     // event loops meanwhile: a Finalize press handled in one of them (posted by another handler)
     // does not take that journal for one cut short and complete it inside the running end. The
