@@ -232,6 +232,10 @@ private:
     bool background_removal_tool_lets(const QString& title, const QString& busy_text,
         bool busy_warning = false, bool tell = true);
     void run_finalize();
+    // Finalize pressed while no picture of a shot is in the temporary folders, with the journal
+    // of an end of a shot cut short in the workspace: completes that end as run_finalize does
+    // before it finalises anything. True when the operator has been told what became of it.
+    bool finalize_completes_interrupted_end();
     // One kind of results of a shot that goes to the upload queue as a package: in the
     // operator's words, as the journal keeps it (the packet type or view, in no language), the
     // folder its package carries, and how a new, empty package of it is made (`again`: the
@@ -306,8 +310,9 @@ private:
     // The end of a shot that was cut short (a crash or kill, a full disk, a folder it could not
     // write): its journal's moves, metadata, uploads and record, done now under the shot's own
     // names. At program start (`at_program_start`: the pictures left over are counted after it
-    // and told in the same box), at a shot's start and at Finalize; the operator is told once.
-    resumption resume_end_of_shot(bool at_program_start = false);
+    // and told in the same box), at a shot's start and at Finalize; the operator is told once,
+    // and `told` says whether a box did.
+    resumption resume_end_of_shot(bool at_program_start = false, bool* told = nullptr);
     // The finished shot in the project database, when the profile checks for repeated shots.
     void record_shot(const QString& shot_name);
     // Failed project-database writes reach the operator: one box per burst of failures.

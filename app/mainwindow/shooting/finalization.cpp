@@ -318,6 +318,24 @@ void MainWindow::run_finalize()
     last_brush_preset_id_ = 0;
 }
 
+bool MainWindow::finalize_completes_interrupted_end()
+{
+    if (!QFileInfo::exists(finalisation_journal::path_in(copier_.get_workspace_dir())))
+        return false;
+    for (const path_type type : file_copier::tmp_types) {
+        if (!copier_.shot_files(type).empty())
+            return false;
+    }
+    // Without run_finalize's mark of its own resumption (resuming_from_finalize_): a press
+    // handled while an end of a shot waits in an event loop finds that end's journal, which is
+    // no interrupted one, and the resumption refuses it. Otherwise the resumption marks itself as
+    // an end of a shot, and tells what the database and the queue refused once it is over, after
+    // its own box, as inside run_finalize.
+    bool told = false;
+    resume_end_of_shot(false, &told);
+    return told;
+}
+
 std::optional<std::vector<MainWindow::upload_part>> MainWindow::upload_parts()
 {
     const std::shared_ptr<application_config> config = application_config::instance();
@@ -833,8 +851,10 @@ void MainWindow::record_shot(const QString& shot_name)
         database_.add_shot(shot_name);
 }
 
-MainWindow::resumption MainWindow::resume_end_of_shot(bool at_program_start)
+MainWindow::resumption MainWindow::resume_end_of_shot(bool at_program_start, bool* told)
 {
+    if (told)
+        *told = false;
     if (end_of_shot_running_ && !resuming_from_finalize_)
         return resumption::none;
     const bool was_running = end_of_shot_running_;
@@ -1045,6 +1065,8 @@ MainWindow::resumption MainWindow::resume_end_of_shot(bool at_program_start)
         text += QStringLiteral("\n\n")
             + file_copier::describe_missing_metadata(without_metadata, causes);
     }
+    if (told)
+        *told = !text.isEmpty();
     if (!text.isEmpty()) {
         // Pictures without their metadata, and a journal behind, make it a warning.
         if (outcome == resumption::completed && without_metadata.isEmpty() && !journal_behind)

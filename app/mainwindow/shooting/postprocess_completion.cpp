@@ -147,6 +147,13 @@ bool MainWindow::background_removal_tool_lets(
 
 void MainWindow::on_button_finalize_clicked()
 {
+    // The boxes of an end of a shot cut short promise its completion at Finalize. Without a
+    // picture of a shot in the temporary folders the completion is all this press does: the
+    // checks below are those of a shot's pictures, and the parts of a shot that has ended are no
+    // question. With pictures, run_finalize completes it before it finalises them.
+    if (finalize_completes_interrupted_end())
+        return;
+
     const std::shared_ptr<application_config> config = application_config::instance();
     // The shot's own method, as its plan holds it.
     const shot_plan plan = shot_.plan_in_force();

@@ -18,6 +18,7 @@
 #include <QtCore/QThread>
 #include <QtGui/QImage>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -95,6 +96,18 @@ QStringList titles_besides_finalize(const box_log& boxes)
     QStringList titles = boxes.titles();
     titles.removeAll(QStringLiteral("Finalize?"));
     return titles;
+}
+
+// Whether a box of each of `expected` ("title|words") was shown: one of that title that holds
+// the words.
+bool all_told(const box_log& boxes, const QStringList& expected)
+{
+    return std::all_of(expected.begin(), expected.end(), [&boxes](const QString& box) {
+        const QString title = box.section('|', 0, 0) + '|';
+        const QString words = box.section('|', 1);
+        return std::any_of(boxes.shown.begin(), boxes.shown.end(),
+            [&](const QString& line) { return line.startsWith(title) && line.contains(words); });
+    });
 }
 
 // The system's words for an error code, as the program's boxes show them.
@@ -1062,6 +1075,309 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(after_start, wait_ms);
         QCOMPARE(boxes.shown, QStringList());
         QCOMPARE(int(w->upload_provider()->get_packages().size()), 2);
+    }
+
+    // An end of a shot that a fault cut short once every picture was in place, whose boxes
+    // promise its completion at Finalize: ExifTool that fails on one picture, a full workspace
+    // disk, an upload queue whose folder is full or read-only. A press while the fault lasts
+    // tells why it still cannot be completed; the press once the fault is gone completes it:
+    // the metadata in, each kind queued once, the journal gone. Neither asks for the parts of
+    // the shot that has ended nor finds nothing to finalize; only the press after that, with no
+    // interrupted end and no picture left, does. Pressed after the shot's end, and while a new
+    // shot is under way that has no picture yet: it stays under way.
+    void finalize_completes_an_interrupted_end_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("under_way");
+        // Boxes as "title|words": at the shot's own Finalize, at the press while the fault
+        // lasts; and the words of the completion's box.
+        QTest::addColumn<QStringList>("at_shot");
+        QTest::addColumn<QStringList>("while_faulty");
+        QTest::addColumn<QStringList>("completed");
+        const QString done
+            = "The finalisation of P / V was interrupted. It has been completed now.";
+        const QString queued = "The shot's uploads have been queued.";
+        const QString not_completed = "Interrupted finalisation not completed|";
+        const QString waiting = not_completed + "not queued for upload yet:\nOriginals";
+        for (const bool under_way : { false, true }) {
+            QTest::addRow("ExifTool fails on one picture%s", under_way ? ", a shot under way" : "")
+                << "exiftool" << under_way << QStringList { "Metadata missing|into 1 picture(s)" }
+                << QStringList { "Metadata missing|Reason: ExifTool did not write it" }
+                << QStringList { done, "1 picture(s) got the shot's metadata now.", queued };
+        }
+        for (const QString& disk : { QStringLiteral("tmpfs"), QStringLiteral("limit") }) {
+            const QString cause = system_cause(disk == "tmpfs" ? ENOSPC : EFBIG);
+            const QString shown = disk == "tmpfs" ? "full tmpfs" : "file-size limit";
+            QTest::addRow("workspace disk full, %s", qPrintable(shown))
+                << "workspace " + disk << false
+                << QStringList { "Metadata missing|into 4 picture(s)",
+                       "Uploads not queued|(" + cause + ")" }
+                << QStringList { not_completed + "(" + cause + ")", waiting,
+                       not_completed + "Reason: " + cause }
+                << QStringList { done, "4 picture(s) got the shot's metadata now.", queued };
+            QTest::addRow("upload queue's folder full, %s", qPrintable(shown))
+                << "uploads " + disk << false << QStringList { "Uploads not queued|Originals" }
+                << QStringList { waiting, "Upload queue not saved|" + cause }
+                << QStringList { done, queued };
+        }
+        QTest::addRow("upload queue's folder read-only, tmpfs")
+            << "uploads read-only" << false << QStringList { "Uploads not queued|Originals" }
+            << QStringList { waiting, "Upload queue not saved|" + system_cause(EROFS) }
+            << QStringList { done, queued };
+    }
+
+    void finalize_completes_an_interrupted_end()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, under_way);
+        QFETCH(QStringList, at_shot);
+        QFETCH(QStringList, while_faulty);
+        QFETCH(QStringList, completed);
+        studio s;
+        const bool metadata = !fault.startsWith("uploads");
+        prepare(s, metadata);
+        std::unique_ptr<test_support::small_disk> small;
+        if (!fault.endsWith("limit") && fault != "exiftool") {
+            // The project database beside the queue's folder, which it holds open for writing,
+            // would keep the whole app-data folder from turning read-only: the queue's own
+            // folder is a disk of its own then.
+            const QString data = s.dir.filePath("data");
+            const QString folder = fault.startsWith("workspace") ? s.workspace
+                : fault == "uploads read-only"
+                ? QStringLiteral("%1/%2/%3/amazon-s3")
+                      .arg(data, QCoreApplication::organizationName(),
+                          QCoreApplication::applicationName())
+                : data;
+            small = std::make_unique<test_support::small_disk>(folder, 1024 * 1024);
+            if (!small->mounted())
+                QSKIP("this machine allows no mounts; the file-size limit rows cover it");
+        }
+        MainWindow* w = &open(s, "V");
+        const QString camera = s.path(path_type::temp_camera);
+        const QString originals = s.path(path_type::originals);
+        const QString journal = s.workspace + "/.finalisation-journal";
+        QVERIFY(add_pictures(camera, 4, 1, "IMG_%1.JPG"));
+        const QStringList names = finalised_names("V", 4, "JPG");
+
+        // The fault, as it comes and goes. ExifTool started before a file-size limit is not
+        // bound by it, nor one started under it after: it is started again.
+        std::unique_ptr<test_support::file_size_limit> limit;
+        std::atomic<bool> began { true };
+        const auto begin_fault = [&] {
+            if (fault == "exiftool") {
+                QSettings().setValue(ov::exiftool::script_path_key, s.dir.filePath("no-exiftool"));
+                kill_exiftool();
+            } else if (fault == "uploads read-only") {
+                began = small->set_read_only(true);
+            } else if (small) {
+                began = small->fill();
+            } else {
+                limit = std::make_unique<test_support::file_size_limit>(metadata ? 64 : 100);
+                if (metadata)
+                    kill_exiftool();
+            }
+        };
+        const auto end_fault = [&] {
+            if (fault == "exiftool") {
+                QSettings().remove(ov::exiftool::script_path_key);
+            } else if (fault == "uploads read-only") {
+                began = small->set_read_only(false);
+            } else if (small) {
+                small->free_space();
+            } else {
+                limit.reset();
+                if (metadata)
+                    kill_exiftool();
+            }
+        };
+        const auto press = [&] {
+            if (under_way)
+                press_finalize(*w);
+            else
+                access::button_finalize(*w)->click();
+        };
+        // The shot's own Finalize: every picture moves, the fault keeps the rest of its end.
+        box_log boxes;
+        answer_yes(boxes);
+        if (fault == "exiftool") {
+            finalisation_journal::set_step_hook([&](const QString& step) {
+                if (step == QLatin1String("tagged 1"))
+                    begin_fault();
+                else if (step == QLatin1String("tagged 2"))
+                    end_fault();
+            });
+        } else if (fault.startsWith("workspace")) {
+            finalisation_journal::set_step_hook([&](const QString& step) {
+                if (step == QLatin1String("moved 4"))
+                    begin_fault();
+            });
+        } else if (fault == "uploads limit") {
+            // The limit holds for the workspace as well: it comes once the upload group is saved.
+            finalisation_journal::set_step_hook([&](const QString& step) {
+                if (step == QLatin1String("uploads planned"))
+                    begin_fault();
+            });
+        } else {
+            begin_fault();
+        }
+        press_finalize(*w);
+        finalisation_journal::set_step_hook({});
+        if (fault != "exiftool")
+            end_fault();
+        QVERIFY(began);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            all_told(boxes, at_shot), qPrintable(boxes.shown.join('\n')), wait_ms);
+        QCOMPARE(sums(originals).keys(), names);
+        QCOMPARE(sums(camera).size(), 0);
+        QVERIFY(QFileInfo::exists(journal));
+        QCOMPARE(access::current_shot_type(*w), shot_type::none);
+        QStringList untagged;
+        for (const QString& name : names) {
+            if (exif_tag(originals + "/" + name, "UserComment").isEmpty())
+                untagged << name;
+        }
+        // The queue's rows write no metadata at all.
+        QCOMPARE(untagged.size(), fault == "exiftool" ? 1 : 4);
+        const int queued_at_shot = count_packages(*w, "Originals for P/V");
+        QCOMPARE(queued_at_shot, fault == "exiftool" ? 1 : 0);
+        QCOMPARE(int(w->upload_provider()->get_packages().size()), queued_at_shot);
+        const QMap<QString, QByteArray> finalised = sums(originals);
+
+        // Pressed while the fault lasts: told why, nothing queued.
+        boxes.shown.clear();
+        begin_fault();
+        press();
+        end_fault();
+        QVERIFY(began);
+        QVERIFY2(!boxes.titles().contains("Finalize?"), qPrintable(boxes.shown.join('\n')));
+        QVERIFY2(
+            !boxes.titles().contains("Nothing to finalize"), qPrintable(boxes.shown.join('\n')));
+        // The queue tells of the state it could not save once the event loop runs again.
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            all_told(boxes, while_faulty), qPrintable(boxes.shown.join('\n')), wait_ms);
+        QCOMPARE(int(w->upload_provider()->get_packages().size()), queued_at_shot);
+        QCOMPARE(sums(originals), finalised);
+        QVERIFY(QFileInfo::exists(journal));
+
+        // The fault gone: completed, each kind queued once, the shot under way still so.
+        boxes.shown.clear();
+        press();
+        bool after_press = false;
+        QTimer::singleShot(0, w, [&after_press] { after_press = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(after_press, wait_ms);
+        QCOMPARE(boxes.titles(), QStringList { "Interrupted finalisation completed" });
+        for (const QString& words : completed)
+            QVERIFY2(boxes.shown.first().contains(words), qPrintable(boxes.shown.first()));
+        QVERIFY(!QFileInfo::exists(journal));
+        QCOMPARE(access::current_shot_type(*w), under_way ? shot_type::shot_360 : shot_type::none);
+        QCOMPARE(sums(originals).keys(), names);
+        QCOMPARE(sums(camera).size(), 0);
+        if (metadata) {
+            for (const QString& name : names)
+                QCOMPARE(exif_tag(originals + "/" + name, "UserComment"), QStringLiteral("P V"));
+        } else {
+            QCOMPARE(sums(originals), finalised);
+        }
+        QCOMPARE(count_packages(*w, "Originals for P/V"), 1);
+        QCOMPARE(package_files(*w, "Originals for P/V"), names);
+        // Pictures a package took without their metadata go again, alone, once they have it.
+        const QString again
+            = QStringLiteral("Originals for P/V, %1 changed file(s)").arg(untagged.size());
+        QCOMPARE(count_packages(*w, again), queued_at_shot);
+        if (queued_at_shot > 0)
+            QCOMPARE(package_files(*w, again), untagged);
+        const int packages = 1 + queued_at_shot;
+        QCOMPARE(int(w->upload_provider()->get_packages().size()), packages);
+        const QList<clean_row> rows = clean_rows(*w, s.path(path_type::project_root));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().counter, packages);
+
+        // Nothing is left: only now is there nothing to finalize.
+        boxes.shown.clear();
+        press();
+        QCOMPARE(titles_besides_finalize(boxes), QStringList { "Nothing to finalize" });
+        QCOMPARE(int(w->upload_provider()->get_packages().size()), packages);
+        QCOMPARE(sums(originals).keys(), names);
+    }
+
+    // A journal left behind only because the workspace would not let it go (it turned read-only
+    // once the shot was recorded) holds nothing to complete: Finalize goes over it, has nothing
+    // to tell of it, and finds nothing to finalize, rather than saying nothing at all; once the
+    // workspace is writable again the journal goes.
+    void a_journal_with_nothing_left_is_nothing_to_finalize()
+    {
+        studio s;
+        prepare(s, false);
+        test_support::small_disk disk(s.workspace, 1024 * 1024);
+        if (!disk.mounted())
+            QSKIP("this machine allows no mounts");
+        MainWindow& w = open(s, "V");
+        QCOMPARE(write_files(s.path(path_type::temp_camera), "IMG_%1.JPG", 3, "V").size(), 3);
+        const QString journal = s.workspace + "/.finalisation-journal";
+        std::atomic<bool> turned { false };
+        finalisation_journal::set_step_hook([&](const QString& step) {
+            if (step == QLatin1String("recorded"))
+                turned = disk.set_read_only(true);
+        });
+        box_log boxes;
+        answer_yes(boxes);
+        press_finalize(w);
+        finalisation_journal::set_step_hook({});
+        QVERIFY(turned);
+        QVERIFY(QFileInfo::exists(journal));
+        QCOMPARE(package_files(w, "Originals for P/V"), finalised_names("V", 3, "JPG"));
+
+        for (const bool writable : { false, true }) {
+            if (writable)
+                QVERIFY(disk.set_read_only(false));
+            boxes.shown.clear();
+            access::button_finalize(w)->click();
+            QCOMPARE(titles_besides_finalize(boxes), QStringList { "Nothing to finalize" });
+            QCOMPARE(int(w.upload_provider()->get_packages().size()), 1);
+            QCOMPARE(QFileInfo::exists(journal), !writable);
+        }
+    }
+
+    // The end of a shot writes its journal before it moves and tags the pictures, and waits in
+    // event loops meanwhile: a Finalize press handled in one of them (posted by another handler)
+    // does not take that journal for one cut short and complete it inside the running end. The
+    // end goes on as it would: every picture tagged, each kind queued once, the journal gone.
+    void a_press_inside_a_running_end_completes_nothing()
+    {
+        studio s;
+        prepare(s, true);
+        MainWindow& w = open(s, "V");
+        QVERIFY(add_pictures(s.path(path_type::temp_camera), 4, 1, "IMG_%1.JPG"));
+        std::atomic<bool> pressed { false };
+        finalisation_journal::set_step_hook([&](const QString& step) {
+            if (step != QLatin1String("tagged 1") || pressed.exchange(true))
+                return;
+            QSemaphore handled;
+            QMetaObject::invokeMethod(
+                &w,
+                [&w, &handled] {
+                    access::button_finalize(w)->click();
+                    handled.release();
+                },
+                Qt::QueuedConnection);
+            QVERIFY(handled.tryAcquire(1, wait_ms));
+        });
+        box_log boxes;
+        answer_yes(boxes);
+        press_finalize(w);
+        finalisation_journal::set_step_hook({});
+        QVERIFY(pressed);
+        QVERIFY2(boxes.titles().filter("Interrupted finalisation").isEmpty(),
+            qPrintable(boxes.shown.join('\n')));
+        const QString originals = s.path(path_type::originals);
+        const QStringList names = finalised_names("V", 4, "JPG");
+        QCOMPARE(sums(originals).keys(), names);
+        for (const QString& name : names)
+            QCOMPARE(exif_tag(originals + "/" + name, "UserComment"), QStringLiteral("P V"));
+        QCOMPARE(package_files(w, "Originals for P/V"), names);
+        QCOMPARE(int(w.upload_provider()->get_packages().size()), 1);
+        QVERIFY(!QFileInfo::exists(s.workspace + "/.finalisation-journal"));
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
     }
 
     // Which pictures of a finalised shot still lack their metadata only its journal knows, and
