@@ -1373,13 +1373,6 @@ Starten Sie %1, um sie freizustellen, und versuchen Sie es dann erneut.</numerus
         <translation>%1 wurde beendet</translation>
     </message>
     <message numerus="yes">
-        <source>Can't finalize shot: %1 was handed the images of this shot it had not freed, and is not busy, but %n images are still not freed from their background.
-Please free them in %1, then try again, or cancel the shot.</source>
-        <translation><numerusform>Die Aufnahme kann nicht abgeschlossen werden: %1 hat die Bilder dieser Aufnahme erhalten, die es nicht freigestellt hatte, und ist nicht beschäftigt, aber %n Bild ist noch nicht freigestellt.
-Bitte stellen Sie es in %1 frei und versuchen Sie es dann erneut, oder brechen Sie die Aufnahme ab.</numerusform><numerusform>Die Aufnahme kann nicht abgeschlossen werden: %1 hat die Bilder dieser Aufnahme erhalten, die es nicht freigestellt hatte, und ist nicht beschäftigt, aber %n Bilder sind noch nicht freigestellt.
-Bitte stellen Sie sie in %1 frei und versuchen Sie es dann erneut, oder brechen Sie die Aufnahme ab.</numerusform></translation>
-    </message>
-    <message numerus="yes">
         <source>Can't finalize shot: %1 is not busy, but %n images of this shot are not freed from their background.
 Please free them in %1, then try again, or cancel the shot.</source>
         <translation><numerusform>Die Aufnahme kann nicht abgeschlossen werden: %1 ist nicht beschäftigt, aber %n Bild dieser Aufnahme ist nicht freigestellt.
@@ -1419,6 +1412,57 @@ Once the shot's pictures are taken, press Finalize: it starts %1 again; then fre
         <translation><numerusform>%1 wurde beendet, bevor es die Bilder dieser Aufnahme freigestellt hatte: %n Bild ist noch nicht freigestellt.
 Sobald die Bilder der Aufnahme aufgenommen sind, drücken Sie „Abschließen“: Das startet %1 erneut; stellen Sie dann das restliche Bild damit frei.</numerusform><numerusform>%1 wurde beendet, bevor es die Bilder dieser Aufnahme freigestellt hatte: %n Bilder sind noch nicht freigestellt.
 Sobald die Bilder der Aufnahme aufgenommen sind, drücken Sie „Abschließen“: Das startet %1 erneut; stellen Sie dann die restlichen Bilder damit frei.</numerusform></translation>
+    </message>
+    <message>
+        <source>Can't finalize shot yet: all images of this shot are freed from their background now, and its web spin is being made.
+Please press Finalize again once it is done.</source>
+        <translation>Die Aufnahme kann noch nicht abgeschlossen werden: Alle Bilder dieser Aufnahme sind jetzt freigestellt, und ihr Web-Spin wird erstellt.
+Bitte klicken Sie erneut auf „Abschließen“, sobald er fertig ist.</translation>
+    </message>
+    <message>
+        <source>Can't finalize shot: the connection to %1 was lost while %1 runs on, and is being made again.
+Please wait for all remaining (%2) images to finish background removal before trying again.</source>
+        <translation>Die Aufnahme kann nicht abgeschlossen werden: Die Verbindung zu %1 ist abgebrochen, während %1 weiterläuft, und wird neu aufgebaut.
+Bitte warten Sie, bis alle restlichen (%2) Bilder freigestellt sind, und versuchen Sie es dann erneut.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Can't finalize shot: %1 is not busy, but %n images are not freed from their background: in its automatic mode it took them as images it had seen before.
+Hand them to %1 to free them, then try again.</source>
+        <translation><numerusform>Die Aufnahme kann nicht abgeschlossen werden: %1 ist nicht beschäftigt, aber %n Bild ist nicht freigestellt: Im Automatikmodus hat %1 es als bereits bekanntes Bild übergangen.
+Übergeben Sie es an %1, um es freizustellen, und versuchen Sie es dann erneut.</numerusform><numerusform>Die Aufnahme kann nicht abgeschlossen werden: %1 ist nicht beschäftigt, aber %n Bilder sind nicht freigestellt: Im Automatikmodus hat %1 sie als bereits bekannte Bilder übergangen.
+Übergeben Sie sie an %1, um sie freizustellen, und versuchen Sie es dann erneut.</numerusform></translation>
+    </message>
+    <message>
+        <source>Hand over to %1</source>
+        <translation>An %1 übergeben</translation>
+    </message>
+    <message numerus="yes">
+        <source>Can't finalize shot: %1 is not busy, but %n images of this shot that it was handed are still not freed from their background.
+Please free them in %1, then try again, or cancel the shot.</source>
+        <translation><numerusform>Die Aufnahme kann nicht abgeschlossen werden: %1 ist nicht beschäftigt, aber %n Bild dieser Aufnahme, das es erhalten hat, ist noch nicht freigestellt.
+Bitte stellen Sie es in %1 frei und versuchen Sie es dann erneut, oder brechen Sie die Aufnahme ab.</numerusform><numerusform>Die Aufnahme kann nicht abgeschlossen werden: %1 ist nicht beschäftigt, aber %n Bilder dieser Aufnahme, die es erhalten hat, sind noch nicht freigestellt.
+Bitte stellen Sie sie in %1 frei und versuchen Sie es dann erneut, oder brechen Sie die Aufnahme ab.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>The connection to %1 was lost while %1 runs on, and %n images of the shot under way are not freed from their background yet. The connection is being made again; once they are freed, the shot is complete and can be finalized.
+This start is not carried out: the shot under way keeps its pictures.</source>
+        <translation><numerusform>Die Verbindung zu %1 ist abgebrochen, während %1 weiterläuft, und %n Bild der laufenden Aufnahme ist noch nicht freigestellt. Die Verbindung wird neu aufgebaut; sobald das Bild freigestellt ist, ist die Aufnahme fertig und kann abgeschlossen werden.
+Dieser Start wird nicht ausgeführt: Die laufende Aufnahme behält ihre Bilder.</numerusform><numerusform>Die Verbindung zu %1 ist abgebrochen, während %1 weiterläuft, und %n Bilder der laufenden Aufnahme sind noch nicht freigestellt. Die Verbindung wird neu aufgebaut; sobald die Bilder freigestellt sind, ist die Aufnahme fertig und kann abgeschlossen werden.
+Dieser Start wird nicht ausgeführt: Die laufende Aufnahme behält ihre Bilder.</numerusform></translation>
+    </message>
+    <message>
+        <source>The pictures of this shot are freed from their background by %1, whose connection was lost. %1 runs on, and the connection is being made again. Pictures taken before it is connected again would not be freed, and the shot would not be completed.
+Please start the shot again once %1 is ready, or choose "Don't process" in the settings to shoot without it.</source>
+        <translation>Die Bilder dieser Aufnahme werden von %1 freigestellt, dessen Verbindung abgebrochen ist. %1 läuft weiter, und die Verbindung wird neu aufgebaut. Bilder, die aufgenommen werden, bevor die Verbindung wieder steht, würden nicht freigestellt, und die Aufnahme würde nicht fertig.
+Bitte starten Sie die Aufnahme erneut, sobald %1 bereit ist, oder wählen Sie in den Einstellungen „Nicht verarbeiten“, um ohne %1 aufzunehmen.</translation>
+    </message>
+    <message>
+        <source>These images were left over in the camera folder from an earlier shot that was not finalized.</source>
+        <translation>Diese Bilder sind im Kameraordner von einer früheren Aufnahme übrig, die nicht abgeschlossen wurde.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n of these images were left over in the camera folder from an earlier shot that was not finalized.</source>
+        <translation><numerusform>%n dieser Bilder ist im Kameraordner von einer früheren Aufnahme übrig, die nicht abgeschlossen wurde.</numerusform><numerusform>%n dieser Bilder sind im Kameraordner von einer früheren Aufnahme übrig, die nicht abgeschlossen wurde.</numerusform></translation>
     </message>
 </context>
 <context>

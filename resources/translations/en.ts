@@ -179,13 +179,6 @@ Start %1 to free it, then try again.</numerusform><numerusform>Can't finalize sh
 Start %1 to free them, then try again.</numerusform></translation>
     </message>
     <message numerus="yes">
-        <source>Can't finalize shot: %1 was handed the images of this shot it had not freed, and is not busy, but %n images are still not freed from their background.
-Please free them in %1, then try again, or cancel the shot.</source>
-        <translation><numerusform>Can't finalize shot: %1 was handed the images of this shot it had not freed, and is not busy, but %n image is still not freed from its background.
-Please free it in %1, then try again, or cancel the shot.</numerusform><numerusform>Can't finalize shot: %1 was handed the images of this shot it had not freed, and is not busy, but %n images are still not freed from their background.
-Please free them in %1, then try again, or cancel the shot.</numerusform></translation>
-    </message>
-    <message numerus="yes">
         <source>Can't finalize shot: %1 is not busy, but %n images of this shot are not freed from their background.
 Please free them in %1, then try again, or cancel the shot.</source>
         <translation><numerusform>Can't finalize shot: %1 is not busy, but %n image of this shot is not freed from its background.
@@ -219,6 +212,31 @@ Once the shot's pictures are taken, press Finalize: it starts %1 again; then fre
         <translation><numerusform>%1 ended before it had freed the pictures of this shot from their background: %n image is not freed yet.
 Once the shot's pictures are taken, press Finalize: it starts %1 again; then free the remaining picture with it.</numerusform><numerusform>%1 ended before it had freed the pictures of this shot from their background: %n images are not freed yet.
 Once the shot's pictures are taken, press Finalize: it starts %1 again; then free the remaining pictures with it.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>Can't finalize shot: %1 is not busy, but %n images are not freed from their background: in its automatic mode it took them as images it had seen before.
+Hand them to %1 to free them, then try again.</source>
+        <translation><numerusform>Can't finalize shot: %1 is not busy, but %n image is not freed from its background: in its automatic mode it took it as an image it had seen before.
+Hand it to %1 to free it, then try again.</numerusform><numerusform>Can't finalize shot: %1 is not busy, but %n images are not freed from their background: in its automatic mode it took them as images it had seen before.
+Hand them to %1 to free them, then try again.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>Can't finalize shot: %1 is not busy, but %n images of this shot that it was handed are still not freed from their background.
+Please free them in %1, then try again, or cancel the shot.</source>
+        <translation><numerusform>Can't finalize shot: %1 is not busy, but %n image of this shot that it was handed is still not freed from its background.
+Please free it in %1, then try again, or cancel the shot.</numerusform><numerusform>Can't finalize shot: %1 is not busy, but %n images of this shot that it was handed are still not freed from their background.
+Please free them in %1, then try again, or cancel the shot.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>The connection to %1 was lost while %1 runs on, and %n images of the shot under way are not freed from their background yet. The connection is being made again; once they are freed, the shot is complete and can be finalized.
+This start is not carried out: the shot under way keeps its pictures.</source>
+        <translation><numerusform>The connection to %1 was lost while %1 runs on, and %n image of the shot under way is not freed from its background yet. The connection is being made again; once it is freed, the shot is complete and can be finalized.
+This start is not carried out: the shot under way keeps its pictures.</numerusform><numerusform>The connection to %1 was lost while %1 runs on, and %n images of the shot under way are not freed from their background yet. The connection is being made again; once they are freed, the shot is complete and can be finalized.
+This start is not carried out: the shot under way keeps its pictures.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n of these images were left over in the camera folder from an earlier shot that was not finalized.</source>
+        <translation><numerusform>%n of these images was left over in the camera folder from an earlier shot that was not finalized.</numerusform><numerusform>%n of these images were left over in the camera folder from an earlier shot that was not finalized.</numerusform></translation>
     </message>
 </context>
 <context>

@@ -1373,13 +1373,6 @@ Démarrez %1 pour les détourer, puis réessayez.</numerusform></translation>
         <translation>%1 s'est arrêté</translation>
     </message>
     <message numerus="yes">
-        <source>Can't finalize shot: %1 was handed the images of this shot it had not freed, and is not busy, but %n images are still not freed from their background.
-Please free them in %1, then try again, or cancel the shot.</source>
-        <translation><numerusform>Impossible de finaliser la prise de vue : les images de cette prise de vue qu'il n'avait pas détourées ont été remises à %1, qui n'est pas occupé, mais %n image n'est toujours pas détourée.
-Veuillez la détourer dans %1, puis réessayer, ou annuler la prise de vue.</numerusform><numerusform>Impossible de finaliser la prise de vue : les images de cette prise de vue qu'il n'avait pas détourées ont été remises à %1, qui n'est pas occupé, mais %n images ne sont toujours pas détourées.
-Veuillez les détourer dans %1, puis réessayer, ou annuler la prise de vue.</numerusform></translation>
-    </message>
-    <message numerus="yes">
         <source>Can't finalize shot: %1 is not busy, but %n images of this shot are not freed from their background.
 Please free them in %1, then try again, or cancel the shot.</source>
         <translation><numerusform>Impossible de finaliser la prise de vue : %1 n'est pas occupé, mais %n image de cette prise de vue n'est pas détourée.
@@ -1419,6 +1412,57 @@ Once the shot's pictures are taken, press Finalize: it starts %1 again; then fre
         <translation><numerusform>%1 s'est arrêté avant d'avoir détouré les photos de cette prise de vue : %n image n'est pas encore détourée.
 Une fois les photos de la prise de vue prises, appuyez sur « Finaliser » : cela redémarre %1 ; détourez ensuite avec lui la photo restante.</numerusform><numerusform>%1 s'est arrêté avant d'avoir détouré les photos de cette prise de vue : %n images ne sont pas encore détourées.
 Une fois les photos de la prise de vue prises, appuyez sur « Finaliser » : cela redémarre %1 ; détourez ensuite avec lui les photos restantes.</numerusform></translation>
+    </message>
+    <message>
+        <source>Can't finalize shot yet: all images of this shot are freed from their background now, and its web spin is being made.
+Please press Finalize again once it is done.</source>
+        <translation>Impossible de finaliser la prise de vue pour l'instant : toutes les images de cette prise de vue sont maintenant détourées, et son web-spin est en cours de création.
+Veuillez cliquer de nouveau sur « Finaliser » une fois qu'il est terminé.</translation>
+    </message>
+    <message>
+        <source>Can't finalize shot: the connection to %1 was lost while %1 runs on, and is being made again.
+Please wait for all remaining (%2) images to finish background removal before trying again.</source>
+        <translation>Impossible de finaliser la prise de vue : la connexion à %1 a été perdue alors que %1 continue de fonctionner, et elle est en cours de rétablissement.
+Veuillez attendre la fin du détourage des images restantes (%2) avant de réessayer.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Can't finalize shot: %1 is not busy, but %n images are not freed from their background: in its automatic mode it took them as images it had seen before.
+Hand them to %1 to free them, then try again.</source>
+        <translation><numerusform>Impossible de finaliser la prise de vue : %1 n'est pas occupé, mais %n image n'est pas détourée : en mode automatique, il l'a prise pour une image déjà vue.
+Remettez-la à %1 pour qu'il la détoure, puis réessayez.</numerusform><numerusform>Impossible de finaliser la prise de vue : %1 n'est pas occupé, mais %n images ne sont pas détourées : en mode automatique, il les a prises pour des images déjà vues.
+Remettez-les à %1 pour qu'il les détoure, puis réessayez.</numerusform></translation>
+    </message>
+    <message>
+        <source>Hand over to %1</source>
+        <translation>Remettre à %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Can't finalize shot: %1 is not busy, but %n images of this shot that it was handed are still not freed from their background.
+Please free them in %1, then try again, or cancel the shot.</source>
+        <translation><numerusform>Impossible de finaliser la prise de vue : %1 n'est pas occupé, mais %n image de cette prise de vue qui lui a été remise n'est toujours pas détourée.
+Veuillez la détourer dans %1, puis réessayer, ou annuler la prise de vue.</numerusform><numerusform>Impossible de finaliser la prise de vue : %1 n'est pas occupé, mais %n images de cette prise de vue qui lui ont été remises ne sont toujours pas détourées.
+Veuillez les détourer dans %1, puis réessayer, ou annuler la prise de vue.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>The connection to %1 was lost while %1 runs on, and %n images of the shot under way are not freed from their background yet. The connection is being made again; once they are freed, the shot is complete and can be finalized.
+This start is not carried out: the shot under way keeps its pictures.</source>
+        <translation><numerusform>La connexion à %1 a été perdue alors que %1 continue de fonctionner, et %n image de la prise de vue en cours n'est pas encore détourée. La connexion est en cours de rétablissement ; une fois l'image détourée, la prise de vue sera terminée et pourra être finalisée.
+Ce lancement n'est pas effectué : la prise de vue en cours garde ses photos.</numerusform><numerusform>La connexion à %1 a été perdue alors que %1 continue de fonctionner, et %n images de la prise de vue en cours ne sont pas encore détourées. La connexion est en cours de rétablissement ; une fois les images détourées, la prise de vue sera terminée et pourra être finalisée.
+Ce lancement n'est pas effectué : la prise de vue en cours garde ses photos.</numerusform></translation>
+    </message>
+    <message>
+        <source>The pictures of this shot are freed from their background by %1, whose connection was lost. %1 runs on, and the connection is being made again. Pictures taken before it is connected again would not be freed, and the shot would not be completed.
+Please start the shot again once %1 is ready, or choose "Don't process" in the settings to shoot without it.</source>
+        <translation>Les photos de cette prise de vue sont détourées par %1, dont la connexion a été perdue. %1 continue de fonctionner, et la connexion est en cours de rétablissement. Les photos prises avant que la connexion soit rétablie ne seraient pas détourées, et la prise de vue ne serait pas terminée.
+Veuillez relancer la prise de vue dès que %1 est prêt, ou choisir « Ne pas traiter » dans les réglages pour photographier sans lui.</translation>
+    </message>
+    <message>
+        <source>These images were left over in the camera folder from an earlier shot that was not finalized.</source>
+        <translation>Ces images sont restées dans le dossier de l'appareil photo, d'une prise de vue précédente qui n'a pas été finalisée.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n of these images were left over in the camera folder from an earlier shot that was not finalized.</source>
+        <translation><numerusform>%n de ces images est restée dans le dossier de l'appareil photo, d'une prise de vue précédente qui n'a pas été finalisée.</numerusform><numerusform>%n de ces images sont restées dans le dossier de l'appareil photo, d'une prise de vue précédente qui n'a pas été finalisée.</numerusform></translation>
     </message>
 </context>
 <context>
