@@ -243,6 +243,22 @@ QList<QVariantMap> pairs_from(const QStringList& pictures, int first)
     return pairs;
 }
 
+// Presses Finalize until the masked 360 shot of four positions is filed, answering every box
+// with its "go on" button, and checks what it filed: no refusal and no missing turntable part
+// among the boxes shown from the `from`-th on, the shot over, its 8 pictures and 4 results in the
+// project folders.
+void finalize_the_masked_360(MainWindow& w, studio& s, box_log& boxes, int from)
+{
+    boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+    press_finalize_until_done(w);
+    QCOMPARE(access::current_shot_type(w), shot_type::none);
+    for (const QString& box : boxes.shown.mid(from))
+        QVERIFY2(!box.startsWith("Can't finalize shot") && !box.contains("- Turntable"),
+            qPrintable(box));
+    QCOMPARE(image_count(s.path(path_type::originals)), 8);
+    QCOMPARE(image_count(s.path(path_type::extracted)), 4);
+}
+
 // File operations that refuse every move into one folder, as a folder without write access
 // would (the tests run as root, who may write anywhere).
 class refusing_operations : public file_operations {
@@ -1914,14 +1930,7 @@ private slots:
         }
         QVERIFY(wait_for([&w] { return access::part_360_complete(w); }));
         QCOMPARE(image_count(extracted), 4);
-        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
-        press_finalize_until_done(w);
-        QCOMPARE(access::current_shot_type(w), shot_type::none);
-        for (const QString& box : qAsConst(boxes.shown))
-            QVERIFY2(!box.startsWith("Can't finalize shot") && !box.contains("- Turntable"),
-                qPrintable(box));
-        QCOMPARE(image_count(s.path(path_type::originals)), 8);
-        QCOMPARE(image_count(s.path(path_type::extracted)), 4);
+        finalize_the_masked_360(w, s, boxes, 0);
         QCOMPARE(dolmarin.count_event("started"), 2);
     }
 
@@ -1984,15 +1993,8 @@ private slots:
         QVERIFY(wait_for([&] { return exported.count() == 1; }));
         QCOMPARE(dolmarin.count_event("started"), 2);
 
-        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
-        press_finalize_until_done(w);
-        QCOMPARE(access::current_shot_type(w), shot_type::none);
-        for (const QString& box : boxes.shown.mid(told.size()))
-            QVERIFY2(!box.startsWith("Can't finalize shot") && !box.contains("- Turntable"),
-                qPrintable(box));
+        finalize_the_masked_360(w, s, boxes, int(told.size()));
         QCOMPARE(turntable.box.turntable().camera_shots() - shots, 8);
-        QCOMPARE(image_count(s.path(path_type::originals)), 8);
-        QCOMPARE(image_count(s.path(path_type::extracted)), 4);
         QVERIFY(!files_below(s.path(path_type::html_360)).isEmpty());
     }
 
@@ -2291,15 +2293,8 @@ private slots:
             QVERIFY2(
                 !box.contains("ended") && !box.contains("may still be starting"), qPrintable(box));
 
-        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
-        press_finalize_until_done(w);
-        QCOMPARE(access::current_shot_type(w), shot_type::none);
-        for (const QString& box : boxes.shown.mid(told.size()))
-            QVERIFY2(!box.startsWith("Can't finalize shot") && !box.contains("- Turntable"),
-                qPrintable(box));
+        finalize_the_masked_360(w, s, boxes, int(told.size()));
         QCOMPARE(turntable.box.turntable().camera_shots() - shots, 8);
-        QCOMPARE(image_count(s.path(path_type::originals)), 8);
-        QCOMPARE(image_count(s.path(path_type::extracted)), 4);
         QVERIFY(!files_below(s.path(path_type::html_360)).isEmpty());
     }
 
@@ -2484,14 +2479,7 @@ private slots:
 
         QVERIFY(wait_for([&w] { return access::part_360_complete(w); }));
         QCOMPARE(image_count(extracted), 4);
-        const int told = int(boxes.shown.size());
-        press_finalize_until_done(w);
-        QCOMPARE(access::current_shot_type(w), shot_type::none);
-        for (const QString& box : boxes.shown.mid(told))
-            QVERIFY2(!box.startsWith("Can't finalize shot") && !box.contains("- Turntable"),
-                qPrintable(box));
-        QCOMPARE(image_count(s.path(path_type::originals)), 8);
-        QCOMPARE(image_count(s.path(path_type::extracted)), 4);
+        finalize_the_masked_360(w, s, boxes, int(boxes.shown.size()));
     }
 
     // The operator closes the window in the turntable steps of a shot: the masking program is
