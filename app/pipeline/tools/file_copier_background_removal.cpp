@@ -434,6 +434,9 @@ void file_copier::background_removal_tool_forget_unfreed()
 {
     unfreed_per_position = 0;
     pictures_handed_over = 0;
+    // The next shot's pictures may come under the same names (a camera that numbers on from
+    // what its folder holds): none of them has been handed over.
+    handed_this_connection.clear();
 }
 
 int file_copier::background_removal_tool_unfreed_not_handed_over(int pictures_per_position) const

@@ -669,7 +669,8 @@ private:
     bool auto_mode_held = false;
     // The connection has not sent the automatic mode yet.
     bool first_auto_mode_of_connection = true;
-    // The pictures handed to the program on this connection (the first of each group).
+    // The pictures handed to the program on this connection for the shot (the first of each
+    // group): none is handed to it twice.
     QSet<QString> handed_this_connection;
     void enable_auto_mode(ipc_wrapper& tool);
     // The shot's pictures are in (`pictures_in`), or no longer counted (its count was reset:
