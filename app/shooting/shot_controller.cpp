@@ -506,16 +506,15 @@ void shot_controller::count_tool_results()
 QString shot_controller::unfreed_origin_note(int pictures_per_position) const
 {
     // The pictures of the camera folder are the shot's own unless they were there before its
-    // count was armed; without a shot under way, all of them are left over.
+    // count was armed; without a shot under way, all of them are left over. Counted as the boxes
+    // count the images not freed: one for each result owed.
     int unfreed = 0;
     int kept = 0;
     for (const QStringList& group : copier_.unfreed_camera_pictures(pictures_per_position)) {
-        for (const QString& picture : group) {
-            ++unfreed;
-            if (current_shot_type_ == shot_type::none
-                || camera_at_shot_start_.contains(QFileInfo(picture).fileName()))
-                ++kept;
-        }
+        ++unfreed;
+        if (current_shot_type_ == shot_type::none
+            || camera_at_shot_start_.contains(QFileInfo(group.first()).fileName()))
+            ++kept;
     }
     if (kept == 0)
         return QString();

@@ -306,9 +306,9 @@ void ipc_wrapper::on_connection_closed()
         return;
     // The program goes on, and goes on freeing what it was given, but nothing it reports reaches
     // the window while nothing is connected to it: it is connected to again, as at its start. A
-    // program that is ending stops the poll with its end.
-    // Told at the poll's first tick, if the program still runs then: a program that ends closes
-    // its connection a moment before its process ends, and is no connection lost.
+    // program that is ending stops the poll with its end. The loss is told at the poll's first
+    // tick, if the program still runs then: a program that ends closes its connection a moment
+    // before its process ends, and is no connection lost.
     lost_while_running = true;
     loss_told = false;
     if (!poll_timer.isActive()) {
