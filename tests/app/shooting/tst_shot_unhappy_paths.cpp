@@ -2482,6 +2482,42 @@ private slots:
         finalize_the_masked_360(w, s, boxes, int(boxes.shown.size()));
     }
 
+    // Two pairs left over from an earlier run are kept for a 360 shot ("Continue without
+    // cleaning up") whose masking program runs out of its automatic mode, so that the operator
+    // frees the pictures by hand. Finalize counts them with the shot's own among the images not
+    // freed, and says how many of those were left over from an earlier shot.
+    void finalize_names_the_pictures_left_over_among_those_not_freed()
+    {
+        studio s;
+        // Named as the camera names them, which numbers on after them.
+        QVERIFY(add_pictures(s.workspace + "/TempCamera", 4, 1, "capt000%1.jpg"));
+        MainWindow& w = open_with_masking_tool(s, false);
+        const QString camera = s.path(path_type::temp_camera);
+
+        box_log boxes;
+        boxes.answer = [](ov::message_box& box) {
+            return box.windowTitle() == QLatin1String("Cleanup needed") ? int(QMessageBox::No)
+                                                                       : int(QMessageBox::Ok);
+        };
+        const int shots = turntable.box.turntable().camera_shots();
+        access::button_360_shot(w)->click();
+        QCOMPARE(boxes.titles(), QStringList { "Cleanup needed" });
+        QVERIFY(finish_the_360(w, shots));
+        QCOMPARE(image_count(camera), 12);
+        QCOMPARE(pictures_in_order(camera).first(), camera + "/capt0000001.jpg");
+
+        boxes.shown.clear();
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown,
+            QStringList { QStringLiteral(
+                "Can't finalize shot|Can't finalize shot: Dolmarin is not busy, but 6 images of "
+                "this shot are not freed from their background.\nPlease free them in Dolmarin, "
+                "then try again, or cancel the shot.\n\n2 of these images were left over in the "
+                "camera folder from an earlier shot that was not finalized.") });
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        QCOMPARE(image_count(camera), 12);
+    }
+
     // The operator closes the window in the turntable steps of a shot: the masking program is
     // asked to quit and ends on it. That end is the application's own: it is not told as one
     // that ended before it had freed the shot's pictures, neither as the window goes nor while
