@@ -653,13 +653,22 @@ void file_copier::start_signal_on_camera_image_count(unsigned n)
     }
     const QString folder = get_path(path_type::temp_camera);
     const quint64 epoch = camera_epoch;
+    // What the folder holds now is counted now, as the watch counts (every file but brushes):
+    // counted when the scan thread gets to it, on a loaded machine after the shot's first
+    // pictures, those would count as kept from before, and the target would never be reached.
+    int images = 0;
+    for (const folder_entry& entry : file_ops->list_folder(folder, false))
+        images += workspace_scanner::is_brush(entry.name) ? 0 : 1;
+    // Until the scan thread has taken the folder's state, the target is known here only.
+    camera_count_pending = target_count(qint64(n) + images);
     on_scan_thread(
         [folder](workspace_scanner& worker, file_operations& operations) {
             return worker.arm_camera_watch(folder, operations);
         },
-        [this, n, epoch, was_running](int images) {
+        [this, n, epoch, was_running, images](int) {
             if (epoch != camera_epoch)
                 return;
+            camera_count_pending = 0;
             camera_count_target = target_count(qint64(n) + images);
             last_camera_count = camera_count;
             if (!was_running)
@@ -671,8 +680,12 @@ void file_copier::change_signal_on_camera_image_count(unsigned n)
 {
     // Through the scan thread's queue, so that an arming still being counted there cannot
     // overwrite the new target afterwards.
+    camera_count_pending = target_count(n);
     on_scan_thread([](workspace_scanner&, file_operations&) { return 0; },
-        [this, n](int) { camera_count_target = target_count(n); });
+        [this, n](int) {
+            camera_count_pending = 0;
+            camera_count_target = target_count(n);
+        });
 }
 
 void file_copier::stop_signal_on_camera_image_count()
@@ -685,6 +698,7 @@ void file_copier::reset_camera_count()
 {
     camera_count = 0;
     camera_count_target = 0;
+    camera_count_pending = 0;
     last_camera_count = -1;
     // The shot's pictures are no longer counted (finalised, or cancelled): none is handed over.
     release_held_auto_mode(false);

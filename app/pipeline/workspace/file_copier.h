@@ -203,7 +203,11 @@ public:
     void stop_details_mode();
 
     int get_camera_count() const { return camera_count; }
-    int get_camera_count_target() const { return camera_count_target; }
+    // Known from the arming of the count on (the scan thread takes it up a moment later).
+    int get_camera_count_target() const
+    {
+        return camera_count_pending > 0 ? camera_count_pending : camera_count_target;
+    }
     // After a cancelled shot: count and target back to 0, so nothing reads the old shot's.
     void reset_camera_count();
     QSet<QString> get_camera_name_snapshot() const { return camera_name_snapshot; }
@@ -623,6 +627,9 @@ private:
     ov::application_log& log;
     int camera_count = 0;
     int camera_count_target = 0;
+    // The target a start or change of the count set, until the scan thread has taken it up
+    // (0 then).
+    int camera_count_pending = 0;
     QSet<QString> camera_name_snapshot;
 
     // The tile generator lives on tile_thread from construction to destruction and goes with

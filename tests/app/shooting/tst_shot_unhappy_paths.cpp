@@ -16,8 +16,10 @@
 
 #include <QtCore/QCollator>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QMutex>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
+#include <QtCore/QWaitCondition>
 #include <QtGui/QCursor>
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
@@ -258,6 +260,46 @@ void finalize_the_masked_360(MainWindow& w, studio& s, box_log& boxes, int from)
     QCOMPARE(image_count(s.path(path_type::originals)), 8);
     QCOMPARE(image_count(s.path(path_type::extracted)), 4);
 }
+
+// File operations whose listings of one folder made off the GUI thread (the workspace's scan
+// thread) wait while they are held: the count of the camera folder at a shot's start comes late,
+// as on a loaded machine.
+class late_camera_count : public file_operations {
+public:
+    explicit late_camera_count(const QString& camera)
+        : camera(QDir::cleanPath(camera))
+    {
+    }
+    void hold()
+    {
+        QMutexLocker lock(&mutex);
+        held = true;
+    }
+    void release()
+    {
+        QMutexLocker lock(&mutex);
+        held = false;
+        released.wakeAll();
+    }
+    ~late_camera_count() override { release(); }
+
+protected:
+    std::vector<folder_entry> list_folder(const QString& folder, bool with_details) const override
+    {
+        if (QThread::currentThread() != qApp->thread() && QDir::cleanPath(folder) == camera) {
+            QMutexLocker lock(&mutex);
+            while (held)
+                released.wait(&mutex);
+        }
+        return file_operations::list_folder(folder, with_details);
+    }
+
+private:
+    const QString camera;
+    mutable QMutex mutex;
+    mutable QWaitCondition released;
+    bool held = false;
+};
 
 // File operations that refuse every move into one folder, as a folder without write access
 // would (the tests run as root, who may write anywhere).
@@ -2516,6 +2558,39 @@ private slots:
                 "camera folder from an earlier shot that was not finalized.") });
         QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
         QCOMPARE(image_count(camera), 12);
+    }
+
+    // The camera watch takes up the folder on the workspace's scan thread a moment after a shot's
+    // start; on a loaded machine the shot's first pictures come, and the masking program ends,
+    // before it has. The shot still expects its own pictures, not those as well: the program's
+    // end is told with the pictures it has not freed, and Finalize starts it and hands them over
+    // once they are all in. The shot is filed whole.
+    void a_masking_tool_that_ends_before_the_shot_is_counted_is_told()
+    {
+        studio s;
+        MainWindow& w = open_with_masking_tool(s, true);
+        const QString camera = s.path(path_type::temp_camera);
+        const QString extracted = s.path(path_type::temp_extracted);
+        auto late = std::make_shared<late_camera_count>(camera);
+        w.copier().set_file_operations(late);
+        late->hold();
+
+        box_log boxes;
+        const int shots = turntable.box.turntable().camera_shots();
+        QVERIFY(start_a_slow_360(w, camera));
+        QVERIFY(end_masking_tool(w, SIGKILL));
+        const int freed = image_count(extracted);
+        QCOMPARE(boxes.shown, QStringList { masking_tool_ended(4 - freed, true) });
+        late->release();
+        QVERIFY(finish_the_360(w, shots));
+
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.titles(), QStringList({ "Dolmarin has ended", "Can't finalize shot" }));
+        QVERIFY2(wait_for([&] { return image_count(extracted) == 4; }),
+            qPrintable(tool_test::record_summary(s.tools.record("dolmarin"))));
+        QVERIFY(wait_for([&w] { return access::part_360_complete(w); }));
+        finalize_the_masked_360(w, s, boxes, 2);
     }
 
     // The operator closes the window in the turntable steps of a shot: the masking program is
