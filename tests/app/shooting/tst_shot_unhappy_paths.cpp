@@ -126,6 +126,34 @@ int image_count(const QString& folder)
     return int(QDir(folder).entryList(QDir::Files).size());
 }
 
+// The shot's 360 part is complete, and the camera watch has counted every picture of it: from
+// then on nothing clears the completion. The watch looks every second and counts on the scan
+// thread. The tool's results can complete the part first (at the sequence's end), and a count
+// the watch took before the last pictures came, delivered after that, clears the completion
+// again until the watch's next look: a Finalize pressed in between is told that the turntable
+// part is not done.
+bool part_360_counted(MainWindow& w)
+{
+    const file_copier& copier = w.copier();
+    return access::part_360_complete(w) && copier.get_camera_count_target() > 0
+        && copier.get_camera_count() >= copier.get_camera_count_target();
+}
+
+// What part_360_counted looks at, for the message of a wait that ran out.
+QString part_360_state(MainWindow& w)
+{
+    const file_copier& copier = w.copier();
+    return QStringLiteral("the 360 part is %1complete, the camera watch has counted %2 of %3 "
+                          "pictures; %4 pictures in the camera folder, %5 freed; the sequence "
+                          "%6")
+        .arg(access::part_360_complete(w) ? QString() : QStringLiteral("not "))
+        .arg(copier.get_camera_count())
+        .arg(copier.get_camera_count_target())
+        .arg(image_count(copier.get_path(path_type::temp_camera)))
+        .arg(image_count(copier.get_path(path_type::temp_extracted)))
+        .arg(access::sequence_running(w) ? QStringLiteral("runs") : QStringLiteral("has ended"));
+}
+
 // The pictures of a folder in the camera's numbering.
 QStringList pictures_in_order(const QString& folder)
 {
@@ -1328,8 +1356,10 @@ private slots:
         if (after_a_shot) {
             access::button_360_shot(w)->click();
             QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
-            QVERIFY(wait_for(
-                [&w] { return access::part_360_complete(w) && !access::sequence_running(w); }));
+            const bool counted
+                = wait_for([&w] { return part_360_counted(w) && !access::sequence_running(w); },
+                    shot_wait_ms / 2);
+            QVERIFY2(counted, qPrintable(part_360_state(w)));
             QVERIFY(wait_for(
                 [&] { return dolmarin.replies_out().size() == commands(dolmarin).size(); }));
             access::fill_name_panel(w, "Spring", "B-17");
@@ -1876,7 +1906,8 @@ private slots:
             QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
             QVERIFY(finish_the_360(w, shots));
         }
-        QVERIFY(wait_for([&w] { return access::part_360_complete(w); }));
+        const bool counted = wait_for([&w] { return part_360_counted(w); }, shot_wait_ms / 2);
+        QVERIFY2(counted, qPrintable(part_360_state(w)));
         QCOMPARE(image_count(extracted), 4);
         boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
         press_finalize_until_done(w);
@@ -1923,7 +1954,8 @@ private slots:
         QCOMPARE(boxes.shown, told);
         QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
         QCOMPARE(turntable.box.turntable().camera_shots() - shots, 8);
-        QVERIFY(wait_for([&w] { return access::part_360_complete(w); }));
+        const bool counted = wait_for([&w] { return part_360_counted(w); }, shot_wait_ms / 2);
+        QVERIFY2(counted, qPrintable(part_360_state(w)));
         QCOMPARE(image_count(extracted), 4);
         QVERIFY(wait_for([&] { return exported.count() == 1; }));
         QCOMPARE(dolmarin.count_event("started"), 2);
