@@ -69,6 +69,17 @@ bool end_masking_tool(MainWindow& w, int how)
         && wait_for([&] { return masking_tool_gone(w); });
 }
 
+// The background-removal program has replied to the window's last call to it, and so to every
+// call before: a program answers in turn. Its replies counted against the requests it recorded
+// agree for a moment while a call is still on its way (each call goes out in a write of its own:
+// at a connection the folders, then the automatic mode), and what that call asks would come
+// only after the test has looked.
+bool replied_to_last_call(MainWindow& w, const sim::record_file& record)
+{
+    const ipc_wrapper& program = *w.copier().background_removal_tool_get_ipc();
+    return tool_test::replied(record, program.next_call_id() - 1);
+}
+
 // The Qt warnings logged meanwhile, on the GUI thread (and in `all`, every message there); they
 // still reach the previous handler.
 class warning_log {
@@ -126,6 +137,34 @@ QString not_answering_refusal()
 int image_count(const QString& folder)
 {
     return int(QDir(folder).entryList(QDir::Files).size());
+}
+
+// The shot's 360 part is complete, and the camera watch has counted every picture of it: from
+// then on nothing clears the completion. The watch looks every second and counts on the scan
+// thread. The tool's results can complete the part first (at the sequence's end), and a count
+// the watch took before the last pictures came, delivered after that, clears the completion
+// again until the watch's next look: a Finalize pressed in between is told that the turntable
+// part is not done.
+bool part_360_counted(MainWindow& w)
+{
+    const file_copier& copier = w.copier();
+    return access::part_360_complete(w) && copier.get_camera_count_target() > 0
+        && copier.get_camera_count() >= copier.get_camera_count_target();
+}
+
+// What part_360_counted looks at, for the message of a wait that ran out.
+QString part_360_state(MainWindow& w)
+{
+    const file_copier& copier = w.copier();
+    return QStringLiteral("the 360 part is %1complete, the camera watch has counted %2 of %3 "
+                          "pictures; %4 pictures in the camera folder, %5 freed; the sequence "
+                          "%6")
+        .arg(access::part_360_complete(w) ? QString() : QStringLiteral("not "))
+        .arg(copier.get_camera_count())
+        .arg(copier.get_camera_count_target())
+        .arg(image_count(copier.get_path(path_type::temp_camera)))
+        .arg(image_count(copier.get_path(path_type::temp_extracted)))
+        .arg(access::sequence_running(w) ? QStringLiteral("runs") : QStringLiteral("has ended"));
 }
 
 // The pictures of a folder in the camera's numbering.
@@ -393,8 +432,9 @@ class tst_shot_unhappy_paths : public QObject {
         s.set(settings_keys::start_in_automatic_mode, automatic);
         s.tools.set_options(QStringLiteral("--pairs"));
         MainWindow& w = open(s);
-        if (!tool_answers(s, w, "dolmarin"))
-            qFatal("the masking tool did not answer its start-up commands");
+        const QString unanswered = tool_unanswered(s, w, "dolmarin");
+        if (!unanswered.isEmpty())
+            qFatal("%s", qPrintable(unanswered));
         return w;
     }
 
@@ -433,15 +473,28 @@ class tst_shot_unhappy_paths : public QObject {
 
     // The background-removal tool the window started is connected and has answered every
     // command it was sent (the folders, its automatic mode): a shot started before would rightly
-    // be refused.
-    static bool tool_answers(studio& s, MainWindow& w, const QString& tool)
+    // be refused. Waited for half the test's limit: empty once so, otherwise what did not come.
+    static QString tool_unanswered(studio& s, MainWindow& w, const QString& tool)
     {
         const sim::record_file record = s.tools.record(tool);
-        return wait_for([&] {
-            return w.copier().background_removal_tool_running()
-                && w.copier().background_removal_tool_answering() && !commands(record).isEmpty()
-                && record.replies_out().size() == commands(record).size();
-        });
+        const int limit = shot_wait_ms / 2;
+        if (wait_for(
+                [&] {
+                    return w.copier().background_removal_tool_running()
+                        && w.copier().background_removal_tool_answering()
+                        && replied_to_last_call(w, record);
+                },
+                limit))
+            return QString();
+        const ipc_wrapper& program = *w.copier().background_removal_tool_get_ipc();
+        return QStringLiteral("%1 has not replied to the window's last call (%2) within %3 ms "
+                              "(connected: %4, answering: %5); its record: %6")
+            .arg(tool)
+            .arg(program.next_call_id() - 1)
+            .arg(limit)
+            .arg(w.copier().background_removal_tool_running())
+            .arg(w.copier().background_removal_tool_answering())
+            .arg(tool_test::record_summary(record));
     }
 
 private slots:
@@ -529,7 +582,8 @@ private slots:
         QVERIFY2(notice->text().contains("8 pictures")
                 && notice->text().contains("TempCamera: 3\nTempExtracted: 5"),
             qPrintable(notice->text()));
-        QVERIFY(tool_answers(s, w, "fendrake"));
+        const QString unanswered = tool_unanswered(s, w, "fendrake");
+        QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered));
 
         box_log boxes;
         boxes.answer = [](ov::message_box& box) {
@@ -1124,7 +1178,8 @@ private slots:
         const QString gate = masking_tool_that_may_hang(s);
         MainWindow& w = open(s);
         const sim::record_file dolmarin = s.tools.record("dolmarin");
-        QVERIFY(tool_answers(s, w, "dolmarin"));
+        const QString unanswered = tool_unanswered(s, w, "dolmarin");
+        QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered));
         QVERIFY(commands(dolmarin).contains("DoAction:EnableAutoMode"));
         // Moves of 90 degrees take 2 s: the pictures come one position after the other.
         turntable.box.turntable().set_degrees_per_second(45);
@@ -1228,7 +1283,8 @@ private slots:
         s.set(settings_keys::postprocessing_method_detail, 2);
         MainWindow& w = open(s);
         const sim::record_file dolmarin = s.tools.record("dolmarin");
-        QVERIFY(tool_answers(s, w, "dolmarin"));
+        const QString unanswered = tool_unanswered(s, w, "dolmarin");
+        QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered));
         // Moves of 90 degrees take 2 s: the pictures come one position after the other.
         turntable.box.turntable().set_degrees_per_second(45);
 
@@ -1370,7 +1426,8 @@ private slots:
                     && !w.copier().background_removal_tool_answering();
             }));
         } else {
-            QVERIFY(tool_answers(s, w, "dolmarin"));
+            const QString unanswered = tool_unanswered(s, w, "dolmarin");
+            QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered));
         }
 
         box_log boxes;
@@ -1417,15 +1474,22 @@ private slots:
         const QString gate = masking_tool_that_may_hang(s);
         MainWindow& w = open(s);
         const sim::record_file dolmarin = s.tools.record("dolmarin");
-        QVERIFY(tool_answers(s, w, "dolmarin"));
+        const QString unanswered = tool_unanswered(s, w, "dolmarin");
+        QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered));
         box_log boxes;
         if (after_a_shot) {
             access::button_360_shot(w)->click();
             QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
-            QVERIFY(wait_for(
-                [&w] { return access::part_360_complete(w) && !access::sequence_running(w); }));
-            QVERIFY(wait_for(
-                [&] { return dolmarin.replies_out().size() == commands(dolmarin).size(); }));
+            const bool counted
+                = wait_for([&w] { return part_360_counted(w) && !access::sequence_running(w); },
+                    shot_wait_ms / 2);
+            QVERIFY2(counted, qPrintable(part_360_state(w)));
+            const bool answered
+                = wait_for([&] { return replied_to_last_call(w, dolmarin); }, shot_wait_ms / 2);
+            QVERIFY2(answered,
+                qPrintable(QStringLiteral("Dolmarin has not replied to the window's last call "
+                                          "after the shot; its record: %1")
+                               .arg(tool_test::record_summary(dolmarin))));
             access::fill_name_panel(w, "Spring", "B-17");
         }
         QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
@@ -1479,7 +1543,8 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w, shot_wait_ms));
         const sim::record_file dolmarin = s.tools.record("dolmarin");
-        QVERIFY(tool_answers(s, w, "dolmarin"));
+        const QString unanswered = tool_unanswered(s, w, "dolmarin");
+        QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered));
         const int asked = commands(dolmarin).count("Query");
         QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
         QVERIFY(wait_for([&] { return dolmarin.count_event("hung") == 1; }));
@@ -1532,7 +1597,8 @@ private slots:
         const QString gate = masking_tool_that_may_hang(s);
         MainWindow& w = open(s);
         const sim::record_file dolmarin = s.tools.record("dolmarin");
-        QVERIFY(tool_answers(s, w, "dolmarin"));
+        const QString unanswered = tool_unanswered(s, w, "dolmarin");
+        QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered));
         QVERIFY(w.copier().auto_mode_wanted());
         const int sent_before = commands(dolmarin).size();
         // The program ends; the one started anew hangs from its start.
@@ -1944,16 +2010,20 @@ private slots:
         for (int i = 0; i < handed.size(); ++i)
             expected << "LoadFiles"
                      << "DoAction:Save";
-        // Until it has answered its automatic mode and the pairs it was handed, whatever came
-        // before them.
-        QVERIFY(wait_for([&] {
-            const QList<tool_test::request> sent = tool_test::requests_since_start(dolmarin);
-            const QStringList names = tool_test::names_of(sent);
-            return dolmarin.count_event("started") == 2
-                && tool_test::replies_since_start(dolmarin) == sent.size()
-                && names.contains(QStringLiteral("DoAction:EnableAutoMode"))
-                && names.count(QStringLiteral("DoAction:Save")) == handed.size();
-        }));
+        // Until it has answered what the window sent it at its connection (the folders, its
+        // automatic mode and the pairs it is handed go out together): a program told too little
+        // fails at once with what it was told, not at the test's limit.
+        const bool answered = wait_for(
+            [&] {
+                return dolmarin.count_event("started") == 2
+                    && !tool_test::requests_since_start(dolmarin).isEmpty()
+                    && replied_to_last_call(w, dolmarin);
+            },
+            shot_wait_ms / 2);
+        QVERIFY2(answered,
+            qPrintable(QStringLiteral("Dolmarin started anew has not replied to the window's last "
+                                      "call; its record: %1")
+                           .arg(tool_test::record_summary(dolmarin))));
         const QList<tool_test::request> sent = tool_test::requests_since_start(dolmarin);
         QCOMPARE(tool_test::names_of(sent), expected);
         QCOMPARE(sent.at(0).arguments,
@@ -1970,7 +2040,8 @@ private slots:
             QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
             QVERIFY(finish_the_360(w, shots));
         }
-        QVERIFY(wait_for([&w] { return access::part_360_complete(w); }));
+        const bool counted = wait_for([&w] { return part_360_counted(w); }, shot_wait_ms / 2);
+        QVERIFY2(counted, qPrintable(part_360_state(w)));
         QCOMPARE(image_count(extracted), 4);
         finalize_the_masked_360(w, s, boxes, 0);
         QCOMPARE(dolmarin.count_event("started"), 2);
@@ -2019,9 +2090,7 @@ private slots:
         if (!automatic) {
             // Started anew, it is told its folders and nothing more.
             QVERIFY(wait_for([&] {
-                const int sent = int(tool_test::requests_since_start(dolmarin).size());
-                return dolmarin.count_event("started") == 2 && sent >= 3
-                    && tool_test::replies_since_start(dolmarin) == sent;
+                return dolmarin.count_event("started") == 2 && replied_to_last_call(w, dolmarin);
             }));
             QCOMPARE(tool_test::names_of(tool_test::requests_since_start(dolmarin)),
                 QStringList({ "SetPath:ExportLocation", "LoadFiles", "DoAction:ActivateWindow" }));
@@ -2030,7 +2099,8 @@ private slots:
             QVERIFY(free_by_hand(pictures_in_order(camera), freed, 4, extracted));
             access::dm_fk_action_done(w);
         }
-        QVERIFY(wait_for([&w] { return access::part_360_complete(w); }));
+        const bool counted = wait_for([&w] { return part_360_counted(w); }, shot_wait_ms / 2);
+        QVERIFY2(counted, qPrintable(part_360_state(w)));
         QCOMPARE(image_count(extracted), 4);
         QVERIFY(wait_for([&] { return exported.count() == 1; }));
         QCOMPARE(dolmarin.count_event("started"), 2);
@@ -2130,7 +2200,8 @@ private slots:
         s.set(settings_keys::start_in_automatic_mode, true);
         s.tools.set_options(QStringLiteral("--pairs --late-on Query --late 3000"));
         MainWindow& w = open(s);
-        QVERIFY(tool_answers(s, w, "dolmarin"));
+        const QString unanswered = tool_unanswered(s, w, "dolmarin");
+        QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered));
         const sim::record_file dolmarin = s.tools.record("dolmarin");
         const int shots = turntable.box.turntable().camera_shots();
 
@@ -2260,7 +2331,8 @@ private slots:
             return file.open(QIODevice::WriteOnly);
         };
         MainWindow& w = open(s);
-        QVERIFY(tool_answers(s, w, "dolmarin"));
+        const QString unanswered = tool_unanswered(s, w, "dolmarin");
+        QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered));
         const sim::record_file dolmarin = s.tools.record("dolmarin");
         const QString extracted = s.path(path_type::temp_extracted);
         QSignalSpy exported(&w.copier(), &file_copier::korvelle_done);
@@ -2373,7 +2445,8 @@ private slots:
 
         s.window.reset();
         w = &open(s);
-        QVERIFY(tool_answers(s, *w, "dolmarin"));
+        const QString unanswered = tool_unanswered(s, *w, "dolmarin");
+        QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered));
         QCOMPARE(dolmarin.count_event("started"), 2);
         QVERIFY(!tool_test::names_of(tool_test::requests_since_start(dolmarin))
                      .contains(QStringLiteral("DoAction:Save")));
@@ -2405,11 +2478,9 @@ private slots:
             QCOMPARE(access::current_shot_type(*w), shot_type::shot_360);
             QVERIFY2(wait_for([&] {
                 return turntable.box.turntable().camera_shots() - shots == 8
-                    && !access::sequence_running(*w) && access::part_360_complete(*w);
+                    && !access::sequence_running(*w) && part_360_counted(*w);
             }),
-                qPrintable(QStringLiteral("%1 results; record: %2")
-                               .arg(image_count(extracted))
-                               .arg(tool_test::record_summary(dolmarin))));
+                qPrintable(part_360_state(*w) + "; record: " + tool_test::record_summary(dolmarin)));
             QCOMPARE(image_count(extracted), 8);
             QCOMPARE(handed_over(), handed);
             QCOMPARE(boxes.titles(), QStringList { "Cleanup needed" });
@@ -2480,9 +2551,7 @@ private slots:
         access::button_finalize(w)->click();
         QCOMPARE(boxes.titles(), QStringList({ "Dolmarin has ended", "Can't finalize shot" }));
         QVERIFY(wait_for([&] {
-            const int sent = int(tool_test::requests_since_start(dolmarin).size());
-            return dolmarin.count_event("started") == 2 && sent >= 3
-                && tool_test::replies_since_start(dolmarin) == sent;
+            return dolmarin.count_event("started") == 2 && replied_to_last_call(w, dolmarin);
         }));
         QVERIFY2(turntable.box.turntable().camera_shots() - shots < 8,
             "the shot's pictures were all in before the program was up");
@@ -2622,7 +2691,8 @@ private slots:
         studio s;
         settings(s, 2, 2, 3);
         MainWindow& w = open(s);
-        QVERIFY(tool_answers(s, w, "fendrake"));
+        const QString unanswered = tool_unanswered(s, w, "fendrake");
+        QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w, shot_wait_ms));
         QSignalSpy reached(&w.copier(), &file_copier::camera_file_count_reached);
