@@ -1056,7 +1056,6 @@ void shot_controller::stop_sequence(bool standby_lights)
 void shot_controller::arm_shot_count(int expected)
 {
     expected = std::max(0, expected);
-    copier_.start_signal_on_camera_image_count(unsigned(expected));
     sequence_expected_files_ = expected;
     layers_taken_.reset();
     extracted_at_shot_start_.clear();
@@ -1073,6 +1072,11 @@ void shot_controller::arm_shot_count(int expected)
             file_copier::filter_by_brush_suffix(copier_.list_files(camera, false), 0))
             camera_at_shot_start_.insert(file.fileName());
     }
+    // What the folder holds as the shot starts is what was there before it: counted when the
+    // watch's scan thread gets to it (on a loaded machine after the shot's first pictures), the
+    // shot's own would be taken for kept ones, and the target would never be reached.
+    copier_.start_signal_on_camera_image_count(
+        unsigned(expected), int(camera_at_shot_start_.size()));
     // Pictures kept from an earlier run ("Continue without cleaning up", or left by a program
     // that was closed) that the background-removal tool has not freed: in its automatic mode it
     // took them as old. They go with this shot into its web spin and its project folders, so they

@@ -641,7 +641,7 @@ void file_copier::deliver_scans()
         job->done(job->result);
 }
 
-void file_copier::start_signal_on_camera_image_count(unsigned n)
+void file_copier::start_signal_on_camera_image_count(unsigned n, int already_there)
 {
     const bool was_running = camera_count_timer.isActive();
     if (!was_running) {
@@ -653,21 +653,17 @@ void file_copier::start_signal_on_camera_image_count(unsigned n)
     }
     const QString folder = get_path(path_type::temp_camera);
     const quint64 epoch = camera_epoch;
-    // What the folder holds now is counted now, as the watch counts (every file but brushes):
-    // counted when the scan thread gets to it, on a loaded machine after the shot's first
-    // pictures, those would count as kept from before, and the target would never be reached.
-    int images = 0;
-    for (const folder_entry& entry : file_ops->list_folder(folder, false))
-        images += workspace_scanner::is_brush(entry.name) ? 0 : 1;
-    // Until the scan thread has taken the folder's state, the target is known here only.
-    camera_count_pending = target_count(qint64(n) + images);
+    // Counted by the caller: until the scan thread has taken up the folder's state, the target
+    // is known here only.
+    camera_count_pending = already_there >= 0 ? target_count(qint64(n) + already_there) : 0;
     on_scan_thread(
         [folder](workspace_scanner& worker, file_operations& operations) {
             return worker.arm_camera_watch(folder, operations);
         },
-        [this, n, epoch, was_running, images](int) {
+        [this, n, epoch, was_running, already_there](int there) {
             if (epoch != camera_epoch)
                 return;
+            const int images = already_there >= 0 ? already_there : there;
             camera_count_pending = 0;
             camera_count_target = target_count(qint64(n) + images);
             last_camera_count = camera_count;
@@ -680,12 +676,8 @@ void file_copier::change_signal_on_camera_image_count(unsigned n)
 {
     // Through the scan thread's queue, so that an arming still being counted there cannot
     // overwrite the new target afterwards.
-    camera_count_pending = target_count(n);
     on_scan_thread([](workspace_scanner&, file_operations&) { return 0; },
-        [this, n](int) {
-            camera_count_pending = 0;
-            camera_count_target = target_count(n);
-        });
+        [this, n](int) { camera_count_target = target_count(n); });
 }
 
 void file_copier::stop_signal_on_camera_image_count()

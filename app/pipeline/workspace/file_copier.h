@@ -194,8 +194,12 @@ public:
     // shot must not go on; the operator has been told why.
     bool check_360_interior_folders(QWidget* parent, bool camera);
 
-    // Camera-file watch: ends when `n` more images than are there now have arrived.
-    void start_signal_on_camera_image_count(unsigned n);
+    // Camera-file watch: ends when `n` more images than are there now have arrived. The files
+    // there now are counted on the scan thread when it takes up the folder, or, with
+    // `already_there` (counted by the caller as the watch counts: every file but brush files),
+    // at the call: the target is then known at once, and pictures that come before the scan
+    // thread gets to the folder are not taken for files that were there.
+    void start_signal_on_camera_image_count(unsigned n, int already_there = -1);
     void change_signal_on_camera_image_count(unsigned n);
     void stop_signal_on_camera_image_count();
     // Details mode: moves every new camera picture into the details folder.
@@ -627,8 +631,8 @@ private:
     ov::application_log& log;
     int camera_count = 0;
     int camera_count_target = 0;
-    // The target a start or change of the count set, until the scan thread has taken it up
-    // (0 then).
+    // The target a start of the count set with the files there counted by its caller, until the
+    // scan thread has taken it up (0 then).
     int camera_count_pending = 0;
     QSet<QString> camera_name_snapshot;
 

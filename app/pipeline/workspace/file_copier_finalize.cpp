@@ -105,7 +105,7 @@ QString link_line(const QString& link)
 
 QString file_copier::vql_file_name(int index, bool paired, const QString& suffix) const
 {
-    const int digits = QString::number(std::max(camera_count_target, 10)).size();
+    const int digits = QString::number(std::max(get_camera_count_target(), 10)).size();
     const int number = paired ? index / 2 + 1 : index + 1;
     QString name = project_name + QLatin1Char('-') + product_id;
     if (!label_name.isEmpty())

@@ -595,8 +595,9 @@ private slots:
         QCOMPARE(access::current_shot_type(r.w()), shot_type::manual);
         // The photos of one layer; the count handler later shows the whole target.
         QCOMPARE(bar->maximum(), maximum);
-        QTRY_COMPARE_WITH_TIMEOUT(r.w().copier().get_camera_count_target(), files, wait_ms);
-        QCOMPARE(r.lights->calls, scenes);
+        QCOMPARE(r.w().copier().get_camera_count_target(), files);
+        // The first count comes once the watch has taken up the folder.
+        QTRY_COMPARE_WITH_TIMEOUT(r.lights->calls, scenes, wait_ms);
         QVERIFY(r.table->calls.isEmpty());
         QVERIFY(access::sequence_events(r.w()).empty());
         access::progress_360(r.w()) = nullptr;

@@ -2010,19 +2010,20 @@ private slots:
         for (int i = 0; i < handed.size(); ++i)
             expected << "LoadFiles"
                      << "DoAction:Save";
-        // Until it has answered what the window sent it at its connection (the folders, its
-        // automatic mode and the pairs it is handed go out together): a program told too little
-        // fails at once with what it was told, not at the test's limit.
+        // Until it has answered all the window is to send it: the folders at its connection, and
+        // its automatic mode with the pairs it is handed once the shot's pictures are all in (in
+        // a shot, the switch may be pressed before the camera watch has counted them).
         const bool answered = wait_for(
             [&] {
                 return dolmarin.count_event("started") == 2
-                    && !tool_test::requests_since_start(dolmarin).isEmpty()
+                    && tool_test::requests_since_start(dolmarin).size() >= expected.size()
                     && replied_to_last_call(w, dolmarin);
             },
             shot_wait_ms / 2);
         QVERIFY2(answered,
-            qPrintable(QStringLiteral("Dolmarin started anew has not replied to the window's last "
-                                      "call; its record: %1")
+            qPrintable(QStringLiteral("Dolmarin started anew was not sent, or has not answered, "
+                                      "the %1 calls it is owed; its record: %2")
+                           .arg(expected.size())
                            .arg(tool_test::record_summary(dolmarin))));
         const QList<tool_test::request> sent = tool_test::requests_since_start(dolmarin);
         QCOMPARE(tool_test::names_of(sent), expected);
@@ -2088,9 +2089,13 @@ private slots:
         QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
         QCOMPARE(turntable.box.turntable().camera_shots() - shots, 8);
         if (!automatic) {
-            // Started anew, it is told its folders and nothing more.
+            // Started anew, it is told its folders and nothing more (the last call replied to
+            // may still be one the ended program had answered, until the window has sent the
+            // new one its folders).
             QVERIFY(wait_for([&] {
-                return dolmarin.count_event("started") == 2 && replied_to_last_call(w, dolmarin);
+                return dolmarin.count_event("started") == 2
+                    && tool_test::requests_since_start(dolmarin).size() >= 3
+                    && replied_to_last_call(w, dolmarin);
             }));
             QCOMPARE(tool_test::names_of(tool_test::requests_since_start(dolmarin)),
                 QStringList({ "SetPath:ExportLocation", "LoadFiles", "DoAction:ActivateWindow" }));
@@ -2551,7 +2556,9 @@ private slots:
         access::button_finalize(w)->click();
         QCOMPARE(boxes.titles(), QStringList({ "Dolmarin has ended", "Can't finalize shot" }));
         QVERIFY(wait_for([&] {
-            return dolmarin.count_event("started") == 2 && replied_to_last_call(w, dolmarin);
+            return dolmarin.count_event("started") == 2
+                && tool_test::requests_since_start(dolmarin).size() >= 3
+                && replied_to_last_call(w, dolmarin);
         }));
         QVERIFY2(turntable.box.turntable().camera_shots() - shots < 8,
             "the shot's pictures were all in before the program was up");

@@ -138,6 +138,36 @@ private slots:
         QCOMPARE(copier->get_camera_count(), 27);
     }
 
+    // The files there counted by the caller as the count is armed: the target is known at once,
+    // and pictures that come before the scan thread takes up the folder (a loaded machine) are
+    // the shot's, not taken for files that were there. Counted by the scan thread instead, the
+    // target would hold them twice and never be reached.
+    void files_counted_at_the_arming_keep_the_target()
+    {
+        auto files = std::make_shared<watched_operations>();
+        QSemaphore entered;
+        QSemaphore release;
+        files->before_listing = [&](int number, const QString&) {
+            if (number == 1) {
+                entered.release();
+                release.acquire();
+            }
+        };
+        auto copier = make_copier(files);
+        add_pictures(camera, 2, QStringLiteral("kept"));
+        signal_recorder recorder(*copier);
+        copier->start_signal_on_camera_image_count(3, 2);
+        QCOMPARE(copier->get_camera_count_target(), 5);
+        QTRY_VERIFY_WITH_TIMEOUT(entered.available() > 0, patience);
+        add_pictures(camera, 2, QStringLiteral("capt"));
+        release.release();
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.seen, QStringList { "update:2" }, patience);
+        QCOMPARE(copier->get_camera_count_target(), 5);
+        add_pictures(camera, 1, QStringLiteral("last"));
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.seen.contains(QStringLiteral("reached")), patience);
+        QCOMPARE(copier->get_camera_count(), 5);
+    }
+
     void more_than_expected()
     {
         auto files = std::make_shared<watched_operations>();
