@@ -57,6 +57,17 @@ protected:
     }
 };
 
+// Holds the scan thread in its first listing until `release` is given; `entered` says it is there.
+void hold_first_listing(watched_operations& files, QSemaphore& entered, QSemaphore& release)
+{
+    files.before_listing = [&entered, &release](int number, const QString&) {
+        if (number == 1) {
+            entered.release();
+            release.acquire();
+        }
+    };
+}
+
 } // namespace
 
 class tst_file_copier_watch : public QObject {
@@ -147,12 +158,7 @@ private slots:
         auto files = std::make_shared<watched_operations>();
         QSemaphore entered;
         QSemaphore release;
-        files->before_listing = [&](int number, const QString&) {
-            if (number == 1) {
-                entered.release();
-                release.acquire();
-            }
-        };
+        hold_first_listing(*files, entered, release);
         auto copier = make_copier(files);
         add_pictures(camera, 2, QStringLiteral("kept"));
         signal_recorder recorder(*copier);
@@ -293,12 +299,7 @@ private slots:
         auto files = std::make_shared<watched_operations>();
         QSemaphore entered;
         QSemaphore release;
-        files->before_listing = [&](int number, const QString&) {
-            if (number == 1) {
-                entered.release();
-                release.acquire();
-            }
-        };
+        hold_first_listing(*files, entered, release);
         auto copier = make_copier(files);
         signal_recorder recorder(*copier);
         copier->start_signal_on_camera_image_count(1);
