@@ -80,6 +80,16 @@ bool replied_to_last_call(MainWindow& w, const sim::record_file& record)
     return tool_test::replied(record, program.next_call_id() - 1);
 }
 
+// The program started for the second time has been sent at least `owed` calls and has replied to
+// the window's last: until the window has sent the new one anything, the last call replied to is
+// one the ended program had answered.
+bool second_start_answered(MainWindow& w, const sim::record_file& record, int owed)
+{
+    return record.count_event("started") == 2
+        && tool_test::requests_since_start(record).size() >= owed
+        && replied_to_last_call(w, record);
+}
+
 // The Qt warnings logged meanwhile, on the GUI thread (and in `all`, every message there); they
 // still reach the previous handler.
 class warning_log {
@@ -2013,13 +2023,9 @@ private slots:
         // Until it has answered all the window is to send it: the folders at its connection, and
         // its automatic mode with the pairs it is handed once the shot's pictures are all in (in
         // a shot, the switch may be pressed before the camera watch has counted them).
-        const bool answered = wait_for(
-            [&] {
-                return dolmarin.count_event("started") == 2
-                    && tool_test::requests_since_start(dolmarin).size() >= expected.size()
-                    && replied_to_last_call(w, dolmarin);
-            },
-            shot_wait_ms / 2);
+        const bool answered
+            = wait_for([&] { return second_start_answered(w, dolmarin, int(expected.size())); },
+                shot_wait_ms / 2);
         QVERIFY2(answered,
             qPrintable(QStringLiteral("Dolmarin started anew was not sent, or has not answered, "
                                       "the %1 calls it is owed; its record: %2")
@@ -2089,14 +2095,8 @@ private slots:
         QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
         QCOMPARE(turntable.box.turntable().camera_shots() - shots, 8);
         if (!automatic) {
-            // Started anew, it is told its folders and nothing more (the last call replied to
-            // may still be one the ended program had answered, until the window has sent the
-            // new one its folders).
-            QVERIFY(wait_for([&] {
-                return dolmarin.count_event("started") == 2
-                    && tool_test::requests_since_start(dolmarin).size() >= 3
-                    && replied_to_last_call(w, dolmarin);
-            }));
+            // Started anew, it is told its folders and nothing more.
+            QVERIFY(wait_for([&] { return second_start_answered(w, dolmarin, 3); }));
             QCOMPARE(tool_test::names_of(tool_test::requests_since_start(dolmarin)),
                 QStringList({ "SetPath:ExportLocation", "LoadFiles", "DoAction:ActivateWindow" }));
             QCOMPARE(image_count(extracted), freed);
@@ -2555,11 +2555,7 @@ private slots:
         boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
         access::button_finalize(w)->click();
         QCOMPARE(boxes.titles(), QStringList({ "Dolmarin has ended", "Can't finalize shot" }));
-        QVERIFY(wait_for([&] {
-            return dolmarin.count_event("started") == 2
-                && tool_test::requests_since_start(dolmarin).size() >= 3
-                && replied_to_last_call(w, dolmarin);
-        }));
+        QVERIFY(wait_for([&] { return second_start_answered(w, dolmarin, 3); }));
         QVERIFY2(turntable.box.turntable().camera_shots() - shots < 8,
             "the shot's pictures were all in before the program was up");
         QCOMPARE(tool_test::names_of(tool_test::requests_since_start(dolmarin)),
