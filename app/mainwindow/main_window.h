@@ -224,6 +224,9 @@ private:
     void on_korvelle_failed();
     void on_pannellum_multires_done(bool success);
     void on_button_finalize_clicked();
+    // A web spin of the shot is being made: its export has been handed to the web-spin tool and
+    // not reported done, or its automatic start waits for the event loop.
+    bool web_spin_under_way() const;
     // Whether the background-removal tool lets an action go on, asked as the tool's busy query.
     // A tool that says it is busy refuses it with `busy_text` (a warning box with
     // `busy_warning`, else an information); one that gives no answer refuses it as a tool that
@@ -401,6 +404,11 @@ private:
     int positions_per_360_deg_ = 0;
     bool detail_mode_active_ = false;
     bool korvelle_button_was_enabled_ = false;
+    // The automatic web spin is due and its start waits for the event loop.
+    bool web_spin_start_scheduled_ = false;
+    // Names were taken from the name panel into the workspace since the program's start (a shot
+    // was started, or a Finalize took them): until then the workspace holds none of a shot.
+    bool names_taken_since_start_ = false;
     QGridLayout* main_layout_ = nullptr;
     QFont heading_font_;
     widget_overlay* next_layer_prompt_ = nullptr;

@@ -168,6 +168,7 @@ void shot_controller::start_regular_shot(shot_type type)
 
     current_shot_type_ = type;
     plan_ = plan;
+    leftover_part_ = false;
     switch (type) {
     case shot_type::single:
     case shot_type::double_shot:
@@ -301,6 +302,8 @@ bool shot_controller::post_processing_tool_ready(const shot_plan& plan, bool ask
     ipc_wrapper* program = copier_.background_removal_tool_get_ipc();
     program->wait_for_end_after_close();
     const bool connection_lost = program->reconnecting_after_loss();
+    // Told before the start below polls anew: only the log has said it so far.
+    const bool reconnection_given_up = program->reconnection_given_up();
     // The shot under way whose pictures the program had not freed when it ended: the program
     // started anew is handed them, as through Finalize's start of it, and the shot completes
     // once they are freed. Another turntable run is no way to that.
@@ -363,11 +366,25 @@ bool shot_controller::post_processing_tool_ready(const shot_plan& plan, bool ask
             "choose \"Don't process\" in the settings to shoot without it.");
     }
     text = text.arg(tool);
+    if (connection_lost && reconnection_given_up)
+        text += reconnection_given_up_note(tool, program->max_tries());
     if (unfreed > 0)
         text += unfreed_origin_note(plan_.pictures_per_position());
     host_.tell(shot_notice::warning,
         QCoreApplication::translate("MainWindow", "%1 is not ready").arg(tool), text);
     return false;
+}
+
+QString shot_controller::reconnection_given_up_note(const QString& tool, int tries)
+{
+    // The poll looks every half second.
+    const int seconds = std::max(1, tries / 2);
+    return QStringLiteral("\n\n")
+        + QCoreApplication::translate("MainWindow",
+            "The connection could not be made again within %n seconds, although %1 runs on: it "
+            "may hang. It is being tried again now; if it does not come back, please restart %1.",
+            nullptr, seconds)
+              .arg(tool);
 }
 
 int shot_controller::unfreed_pictures_of_shot_under_way() const
@@ -503,6 +520,32 @@ void shot_controller::count_tool_results()
             detail_pictures::tool, copier_.count_pictures(path_type::temp_extracted_details));
 }
 
+bool shot_controller::count_leftover_part()
+{
+    if (current_shot_type_ != shot_type::none || host_.detail_mode_active() || part_360_complete_)
+        return false;
+    const std::shared_ptr<application_config> config = application_config::instance();
+    if (!config->enable_360deg_shot)
+        return false;
+    // No plan of the shot outlives the program: the settings say what a whole 360 part is. A
+    // part cut short by the end of the program holds fewer pictures, and stays incomplete.
+    const shot_plan plan = shot_plan::read(shot_type::shot_360, settings_);
+    const int pictures = copier_.count_pictures(path_type::temp_camera);
+    if (pictures <= 0 || pictures != plan.camera_pictures())
+        return false;
+    if (plan.removes_background() && !config->disable_background_removal_support
+        && copier_.pictures_not_freed(plan.pictures_per_position()) > 0)
+        return false;
+    print_sequence_line("MainWindow::shot -- the temporary folders hold a whole 360 part of "
+        + std::to_string(pictures) + " pictures; it counts complete");
+    leftover_part_ = true;
+    set_part_complete(shot_part::turntable, true);
+    // Its web spin was made before the program ended, or is due now.
+    if (copier_.count_files_in_dir(path_type::temp_html_360, true) == 0)
+        check_auto_kv_trigger();
+    return true;
+}
+
 QString shot_controller::unfreed_origin_note(int pictures_per_position) const
 {
     // The pictures of the camera folder are the shot's own unless they were there before its
@@ -522,7 +565,8 @@ QString shot_controller::unfreed_origin_note(int pictures_per_position) const
         return QStringLiteral("\n\n")
             + QCoreApplication::translate("MainWindow",
                 "These images were left over in the camera folder from an earlier shot that was "
-                "not finalized.");
+                "not finalized.",
+                nullptr, kept);
     return QStringLiteral("\n\n")
         + QCoreApplication::translate("MainWindow",
             "%n of these images were left over in the camera folder from an earlier shot that "
@@ -1260,6 +1304,7 @@ void shot_controller::reset_completion_indicators()
 {
     const std::shared_ptr<application_config> config = application_config::instance();
     ++completion_round_;
+    leftover_part_ = false;
     set_part_complete(shot_part::turntable, false);
     if (config->enable_detail_shot)
         set_part_complete(shot_part::details, false);
@@ -1283,6 +1328,8 @@ void shot_controller::check_auto_kv_trigger()
 
 bool shot_controller::shot_has_web_spin() const
 {
+    if (current_shot_type_ == shot_type::none && leftover_part_)
+        return true;
     return !shot_types_wihout_kv.contains(current_shot_type_);
 }
 

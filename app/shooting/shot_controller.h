@@ -148,9 +148,17 @@ public:
     // The results of the tool in the folders are judged for the shot under way (as at each of
     // its reports): its parts complete from what the folders hold.
     void count_tool_results();
+    // With no shot under way (after a restart): a 360 part the temporary folders hold whole
+    // (the pictures of a 360-degree shot as the settings give it, each with its result) counts
+    // complete, and its web spin is due as it would have been without the restart when the
+    // temporary folders hold none. True when it counted complete now.
+    bool count_leftover_part();
     // For a box that names the pictures the tool has not freed: which of them were left over
     // from an earlier shot (empty when none, else a paragraph to append).
     QString unfreed_origin_note(int pictures_per_position) const;
+    // For a box of a lost connection whose poll gave up after `tries` looks: a paragraph to
+    // append.
+    static QString reconnection_given_up_note(const QString& tool, int tries);
 
     // Completion of the parts.
     // Where the pictures of the details part are counted: in the details camera folder, or, when
@@ -167,7 +175,8 @@ public:
     // or a finalisation cleared the marks belongs to no shot and completes none.
     void interior_begun() { interior_round_ = completion_round_; }
     bool interior_of_this_shot() const { return interior_round_ == completion_round_; }
-    // Whether the shot under way has a web spin at all (not a single shot, nor none).
+    // Whether the shot under way has a web spin at all (not a single shot, nor none; a 360 part
+    // left whole in the temporary folders has one).
     bool shot_has_web_spin() const;
     // Whether its web spin may start now: with the tarsken branding only once every part of the
     // shot is complete. The button and the automatic start both ask this.
@@ -314,4 +323,7 @@ private:
     quint64 completion_round_ = 0;
     quint64 interior_round_ = 0;
     bool auto_kv_triggered_ = false;
+    // The 360 part left whole in the temporary folders counts complete (count_leftover_part),
+    // until a shot starts or the marks are cleared.
+    bool leftover_part_ = false;
 };

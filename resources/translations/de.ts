@@ -1456,13 +1456,23 @@ Please start the shot again once %1 is ready, or choose "Don't process" in the s
         <translation>Die Bilder dieser Aufnahme werden von %1 freigestellt, dessen Verbindung abgebrochen ist. %1 läuft weiter, und die Verbindung wird neu aufgebaut. Bilder, die aufgenommen werden, bevor die Verbindung wieder steht, würden nicht freigestellt, und die Aufnahme würde nicht fertig.
 Bitte starten Sie die Aufnahme erneut, sobald %1 bereit ist, oder wählen Sie in den Einstellungen „Nicht verarbeiten“, um ohne %1 aufzunehmen.</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>These images were left over in the camera folder from an earlier shot that was not finalized.</source>
-        <translation>Diese Bilder sind im Kameraordner von einer früheren Aufnahme übrig, die nicht abgeschlossen wurde.</translation>
+        <translation><numerusform>Dieses Bild ist im Kameraordner von einer früheren Aufnahme übrig, die nicht abgeschlossen wurde.</numerusform><numerusform>Diese Bilder sind im Kameraordner von einer früheren Aufnahme übrig, die nicht abgeschlossen wurde.</numerusform></translation>
     </message>
     <message numerus="yes">
         <source>%n of these images were left over in the camera folder from an earlier shot that was not finalized.</source>
         <translation><numerusform>%n dieser Bilder ist im Kameraordner von einer früheren Aufnahme übrig, die nicht abgeschlossen wurde.</numerusform><numerusform>%n dieser Bilder sind im Kameraordner von einer früheren Aufnahme übrig, die nicht abgeschlossen wurde.</numerusform></translation>
+    </message>
+    <message>
+        <source>Can't finalize shot yet: its web spin is being made.
+Please press Finalize again once it is done.</source>
+        <translation>Die Aufnahme kann noch nicht abgeschlossen werden: Ihr Web-Spin wird erstellt.
+Bitte klicken Sie erneut auf „Abschließen“, sobald er fertig ist.</translation>
+    </message>
+    <message numerus="yes">
+        <source>The connection could not be made again within %n seconds, although %1 runs on: it may hang. It is being tried again now; if it does not come back, please restart %1.</source>
+        <translation><numerusform>Die Verbindung konnte nicht innerhalb von %n Sekunde neu aufgebaut werden, obwohl %1 weiterläuft: %1 hängt möglicherweise. Sie wird jetzt erneut versucht; wenn sie nicht zurückkommt, starten Sie %1 bitte neu.</numerusform><numerusform>Die Verbindung konnte nicht innerhalb von %n Sekunden neu aufgebaut werden, obwohl %1 weiterläuft: %1 hängt möglicherweise. Sie wird jetzt erneut versucht; wenn sie nicht zurückkommt, starten Sie %1 bitte neu.</numerusform></translation>
     </message>
 </context>
 <context>

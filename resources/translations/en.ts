@@ -238,6 +238,14 @@ This start is not carried out: the shot under way keeps its pictures.</numerusfo
         <source>%n of these images were left over in the camera folder from an earlier shot that was not finalized.</source>
         <translation><numerusform>%n of these images was left over in the camera folder from an earlier shot that was not finalized.</numerusform><numerusform>%n of these images were left over in the camera folder from an earlier shot that was not finalized.</numerusform></translation>
     </message>
+    <message numerus="yes">
+        <source>The connection could not be made again within %n seconds, although %1 runs on: it may hang. It is being tried again now; if it does not come back, please restart %1.</source>
+        <translation><numerusform>The connection could not be made again within %n second, although %1 runs on: it may hang. It is being tried again now; if it does not come back, please restart %1.</numerusform><numerusform>The connection could not be made again within %n seconds, although %1 runs on: it may hang. It is being tried again now; if it does not come back, please restart %1.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>These images were left over in the camera folder from an earlier shot that was not finalized.</source>
+        <translation><numerusform>This image was left over in the camera folder from an earlier shot that was not finalized.</numerusform><numerusform>These images were left over in the camera folder from an earlier shot that was not finalized.</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>file_copier</name>

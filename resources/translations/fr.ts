@@ -1456,13 +1456,23 @@ Please start the shot again once %1 is ready, or choose "Don't process" in the s
         <translation>Les photos de cette prise de vue sont détourées par %1, dont la connexion a été perdue. %1 continue de fonctionner, et la connexion est en cours de rétablissement. Les photos prises avant que la connexion soit rétablie ne seraient pas détourées, et la prise de vue ne serait pas terminée.
 Veuillez relancer la prise de vue dès que %1 est prêt, ou choisir « Ne pas traiter » dans les réglages pour photographier sans lui.</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>These images were left over in the camera folder from an earlier shot that was not finalized.</source>
-        <translation>Ces images sont restées dans le dossier de l'appareil photo, d'une prise de vue précédente qui n'a pas été finalisée.</translation>
+        <translation><numerusform>Cette image est restée dans le dossier de l'appareil photo, d'une prise de vue précédente qui n'a pas été finalisée.</numerusform><numerusform>Ces images sont restées dans le dossier de l'appareil photo, d'une prise de vue précédente qui n'a pas été finalisée.</numerusform></translation>
     </message>
     <message numerus="yes">
         <source>%n of these images were left over in the camera folder from an earlier shot that was not finalized.</source>
         <translation><numerusform>%n de ces images est restée dans le dossier de l'appareil photo, d'une prise de vue précédente qui n'a pas été finalisée.</numerusform><numerusform>%n de ces images sont restées dans le dossier de l'appareil photo, d'une prise de vue précédente qui n'a pas été finalisée.</numerusform></translation>
+    </message>
+    <message>
+        <source>Can't finalize shot yet: its web spin is being made.
+Please press Finalize again once it is done.</source>
+        <translation>Impossible de finaliser la prise de vue pour l'instant : son web-spin est en cours de création.
+Veuillez cliquer de nouveau sur « Finaliser » une fois qu'il est terminé.</translation>
+    </message>
+    <message numerus="yes">
+        <source>The connection could not be made again within %n seconds, although %1 runs on: it may hang. It is being tried again now; if it does not come back, please restart %1.</source>
+        <translation><numerusform>La connexion n'a pas pu être rétablie en %n seconde, bien que %1 continue de fonctionner : il est peut-être bloqué. Elle est de nouveau tentée maintenant ; si elle ne revient pas, veuillez redémarrer %1.</numerusform><numerusform>La connexion n'a pas pu être rétablie en %n secondes, bien que %1 continue de fonctionner : il est peut-être bloqué. Elle est de nouveau tentée maintenant ; si elle ne revient pas, veuillez redémarrer %1.</numerusform></translation>
     </message>
 </context>
 <context>

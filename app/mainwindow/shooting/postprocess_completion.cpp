@@ -145,6 +145,11 @@ bool MainWindow::background_removal_tool_lets(
     return false;
 }
 
+bool MainWindow::web_spin_under_way() const
+{
+    return web_spin_start_scheduled_ || copier_.korvelle_exports_under_way() > 0;
+}
+
 void MainWindow::on_button_finalize_clicked()
 {
     // The boxes of an end of a shot cut short promise its completion at Finalize. Without a
@@ -161,6 +166,17 @@ void MainWindow::on_button_finalize_clicked()
         settings_keys::postprocessing_method_detail.value(settings_).toInt());
     const bool removal_disabled = config->disable_background_removal_support;
     const QString refused = tr("Can't finalize shot");
+    const QString web_spin_being_made = tr("Can't finalize shot yet: its web spin is being made.\n"
+                                           "Please press Finalize again once it is done.");
+
+    // Filed while its export is written, the product would go without its web spin, and the
+    // export would stay in the temporary folder, never made again. One that fails is told, and
+    // the shot is then filed as one without a web spin.
+    if (web_spin_under_way()) {
+        ov::message_box::information(
+            this, refused, web_spin_being_made, QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
 
     if (!removal_disabled && (plan.removes_background() || detail_removal)
         && !background_removal_tool_lets(refused,
@@ -175,11 +191,17 @@ void MainWindow::on_button_finalize_clicked()
     // filed.
     const bool web_spin_due_before = shot_.auto_kv_triggered();
     shot_.count_tool_results();
+    // After a restart no shot is under way, and the 360 part it left whole would be filed
+    // without its web spin.
+    if (shot_.count_leftover_part())
+        enable_postprocess_panel();
     if (!web_spin_due_before && shot_.auto_kv_triggered()) {
         ov::message_box::information(this, refused,
-            tr("Can't finalize shot yet: all images of this shot are freed from their background "
-               "now, and its web spin is being made.\nPlease press Finalize again once it is "
-               "done."),
+            shot_.plan_in_force().removes_background() && !removal_disabled
+                ? tr("Can't finalize shot yet: all images of this shot are freed from their "
+                     "background now, and its web spin is being made.\nPlease press Finalize "
+                     "again once it is done.")
+                : web_spin_being_made,
             QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
@@ -220,6 +242,11 @@ void MainWindow::on_button_finalize_clicked()
         // once it is connected again (a poll that gave up is begun anew). Nothing ended, and
         // nothing is handed to it twice.
         if (remaining > 0 && program->reconnecting_after_loss()) {
+            // Read before the start below polls anew: only the log has said it so far.
+            const QString given_up = program->reconnection_given_up()
+                ? shot_controller::reconnection_given_up_note(
+                    copier_.get_background_removal_tool_name(), program->max_tries())
+                : QString();
             copier_.start_background_removal_tool(config->details_only || detail_mode_active_
                     ? folder_set::details
                     : folder_set::regular);
@@ -229,7 +256,7 @@ void MainWindow::on_button_finalize_clicked()
                    "background removal before trying again.")
                         .arg(copier_.get_background_removal_tool_name())
                         .arg(remaining)
-                    + origin,
+                    + given_up + origin,
                 QMessageBox::Ok, QMessageBox::Ok);
             return;
         }
@@ -295,11 +322,40 @@ void MainWindow::on_button_finalize_clicked()
         }
     }
 
+    // Its pictures are coming.
+    if (detail_mode_active_ && config->enable_gphoto_support && cam_sequence_running_) {
+        ov::message_box::information(this, refused,
+            tr("Can't finalize shot: A camera is taking photos.\nPlease wait for it to finish "
+               "and try again."),
+            QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
+
+    // A shot that took no picture would be recorded as done with empty project folders. What a
+    // finalisation leaves where it is (links, ExifTool's leftovers) is no file of the shot.
+    // Asked before anything of a shot: after an interrupted end was completed no shot is left to
+    // ask about.
+    int files = 0;
+    for (const path_type type : file_copier::tmp_types)
+        files += int(copier_.shot_files(type).size());
+    if (files == 0) {
+        ov::message_box::information(this, tr("Nothing to finalize"),
+            tr("There is nothing to finalize: no picture of this shot is in the workspace's "
+               "temporary folders.\nTake the pictures first, or cancel the shot."),
+            QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
+
     // The shot is filed and uploaded under the names the workspace holds, those it was started
     // with (a cancel empties the product id field, not them). Without a project and a product id
     // its pictures would go into the project's folder beside its products' folders, its uploads
-    // under the project's prefix, and its clean-up group would name the whole project.
-    if (!copier_.can_start_process(false)) {
+    // under the project's prefix, and its clean-up group would name the whole project. With no
+    // shot started since the program's start the workspace holds no names of a shot: the
+    // pictures left over are filed under those in the panel, checked as a start checks them.
+    if (!names_taken_since_start_) {
+        if (!store_and_check_names(false) || !vin_accepted())
+            return;
+    } else if (!copier_.can_start_process(false)) {
         tell_names_required();
         return;
     }
@@ -325,16 +381,8 @@ void MainWindow::on_button_finalize_clicked()
         }
     }
 
-    if (detail_mode_active_) {
-        if (config->enable_gphoto_support && cam_sequence_running_) {
-            ov::message_box::information(this, refused,
-                tr("Can't finalize shot: A camera is taking photos.\nPlease wait for it to finish "
-                   "and try again."),
-                QMessageBox::Ok, QMessageBox::Ok);
-            return;
-        }
+    if (detail_mode_active_)
         stop_detail_shot();
-    }
 
     const shot_parts parts = shot_.parts();
     if (!parts.all()) {
@@ -354,19 +402,6 @@ void MainWindow::on_button_finalize_clicked()
             tr("Finalize anyway"), tr("Ok"), QMessageBox::No);
         if (answer != QMessageBox::Yes)
             return;
-    }
-
-    // A shot that took no picture would be recorded as done with empty project folders. What a
-    // finalisation leaves where it is (links, ExifTool's leftovers) is no file of the shot.
-    int files = 0;
-    for (const path_type type : file_copier::tmp_types)
-        files += int(copier_.shot_files(type).size());
-    if (files == 0) {
-        ov::message_box::information(this, tr("Nothing to finalize"),
-            tr("There is nothing to finalize: no picture of this shot is in the workspace's "
-               "temporary folders.\nTake the pictures first, or cancel the shot."),
-            QMessageBox::Ok, QMessageBox::Ok);
-        return;
     }
 
     if (ov::message_box::question(this, tr("Finalize?"),

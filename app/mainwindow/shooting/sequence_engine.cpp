@@ -217,7 +217,9 @@ void MainWindow::connect_shot_display()
     // From the event loop: the start of the export must not run inside the handler that
     // completed the shot. The button stays off whether or not the export started.
     connect(&shot_, &shot_controller::web_spin_due, this, [this] {
+        web_spin_start_scheduled_ = true;
         QTimer::singleShot(0, this, [this] {
+            web_spin_start_scheduled_ = false;
             on_button_start_360korvelle_clicked();
             if (button_start_360korvelle_)
                 button_start_360korvelle_->setEnabled(false);

@@ -363,8 +363,10 @@ bool MainWindow::store_and_check_names(bool allow_empty_product_id)
         emit button_save_label_->clicked(false);
     if (edit_product_id_)
         copier_.set_project_id(edit_product_id_->text());
-    if (copier_.can_start_process(allow_empty_product_id))
+    if (copier_.can_start_process(allow_empty_product_id)) {
+        names_taken_since_start_ = true;
         return true;
+    }
     // A refused start leaves the workspace's names as they were: the pictures of a cancelled shot
     // still in the temporary folders belong to them, and Finalize files them there. A cancel
     // empties the product id field, so the names would otherwise become the project's alone.

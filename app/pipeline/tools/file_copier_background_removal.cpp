@@ -202,7 +202,8 @@ file_copier::tool_state file_copier::background_removal_tool_state(bool announce
     return ask_background_removal_tool_busy(command_timeout_ms, announce);
 }
 
-file_copier::tool_state file_copier::ask_background_removal_tool_busy(int wait_ms, bool announce)
+file_copier::tool_state file_copier::ask_background_removal_tool_busy(
+    int wait_ms, bool announce, bool asked_again)
 {
     if (background_removal_disabled())
         return tool_state::idle;
@@ -227,10 +228,21 @@ file_copier::tool_state file_copier::ask_background_removal_tool_busy(int wait_m
     if (answered)
         return !reply.isValid() || !reply.canConvert<bool>() || reply.toBool() ? tool_state::busy
                                                                                : tool_state::idle;
-    // Its end ended the wait: a program that is gone is not busy, and does not hang either; the
-    // caller finds it not running.
     if (!tool->is_connected()) {
-        qInfo("file_copier: %s ended while it was asked 'Query' 'IsBusy'",
+        // The connection closed under the question. A program that runs on may be at work on
+        // what it was given: it is asked again once the connection is made again, which its
+        // poll does within moments.
+        tool->wait_for_end_after_close();
+        if (tool->is_connected() && tool->connection_taken_up_again() && !asked_again) {
+            qInfo("file_copier: the connection to %s closed while it was asked 'Query' 'IsBusy' "
+                  "and has been made again; it is asked again",
+                qUtf8Printable(tool->display_name()));
+            return ask_background_removal_tool_busy(wait_ms, announce, true);
+        }
+        // Its end ended the wait: a program that is gone is not busy, and does not hang either;
+        // the caller finds it not running, or its connection being made again.
+        qInfo("file_copier: %s ended, or its connection closed, while it was asked 'Query' "
+              "'IsBusy'",
             qUtf8Printable(tool->display_name()));
         return tool_state::idle;
     }

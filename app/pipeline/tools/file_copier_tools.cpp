@@ -9,6 +9,8 @@
 
 #include <QtCore/QSettings>
 
+#include <utility>
+
 namespace {
 
 // An "ActionDone" report names what was done under "Name", compared exactly.
@@ -77,9 +79,15 @@ void file_copier::setup_tools()
         connect(tool, &ipc_wrapper::ready, this, [this, tool] { restore_auto_mode(*tool); });
         connect(tool, &ipc_wrapper::ready, this, [this, tool] { hand_over_unfreed(*tool); });
         connect(tool, &ipc_wrapper::ready, this, [this, tool] {
-            if (tool == background_removal_tool_get_ipc() && tool->is_connected())
-                emit background_removal_tool_connected(
-                    tool->display_name(), tool->connection_taken_up_again());
+            if (tool != background_removal_tool_get_ipc() || !tool->is_connected())
+                return;
+            // ready() comes again at every start() on the same connection: it was taken up
+            // again once.
+            const bool new_connection
+                = std::exchange(connection_told[tool], tool->connection_number())
+                != tool->connection_number();
+            emit background_removal_tool_connected(
+                tool->display_name(), new_connection && tool->connection_taken_up_again());
         });
         // The log's line of the program's end is all the operator would otherwise have of it.
         connect(&tool->child(), QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,

@@ -31,6 +31,8 @@ ipc_wrapper::ipc_wrapper(
     connect(this, &ov::ipc_v2::ready, this, [this] {
         taken_up_again
             = std::exchange(lost_while_running, false) && process.state() == QProcess::Running;
+        given_up = false;
+        ++connections;
         unanswered = false;
         first_call_of_connection = next_call_id();
         connection_fresh = true;
@@ -214,6 +216,7 @@ void ipc_wrapper::proc_started()
         emit ready();
     } else {
         tries_so_far = 0;
+        given_up = false;
         poll_timer.start();
     }
 }
@@ -226,6 +229,7 @@ void ipc_wrapper::proc_finished(int exit_code, QProcess::ExitStatus status)
         qInfo("Process %s exited with code %d", qUtf8Printable(program), exit_code);
     lost_while_running = false;
     taken_up_again = false;
+    given_up = false;
     // Nothing answers on the endpoint of a program that has ended: the next start() launches it.
     if (reconnecting) {
         reconnecting = false;
@@ -295,6 +299,7 @@ void ipc_wrapper::check_ipc_connection()
     if (tries_so_far >= tries_limit) {
         poll_timer.stop();
         reconnecting = false;
+        given_up = lost_while_running && process.state() == QProcess::Running;
         qCritical("IPC connection tries for %s exceeded.", qUtf8Printable(endpoint));
         emit failed();
     }
@@ -314,6 +319,7 @@ void ipc_wrapper::on_connection_closed()
     if (!poll_timer.isActive()) {
         reconnecting = true;
         tries_so_far = 0;
+        given_up = false;
         poll_timer.start();
     }
 }
@@ -346,6 +352,7 @@ void ipc_wrapper::reconnect_after_refused_frame()
     loss_told = true;
     reconnecting = true;
     tries_so_far = 0;
+    given_up = false;
     poll_timer.start();
     emit connection_lost();
 }

@@ -69,6 +69,11 @@ public:
     void wait_for_end_after_close(int bound_ms = end_after_close_ms);
     // Its end follows the close within moments, also on a loaded machine.
     static constexpr int end_after_close_ms = 2000;
+    // The poll that was to make a lost connection again ran out of tries while the program runs
+    // on; the next start() polls again. Only the log has said so.
+    bool reconnection_given_up() const { return given_up && lost_while_running && !is_connected(); }
+    // Counts the connections made; each new one counts once, from its first ready() on.
+    quint64 connection_number() const { return connections; }
 
     // The executable to launch for a configured program path: the path itself when it is a
     // file; the program inside it when it is an application bundle; the executable that a path
@@ -167,4 +172,7 @@ private:
     bool loss_told = false;
     // The current connection was made after such a loss, to the same running program.
     bool taken_up_again = false;
+    // The poll after such a loss ran out of tries.
+    bool given_up = false;
+    quint64 connections = 0;
 };

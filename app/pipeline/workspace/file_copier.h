@@ -7,6 +7,7 @@
 #include "pipeline/workspace/finalisation_journal.h"
 
 #include <QtCore/QFileInfoList>
+#include <QtCore/QHash>
 #include <QtCore/QMap>
 #include <QtCore/QMetaObject>
 #include <QtCore/QObject>
@@ -691,7 +692,9 @@ private:
     // cancelled).
     bool shot_pictures_armed() const;
     // "IsBusy", its reply waited for up to `wait_ms` (see background_removal_tool_state).
-    tool_state ask_background_removal_tool_busy(int wait_ms, bool announce);
+    // `asked_again`: the question is asked anew on a connection made again under it.
+    tool_state ask_background_removal_tool_busy(
+        int wait_ms, bool announce, bool asked_again = false);
     // The selected tool is connected: the automatic mode is sent again when it is wanted and the
     // connection has not got it.
     void restore_auto_mode(ipc_wrapper& tool);
@@ -718,6 +721,8 @@ private:
     std::optional<folder_set> tool_folder_choice;
     // Live unawaited_tool_commands scopes.
     int unawaited_scopes = 0;
+    // The connection of each background-removal tool last told as connected.
+    QHash<const ipc_wrapper*, quint64> connection_told;
     std::unique_ptr<QTemporaryFile> default_brush_file;
     int korvelle_pending = 0;
 };

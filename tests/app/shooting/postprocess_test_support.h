@@ -171,9 +171,9 @@ struct studio {
         file_copier& copier = window->copier();
         copier.set_tool_port_lookup(tools.lookup());
         copier.load_settings();
-        copier.set_project_name(project);
-        copier.set_project_id(product);
-        copier.set_label_name(label);
+        // In the panel as well: a Finalize with no shot started since the window opened takes
+        // the names there.
+        main_window_test_access::fill_name_panel(*window, project, product, label);
         copier.ensure_temp_folders_exist();
         return *window;
     }

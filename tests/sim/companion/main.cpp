@@ -58,7 +58,8 @@ Unknown commands get no reply, as from a real peer. Fault switches: --slow, --no
 with --bad-frame (answer once with a frame no peer can read), --ignore-quit, --ignore-term,
 --no-listen, --listen-after and --listen-when (open the endpoint late), --hang-while (hang: take
 the connection, answer nothing), --drop-after-saved with --reopen-when (drop the connection and
-close the endpoint once so many images are saved, go on working, open it again later).
+close the endpoint once so many images are saved, go on working, open it again later),
+--export-time (a slow web-spin export).
 
 Options can also come from the environment variable COMPANION_SIM_OPTIONS (appended to the
 command line; "{tool}" in it stands for the tool's name), for programs that start the tool
@@ -272,6 +273,9 @@ int main(int argc, char** argv)
         QStringLiteral("With --drop-after-saved: open the endpoint again only once this file "
                        "exists (looked at every 50 ms)."),
         QStringLiteral("file"));
+    const QCommandLineOption export_time_option(QStringLiteral("export-time"),
+        QStringLiteral("Web-spin exporter: an export takes this long; the replies do not wait."),
+        QStringLiteral("ms"));
     const QCommandLineOption pairs_option(QStringLiteral("pairs"),
         QStringLiteral("Masking tool: take newcomers two at a time, photo and mask photo."));
     const QCommandLineOption output_option(QStringLiteral("output"),
@@ -284,7 +288,8 @@ int main(int argc, char** argv)
         record_option, slow_option, no_reply_option, crash_option, refuse_option, late_on_option,
         late_option, bad_frame_on_option, bad_frame_option, ignore_quit_option, ignore_term_option,
         no_listen_option, listen_after_option, listen_when_option, hang_while_option,
-        drop_after_saved_option, reopen_when_option, pairs_option, output_option, size_option });
+        drop_after_saved_option, reopen_when_option, export_time_option, pairs_option,
+        output_option, size_option });
     parser.process(arguments);
 
     auto fail = [](const QString& text) {
@@ -363,7 +368,15 @@ int main(int argc, char** argv)
             : QDir::homePath() + QStringLiteral("/Vasquill Output");
         behaviour = std::make_unique<sim::crop_resize_tool>(output, max_size);
     }
+    int export_ms = -1;
+    if (parser.isSet(export_time_option)) {
+        export_ms = parser.value(export_time_option).toInt(&ok);
+        if (!ok || export_ms < 0)
+            return fail(QStringLiteral("--export-time takes milliseconds"));
+    }
     sim::companion_tool tool(settings, std::move(behaviour));
+    if (export_ms >= 0 && tool_name == QLatin1String("korvelle"))
+        tool.behaviour().set_work_ms(export_ms);
     QObject::connect(
         &tool, &sim::companion_tool::message, [](const QString& text) { print(text); });
     QObject::connect(&tool, &sim::companion_tool::quit_requested, &app, &QCoreApplication::quit,

@@ -23,6 +23,15 @@ struct main_window_test_access {
         w.copier_.set_project_name(project);
         w.copier_.set_project_id(product);
     }
+    static void fill_name_panel(
+        MainWindow& w, const QString& project, const QString& product, const QString& label)
+    {
+        fill_name_panel(w, project, product);
+        if (w.combo_label_ && !label.isEmpty())
+            w.combo_label_->setEditText(label);
+        w.copier_.set_label_name(label);
+    }
+    static bool& names_taken_since_start(MainWindow& w) { return w.names_taken_since_start_; }
 
     // Post-processing panel, web spin, completion and finalisation
     using mode = MainWindow::postprocess_panel_mode;
