@@ -85,6 +85,8 @@ public:
     QString program_path() const { return program; }
     QStringList program_arguments() const { return arguments; }
     int max_tries() const { return tries_limit; }
+    // The polls a connection is given, from the next one on (the constructor's time-out / 500).
+    void set_max_tries(int tries) { tries_limit = tries; }
     int tries() const { return tries_so_far; }
     bool is_polling() const { return poll_timer.isActive(); }
     const QProcess& child() const { return process; }

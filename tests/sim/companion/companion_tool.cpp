@@ -191,6 +191,15 @@ void companion_tool::read_peer()
             std::fflush(stdout);
             std::abort();
         }
+        if (take_drop(command, map)) {
+            record({ { QStringLiteral("event"), QStringLiteral("dropped_on") },
+                { QStringLiteral("id"), frame.id }, { QStringLiteral("command"), command } });
+            emit message(QStringLiteral("dropping the connection on %1").arg(command));
+            // What follows on the line was sent to a connection that is gone.
+            buffer.clear();
+            peer->abort();
+            return;
+        }
         requests.append({ command, frame.id, map, frame.payload });
         if (!answering)
             QTimer::singleShot(settings.slow_ms, this, &companion_tool::answer_next);
@@ -337,6 +346,17 @@ void companion_tool::count_saved(const QString& command, const QVariantMap& argu
         listen();
     });
     reopen->start(50);
+}
+
+bool companion_tool::take_drop(const QString& command, const QVariantMap& arguments)
+{
+    for (int i = 0; i < settings.drop_on.size(); ++i) {
+        if (matches({ settings.drop_on.at(i) }, command, arguments)) {
+            settings.drop_on.removeAt(i);
+            return true;
+        }
+    }
+    return false;
 }
 
 void companion_tool::write_frame(const QByteArray& frame)

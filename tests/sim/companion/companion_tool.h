@@ -57,6 +57,10 @@ public:
         // that is empty, once the program has nothing left to do.
         int drop_after_saved = 0;
         QString reopen_when;
+        // Commands on whose arrival the connection is dropped before they are carried out or
+        // answered, in the same form; an entry is used up by the first request it matches. The
+        // endpoint stays open: the peer may connect again at once.
+        QStringList drop_on;
     };
 
     companion_tool(const options& settings, std::unique_ptr<tool_behaviour> behaviour);
@@ -102,6 +106,9 @@ private:
     bool matches(
         const QStringList& patterns, const QString& command, const QVariantMap& arguments) const;
     void write_frame(const QByteArray& frame);
+    // Whether the connection is to be dropped as this request arrives (--drop-on); uses up the
+    // entry it matches.
+    bool take_drop(const QString& command, const QVariantMap& arguments);
     // After a report of a saved image: the drop of --drop-after-saved when it is due.
     void count_saved(const QString& command, const QVariantMap& arguments);
 

@@ -59,7 +59,7 @@ with --bad-frame (answer once with a frame no peer can read), --ignore-quit, --i
 --no-listen, --listen-after and --listen-when (open the endpoint late), --hang-while (hang: take
 the connection, answer nothing), --drop-after-saved with --reopen-when (drop the connection and
 close the endpoint once so many images are saved, go on working, open it again later),
---export-time (a slow web-spin export).
+--drop-on (drop the connection as a command arrives), --export-time (a slow web-spin export).
 
 Options can also come from the environment variable COMPANION_SIM_OPTIONS (appended to the
 command line; "{tool}" in it stands for the tool's name), for programs that start the tool
@@ -273,6 +273,11 @@ int main(int argc, char** argv)
         QStringLiteral("With --drop-after-saved: open the endpoint again only once this file "
                        "exists (looked at every 50 ms)."),
         QStringLiteral("file"));
+    const QCommandLineOption drop_on_option(QStringLiteral("drop-on"),
+        QStringLiteral("Drop the connection, the endpoint kept open, as one of these commands "
+                       "arrives, before it is carried out (same form; each entry is used up by "
+                       "the first request it matches)."),
+        QStringLiteral("list"));
     const QCommandLineOption export_time_option(QStringLiteral("export-time"),
         QStringLiteral("Web-spin exporter: an export takes this long; the replies do not wait."),
         QStringLiteral("ms"));
@@ -288,8 +293,8 @@ int main(int argc, char** argv)
         record_option, slow_option, no_reply_option, crash_option, refuse_option, late_on_option,
         late_option, bad_frame_on_option, bad_frame_option, ignore_quit_option, ignore_term_option,
         no_listen_option, listen_after_option, listen_when_option, hang_while_option,
-        drop_after_saved_option, reopen_when_option, export_time_option, pairs_option,
-        output_option, size_option });
+        drop_after_saved_option, reopen_when_option, drop_on_option, export_time_option,
+        pairs_option, output_option, size_option });
     parser.process(arguments);
 
     auto fail = [](const QString& text) {
@@ -351,6 +356,7 @@ int main(int argc, char** argv)
             return fail(QStringLiteral("--drop-after-saved takes a positive number"));
     }
     settings.reopen_when = value_of(reopen_when_option);
+    settings.drop_on = list_of(drop_on_option);
     const QString listen_gate = value_of(listen_when_option);
     const QString hang_gate = value_of(hang_while_option);
 

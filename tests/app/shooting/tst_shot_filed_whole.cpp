@@ -1,0 +1,492 @@
+// Finalize files what a shot made, never less: through the window's buttons, with the simulated
+// turntable, its camera double and the companion-tool simulators on 127.0.0.1. A press while the
+// web spin is being made waits for it; a whole 360 part left by a restart gets its web spin; the
+// pictures left over by a restart are filed under the names typed into the panel; the connection
+// to the masking program lost and made again is told as what it is.
+#include "masked_shot_fixture.h"
+
+#include "ov/application/language.h"
+
+#include <QtCore/QFile>
+#include <QtTest/QtTest>
+
+#include <csignal>
+#include <iostream>
+#include <string>
+
+using namespace shooting_test;
+
+namespace {
+
+const QString web_spin_being_made = QStringLiteral(
+    "Can't finalize shot|Can't finalize shot yet: its web spin is being made.\nPlease press "
+    "Finalize again once it is done.");
+const QString freed_and_web_spin_being_made = QStringLiteral(
+    "Can't finalize shot|Can't finalize shot yet: all images of this shot are freed from their "
+    "background now, and its web spin is being made.\nPlease press Finalize again once it is "
+    "done.");
+const QString details_missing = QStringLiteral(
+    "Finalize?|The current shot can't be finalized.\nThe following steps need to be completed "
+    "before the shot can be finalized:\n- Details\n\nPlease complete the steps and click the "
+    "Finalize button again.");
+const QString confirm
+    = QStringLiteral("Finalize?|Should the processing of the current shot be finalized?");
+
+bool touch(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly);
+}
+
+// What the program writes to standard output meanwhile (the shot's log lines go there), kept
+// and still written out.
+class stdout_capture : private std::streambuf {
+public:
+    stdout_capture()
+        : previous(std::cout.rdbuf(this))
+    {
+    }
+    ~stdout_capture() override { std::cout.rdbuf(previous); }
+    int count(const std::string& part) const
+    {
+        int found = 0;
+        for (std::size_t at = captured.find(part); at != std::string::npos;
+             at = captured.find(part, at + part.size()))
+            ++found;
+        return found;
+    }
+
+private:
+    int overflow(int c) override
+    {
+        if (c != traits_type::eof())
+            captured += char(c);
+        return previous->sputc(char(c));
+    }
+    std::streamsize xsputn(const char* text, std::streamsize size) override
+    {
+        captured.append(text, std::size_t(size));
+        return previous->sputn(text, size);
+    }
+    int sync() override { return previous->pubsync(); }
+
+    std::string captured;
+    std::streambuf* previous;
+};
+
+} // namespace
+
+class tst_shot_filed_whole : public QObject, masked_shot_fixture {
+    Q_OBJECT
+
+    // A 360 shot of four positions taken to its end (`pictures` of them), its pictures all in
+    // and the turntable idle.
+    bool take_the_360(MainWindow& w, int pictures = 8)
+    {
+        const int shots = turntable.box.turntable().camera_shots();
+        access::button_360_shot(w)->click();
+        return access::current_shot_type(w) == shot_type::shot_360 && wait_for([&] {
+            return turntable.box.turntable().camera_shots() - shots == pictures
+                && !access::sequence_running(w);
+        });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QCoreApplication::setOrganizationName(QStringLiteral("Orvantis"));
+        QCoreApplication::setApplicationName(QStringLiteral("tst_shot_filed_whole"));
+        tessaline_init_resources();
+        QVERIFY(turntable.start());
+    }
+
+    void init() { turntable.box.turntable().set_degrees_per_second(3600); }
+    void cleanup() { turntable.detach_camera(); }
+
+    // The web spin starts by itself once the shot's pictures are processed and takes a few
+    // seconds. Finalize pressed meanwhile says so and files nothing; pressed again once the
+    // export is done, it files the product with its web spin. An export that fails is told, and
+    // the shot is then filed as one without a web spin.
+    void finalize_waits_for_the_web_spin_under_way_data()
+    {
+        QTest::addColumn<int>("method");
+        QTest::addColumn<bool>("export_fails");
+        QTest::newRow("masked pairs") << 2 << false;
+        QTest::newRow("no background removal") << 1 << false;
+        QTest::newRow("the export fails") << 2 << true;
+    }
+
+    void finalize_waits_for_the_web_spin_under_way()
+    {
+        QFETCH(int, method);
+        QFETCH(bool, export_fails);
+        studio s;
+        settings(s, 4, 1, method);
+        s.set(settings_keys::run_kv_automatically, true);
+        s.set(settings_keys::start_in_automatic_mode, method != 1);
+        s.tools.set_options(QStringLiteral("--pairs --export-time 3000"));
+        MainWindow& w = open(s, { { "enable_detail_shot", false } });
+        if (method != 1) {
+            const QString unanswered = tool_unanswered(s, w, "dolmarin");
+            QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered));
+        }
+        QSignalSpy exported(&w.copier(), &file_copier::korvelle_done);
+        QSignalSpy failed(&w.copier(), &file_copier::korvelle_failed);
+
+        box_log boxes;
+        QVERIFY(take_the_360(w, method == 1 ? 4 : 8));
+        QVERIFY2(wait_for([&] { return w.copier().korvelle_exports_under_way() > 0; }),
+            qPrintable(part_360_state(w)));
+        QVERIFY(access::part_360_complete(w));
+        access::button_finalize(w)->click();
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown, QStringList({ web_spin_being_made, web_spin_being_made }));
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        QCOMPARE(image_count(s.path(path_type::originals)), 0);
+
+        if (export_fails) {
+            const QProcess& program = w.copier().tool_korvelle().child();
+            QVERIFY(::kill(pid_t(program.processId()), SIGKILL) == 0);
+            QVERIFY(wait_for([&] { return failed.count() == 1; }));
+            QCOMPARE(exported.count(), 0);
+            QCOMPARE(boxes.titles().last(), QStringLiteral("360 Korvelle did not finish"));
+        } else {
+            QVERIFY(wait_for([&] { return exported.count() == 1; }));
+        }
+        boxes.shown.clear();
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown, QStringList { confirm });
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QCOMPARE(image_count(s.path(path_type::originals)), 8 / (method == 1 ? 2 : 1));
+        QCOMPARE(image_count(s.path(path_type::extracted)), method == 1 ? 0 : 4);
+        // The export is in the product's folder, or, failed, nowhere; none waits in the
+        // temporary folder for a finalisation that will not come.
+        const QStringList spin = files_below(s.path(path_type::html_360));
+        QCOMPARE(spin.filter("index.html").size(), export_fails ? 0 : 1);
+        QCOMPARE(files_below(s.path(path_type::temp_html_360)), QStringList());
+    }
+
+    // Tessaline is closed with every pair of a 360 shot freed and no web spin made (its
+    // automatic start was off), and started again: no shot is under way. The 360 part the
+    // temporary folders hold is whole, so it counts complete, and its web spin is made as it
+    // would have been without the restart: by itself when the automatic start is on now (Finalize
+    // waits for it), by the web-spin button otherwise. The product is filed with it.
+    void a_whole_360_part_left_by_a_restart_gets_its_web_spin_data()
+    {
+        QTest::addColumn<bool>("automatic");
+        QTest::newRow("made by itself") << true;
+        QTest::newRow("made by the button") << false;
+    }
+
+    void a_whole_360_part_left_by_a_restart_gets_its_web_spin()
+    {
+        QFETCH(bool, automatic);
+        studio s;
+        MainWindow* w = &open_with_masking_tool(s, true);
+        const QString extracted = s.path(path_type::temp_extracted);
+        QVERIFY(take_the_360(*w));
+        QVERIFY2(wait_for([&] { return access::part_360_complete(*w); }),
+            qPrintable(part_360_state(*w)));
+        QCOMPARE(image_count(extracted), 4);
+        QCOMPARE(w->copier().korvelle_exports_under_way(), 0);
+
+        s.window.reset();
+        s.set(settings_keys::run_kv_automatically, automatic);
+        w = &open(s);
+        const QString unanswered = tool_unanswered(s, *w, "dolmarin");
+        QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered));
+        QCOMPARE(access::current_shot_type(*w), shot_type::none);
+        QSignalSpy exported(&w->copier(), &file_copier::korvelle_done);
+
+        box_log boxes;
+        if (automatic) {
+            access::button_finalize(*w)->click();
+            QCOMPARE(boxes.shown, QStringList { freed_and_web_spin_being_made });
+            QVERIFY(wait_for([&] { return exported.count() == 1; }));
+        } else {
+            // The part is no missing step: only the details are. "No" at the last question
+            // leaves the shot, and the web-spin button makes its web spin.
+            boxes.answer = [](ov::message_box& box) {
+                return box.text().startsWith("Should the processing") ? int(QMessageBox::No)
+                                                                      : int(QMessageBox::Yes);
+            };
+            access::button_finalize(*w)->click();
+            QCOMPARE(boxes.shown, QStringList({ details_missing, confirm }));
+            QVERIFY(access::button_start_360korvelle(*w)->isEnabled());
+            access::button_start_360korvelle(*w)->click();
+            QVERIFY(wait_for([&] { return exported.count() == 1; }));
+        }
+        QVERIFY(access::part_360_complete(*w));
+
+        boxes.shown.clear();
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        access::button_finalize(*w)->click();
+        QCOMPARE(boxes.shown, QStringList({ details_missing, confirm }));
+        QCOMPARE(image_count(s.path(path_type::originals)), 8);
+        QCOMPARE(image_count(s.path(path_type::extracted)), 4);
+        QCOMPARE(files_below(s.path(path_type::html_360)).filter("index.html").size(), 1);
+        QCOMPARE(files_below(s.path(path_type::temp_html_360)), QStringList());
+    }
+
+    // A part cut short by the end of the program (two of the four positions taken, both freed)
+    // is no whole part: it stays a missing step, and no web spin is made of it.
+    void a_part_cut_short_by_a_restart_stays_incomplete()
+    {
+        studio s;
+        QVERIFY(add_pictures(s.workspace + "/TempCamera", 4, 1, "capt000%1.jpg"));
+        QVERIFY(QDir().mkpath(s.workspace + "/TempExtracted"));
+        QVERIFY(free_by_hand(
+            pictures_in_order(s.workspace + "/TempCamera"), 0, 2, s.workspace + "/TempExtracted"));
+        settings(s, 4, 1, 2);
+        s.set(settings_keys::run_kv_automatically, true);
+        MainWindow& w = open(s, { { "enable_detail_shot", false } });
+
+        box_log boxes;
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown,
+            QStringList { QStringLiteral(
+                "Finalize?|The current shot can't be finalized.\nThe following steps need to be "
+                "completed before the shot can be finalized:\n- Turntable\n\nPlease complete the "
+                "steps and click the Finalize button again.") });
+        QVERIFY(!access::part_360_complete(w));
+        QVERIFY(!access::auto_kv_triggered(w));
+        QCOMPARE(w.copier().korvelle_exports_under_way(), 0);
+    }
+
+    // Tessaline is closed in the turntable steps of a 360 shot whose masking program was killed,
+    // with pairs not freed, and started again. The operator types other names into the panel's
+    // fields, hands the pairs over through Finalize and presses Finalize again: the pictures are
+    // filed under the names typed.
+    void pictures_left_over_are_filed_under_the_names_typed_in_the_panel()
+    {
+        studio s;
+        MainWindow* w = &open_with_masking_tool(s, true);
+        QVERIFY(a_360_whose_masking_tool_ends(*w, s, SIGKILL) >= 0);
+        const QString extracted = s.path(path_type::temp_extracted);
+        QVERIFY(image_count(extracted) < 4);
+
+        s.window.reset();
+        w = &open(s, {}, false, false);
+        const QString unanswered = tool_unanswered(s, *w, "dolmarin");
+        QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered));
+        QVERIFY(w->copier().get_project_name().isEmpty());
+        QTest::keyClicks(access::combo_project(*w)->lineEdit(), QStringLiteral("Autumn"));
+        QTest::keyClicks(access::edit_product_id(*w), QStringLiteral("C-3"));
+
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        access::button_finalize(*w)->click();
+        QCOMPARE(boxes.titles(), QStringList { "Can't finalize shot" });
+        QVERIFY(wait_for([&] { return image_count(extracted) == 4; }));
+
+        boxes.shown.clear();
+        access::button_finalize(*w)->click();
+        QCOMPARE(boxes.shown, QStringList({ details_missing, confirm }));
+        QCOMPARE(image_count(s.workspace + "/Autumn/C-3/Originals"), 8);
+        QCOMPARE(image_count(s.workspace + "/Autumn/C-3/Extracted from Background"), 4);
+        QCOMPARE(image_count(s.workspace + "/TempCamera"), 0);
+        QVERIFY(!QFileInfo::exists(s.workspace + "/Spring"));
+    }
+
+    // Empty panel fields after the restart are refused as at a start, and nothing moves.
+    void pictures_left_over_wait_for_names_in_the_panel()
+    {
+        studio s;
+        QVERIFY(add_pictures(s.workspace + "/TempCamera", 4, 1, "capt000%1.jpg"));
+        settings(s, 4, 1, 1);
+        MainWindow& w = open(s, { { "enable_detail_shot", false } }, false, false);
+        box_log boxes;
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.titles(), QStringList { "Please fill in all required fields" });
+        QCOMPARE(image_count(s.workspace + "/TempCamera"), 4);
+        QVERIFY(!access::names_taken_since_start(w));
+    }
+
+    // Nothing in the temporary folders: Finalize says so first, and asks nothing of a shot that
+    // is not there, on a window just opened and after a shot was filed alike.
+    void nothing_to_finalize_is_said_first_data()
+    {
+        QTest::addColumn<bool>("after_a_shot");
+        QTest::newRow("nothing shot") << false;
+        QTest::newRow("after a shot was filed") << true;
+    }
+
+    void nothing_to_finalize_is_said_first()
+    {
+        QFETCH(bool, after_a_shot);
+        studio s;
+        settings(s, 4, 1, 1);
+        MainWindow& w = open(s);
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        if (after_a_shot) {
+            QVERIFY(take_the_360(w, 4));
+            press_finalize_until_done(w);
+            QCOMPARE(image_count(s.path(path_type::originals)), 4);
+        }
+        boxes.shown.clear();
+        access::button_finalize(w)->click();
+        access::button_finalize(w)->click();
+        const QString nothing = QStringLiteral(
+            "Nothing to finalize|There is nothing to finalize: no picture of this shot is in the "
+            "workspace's temporary folders.\nTake the pictures first, or cancel the shot.");
+        QCOMPARE(boxes.shown, QStringList({ nothing, nothing }));
+    }
+
+    // The masking program's connection closes as the start asks whether it is busy, and is made
+    // again within the start's wait: the question is asked again on it, and the shot starts.
+    void a_connection_made_again_within_the_start_lets_the_shot_start()
+    {
+        studio s;
+        settings(s, 4, 1, 2);
+        s.set(settings_keys::start_in_automatic_mode, true);
+        s.tools.set_options(QStringLiteral("--pairs --drop-on Query"));
+        MainWindow& w = open(s);
+        const QString unanswered = tool_unanswered(s, w, "dolmarin");
+        QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered));
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+
+        box_log boxes;
+        QVERIFY(take_the_360(w));
+        QCOMPARE(boxes.shown, QStringList());
+        QCOMPARE(dolmarin.count_event("dropped_on"), 1);
+        QCOMPARE(dolmarin.count_event("started"), 1);
+        QVERIFY2(wait_for([&] { return access::part_360_complete(w); }),
+            qPrintable(part_360_state(w) + "; " + tool_test::record_summary(dolmarin)));
+        QCOMPARE(image_count(s.path(path_type::temp_extracted)), 4);
+    }
+
+    // A connection taken up again is logged once, however often the window turns to the program
+    // on it afterwards (each shot start loads the shot's brush).
+    void a_connection_taken_up_again_is_logged_once()
+    {
+        studio s;
+        settings(s, 4, 1, 2);
+        s.set(settings_keys::start_in_automatic_mode, true);
+        s.tools.set_options(QStringLiteral("--pairs --drop-on LoadBrush"));
+        MainWindow& w = open(s);
+        const QString unanswered = tool_unanswered(s, w, "dolmarin");
+        QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered));
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+
+        stdout_capture log;
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        QVERIFY(take_the_360(w));
+        QCOMPARE(dolmarin.count_event("dropped_on"), 1);
+        QVERIFY(wait_for([&] { return access::part_360_complete(w); }));
+        press_finalize_until_done(w);
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        access::fill_name_panel(w, "Spring", "B-18");
+        QVERIFY(take_the_360(w));
+        QVERIFY(wait_for([&] { return access::part_360_complete(w); }));
+        QCOMPARE(log.count("was lost and has been made again"), 1);
+    }
+
+    // The connection is lost while the program runs on and stands still with pairs not freed,
+    // and the poll that was to make it again runs out of tries. The next start and Finalize say
+    // so (not only the log), and the connection is tried again.
+    void a_reconnection_that_gave_up_is_told_data()
+    {
+        QTest::addColumn<bool>("at_finalize");
+        QTest::newRow("at the next start") << false;
+        QTest::newRow("at Finalize") << true;
+    }
+
+    void a_reconnection_that_gave_up_is_told()
+    {
+        QFETCH(bool, at_finalize);
+        studio s;
+        settings(s, 4, 1, 2);
+        s.set(settings_keys::start_in_automatic_mode, true);
+        const QString gate = s.dir.filePath(QStringLiteral("dolmarin listens again"));
+        const QString hang = s.dir.filePath(QStringLiteral("dolmarin hangs"));
+        s.tools.set_options(QStringLiteral("--pairs --slow 1000 --drop-after-saved 1 --reopen-when "
+                                           "\"%1\" --hang-while \"%2\"")
+                                .arg(gate, hang));
+        MainWindow& w = open(s);
+        const QString unanswered = tool_unanswered(s, w, "dolmarin");
+        QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered));
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        ipc_wrapper& program = w.copier().tool_dolmarin();
+        program.set_max_tries(4);
+
+        box_log boxes;
+        const int shots = turntable.box.turntable().camera_shots();
+        access::button_360_shot(w)->click();
+        QVERIFY(wait_for([&] { return dolmarin.count_event("dropped") == 1; }));
+        QVERIFY(touch(hang));
+        QVERIFY(wait_for([&] {
+            return turntable.box.turntable().camera_shots() - shots == 8
+                && !access::sequence_running(w) && dolmarin.count_event("hung") == 1;
+        }));
+        QVERIFY(wait_for([&] { return program.reconnection_given_up(); }));
+        const int unfreed = 4 - image_count(s.path(path_type::temp_extracted));
+        QVERIFY(unfreed > 0);
+        QCOMPARE(boxes.shown, QStringList());
+
+        const QString given_up = QStringLiteral(
+            "\n\nThe connection could not be made again within 2 seconds, although Dolmarin runs "
+            "on: it may hang. It is being tried again now; if it does not come back, please "
+            "restart Dolmarin.");
+        if (at_finalize) {
+            access::button_finalize(w)->click();
+            QCOMPARE(boxes.shown,
+                QStringList { QStringLiteral("Can't finalize shot|Can't finalize shot: the "
+                                             "connection to Dolmarin was lost while Dolmarin runs "
+                                             "on, and is being made again.\nPlease wait for all "
+                                             "remaining (%1) images to finish background removal "
+                                             "before trying again.")
+                                  .arg(unfreed)
+                    + given_up });
+        } else {
+            access::button_360_shot(w)->click();
+            QCOMPARE(boxes.shown,
+                QStringList {
+                    QStringLiteral("Dolmarin is not ready|The connection to Dolmarin was lost "
+                                   "while Dolmarin runs on, and %1 images of the shot under way "
+                                   "are not freed from their background yet. The connection is "
+                                   "being made again; once they are freed, the shot is complete "
+                                   "and can be finalized.\nThis start is not carried out: the shot "
+                                   "under way keeps its pictures.")
+                        .arg(unfreed)
+                    + given_up });
+        }
+        QVERIFY(!program.reconnection_given_up());
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        QCOMPARE(turntable.box.turntable().camera_shots() - shots, 8);
+
+        // Tried again, it reaches the program once it listens again.
+        QVERIFY(QFile::remove(hang));
+        QVERIFY(touch(gate));
+        QVERIFY2(wait_for([&] { return w.copier().background_removal_tool_running(); }),
+            qPrintable(tool_test::record_summary(dolmarin)));
+        QVERIFY(wait_for([&] { return access::part_360_complete(w); }));
+        QCOMPARE(dolmarin.count_event("started"), 1);
+    }
+
+    // One pair left in the camera folder from a run before, taken as old by the masking program
+    // in its automatic mode: the note of Finalize's box says it of one image.
+    void one_picture_left_over_is_told_as_one()
+    {
+        QObject translators;
+        ov::install_translators(&translators, QStringLiteral("en"));
+        studio s;
+        QVERIFY(add_pictures(s.workspace + "/TempCamera", 2, 1, "capt000%1.jpg"));
+        MainWindow& w = open_with_masking_tool(s, true);
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::No); };
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown,
+            QStringList { QStringLiteral(
+                "Can't finalize shot|Can't finalize shot: Dolmarin is not busy, but 1 image is "
+                "not freed from its background: in its automatic mode it took it as an image it "
+                "had seen before.\nHand it to Dolmarin to free it, then try again.\n\nThis image "
+                "was left over in the camera folder from an earlier shot that was not "
+                "finalized.") });
+    }
+};
+
+QTEST_MAIN(tst_shot_filed_whole)
+#include "tst_shot_filed_whole.moc"
