@@ -253,12 +253,8 @@ void shot_controller::cancel_shot(bool full)
     if (!regular_removal
         && !keys::removes_background(keys::postprocessing_method_detail.value(settings_).toInt()))
         return;
-    if (copier_.background_removal_tool_running()) {
-        copier_.background_removal_tool_save_brush();
-        copier_.background_removal_tool_clear_images(
-            config->details_only ? folder_set::details : folder_set::regular);
-        copier_.background_removal_tool_reset_detect_newcomer();
-    }
+    copier_.background_removal_tool_reset_after_shot(
+        config->details_only ? folder_set::details : folder_set::regular);
 }
 
 bool shot_controller::post_processing_tool_ready(const shot_plan& plan, bool ask)
@@ -1078,6 +1074,10 @@ void shot_controller::next_layer_answered()
 void shot_controller::stop_sequence(bool standby_lights)
 {
     print_sequence_line("MainWindow::stop_sequence");
+    // A camera that missed a trigger leaves the shot short of its target: what came is all
+    // there is, and a masking program's automatic mode held for the rest goes out with it.
+    if (sequence_running_ && current_shot_type_ != shot_type::none)
+        copier_.background_removal_tool_shot_taken();
     sequence_events_.clear();
     sequence_running_ = false;
     ++sequence_generation_;
@@ -1160,12 +1160,12 @@ int shot_controller::expected_extracted_images() const
 
 int shot_controller::extracted_images_of_this_shot() const
 {
-    const QString folder = copier_.get_path(path_type::temp_extracted);
-    if (folder.isEmpty())
-        return 0;
+    // The results that belong to a picture of the shot and are whole: a file that is no result
+    // (a copy, a result of no picture here) or a result a full disk cut short completes nothing.
     int count = 0;
-    for (const QFileInfo& file :
-        file_copier::filter_by_brush_suffix(copier_.list_files(folder, false), 0)) {
+    for (const QString& path :
+        copier_.background_removal_results(plan_.pictures_per_position()).results()) {
+        const QFileInfo file(path);
         const auto before = extracted_at_shot_start_.constFind(file.fileName());
         if (before == extracted_at_shot_start_.constEnd() || *before != file.lastModified())
             ++count;

@@ -111,6 +111,14 @@ public:
     // shot or change the settings under it.
     bool sequence_busy() const;
     bool sequence_running() const { return sequence_running_; }
+    // A turntable shot is under way whose sequence has ended: no picture comes from it any more.
+    bool sequence_over() const
+    {
+        return (current_shot_type_ == shot_type::single
+                   || current_shot_type_ == shot_type::double_shot
+                   || current_shot_type_ == shot_type::shot_360)
+            && !sequence_busy();
+    }
     QTimer* timer_wait_devices_ready() { return &timer_wait_devices_ready_; }
     // The devices-ready wait's tick: the first step once neither device has commands pending.
     void on_devices_ready_tick();

@@ -1474,6 +1474,34 @@ Bitte klicken Sie erneut auf „Abschließen“, sobald er fertig ist.</translat
         <source>The connection could not be made again within %n seconds, although %1 runs on: it may hang. It is being tried again now; if it does not come back, please restart %1.</source>
         <translation><numerusform>Die Verbindung konnte nicht innerhalb von %n Sekunde neu aufgebaut werden, obwohl %1 weiterläuft: %1 hängt möglicherweise. Sie wird jetzt erneut versucht; wenn sie nicht zurückkommt, starten Sie %1 bitte neu.</numerusform><numerusform>Die Verbindung konnte nicht innerhalb von %n Sekunden neu aufgebaut werden, obwohl %1 weiterläuft: %1 hängt möglicherweise. Sie wird jetzt erneut versucht; wenn sie nicht zurückkommt, starten Sie %1 bitte neu.</numerusform></translation>
     </message>
+    <message numerus="yes">
+        <source>Can't finalize shot: %1 is not busy, but %n images are not freed from their background: their results cannot be written into the folder "%2" (%3).
+Make room on its disk or make the folder writable, then hand them to %1 again.</source>
+        <translation><numerusform>Die Aufnahme kann nicht abgeschlossen werden: %1 ist nicht beschäftigt, aber %n Bild ist nicht freigestellt: Sein Ergebnis kann nicht in den Ordner „%2“ geschrieben werden (%3).
+Schaffen Sie Platz auf dem Datenträger oder machen Sie den Ordner beschreibbar, und übergeben Sie das Bild dann erneut an %1.</numerusform><numerusform>Die Aufnahme kann nicht abgeschlossen werden: %1 ist nicht beschäftigt, aber %n Bilder sind nicht freigestellt: Ihre Ergebnisse können nicht in den Ordner „%2“ geschrieben werden (%3).
+Schaffen Sie Platz auf dem Datenträger oder machen Sie den Ordner beschreibbar, und übergeben Sie die Bilder dann erneut an %1.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>Can't finalize shot: %1 is not busy, but %n images are not freed from their background: the results %2 are not whole pictures.
+Hand them to %1 again to free them, then try again.</source>
+        <translation><numerusform>Die Aufnahme kann nicht abgeschlossen werden: %1 ist nicht beschäftigt, aber %n Bild ist nicht freigestellt: Das Ergebnis %2 ist kein vollständiges Bild.
+Übergeben Sie es erneut an %1, um es freizustellen, und versuchen Sie es dann erneut.</numerusform><numerusform>Die Aufnahme kann nicht abgeschlossen werden: %1 ist nicht beschäftigt, aber %n Bilder sind nicht freigestellt: Die Ergebnisse %2 sind keine vollständigen Bilder.
+Übergeben Sie sie erneut an %1, um sie freizustellen, und versuchen Sie es dann erneut.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files in the folder "%1" carry the name of no picture of this shot: %2.
+They are not filed with the shot and stay in the folder.</source>
+        <translation><numerusform>%n Datei im Ordner „%1“ trägt den Namen keines Bildes dieser Aufnahme: %2.
+Sie wird nicht mit der Aufnahme abgelegt und bleibt im Ordner.</numerusform><numerusform>%n Dateien im Ordner „%1“ tragen den Namen keines Bildes dieser Aufnahme: %2.
+Sie werden nicht mit der Aufnahme abgelegt und bleiben im Ordner.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>Can't finalize shot: %1 is not busy, but %n images are not freed from their background: %1 took them up, but no result of them is in the folder "%2" (%3).
+Hand them to %1 again to free them, then try again.</source>
+        <translation><numerusform>Die Aufnahme kann nicht abgeschlossen werden: %1 ist nicht beschäftigt, aber %n Bild ist nicht freigestellt: %1 hat es übernommen, aber kein Ergebnis davon liegt im Ordner „%2“ (%3).
+Übergeben Sie es erneut an %1, um es freizustellen, und versuchen Sie es dann erneut.</numerusform><numerusform>Die Aufnahme kann nicht abgeschlossen werden: %1 ist nicht beschäftigt, aber %n Bilder sind nicht freigestellt: %1 hat sie übernommen, aber kein Ergebnis davon liegt im Ordner „%2“ (%3).
+Übergeben Sie sie erneut an %1, um sie freizustellen, und versuchen Sie es dann erneut.</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>

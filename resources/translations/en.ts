@@ -246,6 +246,34 @@ This start is not carried out: the shot under way keeps its pictures.</numerusfo
         <source>These images were left over in the camera folder from an earlier shot that was not finalized.</source>
         <translation><numerusform>This image was left over in the camera folder from an earlier shot that was not finalized.</numerusform><numerusform>These images were left over in the camera folder from an earlier shot that was not finalized.</numerusform></translation>
     </message>
+    <message numerus="yes">
+        <source>Can't finalize shot: %1 is not busy, but %n images are not freed from their background: their results cannot be written into the folder "%2" (%3).
+Make room on its disk or make the folder writable, then hand them to %1 again.</source>
+        <translation><numerusform>Can't finalize shot: %1 is not busy, but %n image is not freed from its background: its result cannot be written into the folder "%2" (%3).
+Make room on its disk or make the folder writable, then hand it to %1 again.</numerusform><numerusform>Can't finalize shot: %1 is not busy, but %n images are not freed from their background: their results cannot be written into the folder "%2" (%3).
+Make room on its disk or make the folder writable, then hand them to %1 again.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>Can't finalize shot: %1 is not busy, but %n images are not freed from their background: the results %2 are not whole pictures.
+Hand them to %1 again to free them, then try again.</source>
+        <translation><numerusform>Can't finalize shot: %1 is not busy, but %n image is not freed from its background: the result %2 is not a whole picture.
+Hand it to %1 again to free it, then try again.</numerusform><numerusform>Can't finalize shot: %1 is not busy, but %n images are not freed from their background: the results %2 are not whole pictures.
+Hand them to %1 again to free them, then try again.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files in the folder "%1" carry the name of no picture of this shot: %2.
+They are not filed with the shot and stay in the folder.</source>
+        <translation><numerusform>%n file in the folder "%1" carries the name of no picture of this shot: %2.
+It is not filed with the shot and stays in the folder.</numerusform><numerusform>%n files in the folder "%1" carry the name of no picture of this shot: %2.
+They are not filed with the shot and stay in the folder.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>Can't finalize shot: %1 is not busy, but %n images are not freed from their background: %1 took them up, but no result of them is in the folder "%2" (%3).
+Hand them to %1 again to free them, then try again.</source>
+        <translation><numerusform>Can't finalize shot: %1 is not busy, but %n image is not freed from its background: %1 took it up, but no result of it is in the folder "%2" (%3).
+Hand it to %1 again to free it, then try again.</numerusform><numerusform>Can't finalize shot: %1 is not busy, but %n images are not freed from their background: %1 took them up, but no result of them is in the folder "%2" (%3).
+Hand them to %1 again to free them, then try again.</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>file_copier</name>

@@ -1474,6 +1474,34 @@ Veuillez cliquer de nouveau sur « Finaliser » une fois qu'il est terminé.</
         <source>The connection could not be made again within %n seconds, although %1 runs on: it may hang. It is being tried again now; if it does not come back, please restart %1.</source>
         <translation><numerusform>La connexion n'a pas pu être rétablie en %n seconde, bien que %1 continue de fonctionner : il est peut-être bloqué. Elle est de nouveau tentée maintenant ; si elle ne revient pas, veuillez redémarrer %1.</numerusform><numerusform>La connexion n'a pas pu être rétablie en %n secondes, bien que %1 continue de fonctionner : il est peut-être bloqué. Elle est de nouveau tentée maintenant ; si elle ne revient pas, veuillez redémarrer %1.</numerusform></translation>
     </message>
+    <message numerus="yes">
+        <source>Can't finalize shot: %1 is not busy, but %n images are not freed from their background: their results cannot be written into the folder "%2" (%3).
+Make room on its disk or make the folder writable, then hand them to %1 again.</source>
+        <translation><numerusform>Impossible de finaliser la prise de vue : %1 n'est pas occupé, mais %n image n'est pas détourée : son résultat ne peut pas être écrit dans le dossier « %2 » (%3).
+Libérez de la place sur son disque ou rendez le dossier accessible en écriture, puis remettez cette photo à %1.</numerusform><numerusform>Impossible de finaliser la prise de vue : %1 n'est pas occupé, mais %n images ne sont pas détourées : leurs résultats ne peuvent pas être écrits dans le dossier « %2 » (%3).
+Libérez de la place sur son disque ou rendez le dossier accessible en écriture, puis remettez ces photos à %1.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>Can't finalize shot: %1 is not busy, but %n images are not freed from their background: the results %2 are not whole pictures.
+Hand them to %1 again to free them, then try again.</source>
+        <translation><numerusform>Impossible de finaliser la prise de vue : %1 n'est pas occupé, mais %n image n'est pas détourée : le résultat %2 n'est pas une photo complète.
+Remettez-la à %1 pour la détourer, puis réessayez.</numerusform><numerusform>Impossible de finaliser la prise de vue : %1 n'est pas occupé, mais %n images ne sont pas détourées : les résultats %2 ne sont pas des photos complètes.
+Remettez-les à %1 pour les détourer, puis réessayez.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files in the folder "%1" carry the name of no picture of this shot: %2.
+They are not filed with the shot and stay in the folder.</source>
+        <translation><numerusform>%n fichier du dossier « %1 » ne porte le nom d'aucune photo de cette prise de vue : %2.
+Il n'est pas classé avec la prise de vue et reste dans le dossier.</numerusform><numerusform>%n fichiers du dossier « %1 » ne portent le nom d'aucune photo de cette prise de vue : %2.
+Ils ne sont pas classés avec la prise de vue et restent dans le dossier.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>Can't finalize shot: %1 is not busy, but %n images are not freed from their background: %1 took them up, but no result of them is in the folder "%2" (%3).
+Hand them to %1 again to free them, then try again.</source>
+        <translation><numerusform>Impossible de finaliser la prise de vue : %1 n'est pas occupé, mais %n image n'est pas détourée : %1 l'a prise en charge, mais aucun résultat n'en est dans le dossier « %2 » (%3).
+Remettez-la à %1 pour la détourer, puis réessayez.</numerusform><numerusform>Impossible de finaliser la prise de vue : %1 n'est pas occupé, mais %n images ne sont pas détourées : %1 les a prises en charge, mais aucun résultat n'en est dans le dossier « %2 » (%3).
+Remettez-les à %1 pour les détourer, puis réessayez.</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>

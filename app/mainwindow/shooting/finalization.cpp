@@ -235,13 +235,11 @@ void MainWindow::run_finalize()
     const bool removal = shot_.plan_in_force().removes_background()
         || settings_keys::removes_background(
             settings_keys::postprocessing_method_detail.value(settings_).toInt());
-    if (!config->disable_background_removal_support && removal
-        && copier_.background_removal_tool_running()) {
-        copier_.background_removal_tool_save_brush();
-        copier_.background_removal_tool_clear_images(
+    // A program whose connection is being made again gets it once it is: it would take the
+    // next shot's pictures, named as this one's, as seen.
+    if (!config->disable_background_removal_support && removal)
+        copier_.background_removal_tool_reset_after_shot(
             config->details_only ? folder_set::details : folder_set::regular);
-        copier_.background_removal_tool_reset_detect_newcomer();
-    }
 
     // The journal of this shot's end follows each step, so that a crash in between completes
     // the rest at the next start, doing a step twice at most and never skipping one.

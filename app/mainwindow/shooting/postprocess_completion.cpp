@@ -10,6 +10,7 @@
 #include "pipeline/ui/guided_tour.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFileInfo>
 
 void MainWindow::enable_postprocess_panel()
 {
@@ -189,6 +190,10 @@ void MainWindow::on_button_finalize_clicked()
     // closed, or it ended before it reported) is in its folders: the shot's parts are judged by
     // them. A turntable part they complete brings its web spin, which is made before the shot is
     // filed.
+    // A masking program's automatic mode held for pictures that did not come goes out with
+    // those that did.
+    if (!shot_.sequence_busy())
+        copier_.background_removal_tool_shot_taken(true);
     const bool web_spin_due_before = shot_.auto_kv_triggered();
     shot_.count_tool_results();
     // After a restart no shot is under way, and the 360 part it left whole would be filed
@@ -210,6 +215,24 @@ void MainWindow::on_button_finalize_clicked()
         const int per_position = plan.pictures_per_position();
         // Masking takes two camera pictures for every extracted one.
         const int remaining = copier_.pictures_not_freed(per_position);
+        // The groups of pictures in the camera folder that have no whole result: those the
+        // program owes. The rest of what remains is still to come from the camera.
+        const tool_result_account::snapshot results
+            = copier_.background_removal_results(per_position);
+        const int owed = int(results.unfreed().size());
+        // The shot's sequence is over, every group that came is freed, and the camera has not
+        // delivered the rest (a trigger it missed): the program has nothing left to free.
+        const int not_delivered
+            = copier_.get_camera_count_target() - copier_.count_pictures(path_type::temp_camera);
+        if (remaining > 0 && owed == 0 && not_delivered > 0 && !results.groups.isEmpty()
+            && results.beyond.isEmpty() && shot_.sequence_over()) {
+            ov::message_box::information(this, refused,
+                tr("Can't finalize shot: Waiting for images.\nPlease wait for all remaining (%1) "
+                   "images to finish transferring before trying again.")
+                    .arg(not_delivered),
+                QMessageBox::Ok, QMessageBox::Ok);
+            return;
+        }
         // A connection that has just closed: a program that is ending is told as one that does
         // not run, a connection lost while it runs on as such.
         ipc_wrapper* program = copier_.background_removal_tool_get_ipc();
@@ -268,11 +291,64 @@ void MainWindow::on_button_finalize_clicked()
             && copier_.count_pictures(path_type::temp_camera)
                 >= copier_.get_camera_count_target()) {
             const QString tool = copier_.get_background_removal_tool_name();
+            // Results it could not write, or that came back broken, are no pictures it took as
+            // seen: it is handed them again once the folder takes them.
+            const QString export_problem = copier_.background_removal_export_problem();
+            const QStringList broken = results.broken();
+            if (owed > 0 && (!export_problem.isEmpty() || !broken.isEmpty())) {
+                QStringList names;
+                for (const QString& path : broken)
+                    names << QFileInfo(path).fileName();
+                const QString text = !export_problem.isEmpty()
+                    ? tr("Can't finalize shot: %1 is not busy, but %n images are not freed from "
+                         "their background: their results cannot be written into the folder "
+                         "\"%2\" (%3).\nMake room on its disk or make the folder writable, then "
+                         "hand them to %1 again.",
+                        nullptr, owed)
+                          .arg(tool, copier_.get_path_name(path_type::temp_extracted),
+                              export_problem)
+                    : tr("Can't finalize shot: %1 is not busy, but %n images are not freed from "
+                         "their background: the results %2 are not whole pictures.\nHand them to "
+                         "%1 again to free them, then try again.",
+                        nullptr, owed)
+                          .arg(tool, names.join(QStringLiteral(", ")));
+                if (!copier_.auto_mode_active()) {
+                    ov::message_box::information(
+                        this, refused, text + origin, QMessageBox::Ok, QMessageBox::Ok);
+                    return;
+                }
+                const QMessageBox::StandardButton answer = ov::message_box::question(this, refused,
+                    text + origin, tr("Hand over to %1").arg(tool), tr("Cancel"), QMessageBox::Yes);
+                if (answer == QMessageBox::Yes)
+                    copier_.background_removal_tool_hand_over_again(per_position);
+                return;
+            }
             // In its automatic mode it took pictures that lay in the folder as old (kept from an
             // earlier run, or there before it was started anew): it frees them once it is handed
             // them. The operator decides; a refusal changes nothing.
             const int not_handed
                 = copier_.background_removal_tool_unfreed_not_handed_over(per_position);
+            // Pictures it took up as new and saved no whole result of (a result it could not
+            // write for a moment): named, so that the operator knows which.
+            const QStringList newcomers
+                = copier_.background_removal_tool_owed_newcomers(per_position);
+            if (not_handed > 0 && !newcomers.isEmpty() && copier_.auto_mode_active()) {
+                QStringList names;
+                for (const QString& path : newcomers)
+                    names << QFileInfo(path).fileName();
+                const QMessageBox::StandardButton answer = ov::message_box::question(this, refused,
+                    tr("Can't finalize shot: %1 is not busy, but %n images are not freed from "
+                       "their background: %1 took them up, but no result of them is in the "
+                       "folder \"%2\" (%3).\nHand them to %1 again to free them, then try again.",
+                        nullptr, not_handed)
+                            .arg(tool, copier_.get_path_name(path_type::temp_extracted),
+                                names.join(QStringLiteral(", ")))
+                        + origin,
+                    tr("Hand over to %1").arg(tool), tr("Cancel"), QMessageBox::Yes);
+                if (answer == QMessageBox::Yes)
+                    copier_.background_removal_tool_hand_over_unfreed(per_position);
+                return;
+            }
             if (not_handed > 0 && copier_.auto_mode_active()) {
                 const QMessageBox::StandardButton answer = ov::message_box::question(this, refused,
                     tr("Can't finalize shot: %1 is not busy, but %n images are not freed from "
@@ -358,6 +434,28 @@ void MainWindow::on_button_finalize_clicked()
     } else if (!copier_.can_start_process(false)) {
         tell_names_required();
         return;
+    }
+
+    // Files of the export folder that are no result of a picture of the shot (a copy, a file put
+    // there by hand) are not filed with it: the operator hears which they are.
+    if (plan.removes_background() && !removal_disabled) {
+        const QStringList strays
+            = copier_.background_removal_results(plan.pictures_per_position()).strays;
+        if (!strays.isEmpty()) {
+            QStringList names;
+            for (const QString& path : strays)
+                names << QFileInfo(path).fileName();
+            const QMessageBox::StandardButton answer
+                = ov::message_box::question(this, tr("Finalize?"),
+                    tr("%n files in the folder \"%1\" carry the name of no picture of this shot: "
+                       "%2.\nThey are not filed with the shot and stay in the folder.",
+                        nullptr, int(strays.size()))
+                        .arg(copier_.get_path_name(path_type::temp_extracted),
+                            names.join(QStringLiteral(", "))),
+                    tr("Finalize anyway"), tr("Cancel"), QMessageBox::No);
+            if (answer != QMessageBox::Yes)
+                return;
+        }
     }
 
     // More pictures than the shot expected (a camera that fired twice, a picture copied in by

@@ -5,6 +5,7 @@
 
 #include "config/application_config.h"
 #include "config/settings_keys.h"
+#include "pipeline/workspace/file_operations.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
@@ -170,14 +171,71 @@ void file_copier::send_tool_folders(ipc_wrapper& tool)
     const folder_set set = tool_folders();
     qInfo("file_copier: %s is connected; it is told the %s folders first",
         qUtf8Printable(tool.display_name()), set == folder_set::details ? "detail" : "regular");
+    // The program that ran on while its connection was made again is at work on what it was
+    // given: emptying what it shows would drop that. Its folders are those it had, unless
+    // they changed meanwhile or the end of a shot was to empty them.
+    const bool at_work = tool.connection_taken_up_again() && folders_told == set && !reset_owed;
+    folders_told = set;
     if (!background_removal_disabled()) {
-        for (const std::optional<ipc_command>& command :
-            { export_location_command(set), clear_images_command(set) }) {
-            if (command)
-                tool.call_async_void(command->command, command->arguments);
-        }
+        if (const std::optional<ipc_command> command = export_location_command(set))
+            tool.call_async_void(command->command, command->arguments);
+        const std::optional<ipc_command> clear = at_work ? std::nullopt : clear_images_command(set);
+        if (clear)
+            tool.call_async_void(clear->command, clear->arguments);
     }
     tool.call_async_void(QStringLiteral("DoAction"), action("ActivateWindow"));
+    // The end of a shot that the lost connection did not deliver: the program would take the
+    // next shot's pictures, named as the last one's, as seen. What it then takes as old of a
+    // shot under way is handed over with its automatic mode, or at once when it is in it.
+    if (const std::optional<folder_set> owed = std::exchange(reset_owed, std::nullopt)) {
+        if (tool.connection_taken_up_again() && !background_removal_disabled()) {
+            qInfo("file_copier: %s is sent the end of the last shot that its lost connection did "
+                  "not deliver",
+                qUtf8Printable(tool.display_name()));
+            send_newcomer_reset(tool, *owed);
+            if (shot_pictures_armed() && *owed == folder_set::regular
+                && settings_keys::removes_background(background_removal_method()))
+                unfreed_per_position
+                    = settings_keys::pictures_per_position(background_removal_method());
+        }
+    }
+}
+
+void file_copier::background_removal_tool_reset_after_shot(folder_set set)
+{
+    reset_owed.reset();
+    if (background_removal_disabled() || !background_removal_tool_enabled())
+        return;
+    ipc_wrapper* tool = background_removal_tool_get_ipc();
+    if (!tool->is_connected()) {
+        // It runs on, its connection being made again: it takes the pictures of the shot that
+        // ended as seen, and would take the next shot's under the same names so too.
+        if (tool->reconnecting_after_loss()) {
+            qInfo("file_copier: %s is sent the end of the shot once its connection is made again",
+                qUtf8Printable(tool->display_name()));
+            reset_owed = set;
+        }
+        return;
+    }
+    background_removal_tool_save_brush();
+    background_removal_tool_clear_images(set);
+    send_newcomer_reset(*tool, set);
+}
+
+void file_copier::send_newcomer_reset(ipc_wrapper& tool, folder_set set)
+{
+    ipc_wrapper* sent_to = &tool;
+    call_tool(tool, QStringLiteral("DoAction"), action("RefreshNewcomer"), command_timeout_ms,
+        [this, sent_to, set](bool replied) {
+            // The images are cleared before it: a reply to it says both were taken.
+            // Told as the connection closes, before the wrapper sets about making it again.
+            if (replied || sent_to->is_connected() || sent_to->child().state() != QProcess::Running)
+                return;
+            qInfo("file_copier: the connection to %s closed before it took the end of the shot; "
+                  "it is sent again once the connection is made again",
+                qUtf8Printable(sent_to->display_name()));
+            reset_owed = set;
+        });
 }
 
 bool file_copier::background_removal_tool_running() const
@@ -339,7 +397,7 @@ void file_copier::enable_auto_mode(ipc_wrapper& tool)
     // and the first picture of a pair taken so leaves the second to come alone. While the shot's
     // pictures still come in, the mode waits until they are all in (release_held_auto_mode).
     if (&tool == background_removal_tool_get_ipc() && tool_folders() == folder_set::regular
-        && camera_count_timer.isActive()) {
+        && camera_count_timer.isActive() && !pictures_all_taken) {
         if (!auto_mode_held)
             qInfo("file_copier: %s is put into its automatic mode once the shot's pictures are "
                   "in",
@@ -364,15 +422,46 @@ void file_copier::enable_auto_mode(ipc_wrapper& tool)
     // listed later, a new one would be freed twice.
     const QList<QStringList> unfreed
         = unfreed_per_position > 0 && &tool == background_removal_tool_get_ipc()
-        ? unfreed_camera_pictures(unfreed_per_position)
+        ? result_account.owed(background_removal_results(unfreed_per_position))
         : QList<QStringList>();
     // Its reply says nothing, and it goes out when the program connects, between shots as in
     // one: a program that takes the connection but answers nothing would hold the window for
     // the whole wait. Unanswered, it makes the program count as not answering all the same.
+    // Written is not delivered: a connection that closes before the program replied leaves
+    // the program out of the mode, and the connection made again puts it into the mode anew,
+    // with what it then takes as old handed over.
+    seen_at_auto_mode.clear();
+    for (const QFileInfo& picture : filter_by_brush_suffix(shot_files(path_type::temp_camera), 0))
+        seen_at_auto_mode.insert(picture.absoluteFilePath());
+    ipc_wrapper* sent_to = &tool;
     const unawaited_tool_commands unawaited(*this);
-    call_tool(tool, QStringLiteral("DoAction"), action("EnableAutoMode"), command_timeout_ms);
+    call_tool(tool, QStringLiteral("DoAction"), action("EnableAutoMode"), command_timeout_ms,
+        [this, sent_to](bool replied) {
+            if (replied || sent_to->is_connected() || sent_to != background_removal_tool_get_ipc())
+                return;
+            qInfo("file_copier: the connection to %s closed before it took its automatic mode; "
+                  "the mode goes out again once the connection is made again",
+                qUtf8Printable(sent_to->display_name()));
+            auto_mode = false;
+            if (shot_pictures_armed() && tool_folders() == folder_set::regular
+                && settings_keys::removes_background(background_removal_method()))
+                unfreed_per_position
+                    = settings_keys::pictures_per_position(background_removal_method());
+        });
     if (unfreed_per_position > 0)
         hand_over(tool, unfreed);
+}
+
+void file_copier::background_removal_tool_shot_taken(bool now)
+{
+    if (!camera_count_timer.isActive())
+        return;
+    pictures_all_taken = true;
+    // Otherwise the camera watch's next look counts the last picture in, and the mode goes out
+    // then (see camera_tick): listed before the last picture has landed, a pair would be taken
+    // apart.
+    if (now && auto_mode_held)
+        release_held_auto_mode(true);
 }
 
 void file_copier::release_held_auto_mode(bool pictures_in)
@@ -421,6 +510,16 @@ bool file_copier::background_removal_tool_launched() const
     return tool.is_connected() || tool.child().state() != QProcess::NotRunning;
 }
 
+tool_result_account::snapshot file_copier::background_removal_results(
+    int pictures_per_position) const
+{
+    QFileInfoList pictures = filter_by_brush_suffix(shot_files(path_type::temp_camera), 0);
+    sort_natural(pictures);
+    QFileInfoList results = filter_by_brush_suffix(shot_files(path_type::temp_extracted), 0);
+    sort_natural(results);
+    return tool_result_account::look(pictures, results, pictures_per_position);
+}
+
 int file_copier::pictures_not_freed(int pictures_per_position) const
 {
     // The pictures the folder holds count as well as those the shot still expects: pictures
@@ -429,7 +528,16 @@ int file_copier::pictures_not_freed(int pictures_per_position) const
     const int pictures
         = std::max(get_camera_count_target(), count_pictures(path_type::temp_camera));
     return pictures / std::max(1, pictures_per_position)
-        - count_pictures(path_type::temp_extracted);
+        - background_removal_results(pictures_per_position).freed();
+}
+
+QString file_copier::background_removal_export_problem() const
+{
+    const QString folder = get_path(path_type::temp_extracted);
+    if (folder.isEmpty())
+        return QString();
+    // About the size of a small result: a disk with less room than that takes none.
+    return file_operations::write_problem(folder, 64 * 1024);
 }
 
 void file_copier::background_removal_tool_hand_over_unfreed(int pictures_per_position)
@@ -442,38 +550,43 @@ void file_copier::background_removal_tool_hand_over_unfreed(int pictures_per_pos
         hand_over_unfreed(*tool);
 }
 
+void file_copier::background_removal_tool_hand_over_again(int pictures_per_position)
+{
+    result_account.owe_again(unfreed_camera_pictures(pictures_per_position));
+    background_removal_tool_hand_over_unfreed(pictures_per_position);
+}
+
 void file_copier::background_removal_tool_forget_unfreed()
 {
     unfreed_per_position = 0;
-    pictures_handed_over = 0;
     // The next shot's pictures may come under the same names (a camera that numbers on from
-    // what its folder holds): none of them has been handed over.
-    handed_this_connection.clear();
+    // what its folder holds): none of them has been handed over, nor was there when the
+    // automatic mode went out.
+    result_account.forget();
+    seen_at_auto_mode.clear();
 }
 
 int file_copier::background_removal_tool_unfreed_not_handed_over(int pictures_per_position) const
 {
-    const QList<QStringList> unfreed = unfreed_camera_pictures(std::max(1, pictures_per_position));
-    return int(std::count_if(unfreed.begin(), unfreed.end(), [this](const QStringList& group) {
-        return !handed_this_connection.contains(group.first());
-    }));
+    return int(
+        result_account.owed(background_removal_results(std::max(1, pictures_per_position))).size());
+}
+
+QStringList file_copier::background_removal_tool_owed_newcomers(int pictures_per_position) const
+{
+    QStringList firsts;
+    for (const QStringList& group :
+        result_account.owed(background_removal_results(std::max(1, pictures_per_position)))) {
+        if (!seen_at_auto_mode.contains(group.first()))
+            firsts << group.first();
+    }
+    return firsts;
 }
 
 QList<QStringList> file_copier::unfreed_camera_pictures(int pictures_per_position) const
 {
-    QFileInfoList pictures = filter_by_brush_suffix(shot_files(path_type::temp_camera), 0);
-    sort_natural(pictures);
-    const int freed = count_pictures(path_type::temp_extracted);
-    QList<QStringList> groups;
     // A picture whose mask is not there cannot be freed; it is not handed over.
-    for (int first = freed * pictures_per_position;
-         first + pictures_per_position <= pictures.size(); first += pictures_per_position) {
-        QStringList group;
-        for (int i = first; i < first + pictures_per_position; ++i)
-            group << pictures.at(i).absoluteFilePath();
-        groups << group;
-    }
-    return groups;
+    return background_removal_results(std::max(1, pictures_per_position)).unfreed();
 }
 
 void file_copier::hand_over_unfreed(ipc_wrapper& tool)
@@ -483,7 +596,7 @@ void file_copier::hand_over_unfreed(ipc_wrapper& tool)
     // what is not freed then (see enable_auto_mode).
     if (unfreed_per_position == 0 || !auto_mode)
         return;
-    hand_over(tool, unfreed_camera_pictures(unfreed_per_position));
+    hand_over(tool, result_account.owed(background_removal_results(unfreed_per_position)));
 }
 
 void file_copier::hand_over(ipc_wrapper& tool, const QList<QStringList>& groups)
@@ -493,30 +606,43 @@ void file_copier::hand_over(ipc_wrapper& tool, const QList<QStringList>& groups)
         return;
     unfreed_per_position = 0;
     // Given to this program once: it frees what it was given, and a second hand-over of it would
-    // make two results of one picture.
-    QList<QStringList> fresh;
-    for (const QStringList& group : groups) {
-        if (!handed_this_connection.contains(group.first()))
-            fresh << group;
-    }
-    if (fresh.isEmpty())
+    // make two results of one picture. What it did not take (its connection closed first) is
+    // handed again on the connection made again.
+    if (groups.isEmpty())
         return;
     int pictures = 0;
-    for (const QStringList& group : qAsConst(fresh)) {
+    for (const QStringList& group : groups)
         pictures += int(group.size());
-        for (const QString& picture : group)
-            handed_this_connection.insert(picture);
-    }
-    pictures_handed_over += pictures;
     qInfo("file_copier: %s is handed the %d pictures of the shot it has not freed",
         qUtf8Printable(tool.display_name()), pictures);
-    // Each loaded as the operator would load it, and saved as the operator's save does.
-    for (const QStringList& group : qAsConst(fresh)) {
-        QVariantMap files { { QStringLiteral("Photo"), group.first() } };
+    // Each loaded as the operator would load it, and saved as the operator's save does; the
+    // program took it once it has replied to the save.
+    ipc_wrapper* sent_to = &tool;
+    for (const QStringList& group : groups) {
+        const QString first = group.first();
+        result_account.sent(first, int(group.size()));
+        QVariantMap files { { QStringLiteral("Photo"), first } };
         if (group.size() > 1)
             files.insert(QStringLiteral("Mask"), group.at(1));
         tool.call_async_void(QStringLiteral("LoadFiles"), files);
-        tool.call_async_void(QStringLiteral("DoAction"), action("Save"));
+        tool.call_async_void(
+            QStringLiteral("DoAction"), action("Save"), [this, first, sent_to](bool replied) {
+                if (replied) {
+                    result_account.taken(first);
+                    return;
+                }
+                // A call given up while connected went to a program that does not answer; only
+                // a closed connection is known not to have delivered it.
+                if (sent_to->is_connected())
+                    return;
+                qInfo("file_copier: the connection to %s closed before it took %s; it is handed "
+                      "over again once the connection is made again",
+                    qUtf8Printable(sent_to->display_name()), qUtf8Printable(first));
+                result_account.not_delivered(first);
+                if (unfreed_per_position == 0)
+                    unfreed_per_position
+                        = settings_keys::pictures_per_position(background_removal_method());
+            });
     }
 }
 

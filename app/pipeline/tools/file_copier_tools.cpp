@@ -68,7 +68,10 @@ void file_copier::setup_tools()
             auto_mode = false;
             auto_mode_held = false;
             first_auto_mode_of_connection = true;
-            handed_this_connection.clear();
+            // A program started anew has nothing of the last one's: neither what it was
+            // handed nor a reset it was owed.
+            result_account.forget();
+            reset_owed.reset();
         });
         connect(tool, &ipc_wrapper::connection_lost, this, [this, tool] {
             if (tool == background_removal_tool_get_ipc())
@@ -127,14 +130,17 @@ void file_copier::load_tool_settings()
         arguments);
 }
 
-QVariant file_copier::call_tool(
-    ipc_wrapper& tool, const QString& command, const QVariantMap& arguments, int timeout_ms)
+QVariant file_copier::call_tool(ipc_wrapper& tool, const QString& command,
+    const QVariantMap& arguments, int timeout_ms,
+    const std::function<void(bool replied)>& delivered)
 {
     // Written to an unconnected socket the request goes nowhere, and waiting out its time-out
     // would only freeze the GUI.
     if (!tool.is_connected()) {
         qInfo("file_copier: %s is not connected; '%s' not sent",
             qUtf8Printable(tool.display_name()), qUtf8Printable(command));
+        if (delivered)
+            delivered(false);
         return QVariant();
     }
     // Waiting out the time-out of a tool known to hang would hold the window (a Finalize) for
@@ -147,11 +153,13 @@ QVariant file_copier::call_tool(
         else
             qInfo("file_copier: '%s' is sent to %s without waiting for its reply",
                 qUtf8Printable(command), qUtf8Printable(tool.display_name()));
-        tool.call_async_void(command, arguments);
+        tool.call_async_void(command, arguments, delivered);
         return QVariant();
     }
     bool answered = false;
     const QVariant reply = tool.call_sync(command, arguments, timeout_ms, &answered);
+    if (delivered)
+        delivered(answered);
     // A program that takes the connection but answers nothing (hung) looks ready to every other
     // check: without a word the shot would run and its pictures never be freed (the background-
     // removal tools signal it, see setup_tools).

@@ -16,6 +16,8 @@ list(APPEND pipeline_sources
     tools/hotspot_source.h
     tools/tessaline_params.h
     tools/tessaline_params.cpp
+    tools/tool_result_account.h
+    tools/tool_result_account.cpp
     tools/file_copier_tools.cpp
     tools/file_copier_background_removal.cpp
     tools/file_copier_web_spin.cpp

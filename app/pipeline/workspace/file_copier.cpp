@@ -643,6 +643,7 @@ void file_copier::deliver_scans()
 
 void file_copier::start_signal_on_camera_image_count(unsigned n, int already_there)
 {
+    pictures_all_taken = false;
     const bool was_running = camera_count_timer.isActive();
     if (!was_running) {
         ensure_temp_folders_exist();
@@ -692,6 +693,7 @@ void file_copier::reset_camera_count()
     camera_count_target = 0;
     camera_count_pending = 0;
     last_camera_count = -1;
+    pictures_all_taken = false;
     // The shot's pictures are no longer counted (finalised, or cancelled): none is handed over.
     release_held_auto_mode(false);
 }
@@ -724,7 +726,13 @@ void file_copier::camera_tick()
                 emit camera_file_count_update(camera_count_target);
                 emit camera_file_count_reached();
                 release_held_auto_mode(true);
+                return;
             }
+            // The shot's sequence has ended short of the target (a trigger the camera missed):
+            // the pictures that came are all in by this look, and a held automatic mode goes
+            // out with them.
+            if (pictures_all_taken && auto_mode_held)
+                release_held_auto_mode(true);
         });
 }
 

@@ -4,6 +4,7 @@
 #include "ov/exiftool/exiftool.h"
 #include "ov/ipc/ipc_v2_client.h"
 #include "pipeline/tools/ipc_wrapper.h"
+#include "pipeline/tools/tool_result_account.h"
 #include "pipeline/workspace/finalisation_journal.h"
 
 #include <QtCore/QFileInfoList>
@@ -411,33 +412,59 @@ public:
     // The selected tool is connected, or its program is running or starting: false once it has
     // ended and nothing started it again.
     bool background_removal_tool_launched() const;
+    // What the camera and export folders hold for the tool's account (tool_result_account): the
+    // camera pictures in groups of `pictures_per_position`, each with the result that carries
+    // its name (or, where none carries a picture's name, by order).
+    tool_result_account::snapshot background_removal_results(int pictures_per_position) const;
     // The results the tool still owes: one for each group of `pictures_per_position` pictures
     // of the camera target or of the camera folder, whichever is more (pictures kept from an
-    // earlier run count, whatever their shot), less those in the extracted folder. Finalize
-    // waits for them, and the tool's end tells them.
+    // earlier run count, whatever their shot), less the groups that have a whole result.
+    // Finalize waits for them, and the tool's end tells them.
     int pictures_not_freed(int pictures_per_position) const;
     // The camera pictures of the shot that the tool has not freed are handed to it when it is
     // connected next and in its automatic mode: a program started anew takes as new only what
-    // comes after, and the shot would wait for the others for good. Freed count as the Finalize
-    // check counts them: the first groups of `pictures_per_position` pictures in the camera
-    // folder, in natural order, one for each result. Forgotten once handed over, and by
-    // background_removal_tool_forget_unfreed (the shot's pictures go). A program connected in
-    // its automatic mode is handed them at once. A program new to its connection is handed them
-    // without being asked when its automatic mode goes out while a shot's pictures are counted
-    // (a program that ended in the shot, or was started in it). Nothing is handed twice to one
-    // program.
+    // comes after, and the shot would wait for the others for good. Freed count as the account
+    // counts them: the groups whose picture a whole result is named after. Forgotten once handed
+    // over, and by background_removal_tool_forget_unfreed (the shot's pictures go). A program
+    // connected in its automatic mode is handed them at once. A program new to its connection is
+    // handed them without being asked when its automatic mode goes out while a shot's pictures
+    // are counted (a program that ended in the shot, or was started in it). Nothing is handed
+    // twice to one program, unless its connection closed before it replied, or the result came
+    // back broken.
     void background_removal_tool_hand_over_unfreed(int pictures_per_position);
+    // The same for every group without a whole result, also those handed over before: their
+    // results could not be written, or came back broken.
+    void background_removal_tool_hand_over_again(int pictures_per_position);
     void background_removal_tool_forget_unfreed();
     // The results owed for pictures that the connected program has not been handed (one for
     // each group of `pictures_per_position`): in its automatic mode it took them as old, and
     // frees them only when handed them.
     int background_removal_tool_unfreed_not_handed_over(int pictures_per_position) const;
+    // Of those, the groups (as their first pictures' paths) that came into the camera folder
+    // after the program's automatic mode went out: it took them up as new, yet no whole result
+    // of them is there.
+    QStringList background_removal_tool_owed_newcomers(int pictures_per_position) const;
     // The pictures not freed, as groups of a picture and its mask (or a picture alone), in
-    // natural order: the first groups of the camera folder count as freed, one for each result.
+    // natural order (see background_removal_results).
     QList<QStringList> unfreed_camera_pictures(int pictures_per_position) const;
-    // Pictures handed over for the shot since the last forget_unfreed: a tool that took them
-    // and is idle, yet has not freed them, will not free them by itself.
-    int background_removal_tool_pictures_handed_over() const { return pictures_handed_over; }
+    // Pictures handed over for the shot since the last forget_unfreed and taken by the program:
+    // a tool that took them and is idle, yet has not freed them, will not free them by itself.
+    int background_removal_tool_pictures_handed_over() const
+    {
+        return result_account.pictures_taken();
+    }
+    // Why the tool's export folder for regular shots cannot take a result now, in the system's
+    // words ("Read-only file system", "No space left on device"); empty when it can.
+    QString background_removal_export_problem() const;
+    // The shot's sequence has ended: a held automatic mode goes out with the pictures that came,
+    // without waiting for the camera's target any longer; at the camera watch's next look, or,
+    // `now` (a Finalize pressed after the sequence), at once.
+    void background_removal_tool_shot_taken(bool now = false);
+    // After a finalised or cancelled shot: the brush saved, the images cleared and the newcomer
+    // detection reset (`set` the folders to clear), as the window's end of a shot does. What a
+    // connection lost meanwhile did not deliver is sent once it is made again, followed by the
+    // hand-over of what a shot under way by then has not had freed.
+    void background_removal_tool_reset_after_shot(folder_set set);
     // An empty or missing brush file loads the default brush.
     void background_removal_tool_set_brush(QString file);
     void background_removal_tool_save_brush();
@@ -656,8 +683,9 @@ private:
     // Companion programs.
     void setup_tools();
     void load_tool_settings();
-    QVariant call_tool(
-        ipc_wrapper& tool, const QString& command, const QVariantMap& arguments, int timeout_ms);
+    // `delivered` (when given) hears whether the program replied.
+    QVariant call_tool(ipc_wrapper& tool, const QString& command, const QVariantMap& arguments,
+        int timeout_ms, const std::function<void(bool replied)>& delivered = {});
     int background_removal_method() const;
     bool background_removal_disabled() const;
     void queue_on_background_removal_tool(const QString& command, const QVariantMap& arguments);
@@ -679,11 +707,24 @@ private:
     // The automatic mode is due in the connected program, and waits until the shot's pictures
     // are in (see enable_auto_mode).
     bool auto_mode_held = false;
+    // The shot's sequence has ended: no picture of it comes any more, whatever the target says.
+    bool pictures_all_taken = false;
     // The connection has not sent the automatic mode yet.
     bool first_auto_mode_of_connection = true;
-    // The pictures handed to the program on this connection for the shot (the first of each
-    // group): none is handed to it twice.
-    QSet<QString> handed_this_connection;
+    // What the program was handed and took (see tool_result_account): none is handed to it
+    // twice.
+    tool_result_account result_account;
+    // The camera pictures in the folder when the automatic mode last went out: the program took
+    // them as old.
+    QSet<QString> seen_at_auto_mode;
+    // The reset of the end of a shot is owed to the program whose connection is being made again
+    // (the folder set it clears).
+    std::optional<folder_set> reset_owed;
+    // The folder set the last connection was told at its setup.
+    std::optional<folder_set> folders_told;
+    // Sends the newcomer detection's reset of the end of a shot (after its clearing of `set`);
+    // a connection that closes before the program replied leaves the end of the shot owed.
+    void send_newcomer_reset(ipc_wrapper& tool, folder_set set);
     void enable_auto_mode(ipc_wrapper& tool);
     // The shot's pictures are in (`pictures_in`), or no longer counted (its count was reset:
     // finalised or cancelled, nothing to hand over): a held automatic mode goes out.
@@ -704,7 +745,6 @@ private:
     void hand_over_unfreed(ipc_wrapper& tool);
     void hand_over(ipc_wrapper& tool, const QList<QStringList>& groups);
     int unfreed_per_position = 0;
-    int pictures_handed_over = 0;
     // What a connection to the background-removal tool begins with (see
     // start_background_removal_tool).
     void send_tool_folders(ipc_wrapper& tool);

@@ -269,6 +269,25 @@ void file_copier::plan_files(finalisation_journal& plan, path_type source_type,
             plan.moves.push_back(planned);
     };
     int index = plan.pictures_into(target);
+    // The background-removal results go to the position of the picture each is named after:
+    // one missing in the middle leaves its position free instead of moving the later ones up,
+    // and a file that is no whole result of a picture of the shot is no position of it.
+    if (source_type == path_type::temp_extracted && settings_keys::removes_background(method)) {
+        const tool_result_account::snapshot results
+            = background_removal_results(settings_keys::pictures_per_position(method));
+        if (results.by_name) {
+            for (const QFileInfo& image : images) {
+                const int position = results.position_of(image.absoluteFilePath());
+                if (position < 0) {
+                    std::cout << "Not a result of the shot, left in place: "
+                              << local(image.fileName()) << std::endl;
+                    continue;
+                }
+                add(image, index + position, true);
+            }
+            images.clear();
+        }
+    }
     for (const QFileInfo& image : images)
         add(image, index++, true);
     if (with_brush_files) {

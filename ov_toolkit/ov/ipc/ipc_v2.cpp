@@ -8,6 +8,7 @@
 #include <QtNetwork/QHostAddress>
 
 #include <limits>
+#include <memory>
 #include <utility>
 
 namespace ov {
@@ -60,22 +61,28 @@ ipc_v2_response* ipc_v2::call_async(const QString& command, const QVariantMap& a
     next_id = next_id == std::numeric_limits<qint32>::max() ? 1 : next_id + 1;
     auto* response = new ipc_v2_response(id, command);
 
-    qDebug("%s: Sending command '%s' (%d)", qUtf8Printable(endpoint_name()),
-        qUtf8Printable(command), id);
-    ipc_payload::write_request_frame(outgoing, id, command, arguments);
-    send_frame(outgoing);
-
+    // Pending before it is written: a connection that breaks under the write closes at once,
+    // and only a call already pending is failed with it.
     pending.insert(id, response);
     connect(response, &QObject::destroyed, this, [this, id] {
         pending.remove(id);
         void_calls.remove(id);
     });
+    qDebug("%s: Sending command '%s' (%d)", qUtf8Printable(endpoint_name()),
+        qUtf8Printable(command), id);
+    ipc_payload::write_request_frame(outgoing, id, command, arguments);
+    send_frame(outgoing);
     return response;
 }
 
 void ipc_v2::call_async_void(const QString& command, const QVariantMap& arguments)
 {
     ipc_v2_response* response = call_async(command, arguments);
+    // Failed already (its connection broke under the write): it emits nothing more.
+    if (response->has_failed()) {
+        response->deleteLater();
+        return;
+    }
     connect(response, &ipc_v2_response::finished, response, &QObject::deleteLater,
         Qt::DirectConnection);
     const qint32 id = response->id();
@@ -87,6 +94,33 @@ void ipc_v2::call_async_void(const QString& command, const QVariantMap& argument
                 emit void_call_unanswered(command, id);
         });
     }
+}
+
+void ipc_v2::call_async_void(
+    const QString& command, const QVariantMap& arguments, std::function<void(bool replied)> done)
+{
+    if (!done) {
+        call_async_void(command, arguments);
+        return;
+    }
+    const qint32 id = next_id;
+    call_async_void(command, arguments);
+    const QPointer<ipc_v2_response> response = pending.value(id);
+    // Its connection broke under the write.
+    if (!response || response->has_failed()) {
+        done(false);
+        return;
+    }
+    // Whichever comes first; the response emits nothing more after either.
+    auto told = std::make_shared<bool>(false);
+    connect(response, &ipc_v2_response::ready, response, [done, told](ipc_v2_response*) {
+        if (!std::exchange(*told, true))
+            done(true);
+    });
+    connect(response, &ipc_v2_response::error, response, [done, told](ov::ipc_v2_error) {
+        if (!std::exchange(*told, true))
+            done(false);
+    });
 }
 
 QVariant ipc_v2::call_sync(

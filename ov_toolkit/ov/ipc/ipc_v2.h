@@ -56,6 +56,11 @@ public:
     // Sends the request; the response disposes of itself when the reply arrives, or when no
     // reply came within the void reply limit.
     void call_async_void(const QString& command, const QVariantMap& arguments);
+    // The same, and `done` hears whether the peer replied (true), or the call failed without a
+    // reply (false: the connection closed before it, or the void reply limit ran out). Written
+    // to the connection is not taken: only a reply says the peer had the request.
+    void call_async_void(const QString& command, const QVariantMap& arguments,
+        std::function<void(bool replied)> done);
     // The reply's value, or an invalid variant when none came within the time-out. A command that
     // returns nothing is answered with an invalid variant too: `answered`, when given, tells the
     // two apart.

@@ -249,6 +249,18 @@ protected:
         return w;
     }
 
+    // A 360 shot of four positions taken to its end (`pictures` camera triggers), the turntable
+    // idle.
+    bool take_the_360(MainWindow& w, int pictures = 8)
+    {
+        const int shots = turntable.box.turntable().camera_shots();
+        access::button_360_shot(w)->click();
+        return access::current_shot_type(w) == shot_type::shot_360 && wait_for([&] {
+            return turntable.box.turntable().camera_shots() - shots == pictures
+                && !access::sequence_running(w);
+        });
+    }
+
     // Starts a 360 shot whose moves of 90 degrees take 2 s and waits for its first picture in
     // `camera`: what the test does next happens in the turntable steps.
     bool start_a_slow_360(MainWindow& w, const QString& camera)

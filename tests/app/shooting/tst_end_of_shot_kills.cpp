@@ -96,9 +96,10 @@ class tst_end_of_shot_kills : public QObject {
             && other("TempCamera/capt0000001.brush", "Spring/B-17/Originals/" + base + "01_M.brush")
             && other(
                 "TempCamera/capt0000002.brush", "Spring/B-17/Originals/" + base + "02_M.brush");
+        // Each result named after its pair's first picture, as the masking programs name them.
         for (int i = 1; i <= 4; ++i)
             ok = ok
-                && picture(QString("TempExtracted/capt%1.jpg").arg(i, 7, 10, QChar('0')),
+                && picture(QString("TempExtracted/capt%1.jpg").arg(2 * i - 1, 7, 10, QChar('0')),
                     QString("Spring/B-17/Extracted from Background/%1%2.jpg")
                         .arg(base)
                         .arg(i, 2, 10, QChar('0')),

@@ -104,10 +104,11 @@ class tst_end_of_shot_reshoot : public QObject {
                     QString("shot %1 %2").arg(shot).arg(name).toUtf8());
         if (!seven)
             return ok;
+        // Each result named after its pair's first picture, as the masking programs name them.
         for (int i = 1; i <= 4; ++i)
             ok = ok
                 && save_picture(
-                    root + QString("/TempExtracted/capt%1.jpg").arg(i, 7, 10, QChar('0')),
+                    root + QString("/TempExtracted/capt%1.jpg").arg(2 * i - 1, 7, 10, QChar('0')),
                     hue + 100 + i);
         for (int i = 1; i <= 2; ++i)
             ok = ok

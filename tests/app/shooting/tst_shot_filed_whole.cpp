@@ -79,18 +79,6 @@ private:
 class tst_shot_filed_whole : public QObject, masked_shot_fixture {
     Q_OBJECT
 
-    // A 360 shot of four positions taken to its end (`pictures` of them), its pictures all in
-    // and the turntable idle.
-    bool take_the_360(MainWindow& w, int pictures = 8)
-    {
-        const int shots = turntable.box.turntable().camera_shots();
-        access::button_360_shot(w)->click();
-        return access::current_shot_type(w) == shot_type::shot_360 && wait_for([&] {
-            return turntable.box.turntable().camera_shots() - shots == pictures
-                && !access::sequence_running(w);
-        });
-    }
-
 private slots:
     void initTestCase()
     {

@@ -338,7 +338,8 @@ private slots:
         // The tool's notice while only the earlier run's results are there completes nothing.
         emit w.copier().fendrake_done();
         QVERIFY(!access::part_360_complete(w));
-        QVERIFY(add_pictures(s.path(path_type::temp_extracted), 3, 1, "new_%1.png"));
+        // Named after the shot's pictures, as the tool names its results.
+        QVERIFY(add_pictures(s.path(path_type::temp_extracted), 3, 1, "capt000%1.png"));
         emit w.copier().fendrake_done();
         QVERIFY(!access::part_360_complete(w));
         // A result of the earlier run's name, written anew for this shot, is this shot's.

@@ -43,7 +43,11 @@ int main(int argc, char** argv)
     const QCommandLineOption size_option(QStringLiteral("size"),
         QStringLiteral("Picture size (default 640x480)."), QStringLiteral("WxH"),
         QStringLiteral("640x480"));
-    parser.addOptions({ folder_option, port_option, port_file_option, size_option });
+    const QCommandLineOption miss_option(QStringLiteral("miss-trigger"),
+        QStringLiteral("Take no picture at the Nth trigger pulse, as a camera that missed it (may "
+                       "be given more than once)."),
+        QStringLiteral("n"));
+    parser.addOptions({ folder_option, port_option, port_file_option, size_option, miss_option });
     parser.process(app);
     if (!parser.isSet(folder_option)) {
         std::fputs("camera_double: --folder is required\n", stderr);
@@ -54,6 +58,14 @@ int main(int argc, char** argv)
     if (size.size() == 2)
         camera.set_picture_size(size[0].toInt(), size[1].toInt());
     bool ok = false;
+    for (const QString& value : parser.values(miss_option)) {
+        const int nth = value.toInt(&ok);
+        if (!ok || nth < 1) {
+            std::fputs("camera_double: --miss-trigger takes a number from 1\n", stderr);
+            return 2;
+        }
+        camera.miss_pulse(nth);
+    }
     const int port = parser.value(port_option).toInt(&ok);
     if (!ok || port < 0 || port > 65535
         || !camera.listen(QHostAddress(QHostAddress::LocalHost), quint16(port))) {

@@ -47,6 +47,10 @@ void trigger_camera::on_datagrams()
         const QList<QByteArray> words = datagram.data().trimmed().split(' ');
         if (words.value(0) != "TRIGGER")
             continue;
+        if (misses.remove(++pulses)) {
+            ++missed;
+            continue;
+        }
         fire(words.value(2).toInt());
     }
 }

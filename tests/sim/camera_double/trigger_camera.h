@@ -9,6 +9,7 @@
 // Each is written under a hidden name first and then renamed, so that a folder count never sees
 // half a picture.
 #include <QtCore/QObject>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtNetwork/QHostAddress>
 
@@ -29,6 +30,10 @@ public:
     void set_folder(const QString& folder) { target = folder; }
     void set_picture_size(int width, int height);
     int pictures_written() const { return written; }
+    // The `nth` trigger pulse from now on (counted from 1) takes no picture, as a camera that
+    // missed it (not ready, its flash still charging). fire() called directly is no pulse.
+    void miss_pulse(int nth) { misses.insert(pulses + nth); }
+    int pulses_missed() const { return missed; }
 
 public slots:
     // One shot; `degrees` turns the painted object. Returns the written file, empty on failure.
@@ -47,6 +52,9 @@ private:
     int width = 640;
     int height = 480;
     int written = 0;
+    int pulses = 0;
+    int missed = 0;
+    QSet<int> misses;
 };
 
 } // namespace sim

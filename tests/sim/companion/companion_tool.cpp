@@ -351,10 +351,16 @@ void companion_tool::count_saved(const QString& command, const QVariantMap& argu
 bool companion_tool::take_drop(const QString& command, const QVariantMap& arguments)
 {
     for (int i = 0; i < settings.drop_on.size(); ++i) {
-        if (matches({ settings.drop_on.at(i) }, command, arguments)) {
-            settings.drop_on.removeAt(i);
-            return true;
-        }
+        const QString entry = settings.drop_on.at(i);
+        const QString form = entry.section(QLatin1Char('#'), 0, 0);
+        if (!matches({ form }, command, arguments))
+            continue;
+        const int nth
+            = entry.contains(QLatin1Char('#')) ? entry.section(QLatin1Char('#'), 1).toInt() : 1;
+        if (++drop_counts[entry] < nth)
+            continue;
+        settings.drop_on.removeAt(i);
+        return true;
     }
     return false;
 }

@@ -3,6 +3,7 @@
 #include "sim/companion/tool_behaviour.h"
 #include "sim/companion/wire_format.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -58,8 +59,9 @@ public:
         int drop_after_saved = 0;
         QString reopen_when;
         // Commands on whose arrival the connection is dropped before they are carried out or
-        // answered, in the same form; an entry is used up by the first request it matches. The
-        // endpoint stays open: the peer may connect again at once.
+        // answered, in the same form, or "Command#n" for the nth request of that form; an entry
+        // is used up by the request it matches. The endpoint stays open: the peer may connect
+        // again at once.
         QStringList drop_on;
     };
 
@@ -122,6 +124,8 @@ private:
     qint32 next_id = 1;
     bool forced_busy = false;
     int saved = 0;
+    // Requests seen so far of each --drop-on entry's form.
+    QHash<QString, int> drop_counts;
 };
 
 } // namespace sim

@@ -59,7 +59,9 @@ with --bad-frame (answer once with a frame no peer can read), --ignore-quit, --i
 --no-listen, --listen-after and --listen-when (open the endpoint late), --hang-while (hang: take
 the connection, answer nothing), --drop-after-saved with --reopen-when (drop the connection and
 close the endpoint once so many images are saved, go on working, open it again later),
---drop-on (drop the connection as a command arrives), --export-time (a slow web-spin export).
+--drop-on (drop the connection as a command arrives), --skip-result and --truncate-result (one
+result not written, or written cut short), --image-time and --export-time (slow work, quick
+replies).
 
 Options can also come from the environment variable COMPANION_SIM_OPTIONS (appended to the
 command line; "{tool}" in it stands for the tool's name), for programs that start the tool
@@ -278,6 +280,17 @@ int main(int argc, char** argv)
                        "arrives, before it is carried out (same form; each entry is used up by "
                        "the first request it matches)."),
         QStringLiteral("list"));
+    const QCommandLineOption skip_result_option(QStringLiteral("skip-result"),
+        QStringLiteral("Masking tool: do not write (nor report) the Nth result it finishes, as a "
+                       "folder that refused it for a moment."),
+        QStringLiteral("n"));
+    const QCommandLineOption truncate_result_option(QStringLiteral("truncate-result"),
+        QStringLiteral("Masking tool: write the Nth result it finishes cut to half its bytes, as "
+                       "a disk that ran full, and report it saved."),
+        QStringLiteral("n"));
+    const QCommandLineOption image_time_option(QStringLiteral("image-time"),
+        QStringLiteral("Masking tool: each image takes this long; the replies do not wait."),
+        QStringLiteral("ms"));
     const QCommandLineOption export_time_option(QStringLiteral("export-time"),
         QStringLiteral("Web-spin exporter: an export takes this long; the replies do not wait."),
         QStringLiteral("ms"));
@@ -293,8 +306,9 @@ int main(int argc, char** argv)
         record_option, slow_option, no_reply_option, crash_option, refuse_option, late_on_option,
         late_option, bad_frame_on_option, bad_frame_option, ignore_quit_option, ignore_term_option,
         no_listen_option, listen_after_option, listen_when_option, hang_while_option,
-        drop_after_saved_option, reopen_when_option, drop_on_option, export_time_option,
-        pairs_option, output_option, size_option });
+        drop_after_saved_option, reopen_when_option, drop_on_option, skip_result_option,
+        truncate_result_option, image_time_option, export_time_option, pairs_option, output_option,
+        size_option });
     parser.process(arguments);
 
     auto fail = [](const QString& text) {
@@ -360,12 +374,24 @@ int main(int argc, char** argv)
     const QString listen_gate = value_of(listen_when_option);
     const QString hang_gate = value_of(hang_while_option);
 
+    int skip_result = 0;
+    int truncate_result = 0;
+    for (const auto& [option, value] : { std::make_pair(&skip_result_option, &skip_result),
+             std::make_pair(&truncate_result_option, &truncate_result) }) {
+        if (!parser.isSet(*option))
+            continue;
+        *value = parser.value(*option).toInt(&ok);
+        if (!ok || *value < 1)
+            return fail(QStringLiteral("--%1 takes a number from 1").arg(option->names().first()));
+    }
     std::unique_ptr<sim::tool_behaviour> behaviour;
     if (tool_name == QLatin1String("dolmarin") || tool_name == QLatin1String("fendrake")) {
-        behaviour = std::make_unique<sim::masking_tool>(tool_name == QLatin1String("dolmarin")
+        auto masking = std::make_unique<sim::masking_tool>(tool_name == QLatin1String("dolmarin")
                 ? sim::masking_tool::method::masking
                 : sim::masking_tool::method::chroma_key,
             parser.isSet(pairs_option));
+        masking->set_result_faults(skip_result, truncate_result);
+        behaviour = std::move(masking);
     } else if (tool_name == QLatin1String("korvelle")) {
         behaviour = std::make_unique<sim::web_spin_tool>();
     } else {
@@ -374,15 +400,25 @@ int main(int argc, char** argv)
             : QDir::homePath() + QStringLiteral("/Vasquill Output");
         behaviour = std::make_unique<sim::crop_resize_tool>(output, max_size);
     }
-    int export_ms = -1;
-    if (parser.isSet(export_time_option)) {
-        export_ms = parser.value(export_time_option).toInt(&ok);
-        if (!ok || export_ms < 0)
-            return fail(QStringLiteral("--export-time takes milliseconds"));
+    // The work's own time, for one kind of tool (the options are the same for every tool the
+    // application starts).
+    int work_ms = -1;
+    const bool masking
+        = tool_name == QLatin1String("dolmarin") || tool_name == QLatin1String("fendrake");
+    for (const auto& [option, applies] :
+        { std::make_pair(&export_time_option, tool_name == QLatin1String("korvelle")),
+            std::make_pair(&image_time_option, masking) }) {
+        if (!parser.isSet(*option))
+            continue;
+        const int value = parser.value(*option).toInt(&ok);
+        if (!ok || value < 0)
+            return fail(QStringLiteral("--%1 takes milliseconds").arg(option->names().first()));
+        if (applies)
+            work_ms = value;
     }
     sim::companion_tool tool(settings, std::move(behaviour));
-    if (export_ms >= 0 && tool_name == QLatin1String("korvelle"))
-        tool.behaviour().set_work_ms(export_ms);
+    if (work_ms >= 0)
+        tool.behaviour().set_work_ms(work_ms);
     QObject::connect(
         &tool, &sim::companion_tool::message, [](const QString& text) { print(text); });
     QObject::connect(&tool, &sim::companion_tool::quit_requested, &app, &QCoreApplication::quit,

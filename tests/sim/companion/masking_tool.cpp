@@ -216,14 +216,22 @@ void masking_tool::process_next()
     const QString next_photo = next.photo;
     const QString next_mask = next.mask;
     QTimer::singleShot(work_ms, this, [this, next_photo, next_mask] {
-        if (write_result(next_photo, next_mask))
+        const int number = ++finished;
+        if (number == skip_result) {
+            emit message(QStringLiteral("result %1 (%2) not written (--skip-result)")
+                             .arg(number)
+                             .arg(next_photo));
+            emit noted(
+                QStringLiteral("result_skipped"), { { QStringLiteral("photo"), next_photo } });
+        } else if (write_result(next_photo, next_mask, number == truncate_result)) {
             emit notify(QStringLiteral("ActionDone"),
                 { { QStringLiteral("Name"), QStringLiteral("ImageSaved") } });
+        }
         process_next();
     });
 }
 
-bool masking_tool::write_result(const QString& photo_path, const QString& mask_path)
+bool masking_tool::write_result(const QString& photo_path, const QString& mask_path, bool cut)
 {
     if (export_location.isEmpty()) {
         emit message(QStringLiteral("no export location; %1 not saved").arg(photo_path));
@@ -270,6 +278,12 @@ bool masking_tool::write_result(const QString& photo_path, const QString& mask_p
         = export_location + QLatin1Char('/') + source.completeBaseName() + QStringLiteral(".png");
     if (!picture.save(target, "PNG"))
         return false;
+    if (cut) {
+        QFile file(target);
+        if (!file.resize(file.size() / 2))
+            return false;
+        emit noted(QStringLiteral("result_truncated"), { { QStringLiteral("file"), target } });
+    }
     emit output_written(target);
     return true;
 }

@@ -37,10 +37,21 @@ public:
     // newcomers of the automatic mode keep their own pairs.
     bool save_current();
 
+    // Faults of the results, counted from 1 in the order the tool finishes its work: the
+    // `skipped` one is not written (as into a folder that refused it for a moment) and not
+    // reported; the `truncated` one is written cut to half its bytes (as onto a disk that ran
+    // full) and reported as saved all the same. 0: none.
+    void set_result_faults(int skipped, int truncated)
+    {
+        skip_result = skipped;
+        truncate_result = truncated;
+    }
+
 private:
     void scan();
     void process_next();
-    bool write_result(const QString& photo, const QString& mask);
+    // `cut`: the result is cut to half its bytes.
+    bool write_result(const QString& photo, const QString& mask, bool cut);
     // What lies in the watched folder now is not new; the record notes it, with the command that
     // made it so.
     void take_as_old(const QString& because);
@@ -64,6 +75,9 @@ private:
     QString newcomer_photo;
     bool working = false;
     QTimer watch;
+    int finished = 0;
+    int skip_result = 0;
+    int truncate_result = 0;
 };
 
 } // namespace sim

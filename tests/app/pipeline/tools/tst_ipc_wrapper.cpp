@@ -10,6 +10,7 @@
 #include "support/event_wait.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
 
@@ -153,6 +154,7 @@ private slots:
     void a_frame_refused_after_the_quit_is_not_connected_again();
     void a_command_unanswered_at_the_quit_is_not_told();
     void program_ending_gives_failed();
+    void a_lost_connection_is_not_polled_for_once_the_program_ends();
     void program_crash_gives_failed();
     void program_that_fails_to_start();
     void start_while_starting_launches_once();
@@ -820,6 +822,47 @@ void tst_ipc_wrapper::program_ending_gives_failed()
     QCOMPARE(run.record.count_event(QStringLiteral("started")), 2);
     tool.call_sync(QStringLiteral("DoAction"),
         { { QStringLiteral("Name"), QStringLiteral("Quit") } }, wait_ms);
+}
+
+// The program drops its connection and closes its endpoint while it runs on; the wrapper polls to
+// make the connection again. The program then ends: its end stops the poll, and nothing counts
+// as a connection being made again.
+void tst_ipc_wrapper::a_lost_connection_is_not_polled_for_once_the_program_ends()
+{
+    sim_run run;
+    ipc_wrapper tool(endpoint, QStringLiteral("Dolmarin"), true, 30000);
+    run.point(tool);
+    tool.set_start_params(dolmarin_program(),
+        run.arguments({ QStringLiteral("--drop-after-saved"), QStringLiteral("1"),
+            QStringLiteral("--reopen-when"), run.dir.filePath(QStringLiteral("never")) }));
+    QSignalSpy ready(&tool, &ipc_wrapper::ready);
+    QSignalSpy failed(&tool, &ipc_wrapper::failed);
+    QSignalSpy lost(&tool, &ipc_wrapper::connection_lost);
+    tool.start();
+    QVERIFY(ready.wait(wait_ms));
+    // A picture saved as the operator saves one: its report is the one after which the program
+    // drops the connection.
+    const QString photo = run.dir.filePath(QStringLiteral("photo.jpg"));
+    QImage picture(32, 24, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    QVERIFY(picture.save(photo, "JPG"));
+    tool.call_async_void(QStringLiteral("SetPath"),
+        { { QStringLiteral("Name"), QStringLiteral("ExportLocation") },
+            { QStringLiteral("Value"), run.dir.filePath(QStringLiteral("out")) } });
+    tool.call_async_void(QStringLiteral("LoadFiles"), { { QStringLiteral("Photo"), photo } });
+    tool.call_async_void(
+        QStringLiteral("DoAction"), { { QStringLiteral("Name"), QStringLiteral("Save") } });
+    QVERIFY(lost.wait(wait_ms));
+    QVERIFY(tool.is_polling());
+    QVERIFY(tool.reconnecting_after_loss());
+    QCOMPARE(failed.count(), 0);
+
+    QVERIFY(::kill(pid_t(run.pid()), SIGKILL) == 0);
+    QVERIFY(failed.wait(wait_ms));
+    QVERIFY(!tool.is_polling());
+    QVERIFY(!tool.reconnecting_after_loss());
+    QVERIFY(!tool.reconnection_given_up());
+    QCOMPARE(failed.count(), 1);
 }
 
 void tst_ipc_wrapper::program_crash_gives_failed()

@@ -1,0 +1,190 @@
+#include "pipeline/tools/tool_result_account.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+const QByteArray png_signature = QByteArray::fromHex("89504e470d0a1a0a");
+// The IEND chunk: no data, its type, its CRC.
+const QByteArray png_end = QByteArray::fromHex("0000000049454e44ae426082");
+const QByteArray jpeg_start = QByteArray::fromHex("ffd8");
+const QByteArray jpeg_end = QByteArray::fromHex("ffd9");
+// Encoders may pad a JPEG after its end marker.
+constexpr qint64 tail_bytes = 64;
+
+} // namespace
+
+int tool_result_account::snapshot::freed() const
+{
+    return int(beyond.size()) + int(std::count_if(groups.begin(), groups.end(), [](const group& g) {
+        return g.freed();
+    }));
+}
+
+QList<QStringList> tool_result_account::snapshot::unfreed() const
+{
+    QList<QStringList> left;
+    for (const group& g : groups) {
+        if (!g.freed())
+            left << g.pictures;
+    }
+    return left;
+}
+
+QStringList tool_result_account::snapshot::broken() const
+{
+    QStringList files;
+    for (const group& g : groups) {
+        if (!g.result.isEmpty() && !g.whole)
+            files << g.result;
+    }
+    return files;
+}
+
+int tool_result_account::snapshot::position_of(const QString& path) const
+{
+    for (int i = 0; i < groups.size(); ++i) {
+        if (groups.at(i).freed() && groups.at(i).result == path)
+            return i;
+    }
+    return -1;
+}
+
+QStringList tool_result_account::snapshot::results() const
+{
+    QStringList files;
+    for (const group& g : groups) {
+        if (g.freed())
+            files << g.result;
+    }
+    return files + beyond;
+}
+
+tool_result_account::snapshot tool_result_account::look(
+    const QFileInfoList& camera, const QFileInfoList& results, int per_position)
+{
+    const int per = std::max(1, per_position);
+    snapshot seen;
+    QHash<QString, int> group_of;
+    for (int first = 0; first < camera.size(); first += per) {
+        if (first + per > camera.size()) {
+            for (int i = first; i < camera.size(); ++i)
+                seen.loose << camera.at(i).absoluteFilePath();
+            break;
+        }
+        group next;
+        for (int i = first; i < first + per; ++i) {
+            next.pictures << camera.at(i).absoluteFilePath();
+            group_of.insert(camera.at(i).completeBaseName(), int(seen.groups.size()));
+        }
+        seen.groups << next;
+    }
+
+    seen.by_name = std::any_of(results.begin(), results.end(),
+        [&group_of](const QFileInfo& file) { return group_of.contains(file.completeBaseName()); });
+    for (int i = 0; i < results.size(); ++i) {
+        const QString path = results.at(i).absoluteFilePath();
+        if (!seen.by_name && i >= seen.groups.size()) {
+            if (whole_picture(path))
+                seen.beyond << path;
+            continue;
+        }
+        const int index
+            = seen.by_name ? group_of.value(results.at(i).completeBaseName(), -1) : int(i);
+        if (index < 0) {
+            seen.strays << path;
+            continue;
+        }
+        group& owner = seen.groups[index];
+        const bool whole = whole_picture(path);
+        if (!owner.result.isEmpty()) {
+            // Two files for one group: the whole one is its result, the other belongs to none.
+            if (owner.whole || !whole) {
+                seen.strays << path;
+                continue;
+            }
+            seen.strays << owner.result;
+        }
+        owner.result = path;
+        owner.whole = whole;
+    }
+    return seen;
+}
+
+bool tool_result_account::whole_picture(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file.size();
+    if (size <= 0)
+        return false;
+    const QByteArray head = file.read(8);
+    if (!file.seek(std::max<qint64>(0, size - tail_bytes)))
+        return false;
+    QByteArray tail = file.readAll();
+    if (head.startsWith(png_signature))
+        return tail.endsWith(png_end);
+    if (head.startsWith(jpeg_start)) {
+        while (tail.endsWith('\0'))
+            tail.chop(1);
+        return tail.endsWith(jpeg_end);
+    }
+    return true;
+}
+
+void tool_result_account::sent(const QString& first_picture, int pictures)
+{
+    ledger.insert(first_picture, { delivery::sent, pictures });
+}
+
+void tool_result_account::taken(const QString& first_picture)
+{
+    const auto found = ledger.find(first_picture);
+    if (found == ledger.end() || found->state == delivery::taken)
+        return;
+    found->state = delivery::taken;
+    taken_pictures += found->pictures;
+}
+
+void tool_result_account::not_delivered(const QString& first_picture)
+{
+    const auto found = ledger.constFind(first_picture);
+    if (found != ledger.constEnd() && found->state == delivery::sent)
+        ledger.erase(found);
+}
+
+void tool_result_account::owe_again(const QList<QStringList>& groups)
+{
+    for (const QStringList& g : groups) {
+        if (!g.isEmpty())
+            ledger.remove(g.first());
+    }
+}
+
+bool tool_result_account::handed(const QString& first_picture) const
+{
+    return ledger.contains(first_picture);
+}
+
+QList<QStringList> tool_result_account::owed(const snapshot& from) const
+{
+    QList<QStringList> groups;
+    for (const group& g : from.groups) {
+        if (g.freed())
+            continue;
+        const bool broken = !g.result.isEmpty();
+        if (broken || !handed(g.pictures.first()))
+            groups << g.pictures;
+    }
+    return groups;
+}
+
+void tool_result_account::forget()
+{
+    ledger.clear();
+    taken_pictures = 0;
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QtCore/QFileInfoList>
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+// The background-removal program's account of a shot's pictures: which camera pictures have a
+// whole result, which the program still owes, and which it was sent and took.
+//
+// The folders say the first two (look): the camera pictures, in the camera's numbering, go in
+// groups of one position's pictures (a photo and its mask, or a photo alone); a result belongs to
+// the group whose picture's name it carries (its name without the extension is the picture's
+// own, as the programs name a result after the first picture of its pair). A file of the export
+// folder that carries no picture's name is no result. Only where no result carries a picture's
+// name are the results matched by their order, the first results to the first groups. A result
+// counts once it is a whole picture: one a full disk cut short is no result of its group.
+//
+// The program's replies say the third: a group handed over counts as taken once the program
+// has replied to it, not once it was written to the connection; what a closed connection did
+// not deliver is owed again.
+//
+// Thread: GUI thread (look reads files on the calling thread).
+class tool_result_account {
+public:
+    // One position's camera pictures and the result that belongs to them.
+    struct group {
+        // Absolute paths in the camera's numbering, the photo first.
+        QStringList pictures;
+        // The result that belongs to the group; empty when none.
+        QString result;
+        // The result is a whole picture.
+        bool whole = false;
+        bool freed() const { return !result.isEmpty() && whole; }
+    };
+
+    // What the folders hold at one look.
+    struct snapshot {
+        // The complete groups of the camera folder, in its numbering.
+        QList<group> groups;
+        // Camera pictures after the last complete group (a mask still to come).
+        QStringList loose;
+        // Files of the export folder that carry no picture's name, or a second result of one
+        // group: none of them is a result of the shot.
+        QStringList strays;
+        // Matched by their order: the whole results beyond the last group, counted as freed as
+        // every result was before the names were looked at (their pictures lie elsewhere).
+        QStringList beyond;
+        // The results were matched by the pictures' names (false: by their order).
+        bool by_name = false;
+
+        int freed() const;
+        // The groups without a whole result, as lists of their pictures.
+        QList<QStringList> unfreed() const;
+        // The results of groups that are no whole picture.
+        QStringList broken() const;
+        // The group (from 0) whose result `path` is, or -1 for a file that is no whole result.
+        int position_of(const QString& path) const;
+        // The whole results that count for the shot: those of the groups in their order, then
+        // those beyond the last group.
+        QStringList results() const;
+    };
+
+    // `camera`: the camera folder's pictures in the camera's numbering; `results`: the export
+    // folder's files in natural order; `per_position`: the pictures of one group.
+    static snapshot look(
+        const QFileInfoList& camera, const QFileInfoList& results, int per_position);
+
+    // Whether the file is a whole picture: its format's end is there (PNG, JPEG), or, for a
+    // format without one, it is not empty. Reads at most its last bytes.
+    static bool whole_picture(const QString& path);
+
+    // The program's side. A group is named by its first picture.
+    // The group's commands were written to the connection.
+    void sent(const QString& first_picture, int pictures);
+    // The program replied to them: it took the group.
+    void taken(const QString& first_picture);
+    // Its connection closed before the program replied: the group is owed again.
+    void not_delivered(const QString& first_picture);
+    // What the program took of these groups left no whole result (the export folder could not
+    // take it): they are owed again.
+    void owe_again(const QList<QStringList>& groups);
+    // Sent, and taken or on its way, on this connection.
+    bool handed(const QString& first_picture) const;
+    // The groups of `from` the program is owed: without a whole result, and not handed (a
+    // group whose result came back broken is owed again all the same).
+    QList<QStringList> owed(const snapshot& from) const;
+    // Pictures handed over and taken since the last forget.
+    int pictures_taken() const { return taken_pictures; }
+    // The shot's pictures are gone, or the program is a new one: nothing was handed to it.
+    void forget();
+
+private:
+    enum class delivery { sent, taken };
+    struct handed_group {
+        delivery state = delivery::sent;
+        int pictures = 0;
+    };
+    QHash<QString, handed_group> ledger;
+    int taken_pictures = 0;
+};

@@ -1,0 +1,690 @@
+// Each result of the masking program belongs to its own picture, and what a closed connection did
+// not deliver is sent again: through the window's buttons, with the simulated turntable, its
+// camera double and the companion-tool simulator on 127.0.0.1. A result missing in the middle, a
+// file that is no result, a result written broken, results the export folder cannot take, a
+// camera that misses a trigger while the automatic mode waits, and connections that close as a
+// command arrives: the shot is filed whole and in order, each pair freed once, and the boxes name
+// what they should.
+#include "masked_shot_fixture.h"
+
+#include "support/small_disk.h"
+
+#include <QtCore/QFile>
+#include <QtGui/QImage>
+#include <QtTest/QtTest>
+
+#include <csignal>
+
+using namespace shooting_test;
+
+namespace {
+
+bool touch(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly);
+}
+
+// The pairs the program was handed (each loaded and saved), by their photos' file names; with
+// `after_drop`, only those it received after the connection was dropped on a command.
+QStringList handed_photos(const sim::record_file& record, bool after_drop = false)
+{
+    QStringList photos;
+    QList<tool_test::request> sent;
+    bool counting = !after_drop;
+    for (const QVariantMap& line : record.lines()) {
+        if (line.value(QStringLiteral("event")).toString() == QLatin1String("dropped_on"))
+            counting = true;
+        else if (counting && line.value(QStringLiteral("dir")).toString() == QLatin1String("in")
+            && line.value(QStringLiteral("kind")).toString() == QLatin1String("request"))
+            sent << tool_test::request_of(line);
+    }
+    for (int i = 0; i + 1 < sent.size(); ++i) {
+        if (sent.at(i).command == QLatin1String("LoadFiles")
+            && tool_test::names_of({ sent.at(i + 1) }).constFirst()
+                == QLatin1String("DoAction:Save"))
+            photos << QFileInfo(sent.at(i).arguments.value(QStringLiteral("Photo")).toString())
+                          .fileName();
+    }
+    return photos;
+}
+
+// The requests the program received after the `nth` (from 1) line of the record with the
+// event, as "Command:Name", its busy questions left out.
+QStringList requests_after(const sim::record_file& record, const QString& event, int nth)
+{
+    QStringList names;
+    int seen = 0;
+    for (const QVariantMap& line : record.lines()) {
+        if (line.value(QStringLiteral("event")).toString() == event)
+            ++seen;
+        else if (seen >= nth && line.value(QStringLiteral("dir")).toString() == QLatin1String("in")
+            && line.value(QStringLiteral("kind")).toString() == QLatin1String("request")) {
+            const QString name = tool_test::names_of({ tool_test::request_of(line) }).constFirst();
+            if (name != QLatin1String("Query"))
+                names << name;
+        }
+    }
+    return names;
+}
+
+// How often the program wrote each result file.
+QMap<QString, int> results_written(const sim::record_file& record)
+{
+    QMap<QString, int> written;
+    for (const QVariantMap& line : record.lines()) {
+        if (line.value(QStringLiteral("event")).toString() == QLatin1String("output"))
+            ++written[QFileInfo(line.value(QStringLiteral("file")).toString()).fileName()];
+    }
+    return written;
+}
+
+// The results in the export folder by the name of the picture each is named after.
+QMap<QString, QImage> results_by_picture(const QString& extracted)
+{
+    QMap<QString, QImage> results;
+    for (const QString& name : QDir(extracted).entryList({ "capt*.png" }, QDir::Files))
+        results.insert(QFileInfo(name).completeBaseName(), QImage(extracted + "/" + name));
+    return results;
+}
+
+// Each position of the shot filed in "Extracted from Background" is the result of that
+// position's photo (capt1, capt3, capt5, capt7 for four pairs): none moved up into a position that
+// is not its own.
+bool filed_in_order(const QString& filed, const QMap<QString, QImage>& before, QString* why)
+{
+    const QStringList names = QDir(filed).entryList(QDir::Files, QDir::Name);
+    if (names.size() != before.size()) {
+        *why = QStringLiteral("%1 results filed, %2 expected: %3")
+                   .arg(names.size())
+                   .arg(before.size())
+                   .arg(names.join(", "));
+        return false;
+    }
+    int position = 0;
+    for (auto it = before.begin(); it != before.end(); ++it, ++position) {
+        const QString name = names.at(position);
+        if (!name.endsWith(QStringLiteral("_%1.png").arg(position + 1, 2, 10, QLatin1Char('0')))
+            || QImage(filed + "/" + name) != it.value()) {
+            *why = QStringLiteral("position %1 (%2) does not hold the result of %3")
+                       .arg(position + 1)
+                       .arg(name, it.key());
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+class tst_shot_results_matched : public QObject, masked_shot_fixture {
+    Q_OBJECT
+
+    // Four positions, one layer, pairs masked by Dolmarin in its automatic mode with the
+    // simulator's `options`, no detail shots; the program's start-up answered.
+    MainWindow& open_masked(studio& s, const QString& options)
+    {
+        settings(s, 4, 1, 2);
+        s.set(settings_keys::start_in_automatic_mode, true);
+        s.tools.set_options(QStringLiteral("--pairs ") + options);
+        MainWindow& w = open(s, { { "enable_detail_shot", false } });
+        const QString unanswered = tool_unanswered(s, w, "dolmarin");
+        if (!unanswered.isEmpty())
+            qFatal("%s", qPrintable(unanswered));
+        return w;
+    }
+
+    // The program has done all the work it was given: `written` results reported in its record
+    // and nothing waiting.
+    static bool program_done(const sim::record_file& record, int written)
+    {
+        int outputs = 0;
+        for (const QVariantMap& line : record.lines())
+            outputs += line.value(QStringLiteral("event")).toString() == QLatin1String("output");
+        return outputs >= written;
+    }
+
+    // A slow 360 shot whose masking program is killed after the first picture and started again
+    // while the pictures come: by Finalize's "Start", or by the switch off and on (it ended with
+    // the mode on, as the operator had it); the boxes are answered with their "go on" button.
+    // Empty once the program started anew has answered, otherwise what went wrong.
+    QString started_again_while_pictures_come(
+        MainWindow& w, studio& s, box_log& boxes, bool by_finalize)
+    {
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        const int shots = turntable.box.turntable().camera_shots();
+        if (!start_a_slow_360(w, s.path(path_type::temp_camera)) || !end_masking_tool(w, SIGKILL))
+            return QStringLiteral("the shot did not start, or the program did not end");
+        turntable.box.turntable().set_degrees_per_second(10);
+        if (by_finalize) {
+            access::button_finalize(w)->click();
+            if (boxes.titles() != QStringList({ "Dolmarin has ended", "Can't finalize shot" }))
+                return QStringLiteral("boxes: ") + boxes.shown.join(QStringLiteral(" / "));
+        } else {
+            if (boxes.titles() != QStringList { "Dolmarin has ended" })
+                return QStringLiteral("boxes: ") + boxes.shown.join(QStringLiteral(" / "));
+            access::button_automatic_mode(w)->click();
+            if (w.copier().auto_mode_wanted())
+                return QStringLiteral("the switch did not go off");
+            access::button_automatic_mode(w)->click();
+        }
+        if (!wait_for([&] { return second_start_answered(w, dolmarin, 3); }))
+            return QStringLiteral("not started again: ") + tool_test::record_summary(dolmarin);
+        if (turntable.box.turntable().camera_shots() - shots >= 8)
+            return QStringLiteral("the shot's pictures were all in before the program was up");
+        return QString();
+    }
+
+    // Presses Finalize, every box answered with its "go on" button, until the shot is filed.
+    static void file_the_shot(MainWindow& w, box_log& boxes)
+    {
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        press_finalize_until_done(w);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QCoreApplication::setOrganizationName(QStringLiteral("Orvantis"));
+        QCoreApplication::setApplicationName(QStringLiteral("tst_shot_results_matched"));
+        tessaline_init_resources();
+        QVERIFY(turntable.start());
+    }
+
+    void init() { turntable.box.turntable().set_degrees_per_second(3600); }
+    void cleanup() { turntable.detach_camera(); }
+
+    // One pair gets no whole result: the program cannot write its result of the second pair
+    // (the later pairs are freed), or writes its fourth cut short (a disk that ran full) and
+    // reports it saved. The part stays open; Finalize names the pair's picture or its broken
+    // result and hands over that pair, and only it; once it is freed every result is filed at
+    // its own picture's position, each written once (the broken one twice).
+    void a_pair_without_a_whole_result_is_the_one_handed_over_data()
+    {
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("written");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<QString>("handed");
+        const QString refused = QStringLiteral(
+            "Can't finalize shot|Can't finalize shot: Dolmarin is not busy, but 1 images are not "
+            "freed from their background: ");
+        QTest::newRow("a result missing in the middle") << "--skip-result 2"
+                                                        << "result_skipped" << 3
+                                                        << refused
+                + "Dolmarin took them up, but no result of them is in the folder \"TempExtracted\" "
+                  "(capt0000003.jpg).\nHand them to Dolmarin again to free them, then try again."
+                                                        << "capt0000003.jpg";
+        QTest::newRow("a result written broken") << "--truncate-result 4"
+                                                 << "result_truncated" << 4
+                                                 << refused
+                + "the results capt0000007.png are not whole pictures.\nHand them to Dolmarin "
+                  "again to free them, then try again."
+                                                 << "capt0000007.jpg";
+    }
+
+    void a_pair_without_a_whole_result_is_the_one_handed_over()
+    {
+        QFETCH(QString, options);
+        QFETCH(QString, fault);
+        QFETCH(int, written);
+        QFETCH(QString, told);
+        QFETCH(QString, handed);
+        studio s;
+        MainWindow& w = open_masked(s, options);
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        const QString extracted = s.path(path_type::temp_extracted);
+        QVERIFY(take_the_360(w));
+        QVERIFY(wait_for([&] { return program_done(dolmarin, written); }));
+        QCOMPARE(dolmarin.count_event(fault), 1);
+        QCOMPARE(results_by_picture(extracted).size(), written);
+        QVERIFY(!access::part_360_complete(w));
+
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown, QStringList { told });
+        QVERIFY(wait_for([&] { return access::part_360_complete(w); }));
+        QCOMPARE(handed_photos(dolmarin), QStringList { handed });
+        const QMap<QString, QImage> results = results_by_picture(extracted);
+        QCOMPARE(results.keys(),
+            QStringList({ "capt0000001", "capt0000003", "capt0000005", "capt0000007" }));
+        for (auto it = results.begin(); it != results.end(); ++it)
+            QVERIFY2(!it.value().isNull(), qPrintable(it.key()));
+        const QMap<QString, int> times = results_written(dolmarin);
+        for (auto it = times.begin(); it != times.end(); ++it)
+            QCOMPARE(
+                it.value(), it.key() == QLatin1String("capt0000007.png") && written == 4 ? 2 : 1);
+
+        boxes.shown.clear();
+        file_the_shot(w, boxes);
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QString why;
+        QVERIFY2(filed_in_order(s.path(path_type::extracted), results, &why), qPrintable(why));
+        QCOMPARE(image_count(s.path(path_type::originals)), 8);
+    }
+
+    // A copy of a result lies in the export folder beside the shot's results: it carries no
+    // picture's name, so it is no result, counts for nothing and is not filed as a position;
+    // Finalize names it. With one pair not freed, that pair is the one handed over.
+    void a_file_that_is_no_result_is_not_filed_data()
+    {
+        QTest::addColumn<bool>("pair_unfreed");
+        QTest::newRow("one pair not freed") << true;
+        QTest::newRow("every pair freed") << false;
+    }
+
+    void a_file_that_is_no_result_is_not_filed()
+    {
+        QFETCH(bool, pair_unfreed);
+        studio s;
+        MainWindow& w
+            = open_masked(s, pair_unfreed ? QStringLiteral("--skip-result 4") : QString());
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        const QString extracted = s.path(path_type::temp_extracted);
+        QVERIFY(take_the_360(w));
+        QVERIFY(wait_for([&] { return program_done(dolmarin, pair_unfreed ? 3 : 4); }));
+        QVERIFY(QFile::copy(extracted + "/capt0000001.png", extracted + "/capt0000001-copy.png"));
+        QCOMPARE(access::part_360_complete(w), !pair_unfreed);
+
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        if (pair_unfreed) {
+            access::button_finalize(w)->click();
+            QCOMPARE(boxes.shown,
+                QStringList { QStringLiteral(
+                    "Can't finalize shot|Can't finalize shot: Dolmarin is not busy, but 1 images "
+                    "are not freed from their background: Dolmarin took them up, but no result of "
+                    "them is in the folder \"TempExtracted\" (capt0000007.jpg).\nHand them to "
+                    "Dolmarin again to free them, then try again.") });
+            QVERIFY(wait_for([&] { return access::part_360_complete(w); }));
+            QCOMPARE(handed_photos(dolmarin), QStringList { "capt0000007.jpg" });
+            boxes.shown.clear();
+        }
+        QMap<QString, QImage> results = results_by_picture(extracted);
+        results.remove(QStringLiteral("capt0000001-copy"));
+        QCOMPARE(results.size(), 4);
+
+        file_the_shot(w, boxes);
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QCOMPARE(boxes.shown,
+            QStringList(
+                { QStringLiteral("Finalize?|1 files in the folder \"TempExtracted\" carry the name "
+                                 "of no picture of this shot: capt0000001-copy.png.\nThey are not "
+                                 "filed with the shot and stay in the folder."),
+                    QStringLiteral(
+                        "Finalize?|Should the processing of the current shot be finalized?") }));
+        QString why;
+        QVERIFY2(filed_in_order(s.path(path_type::extracted), results, &why), qPrintable(why));
+        QCOMPARE(QDir(extracted).entryList(QDir::Files), QStringList { "capt0000001-copy.png" });
+    }
+
+    // The export folder cannot take the program's results (read-only, or its disk full): the box
+    // says so with the system's words, not that the program took the pictures as seen. Handed
+    // over again once the folder takes them, the pairs are freed and filed.
+    void results_that_cannot_be_written_are_told_with_the_systems_words_data()
+    {
+        QTest::addColumn<bool>("read_only");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("read-only") << true << "Read-only file system";
+        QTest::newRow("disk full") << false << "No space left on device";
+    }
+
+    void results_that_cannot_be_written_are_told_with_the_systems_words()
+    {
+        QFETCH(bool, read_only);
+        QFETCH(QString, words);
+        studio s;
+        test_support::small_disk disk(s.workspace + "/TempExtracted", 256 * 1024);
+        if (!disk.mounted())
+            QSKIP("this machine lets no test mount a small disk");
+        QVERIFY(read_only ? disk.set_read_only(true) : disk.fill());
+        MainWindow& w = open_masked(s, QString());
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        QVERIFY(take_the_360(w));
+        // Each pair taken up and its result refused.
+        QVERIFY(wait_for([&] {
+            return dolmarin.count_event("newcomer") == 8
+                && !w.copier().background_removal_tool_busy();
+        }));
+        QVERIFY(!access::part_360_complete(w));
+
+        box_log boxes;
+        const QString told = QStringLiteral(
+            "Can't finalize shot|Can't finalize shot: Dolmarin is not busy, but 4 images are not "
+            "freed from their background: their results cannot be written into the folder "
+            "\"TempExtracted\" (%1).\nMake room on its disk or make the folder writable, then "
+            "hand them to Dolmarin again.")
+                                 .arg(words);
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::No); };
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown, QStringList { told });
+        QCOMPARE(handed_photos(dolmarin), QStringList());
+
+        // The operator makes the folder writable while the box is open, and hands them over.
+        boxes.shown.clear();
+        boxes.answer = [&disk, read_only](ov::message_box&) {
+            if (read_only)
+                disk.set_read_only(false);
+            else
+                disk.free_space();
+            return int(QMessageBox::Yes);
+        };
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown, QStringList { told });
+        QVERIFY2(wait_for([&] { return access::part_360_complete(w); }),
+            qPrintable(tool_test::record_summary(dolmarin)));
+        QCOMPARE(handed_photos(dolmarin),
+            QStringList(
+                { "capt0000001.jpg", "capt0000003.jpg", "capt0000005.jpg", "capt0000007.jpg" }));
+        const QMap<QString, QImage> results = results_by_picture(s.path(path_type::temp_extracted));
+        boxes.shown.clear();
+        file_the_shot(w, boxes);
+        QString why;
+        QVERIFY2(filed_in_order(s.path(path_type::extracted), results, &why), qPrintable(why));
+    }
+
+    // The masking program ends in the turntable steps and is started again while the pictures
+    // come (by Finalize's "Start", or by the switch); its automatic mode waits until the shot's
+    // pictures are in. The camera misses one trigger, so the target is never reached: the mode
+    // goes out once the sequence has ended, the pairs that came are freed, and Finalize tells
+    // the missing picture as the camera's.
+    void a_held_automatic_mode_goes_out_when_the_camera_misses_a_trigger_data()
+    {
+        QTest::addColumn<bool>("by_finalize");
+        QTest::newRow("started by Finalize") << true;
+        QTest::newRow("started by the switch") << false;
+    }
+
+    void a_held_automatic_mode_goes_out_when_the_camera_misses_a_trigger()
+    {
+        QFETCH(bool, by_finalize);
+        studio s;
+        MainWindow& w = open_masked(s, QString());
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        const QString camera = s.path(path_type::temp_camera);
+        const QString extracted = s.path(path_type::temp_extracted);
+        // The fifth picture of the shot is not taken.
+        turntable.camera->miss_pulse(5);
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        const int shots = turntable.box.turntable().camera_shots();
+        const QString started = started_again_while_pictures_come(w, s, boxes, by_finalize);
+        QVERIFY2(started.isEmpty(), qPrintable(started));
+
+        QVERIFY(finish_the_360(w, shots));
+        QCOMPARE(turntable.camera->pulses_missed(), 1);
+        QCOMPARE(image_count(camera), 7);
+        // The three pairs that came are freed; the seventh picture waits for its mask.
+        QVERIFY2(wait_for([&] { return image_count(extracted) == 3; }),
+            qPrintable(tool_test::record_summary(dolmarin)));
+        QVERIFY(tool_test::names_of(tool_test::requests_since_start(dolmarin))
+                    .contains(QStringLiteral("DoAction:EnableAutoMode")));
+        QVERIFY(wait_for([&] { return !w.copier().background_removal_tool_busy(); }));
+
+        boxes.shown.clear();
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown,
+            QStringList { QStringLiteral(
+                "Can't finalize shot|Can't finalize shot: Waiting for images.\nPlease wait for "
+                "all remaining (1) images to finish transferring before trying again.") });
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+    }
+
+    // The connection closes as EnableAutoMode arrives, before the program took it: the
+    // connection made again puts it into its automatic mode anew, and the shot is freed whole,
+    // each pair once.
+    void an_automatic_mode_the_program_did_not_take_goes_out_again()
+    {
+        studio s;
+        MainWindow& w = open_masked(s, QStringLiteral("--drop-on DoAction:EnableAutoMode"));
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        QCOMPARE(dolmarin.count_event("dropped_on"), 1);
+        QCOMPARE(dolmarin.commands_in().count("DoAction:EnableAutoMode"), 2);
+        QVERIFY(take_the_360(w));
+        QVERIFY2(wait_for([&] { return access::part_360_complete(w); }),
+            qPrintable(part_360_state(w) + "; " + tool_test::record_summary(dolmarin)));
+        QCOMPARE(handed_photos(dolmarin), QStringList());
+        const QMap<QString, int> written = results_written(dolmarin);
+        QCOMPARE(written.keys(),
+            QStringList(
+                { "capt0000001.png", "capt0000003.png", "capt0000005.png", "capt0000007.png" }));
+        for (int times : written)
+            QCOMPARE(times, 1);
+    }
+
+    // Two pairs left over from a run before, taken as old by the program in its automatic mode;
+    // Finalize hands them over, and the connection closes as the first save arrives. Neither
+    // pair was taken: both are handed over again on the connection made again, and each is freed
+    // once.
+    void a_hand_over_the_connection_did_not_deliver_goes_out_again()
+    {
+        studio s;
+        QVERIFY(add_pictures(s.workspace + "/TempCamera", 4, 1, "capt000%1.jpg"));
+        MainWindow& w = open_masked(s, QStringLiteral("--drop-on DoAction:Save"));
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        const QString extracted = s.path(path_type::temp_extracted);
+
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.titles(), QStringList { "Can't finalize shot" });
+        QVERIFY2(wait_for([&] { return image_count(extracted) == 2; }),
+            qPrintable(tool_test::record_summary(dolmarin)));
+        QCOMPARE(dolmarin.count_event("dropped_on"), 1);
+        QCOMPARE(handed_photos(dolmarin).first(), QStringLiteral("capt0000001.jpg"));
+        QCOMPARE(
+            handed_photos(dolmarin, true), QStringList({ "capt0000001.jpg", "capt0000003.jpg" }));
+        QVERIFY(wait_for([&] { return program_done(dolmarin, 2); }));
+        for (int times : results_written(dolmarin))
+            QCOMPARE(times, 1);
+    }
+
+    // Finalize asks the program whether it is busy while it still frees a pair, and the
+    // connection closes under the question. It is asked again on the connection made again, says
+    // it is busy, and nothing is handed over: each pair is freed once, and the shot is filed
+    // whole.
+    void a_busy_question_cut_by_a_closed_connection_is_asked_again()
+    {
+        studio s;
+        // Its pairs take two seconds each; the first question is the shot start's.
+        MainWindow& w = open_masked(s, QStringLiteral("--image-time 2000 --drop-on \"Query#2\""));
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        box_log boxes;
+        QVERIFY(take_the_360(w));
+        QVERIFY(!access::part_360_complete(w));
+        access::button_finalize(w)->click();
+        QCOMPARE(dolmarin.count_event("dropped_on"), 1);
+        QCOMPARE(boxes.shown,
+            QStringList { QStringLiteral(
+                "Can't finalize shot|Can't finalize shot: Dolmarin is busy processing "
+                "images.\nPlease wait for Dolmarin to finish and try again.") });
+        QVERIFY2(wait_for([&] { return access::part_360_complete(w); }),
+            qPrintable(part_360_state(w) + "; " + tool_test::record_summary(dolmarin)));
+        QCOMPARE(handed_photos(dolmarin), QStringList());
+        for (int times : results_written(dolmarin))
+            QCOMPARE(times, 1);
+        const QMap<QString, QImage> results = results_by_picture(s.path(path_type::temp_extracted));
+        boxes.shown.clear();
+        file_the_shot(w, boxes);
+        QString why;
+        QVERIFY2(filed_in_order(s.path(path_type::extracted), results, &why), qPrintable(why));
+    }
+
+    // A shot is finalised while the connection to the masking program, which runs on, is lost.
+    // The end of the shot reaches the program once the connection is made again, and the next
+    // shot's pictures, named as the last one's, are freed as they come, with nothing handed over.
+    void the_end_of_a_shot_reaches_a_program_whose_connection_was_lost()
+    {
+        studio s;
+        const QString gate = s.dir.filePath(QStringLiteral("dolmarin listens again"));
+        MainWindow& w
+            = open_masked(s, QStringLiteral("--drop-after-saved 4 --reopen-when \"%1\"").arg(gate));
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        QVERIFY(take_the_360(w));
+        QVERIFY(wait_for([&] { return dolmarin.count_event("dropped") == 1; }));
+        QVERIFY(wait_for([&] { return w.copier().tool_dolmarin().reconnecting_after_loss(); }));
+        file_the_shot(w, boxes);
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QCOMPARE(image_count(s.path(path_type::extracted)), 4);
+        QVERIFY(!dolmarin.commands_in().contains("DoAction:RefreshNewcomer"));
+
+        QVERIFY(touch(gate));
+        QVERIFY(wait_for([&] { return w.copier().background_removal_tool_running(); }));
+        QVERIFY(wait_for([&] {
+            return tool_test::replied_to(dolmarin, QStringLiteral("DoAction:RefreshNewcomer"));
+        }));
+        access::fill_name_panel(w, "Spring", "B-18");
+        boxes.shown.clear();
+        QVERIFY(take_the_360(w));
+        QVERIFY2(wait_for([&] { return access::part_360_complete(w); }),
+            qPrintable(part_360_state(w) + "; " + tool_test::record_summary(dolmarin)));
+        QCOMPARE(handed_photos(dolmarin), QStringList());
+        QCOMPARE(boxes.shown, QStringList());
+    }
+
+    // The connection closes after the first saved pair while the program runs on, and is made
+    // again while it still frees the others. The connection taken up again finds the program as
+    // it left it: it is told its folders, is not put into its automatic mode again, is handed
+    // nothing and has nothing it works on emptied; each pair is freed once.
+    void a_connection_taken_up_again_sends_nothing_twice()
+    {
+        studio s;
+        const QString gate = s.dir.filePath(QStringLiteral("dolmarin listens again"));
+        MainWindow& w = open_masked(s,
+            QStringLiteral("--image-time 500 --drop-after-saved 1 --reopen-when \"%1\"").arg(gate));
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        QVERIFY(take_the_360(w));
+        QVERIFY(wait_for([&] { return dolmarin.count_event("dropped") == 1; }));
+        QVERIFY(touch(gate));
+        QVERIFY(wait_for([&] { return dolmarin.count_event("connected") == 2; }));
+        QVERIFY2(wait_for([&] { return access::part_360_complete(w); }),
+            qPrintable(part_360_state(w) + "; " + tool_test::record_summary(dolmarin)));
+        QVERIFY(w.copier().auto_mode_active());
+        QCOMPARE(requests_after(dolmarin, QStringLiteral("connected"), 2),
+            QStringList({ "SetPath:ExportLocation", "DoAction:ActivateWindow" }));
+        QCOMPARE(dolmarin.count_event("started"), 1);
+        for (int times : results_written(dolmarin))
+            QCOMPARE(times, 1);
+        QCOMPARE(results_written(dolmarin).size(), 4);
+    }
+
+    // Two pairs left over from a run before are kept for the shot ("Continue without cleaning
+    // up"): the shot expects them freed with its own, so its part completes only once all six
+    // results are there.
+    void the_pictures_kept_for_a_shot_are_freed_before_it_completes()
+    {
+        studio s;
+        QVERIFY(add_pictures(s.workspace + "/TempCamera", 4, 1, "capt000%1.jpg"));
+        MainWindow& w = open_masked(s, QStringLiteral("--image-time 300"));
+        const QString extracted = s.path(path_type::temp_extracted);
+        int results_at_completion = -1;
+        QObject::connect(&access::shot_controller_of(w), &shot_controller::part_completion_changed,
+            &w, [&](shot_part part, bool complete) {
+                if (part == shot_part::turntable && complete && results_at_completion < 0)
+                    results_at_completion = image_count(extracted);
+            });
+        box_log boxes;
+        boxes.answer = [](ov::message_box& box) {
+            return box.windowTitle() == QLatin1String("Cleanup needed") ? int(QMessageBox::No)
+                                                                        : int(QMessageBox::Yes);
+        };
+        QVERIFY(take_the_360(w));
+        QCOMPARE(boxes.titles(), QStringList { "Cleanup needed" });
+        QVERIFY(wait_for([&] { return access::part_360_complete(w); }));
+        QCOMPARE(results_at_completion, 6);
+        QCOMPARE(image_count(s.path(path_type::temp_camera)), 12);
+    }
+
+    // The pairs handed over in one shot are forgotten with it: the next shot's pictures, named
+    // as the last one's, are handed over to the same program when it takes them as seen.
+    void what_was_handed_over_is_forgotten_with_the_shot()
+    {
+        studio s;
+        MainWindow& w = open_masked(s, QString());
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        // The first shot: the program ends in it, Finalize starts it and hands it the pairs.
+        QVERIFY(a_360_whose_masking_tool_ends(w, s, SIGKILL) >= 0);
+        access::button_finalize(w)->click();
+        QVERIFY(wait_for([&] { return access::part_360_complete(w); }));
+        const QStringList first = handed_photos(dolmarin);
+        QVERIFY(!first.isEmpty());
+        file_the_shot(w, boxes);
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+
+        // The second: its automatic mode switched off while the pictures come and on again
+        // after them, the program takes them all as seen; Finalize hands every pair over.
+        access::fill_name_panel(w, "Spring", "B-18");
+        boxes.shown.clear();
+        access::button_360_shot(w)->click();
+        access::button_automatic_mode(w)->click();
+        QVERIFY(!w.copier().auto_mode_active());
+        QVERIFY(wait_for(
+            [&] { return w.copier().get_camera_count() >= 8 && !access::sequence_running(w); }));
+        access::button_automatic_mode(w)->click();
+        QVERIFY(wait_for([&] {
+            return tool_test::replied_to(dolmarin, QStringLiteral("DoAction:EnableAutoMode"))
+                && w.copier().auto_mode_active();
+        }));
+        const int handed_before = int(handed_photos(dolmarin).size());
+        access::button_finalize(w)->click();
+        QVERIFY2(wait_for([&] { return access::part_360_complete(w); }),
+            qPrintable(boxes.shown.join("\n") + "; " + tool_test::record_summary(dolmarin)));
+        QCOMPARE(handed_photos(dolmarin).mid(handed_before),
+            QStringList(
+                { "capt0000001.jpg", "capt0000003.jpg", "capt0000005.jpg", "capt0000007.jpg" }));
+    }
+
+    // The masking program ends in the turntable steps and Finalize starts it again while the
+    // pictures come; its automatic mode waits for them. A Cancel ends the wait: the mode goes out
+    // at once, and the cancelled shot's pictures are not handed over. A Stop of the switch while
+    // it waits sends nothing, then or when the pictures are in.
+    void a_held_automatic_mode_at_a_cancel_or_a_stop_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("cancel") << true;
+        QTest::newRow("stop") << false;
+    }
+
+    void a_held_automatic_mode_at_a_cancel_or_a_stop()
+    {
+        QFETCH(bool, cancel);
+        studio s;
+        MainWindow& w = open_masked(s, QString());
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        const int shots = turntable.box.turntable().camera_shots();
+        const QString started = started_again_while_pictures_come(w, s, boxes, true);
+        QVERIFY2(started.isEmpty(), qPrintable(started));
+        QVERIFY(!requests_after(dolmarin, QStringLiteral("started"), 2)
+                     .contains(QStringLiteral("DoAction:EnableAutoMode")));
+
+        if (cancel) {
+            access::button_cancel(w)->click();
+            QCOMPARE(access::current_shot_type(w), shot_type::none);
+            QVERIFY(wait_for([&] {
+                return tool_test::replied_to(dolmarin, QStringLiteral("DoAction:EnableAutoMode"));
+            }));
+            QVERIFY(w.copier().auto_mode_active());
+        } else {
+            access::button_automatic_mode(w)->click();
+            QVERIFY(!w.copier().auto_mode_active());
+            QVERIFY(finish_the_360(w, shots));
+            QVERIFY(wait_for([&] { return w.copier().get_camera_count() >= 8; }));
+        }
+        // Asked after everything that went before, its answer says the program has had it all.
+        QVERIFY(!w.copier().background_removal_tool_busy());
+        const QStringList sent = requests_after(dolmarin, QStringLiteral("started"), 2);
+        QCOMPARE(sent.count(QStringLiteral("DoAction:EnableAutoMode")), cancel ? 1 : 0);
+        QVERIFY(!sent.contains(QStringLiteral("DoAction:DisableAutoMode")));
+        QCOMPARE(handed_photos(dolmarin), QStringList());
+    }
+};
+
+QTEST_MAIN(tst_shot_results_matched)
+#include "tst_shot_results_matched.moc"
