@@ -180,6 +180,18 @@ inline void finalize_the_masked_360(MainWindow& w, studio& s, box_log& boxes, in
 // masking program's start-up waited for. A test class derives from it.
 class masked_shot_fixture {
 protected:
+    // The test case's and each test's turntable: started once, at full speed for each test, the
+    // camera double detached after each.
+    void init_test_case(const char* application)
+    {
+        QCoreApplication::setOrganizationName(QStringLiteral("Orvantis"));
+        QCoreApplication::setApplicationName(QLatin1String(application));
+        tessaline_init_resources();
+        QVERIFY(turntable.start());
+    }
+    void init_test() { turntable.box.turntable().set_degrees_per_second(3600); }
+    void cleanup_test() { turntable.detach_camera(); }
+
     simulated_turntable turntable;
 
     // A 360-degree studio on the simulated turntable (with `lights`, the controller's lights as
@@ -236,13 +248,15 @@ protected:
     }
 
     // Four positions, one layer, the pairs masked by Dolmarin (in its automatic mode when
-    // `automatic`), the window open and the tool's start-up commands answered.
-    MainWindow& open_with_masking_tool(studio& s, bool automatic)
+    // `automatic`; the simulator's further `options`), the window open with the profile's
+    // `features` and the tool's start-up commands answered.
+    MainWindow& open_with_masking_tool(
+        studio& s, bool automatic, const QString& options = {}, const QJsonObject& features = {})
     {
         settings(s, 4, 1, 2);
         s.set(settings_keys::start_in_automatic_mode, automatic);
-        s.tools.set_options(QStringLiteral("--pairs"));
-        MainWindow& w = open(s);
+        s.tools.set_options(QStringLiteral("--pairs ") + options);
+        MainWindow& w = open(s, features);
         const QString unanswered = tool_unanswered(s, w, "dolmarin");
         if (!unanswered.isEmpty())
             qFatal("%s", qPrintable(unanswered));

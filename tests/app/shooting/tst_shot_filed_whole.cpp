@@ -80,16 +80,9 @@ class tst_shot_filed_whole : public QObject, masked_shot_fixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QCoreApplication::setOrganizationName(QStringLiteral("Orvantis"));
-        QCoreApplication::setApplicationName(QStringLiteral("tst_shot_filed_whole"));
-        tessaline_init_resources();
-        QVERIFY(turntable.start());
-    }
-
-    void init() { turntable.box.turntable().set_degrees_per_second(3600); }
-    void cleanup() { turntable.detach_camera(); }
+    void initTestCase() { init_test_case("tst_shot_filed_whole"); }
+    void init() { init_test(); }
+    void cleanup() { cleanup_test(); }
 
     // The web spin starts by itself once the shot's pictures are processed and takes a few
     // seconds. Finalize pressed meanwhile says so and files nothing; pressed again once the
@@ -327,12 +320,7 @@ private slots:
     void a_connection_made_again_within_the_start_lets_the_shot_start()
     {
         studio s;
-        settings(s, 4, 1, 2);
-        s.set(settings_keys::start_in_automatic_mode, true);
-        s.tools.set_options(QStringLiteral("--pairs --drop-on Query"));
-        MainWindow& w = open(s);
-        const QString unanswered = tool_unanswered(s, w, "dolmarin");
-        QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered));
+        MainWindow& w = open_with_masking_tool(s, true, QStringLiteral("--drop-on Query"));
         const sim::record_file dolmarin = s.tools.record("dolmarin");
 
         box_log boxes;
@@ -350,12 +338,7 @@ private slots:
     void a_connection_taken_up_again_is_logged_once()
     {
         studio s;
-        settings(s, 4, 1, 2);
-        s.set(settings_keys::start_in_automatic_mode, true);
-        s.tools.set_options(QStringLiteral("--pairs --drop-on LoadBrush"));
-        MainWindow& w = open(s);
-        const QString unanswered = tool_unanswered(s, w, "dolmarin");
-        QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered));
+        MainWindow& w = open_with_masking_tool(s, true, QStringLiteral("--drop-on LoadBrush"));
         const sim::record_file dolmarin = s.tools.record("dolmarin");
 
         stdout_capture log;

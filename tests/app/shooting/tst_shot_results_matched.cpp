@@ -124,14 +124,7 @@ class tst_shot_results_matched : public QObject, masked_shot_fixture {
     // simulator's `options`, no detail shots; the program's start-up answered.
     MainWindow& open_masked(studio& s, const QString& options)
     {
-        settings(s, 4, 1, 2);
-        s.set(settings_keys::start_in_automatic_mode, true);
-        s.tools.set_options(QStringLiteral("--pairs ") + options);
-        MainWindow& w = open(s, { { "enable_detail_shot", false } });
-        const QString unanswered = tool_unanswered(s, w, "dolmarin");
-        if (!unanswered.isEmpty())
-            qFatal("%s", qPrintable(unanswered));
-        return w;
+        return open_with_masking_tool(s, true, options, { { "enable_detail_shot", false } });
     }
 
     // The program has done all the work it was given: `written` results reported in its record
@@ -183,16 +176,9 @@ class tst_shot_results_matched : public QObject, masked_shot_fixture {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QCoreApplication::setOrganizationName(QStringLiteral("Orvantis"));
-        QCoreApplication::setApplicationName(QStringLiteral("tst_shot_results_matched"));
-        tessaline_init_resources();
-        QVERIFY(turntable.start());
-    }
-
-    void init() { turntable.box.turntable().set_degrees_per_second(3600); }
-    void cleanup() { turntable.detach_camera(); }
+    void initTestCase() { init_test_case("tst_shot_results_matched"); }
+    void init() { init_test(); }
+    void cleanup() { cleanup_test(); }
 
     // One pair gets no whole result: the program cannot write its result of the second pair
     // (the later pairs are freed), or writes its fourth cut short (a disk that ran full) and

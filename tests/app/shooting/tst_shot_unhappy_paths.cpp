@@ -227,21 +227,15 @@ class tst_shot_unhappy_paths : public QObject, masked_shot_fixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QCoreApplication::setOrganizationName(QStringLiteral("Orvantis"));
-        QCoreApplication::setApplicationName(QStringLiteral("tst_shot_unhappy_paths"));
-        tessaline_init_resources();
-        QVERIFY(turntable.start());
-    }
+    void initTestCase() { init_test_case("tst_shot_unhappy_paths"); }
 
     void init()
     {
         turntable.box.set_silent(false);
-        turntable.box.turntable().set_degrees_per_second(3600);
+        init_test();
     }
 
-    void cleanup() { turntable.detach_camera(); }
+    void cleanup() { cleanup_test(); }
 
     // Settings that give no picture: the shot does not start, nothing turns, and the count is
     // not armed.
