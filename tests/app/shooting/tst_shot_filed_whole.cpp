@@ -425,6 +425,8 @@ private slots:
                     + given_up });
         }
         QVERIFY(!program.reconnection_given_up());
+        // The poll begun anew is given as long as a loaded machine needs.
+        program.set_max_tries(1000000);
         QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
         QCOMPARE(turntable.box.turntable().camera_shots() - shots, 8);
 

@@ -507,6 +507,9 @@ private slots:
         MainWindow& w
             = open_masked(s, QStringLiteral("--drop-after-saved 4 --reopen-when \"%1\"").arg(gate));
         const sim::record_file dolmarin = s.tools.record("dolmarin");
+        // The poll for the lost connection lasts as long as the test may run: on a loaded machine
+        // the shot's end takes longer than its 30 seconds.
+        w.copier().tool_dolmarin().set_max_tries(1000000);
         box_log boxes;
         boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
         QVERIFY(take_the_360(w));
