@@ -1208,7 +1208,17 @@ void shot_controller::on_camera_file_count_update(int count)
     if (count > leftovers && !tool_watch_.isActive() && shot_waits_for_tool())
         tool_watch_.start();
     emit progress(std::max(0, count - leftovers), std::max(0, target - leftovers));
-    if (count != target)
+    // A count below the target that the tool's results contradict was taken before the last
+    // pictures came and delivered after them (the watch counts on its scan thread): a result of
+    // every pair of the shot says its pictures were all in. Taken at its word it would clear the
+    // completion until the watch's next look, and a Finalize pressed then, the web spin made
+    // meanwhile, would name the turntable as not done.
+    const bool results_say_all_in = count < target && part_360_complete_ && !sequence_running_
+        && current_shot_type_ != shot_type::none && plan_.removes_background()
+        && !application_config::instance()->disable_background_removal_support
+        && expected_extracted_images() > 0
+        && extracted_images_of_this_shot() >= expected_extracted_images();
+    if (count != target && !results_say_all_in)
         set_part_complete(shot_part::turntable, false);
     light_controller_interface* controller = lights();
     // Manual masking with two scenes: the next picture of the pair is taken under the other one.

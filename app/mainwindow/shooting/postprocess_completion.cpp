@@ -211,27 +211,49 @@ void MainWindow::on_button_finalize_clicked()
         return;
     }
 
+    const QString waiting_for_images
+        = tr("Can't finalize shot: Waiting for images.\nPlease wait for all remaining (%1) images "
+             "to finish transferring before trying again.");
+    // The camera missed a trigger: the shot's sequence has ended, and no picture has come for
+    // longer than a late one takes. Waiting would be for good; the operator files what came or
+    // shoots again.
+    const auto files_what_came = [this](int missed) {
+        return ov::message_box::question(this, tr("Finalize?"),
+                   tr("The camera did not deliver %n of this shot's pictures: it missed a "
+                      "trigger.\nThe pictures after a missed one may be paired with the wrong "
+                      "position. File the pictures that came, or cancel the shot and shoot it "
+                      "again.",
+                       nullptr, missed),
+                   tr("Finalize anyway"), tr("Cancel"), QMessageBox::No)
+            == QMessageBox::Yes;
+    };
+
     if (plan.removes_background() && !removal_disabled) {
         const int per_position = plan.pictures_per_position();
         // Masking takes two camera pictures for every extracted one.
-        const int remaining = copier_.pictures_not_freed(per_position);
+        int remaining = copier_.pictures_not_freed(per_position);
         // The groups of pictures in the camera folder that have no whole result: those the
         // program owes. The rest of what remains is still to come from the camera.
         const tool_result_account::snapshot results
             = copier_.background_removal_results(per_position);
         const int owed = int(results.unfreed().size());
-        // The shot's sequence is over, every group that came is freed, and the camera has not
-        // delivered the rest (a trigger it missed): the program has nothing left to free.
+        // The shot's sequence is over and the camera has not delivered the rest: a late picture
+        // is waited for (a held automatic mode with it); once the camera is known to have missed,
+        // and every group that came is freed, the program has nothing left to free.
         const int not_delivered
             = copier_.get_camera_count_target() - copier_.count_pictures(path_type::temp_camera);
-        if (remaining > 0 && owed == 0 && not_delivered > 0 && !results.groups.isEmpty()
-            && results.beyond.isEmpty() && shot_.sequence_over()) {
-            ov::message_box::information(this, refused,
-                tr("Can't finalize shot: Waiting for images.\nPlease wait for all remaining (%1) "
-                   "images to finish transferring before trying again.")
-                    .arg(not_delivered),
-                QMessageBox::Ok, QMessageBox::Ok);
-            return;
+        if (remaining > 0 && not_delivered > 0 && shot_.sequence_over()) {
+            const int missed = copier_.camera_missed_pictures();
+            if (missed == 0) {
+                ov::message_box::information(this, refused, waiting_for_images.arg(not_delivered),
+                    QMessageBox::Ok, QMessageBox::Ok);
+                return;
+            }
+            if (owed == 0 && results.beyond.isEmpty()) {
+                if (!files_what_came(missed))
+                    return;
+                remaining = 0;
+            }
         }
         // A connection that has just closed: a program that is ending is told as one that does
         // not run, a connection lost while it runs on as such.
@@ -362,6 +384,27 @@ void MainWindow::on_button_finalize_clicked()
                     copier_.background_removal_tool_hand_over_unfreed(per_position);
                 return;
             }
+            // Handed over and taken, yet without a whole result (the program saved nothing, as
+            // into a folder that could not take it then): still owed, and offered again at every
+            // press rather than left to the operator's hands.
+            if (owed > 0 && copier_.background_removal_tool_pictures_handed_over() > 0
+                && copier_.auto_mode_active()) {
+                QStringList names;
+                for (const QStringList& group : results.unfreed())
+                    names << QFileInfo(group.first()).fileName();
+                const QMessageBox::StandardButton answer = ov::message_box::question(this, refused,
+                    tr("Can't finalize shot: %1 is not busy, but %n images are not freed from "
+                       "their background: %1 took them up, but no result of them is in the "
+                       "folder \"%2\" (%3).\nHand them to %1 again to free them, then try again.",
+                        nullptr, owed)
+                            .arg(tool, copier_.get_path_name(path_type::temp_extracted),
+                                names.join(QStringLiteral(", ")))
+                        + origin,
+                    tr("Hand over to %1").arg(tool), tr("Cancel"), QMessageBox::Yes);
+                if (answer == QMessageBox::Yes)
+                    copier_.background_removal_tool_hand_over_again(per_position);
+                return;
+            }
             const QString text = copier_.background_removal_tool_pictures_handed_over() > 0
                 ? tr("Can't finalize shot: %1 is not busy, but %n images of this shot that it "
                      "was handed are still not freed from their background.\nPlease free them in "
@@ -388,12 +431,13 @@ void MainWindow::on_button_finalize_clicked()
     } else {
         // More pictures than the target are no reason to wait.
         const int remaining = copier_.get_camera_count_target() - copier_.get_camera_count();
-        if (remaining > 0) {
-            ov::message_box::information(this, refused,
-                tr("Can't finalize shot: Waiting for images.\nPlease wait for all remaining (%1) "
-                   "images to finish transferring before trying again.")
-                    .arg(remaining),
-                QMessageBox::Ok, QMessageBox::Ok);
+        const int missed = shot_.sequence_over() ? copier_.camera_missed_pictures() : 0;
+        if (remaining > 0 && missed > 0) {
+            if (!files_what_came(missed))
+                return;
+        } else if (remaining > 0) {
+            ov::message_box::information(
+                this, refused, waiting_for_images.arg(remaining), QMessageBox::Ok, QMessageBox::Ok);
             return;
         }
     }

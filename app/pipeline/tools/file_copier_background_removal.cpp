@@ -8,6 +8,8 @@
 #include "pipeline/workspace/file_operations.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtCore/QSettings>
 
 #include <algorithm>
@@ -175,7 +177,10 @@ void file_copier::send_tool_folders(ipc_wrapper& tool)
     // given: emptying what it shows would drop that. Its folders are those it had, unless
     // they changed meanwhile or the end of a shot was to empty them.
     const bool at_work = tool.connection_taken_up_again() && folders_told == set && !reset_owed;
-    folders_told = set;
+    // Told once the program replied: a connection that closes as they arrive leaves them untold,
+    // and the connection taken up again tells them anew (the program would otherwise never learn
+    // the camera folder, and free nothing of the shot).
+    folders_told.reset();
     if (!background_removal_disabled()) {
         if (const std::optional<ipc_command> command = export_location_command(set))
             tool.call_async_void(command->command, command->arguments);
@@ -183,7 +188,14 @@ void file_copier::send_tool_folders(ipc_wrapper& tool)
         if (clear)
             tool.call_async_void(clear->command, clear->arguments);
     }
-    tool.call_async_void(QStringLiteral("DoAction"), action("ActivateWindow"));
+    // The program answers in turn: its reply to the last of them says it took them all.
+    ipc_wrapper* sent_to = &tool;
+    const quint64 connection = tool.connection_number();
+    tool.call_async_void(QStringLiteral("DoAction"), action("ActivateWindow"),
+        [this, sent_to, connection, set](bool replied) {
+            if (replied && sent_to->connection_number() == connection)
+                folders_told = set;
+        });
     // The end of a shot that the lost connection did not deliver: the program would take the
     // next shot's pictures, named as the last one's, as seen. What it then takes as old of a
     // shot under way is handed over with its automatic mode, or at once when it is in it.
@@ -397,7 +409,7 @@ void file_copier::enable_auto_mode(ipc_wrapper& tool)
     // and the first picture of a pair taken so leaves the second to come alone. While the shot's
     // pictures still come in, the mode waits until they are all in (release_held_auto_mode).
     if (&tool == background_removal_tool_get_ipc() && tool_folders() == folder_set::regular
-        && camera_count_timer.isActive() && !pictures_all_taken) {
+        && camera_count_timer.isActive() && camera_missed_pictures() == 0) {
         if (!auto_mode_held)
             qInfo("file_copier: %s is put into its automatic mode once the shot's pictures are "
                   "in",
@@ -456,12 +468,23 @@ void file_copier::background_removal_tool_shot_taken(bool now)
 {
     if (!camera_count_timer.isActive())
         return;
-    pictures_all_taken = true;
-    // Otherwise the camera watch's next look counts the last picture in, and the mode goes out
-    // then (see camera_tick): listed before the last picture has landed, a pair would be taken
-    // apart.
-    if (now && auto_mode_held)
+    // The last trigger: a picture the camera still delivers comes within the bound from here.
+    if (!std::exchange(pictures_all_taken, true))
+        since_last_picture.restart();
+    // Otherwise the camera watch goes on looking, and the mode goes out once the last picture is
+    // counted in or the camera is known to have missed (see camera_tick): listed before the last
+    // picture has landed, a pair would be taken apart, its photo taken as seen and its mask
+    // freed alone.
+    if (now && auto_mode_held && camera_missed_pictures() > 0)
         release_held_auto_mode(true);
+}
+
+int file_copier::camera_missed_pictures() const
+{
+    if (!pictures_all_taken || !camera_count_timer.isActive() || !since_last_picture.isValid()
+        || since_last_picture.elapsed() < missed_picture_bound_ms)
+        return 0;
+    return std::max(0, get_camera_count_target() - camera_count);
 }
 
 void file_copier::release_held_auto_mode(bool pictures_in)
@@ -482,6 +505,12 @@ void file_copier::release_held_auto_mode(bool pictures_in)
     qInfo("file_copier: the shot's pictures are in; %s is put into its automatic mode",
         qUtf8Printable(tool->display_name()));
     auto_mode_held = false;
+    // Held, the mode was not in the program while the pictures came: it takes every one of them
+    // as old, however it was started (a mode switched off and on on the same connection too), and
+    // frees them only when handed them.
+    if (pictures_in && shot_pictures_armed() && tool_folders() == folder_set::regular
+        && settings_keys::removes_background(background_removal_method()))
+        unfreed_per_position = settings_keys::pictures_per_position(background_removal_method());
     enable_auto_mode(*tool);
 }
 
@@ -596,7 +625,75 @@ void file_copier::hand_over_unfreed(ipc_wrapper& tool)
     // what is not freed then (see enable_auto_mode).
     if (unfreed_per_position == 0 || !auto_mode)
         return;
+    // The program that ran on while its connection was made again may still be at work on a
+    // pair whose reply the closed connection lost: no result of it is there yet, and handed again
+    // it would be freed twice. What it owes is listed once it is idle.
+    if (tool.connection_taken_up_again()) {
+        hand_over_when_idle(tool, 0);
+        return;
+    }
     hand_over(tool, result_account.owed(background_removal_results(unfreed_per_position)));
+}
+
+void file_copier::hand_over_when_idle(ipc_wrapper& tool, int asked_before)
+{
+    const quint64 connection = tool.connection_number();
+    if (asked_before == 0 && idle_wait_connection == connection)
+        return;
+    idle_wait_connection = connection;
+    ipc_wrapper* asked = &tool;
+    const auto still_ours = [asked, connection] {
+        return asked->is_connected() && asked->connection_number() == connection;
+    };
+    const auto hand_over_now = [this, asked, still_ours] {
+        idle_wait_connection = 0;
+        if (still_ours() && unfreed_per_position > 0 && auto_mode)
+            hand_over(
+                *asked, result_account.owed(background_removal_results(unfreed_per_position)));
+    };
+    QPointer<ov::ipc_v2_response> response = tool.call_async(
+        QStringLiteral("Query"), { { QStringLiteral("Value"), QStringLiteral("IsBusy") } });
+    connect(response, &ov::ipc_v2_response::finished, response, &QObject::deleteLater);
+    if (response->has_failed()) {
+        // Its connection broke under the write: the next one hands over.
+        idle_wait_connection = 0;
+        return;
+    }
+    connect(response, &ov::ipc_v2_response::error, this, [this, still_ours](ov::ipc_v2_error) {
+        if (!still_ours())
+            idle_wait_connection = 0;
+    });
+    connect(response, &ov::ipc_v2_response::ready, this,
+        [this, asked, asked_before, still_ours, hand_over_now](ov::ipc_v2_response* reply) {
+            if (!still_ours()) {
+                idle_wait_connection = 0;
+                return;
+            }
+            const QVariant value = reply->get_data();
+            const bool busy = !value.canConvert<bool>() || value.toBool();
+            // A program busy for longer than a pair takes is at work on something else (or stuck
+            // on a mask without its photo): what it owes goes to it all the same.
+            if (!busy || asked_before + 1 >= idle_wait_tries) {
+                hand_over_now();
+                return;
+            }
+            QTimer::singleShot(
+                idle_wait_interval_ms, this, [this, asked, asked_before, still_ours] {
+                    if (still_ours())
+                        hand_over_when_idle(*asked, asked_before + 1);
+                    else
+                        idle_wait_connection = 0;
+                });
+        });
+    // A program that takes the question and answers nothing is handed over what it owes all the
+    // same: the hand-over is what frees the pictures, and its silence is told as such.
+    QTimer::singleShot(tool_answer_limit_ms, this, [response, hand_over_now] {
+        if (!response || response->has_failed() || response->is_ready())
+            return;
+        response->abort();
+        response->deleteLater();
+        hand_over_now();
+    });
 }
 
 void file_copier::hand_over(ipc_wrapper& tool, const QList<QStringList>& groups)
@@ -618,6 +715,7 @@ void file_copier::hand_over(ipc_wrapper& tool, const QList<QStringList>& groups)
     // Each loaded as the operator would load it, and saved as the operator's save does; the
     // program took it once it has replied to the save.
     ipc_wrapper* sent_to = &tool;
+    const quint64 connection = tool.connection_number();
     for (const QStringList& group : groups) {
         const QString first = group.first();
         result_account.sent(first, int(group.size()));
@@ -625,15 +723,17 @@ void file_copier::hand_over(ipc_wrapper& tool, const QList<QStringList>& groups)
         if (group.size() > 1)
             files.insert(QStringLiteral("Mask"), group.at(1));
         tool.call_async_void(QStringLiteral("LoadFiles"), files);
-        tool.call_async_void(
-            QStringLiteral("DoAction"), action("Save"), [this, first, sent_to](bool replied) {
+        tool.call_async_void(QStringLiteral("DoAction"), action("Save"),
+            [this, first, sent_to, connection](bool replied) {
                 if (replied) {
                     result_account.taken(first);
                     return;
                 }
-                // A call given up while connected went to a program that does not answer; only
-                // a closed connection is known not to have delivered it.
-                if (sent_to->is_connected())
+                // A call given up while its own connection stands went to a program that does
+                // not answer; only the close of the connection it went on says it may not have
+                // been delivered. Judged by the connection of the moment, a close told after the
+                // connection was made again would leave the pair handed for good.
+                if (sent_to->is_connected() && sent_to->connection_number() == connection)
                     return;
                 qInfo("file_copier: the connection to %s closed before it took %s; it is handed "
                       "over again once the connection is made again",

@@ -644,6 +644,7 @@ void file_copier::deliver_scans()
 void file_copier::start_signal_on_camera_image_count(unsigned n, int already_there)
 {
     pictures_all_taken = false;
+    since_last_picture.invalidate();
     const bool was_running = camera_count_timer.isActive();
     if (!was_running) {
         ensure_temp_folders_exist();
@@ -694,6 +695,7 @@ void file_copier::reset_camera_count()
     camera_count_pending = 0;
     last_camera_count = -1;
     pictures_all_taken = false;
+    since_last_picture.invalidate();
     // The shot's pictures are no longer counted (finalised, or cancelled): none is handed over.
     release_held_auto_mode(false);
 }
@@ -717,6 +719,8 @@ void file_copier::camera_tick()
             camera_count = count;
             if (camera_count != last_camera_count) {
                 last_camera_count = camera_count;
+                if (pictures_all_taken)
+                    since_last_picture.restart();
                 emit camera_file_count_update(camera_count);
             }
             if (camera_count >= camera_count_target) {
@@ -728,10 +732,10 @@ void file_copier::camera_tick()
                 release_held_auto_mode(true);
                 return;
             }
-            // The shot's sequence has ended short of the target (a trigger the camera missed):
-            // the pictures that came are all in by this look, and a held automatic mode goes
-            // out with them.
-            if (pictures_all_taken && auto_mode_held)
+            // The shot's sequence has ended short of the target, and no picture has come for
+            // longer than a late one takes: the camera missed a trigger, and a held automatic
+            // mode goes out with the pictures that came.
+            if (auto_mode_held && camera_missed_pictures() > 0)
                 release_held_auto_mode(true);
         });
 }

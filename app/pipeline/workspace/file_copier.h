@@ -7,6 +7,7 @@
 #include "pipeline/tools/tool_result_account.h"
 #include "pipeline/workspace/finalisation_journal.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfoList>
 #include <QtCore/QHash>
 #include <QtCore/QMap>
@@ -460,6 +461,14 @@ public:
     // without waiting for the camera's target any longer; at the camera watch's next look, or,
     // `now` (a Finalize pressed after the sequence), at once.
     void background_removal_tool_shot_taken(bool now = false);
+    // The pictures the camera did not deliver: the shot's sequence has ended short of the
+    // camera's target and no picture has come for the bound since the last trigger or the last
+    // picture (a camera that delivers late delivers within it). 0 while a late picture may still
+    // come.
+    int camera_missed_pictures() const;
+    // Long enough for a camera that writes its last picture late on a loaded machine.
+    static constexpr int default_missed_picture_bound_ms = 10000;
+    void set_missed_picture_bound(int milliseconds) { missed_picture_bound_ms = milliseconds; }
     // After a finalised or cancelled shot: the brush saved, the images cleared and the newcomer
     // detection reset (`set` the folders to clear), as the window's end of a shot does. What a
     // connection lost meanwhile did not deliver is sent once it is made again, followed by the
@@ -709,6 +718,9 @@ private:
     bool auto_mode_held = false;
     // The shot's sequence has ended: no picture of it comes any more, whatever the target says.
     bool pictures_all_taken = false;
+    // Since the last trigger of the sequence, or the last picture counted after it.
+    QElapsedTimer since_last_picture;
+    int missed_picture_bound_ms = default_missed_picture_bound_ms;
     // The connection has not sent the automatic mode yet.
     bool first_auto_mode_of_connection = true;
     // What the program was handed and took (see tool_result_account): none is handed to it
@@ -743,6 +755,13 @@ private:
     // groups are those not freed as the mode is sent, so that no picture is taken up twice nor
     // left out, and none the operator has freed by hand meanwhile is sent again.
     void hand_over_unfreed(ipc_wrapper& tool);
+    // On a connection taken up again: asks the program whether it is busy and hands over what it
+    // owes once it is idle (`asked_before` questions of this connection have found it busy).
+    void hand_over_when_idle(ipc_wrapper& tool, int asked_before);
+    // The connection whose program is being waited for to be idle before a hand-over; 0: none.
+    quint64 idle_wait_connection = 0;
+    static constexpr int idle_wait_interval_ms = 500;
+    static constexpr int idle_wait_tries = 40;
     void hand_over(ipc_wrapper& tool, const QList<QStringList>& groups);
     int unfreed_per_position = 0;
     // What a connection to the background-removal tool begins with (see

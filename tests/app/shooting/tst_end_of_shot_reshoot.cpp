@@ -485,8 +485,22 @@ private slots:
         }
         if (way != "sending" && way != "paused") {
             // A package marked superseded while it sent leaves the queue at the start, unsent.
-            if (way.startsWith("killed after the supersede"))
-                QCOMPARE(files_below(data, "*.item").size(), 2);
+            // The kill comes as the program says it finalised again, and the program runs on
+            // until it lands: on a loaded machine the first package's transfer can stop in that
+            // time, and the package leaves the queue then, as it is marked to. The later
+            // package's stays either way.
+            if (way.startsWith("killed after the supersede")) {
+                const QStringList items = files_below(data, "*.item");
+                QVERIFY2(items.size() == 2 || items.size() == 1, qPrintable(items.join('\n')));
+                int marked = 0;
+                for (const QString& path : items)
+                    marked += QJsonDocument::fromJson(read(path))
+                                  .object()
+                                  .value("userdata")
+                                  .toObject()
+                                  .contains("superseded");
+                QCOMPARE(marked, mark_not_saved ? 0 : items.size() - 1);
+            }
             // The completion's metadata takes longer than the queue's first tick: a queue not
             // held back until the resumption has superseded would send the first package then.
             if (way == "killed in its moves") {

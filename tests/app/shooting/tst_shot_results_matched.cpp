@@ -271,6 +271,13 @@ private slots:
         QVERIFY(take_the_360(w));
         QVERIFY(wait_for([&] { return program_done(dolmarin, pair_unfreed ? 3 : 4); }));
         QVERIFY(QFile::copy(extracted + "/capt0000001.png", extracted + "/capt0000001-copy.png"));
+        // Read once the camera watch has counted the whole shot, which completes the part when
+        // every pair is freed.
+        QVERIFY2(wait_for([&] {
+            return w.copier().get_camera_count() >= w.copier().get_camera_count_target()
+                && (pair_unfreed || part_360_counted(w));
+        }),
+            qPrintable(part_360_state(w)));
         QCOMPARE(access::part_360_complete(w), !pair_unfreed);
 
         box_log boxes;
@@ -373,8 +380,9 @@ private slots:
     // The masking program ends in the turntable steps and is started again while the pictures
     // come (by Finalize's "Start", or by the switch); its automatic mode waits until the shot's
     // pictures are in. The camera misses one trigger, so the target is never reached: the mode
-    // goes out once the sequence has ended, the pairs that came are freed, and Finalize tells
-    // the missing picture as the camera's.
+    // goes out once no picture has come for the bound after the sequence's end, the pairs that
+    // came are freed, and Finalize names the picture the camera did not deliver and offers to
+    // file what came; a Cancel there changes nothing.
     void a_held_automatic_mode_goes_out_when_the_camera_misses_a_trigger_data()
     {
         QTest::addColumn<bool>("by_finalize");
@@ -387,6 +395,8 @@ private slots:
         QFETCH(bool, by_finalize);
         studio s;
         MainWindow& w = open_masked(s, QString());
+        // A missed picture is told two seconds after the last trigger, not ten.
+        w.copier().set_missed_picture_bound(2000);
         const sim::record_file dolmarin = s.tools.record("dolmarin");
         const QString camera = s.path(path_type::temp_camera);
         const QString extracted = s.path(path_type::temp_extracted);
@@ -407,6 +417,59 @@ private slots:
         QVERIFY(tool_test::names_of(tool_test::requests_since_start(dolmarin))
                     .contains(QStringLiteral("DoAction:EnableAutoMode")));
         QVERIFY(wait_for([&] { return !w.copier().background_removal_tool_busy(); }));
+        QCOMPARE(w.copier().camera_missed_pictures(), 1);
+
+        const QString offer = QStringLiteral(
+            "Finalize?|The camera did not deliver 1 of this shot's pictures: it missed a "
+            "trigger.\nThe pictures after a missed one may be paired with the wrong position. "
+            "File the pictures that came, or cancel the shot and shoot it again.");
+        boxes.shown.clear();
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::No); };
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown, QStringList { offer });
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        QCOMPARE(image_count(camera), 7);
+
+        boxes.shown.clear();
+        file_the_shot(w, boxes);
+        QCOMPARE(boxes.shown.value(0), offer);
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QCOMPARE(image_count(s.path(path_type::originals)), 7);
+        QCOMPARE(image_count(s.path(path_type::extracted)), 3);
+        for (int times : results_written(dolmarin))
+            QCOMPARE(times, 1);
+    }
+
+    // The camera delivers the shot's last picture late, after the sequence has ended and after
+    // Finalize was pressed, while the masking program started anew in the shot waits with its
+    // automatic mode: the mode stays held until the picture is in, and every pair is freed once
+    // and filed at its position, the last one too.
+    void a_late_last_picture_is_waited_for_data()
+    {
+        QTest::addColumn<bool>("by_finalize");
+        QTest::newRow("started by Finalize") << true;
+        QTest::newRow("started by the switch") << false;
+    }
+
+    void a_late_last_picture_is_waited_for()
+    {
+        QFETCH(bool, by_finalize);
+        studio s;
+        MainWindow& w = open_masked(s, QString());
+        // The picture is late, never missed, however long the loaded machine takes.
+        w.copier().set_missed_picture_bound(shot_wait_ms);
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        const QString camera = s.path(path_type::temp_camera);
+        const QString extracted = s.path(path_type::temp_extracted);
+        turntable.camera->hold_pulse(8);
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        const int shots = turntable.box.turntable().camera_shots();
+        const QString started = started_again_while_pictures_come(w, s, boxes, by_finalize);
+        QVERIFY2(started.isEmpty(), qPrintable(started));
+        QVERIFY(finish_the_360(w, shots));
+        QCOMPARE(turntable.camera->pulses_held(), 1);
+        QVERIFY(wait_for([&] { return w.copier().get_camera_count() == 7; }));
 
         boxes.shown.clear();
         access::button_finalize(w)->click();
@@ -414,7 +477,115 @@ private slots:
             QStringList { QStringLiteral(
                 "Can't finalize shot|Can't finalize shot: Waiting for images.\nPlease wait for "
                 "all remaining (1) images to finish transferring before trying again.") });
-        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        QVERIFY(!requests_after(dolmarin, QStringLiteral("started"), 2)
+                     .contains(QStringLiteral("DoAction:EnableAutoMode")));
+
+        turntable.camera->write_held_pictures();
+        QCOMPARE(image_count(camera), 8);
+        QVERIFY2(wait_for([&] { return image_count(extracted) == 4 && part_360_counted(w); }),
+            qPrintable(part_360_state(w) + "; " + tool_test::record_summary(dolmarin)));
+        QVERIFY(wait_for([&] { return program_done(dolmarin, 4); }));
+        for (int times : results_written(dolmarin))
+            QCOMPARE(times, 1);
+        const QMap<QString, QImage> results = results_by_picture(extracted);
+        boxes.shown.clear();
+        file_the_shot(w, boxes);
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QString why;
+        QVERIFY2(filed_in_order(s.path(path_type::extracted), results, &why), qPrintable(why));
+    }
+
+    // The connection closes as the program's set-up asks it to load the camera folder, before it
+    // took it. The connection made again tells it the folder anew, and the shot is freed whole.
+    void a_set_up_lost_in_a_drop_is_sent_again()
+    {
+        studio s;
+        MainWindow& w = open_masked(s, QStringLiteral("--drop-on LoadFiles"));
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        QCOMPARE(dolmarin.count_event("dropped_on"), 1);
+        QCOMPARE(dolmarin.commands_in().count("LoadFiles"), 2);
+        QVERIFY(take_the_360(w));
+        QVERIFY2(wait_for([&] { return part_360_counted(w); }),
+            qPrintable(part_360_state(w) + "; " + tool_test::record_summary(dolmarin)));
+        QCOMPARE(results_written(dolmarin).size(), 4);
+        for (int times : results_written(dolmarin))
+            QCOMPARE(times, 1);
+    }
+
+    // Two pairs left over from a run before are handed over at Finalize; the program saves the
+    // first, and the connection closes before its reply. The connection taken up again hands
+    // over only what has no result once the program is idle: the second pair. Each pair is freed
+    // once.
+    void a_hand_over_whose_reply_was_lost_frees_each_pair_once()
+    {
+        studio s;
+        QVERIFY(add_pictures(s.workspace + "/TempCamera", 4, 1, "capt000%1.jpg"));
+        MainWindow& w
+            = open_masked(s, QStringLiteral("--image-time 3000 --drop-after \"DoAction:Save\""));
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        const QString extracted = s.path(path_type::temp_extracted);
+
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.titles(), QStringList { "Can't finalize shot" });
+        QVERIFY2(wait_for([&] { return image_count(extracted) == 2; }),
+            qPrintable(tool_test::record_summary(dolmarin)));
+        QCOMPARE(dolmarin.count_event("dropped_after"), 1);
+        QVERIFY(wait_for([&] { return program_done(dolmarin, 2); }));
+        QVERIFY(wait_for([&] { return !w.copier().background_removal_tool_busy(); }));
+        QCOMPARE(results_written(dolmarin).keys(),
+            QStringList({ "capt0000001.png", "capt0000003.png" }));
+        for (int times : results_written(dolmarin))
+            QCOMPARE(times, 1);
+    }
+
+    // The program is handed pairs while its export folder cannot take their results: it takes
+    // them and saves nothing. Once the folder takes them again, every press of Finalize offers
+    // the hand-over again, and it frees them.
+    void pairs_taken_and_not_saved_are_offered_again()
+    {
+        studio s;
+        QVERIFY(add_pictures(s.workspace + "/TempCamera", 4, 1, "capt000%1.jpg"));
+        MainWindow& w = open_masked(s, QString());
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        const QString extracted = s.path(path_type::temp_extracted);
+        // The program's export location is a path it cannot write into.
+        QVERIFY(QDir(extracted).removeRecursively());
+        QFile blocker(extracted);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.titles(), QStringList { "Can't finalize shot" });
+        QVERIFY(wait_for([&] { return handed_photos(dolmarin).size() == 2; }));
+        QVERIFY(wait_for([&] { return replied_to_last_call(w, dolmarin); }));
+        QVERIFY(wait_for([&] { return !w.copier().background_removal_tool_busy(); }));
+        QCOMPARE(w.copier().background_removal_tool_pictures_handed_over(), 4);
+
+        QVERIFY(QFile::remove(extracted));
+        QVERIFY(QDir().mkpath(extracted));
+        const QString offer = QStringLiteral(
+            "Can't finalize shot|Can't finalize shot: Dolmarin is not busy, but 2 images are not "
+            "freed from their background: Dolmarin took them up, but no result of them is in the "
+            "folder \"TempExtracted\" (capt0000001.jpg, capt0000003.jpg).\nHand them to "
+            "Dolmarin again to free them, then try again.");
+        for (int press = 0; press < 2; ++press) {
+            boxes.shown.clear();
+            boxes.answer = [](ov::message_box&) { return int(QMessageBox::No); };
+            access::button_finalize(w)->click();
+            QCOMPARE(boxes.shown.size(), 1);
+            QVERIFY2(boxes.shown.value(0).startsWith(offer), qPrintable(boxes.shown.join('\n')));
+        }
+        QCOMPARE(handed_photos(dolmarin).size(), 2);
+        boxes.shown.clear();
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        access::button_finalize(w)->click();
+        QVERIFY2(wait_for([&] { return image_count(extracted) == 2; }),
+            qPrintable(tool_test::record_summary(dolmarin)));
+        QCOMPARE(handed_photos(dolmarin).size(), 4);
     }
 
     // The connection closes as EnableAutoMode arrives, before the program took it: the
@@ -549,7 +720,15 @@ private slots:
         QVERIFY(wait_for([&] { return dolmarin.count_event("dropped") == 1; }));
         QVERIFY(touch(gate));
         QVERIFY(wait_for([&] { return dolmarin.count_event("connected") == 2; }));
-        QVERIFY2(wait_for([&] { return access::part_360_complete(w); }),
+        // The window has taken the connection up and the program has answered what it sent on
+        // it: until then the record of the connection holds nothing, or only its first calls.
+        const ipc_wrapper& program = w.copier().tool_dolmarin();
+        QVERIFY2(wait_for([&] {
+            return program.connection_number() >= 2 && program.connection_set_up()
+                && replied_to_last_call(w, dolmarin);
+        }),
+            qPrintable(tool_test::record_summary(dolmarin)));
+        QVERIFY2(wait_for([&] { return part_360_counted(w); }),
             qPrintable(part_360_state(w) + "; " + tool_test::record_summary(dolmarin)));
         QVERIFY(w.copier().auto_mode_active());
         QCOMPARE(requests_after(dolmarin, QStringLiteral("connected"), 2),

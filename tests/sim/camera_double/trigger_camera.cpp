@@ -9,6 +9,8 @@
 #include <QtNetwork/QNetworkDatagram>
 #include <QtNetwork/QUdpSocket>
 
+#include <utility>
+
 namespace sim {
 
 trigger_camera::trigger_camera(const QString& folder, QObject* parent)
@@ -51,8 +53,18 @@ void trigger_camera::on_datagrams()
             ++missed;
             continue;
         }
+        if (holds.remove(pulses)) {
+            held << words.value(2).toInt();
+            continue;
+        }
         fire(words.value(2).toInt());
     }
+}
+
+void trigger_camera::write_held_pictures()
+{
+    for (const int degrees : std::exchange(held, {}))
+        fire(degrees);
 }
 
 int trigger_camera::next_number() const

@@ -8,6 +8,7 @@
 // Files are named "capt%07d.jpg", numbered on from the highest number already in the folder.
 // Each is written under a hidden name first and then renamed, so that a folder count never sees
 // half a picture.
+#include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QSet>
 #include <QtCore/QString>
@@ -34,6 +35,12 @@ public:
     // missed it (not ready, its flash still charging). fire() called directly is no pulse.
     void miss_pulse(int nth) { misses.insert(pulses + nth); }
     int pulses_missed() const { return missed; }
+    // The `nth` trigger pulse from now on (counted from 1) takes its picture only at
+    // write_held_pictures(), as a camera that delivers it late.
+    void hold_pulse(int nth) { holds.insert(pulses + nth); }
+    int pulses_held() const { return int(held.size()); }
+    // Writes the pictures of the pulses held so far, in their order.
+    void write_held_pictures();
 
 public slots:
     // One shot; `degrees` turns the painted object. Returns the written file, empty on failure.
@@ -55,6 +62,9 @@ private:
     int pulses = 0;
     int missed = 0;
     QSet<int> misses;
+    QSet<int> holds;
+    // The degrees of each held pulse, in their order.
+    QList<int> held;
 };
 
 } // namespace sim

@@ -274,6 +274,15 @@ void companion_tool::answer_next()
     } else if (matches(settings.no_reply, next.command, next.arguments)) {
         record({ { QStringLiteral("event"), QStringLiteral("reply_withheld") },
             { QStringLiteral("id"), next.id } });
+    } else if (peer && take_entry(settings.drop_after, next.command, next.arguments)) {
+        record({ { QStringLiteral("event"), QStringLiteral("dropped_after") },
+            { QStringLiteral("id"), next.id }, { QStringLiteral("command"), next.command } });
+        emit message(QStringLiteral("dropping the connection after %1").arg(next.command));
+        // The requests behind it were sent to a connection that is gone.
+        requests.clear();
+        peer->abort();
+        answering = false;
+        return;
     } else {
         const QByteArray payload = wire_format::reply_payload(reply);
         write_frame(wire_format::frame_bytes(QStringLiteral("<"), next.id, payload));
@@ -350,8 +359,14 @@ void companion_tool::count_saved(const QString& command, const QVariantMap& argu
 
 bool companion_tool::take_drop(const QString& command, const QVariantMap& arguments)
 {
-    for (int i = 0; i < settings.drop_on.size(); ++i) {
-        const QString entry = settings.drop_on.at(i);
+    return take_entry(settings.drop_on, command, arguments);
+}
+
+bool companion_tool::take_entry(
+    QStringList& entries, const QString& command, const QVariantMap& arguments)
+{
+    for (int i = 0; i < entries.size(); ++i) {
+        const QString entry = entries.at(i);
         const QString form = entry.section(QLatin1Char('#'), 0, 0);
         if (!matches({ form }, command, arguments))
             continue;
@@ -359,7 +374,7 @@ bool companion_tool::take_drop(const QString& command, const QVariantMap& argume
             = entry.contains(QLatin1Char('#')) ? entry.section(QLatin1Char('#'), 1).toInt() : 1;
         if (++drop_counts[entry] < nth)
             continue;
-        settings.drop_on.removeAt(i);
+        entries.removeAt(i);
         return true;
     }
     return false;

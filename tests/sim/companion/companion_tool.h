@@ -63,6 +63,9 @@ public:
         // is used up by the request it matches. The endpoint stays open: the peer may connect
         // again at once.
         QStringList drop_on;
+        // The same, but the command is carried out first and its reply is not sent: the program
+        // did what it was asked, and the reply is lost with the connection.
+        QStringList drop_after;
     };
 
     companion_tool(const options& settings, std::unique_ptr<tool_behaviour> behaviour);
@@ -111,6 +114,8 @@ private:
     // Whether the connection is to be dropped as this request arrives (--drop-on); uses up the
     // entry it matches.
     bool take_drop(const QString& command, const QVariantMap& arguments);
+    // Uses up the first entry of `entries` that the request matches ("Command[:Name][#n]").
+    bool take_entry(QStringList& entries, const QString& command, const QVariantMap& arguments);
     // After a report of a saved image: the drop of --drop-after-saved when it is due.
     void count_saved(const QString& command, const QVariantMap& arguments);
 

@@ -59,7 +59,8 @@ with --bad-frame (answer once with a frame no peer can read), --ignore-quit, --i
 --no-listen, --listen-after and --listen-when (open the endpoint late), --hang-while (hang: take
 the connection, answer nothing), --drop-after-saved with --reopen-when (drop the connection and
 close the endpoint once so many images are saved, go on working, open it again later),
---drop-on (drop the connection as a command arrives), --skip-result and --truncate-result (one
+--drop-on (drop the connection as a command arrives), --drop-after (drop it once a command is
+carried out, its reply lost), --skip-result and --truncate-result (one
 result not written, or written cut short), --image-time and --export-time (slow work, quick
 replies).
 
@@ -280,6 +281,10 @@ int main(int argc, char** argv)
                        "arrives, before it is carried out (same form; each entry is used up by "
                        "the first request it matches)."),
         QStringLiteral("list"));
+    const QCommandLineOption drop_after_option(QStringLiteral("drop-after"),
+        QStringLiteral("Drop the connection, the endpoint kept open, once one of these commands "
+                       "has been carried out, without its reply (same form as --drop-on)."),
+        QStringLiteral("list"));
     const QCommandLineOption skip_result_option(QStringLiteral("skip-result"),
         QStringLiteral("Masking tool: do not write (nor report) the Nth result it finishes, as a "
                        "folder that refused it for a moment."),
@@ -306,9 +311,9 @@ int main(int argc, char** argv)
         record_option, slow_option, no_reply_option, crash_option, refuse_option, late_on_option,
         late_option, bad_frame_on_option, bad_frame_option, ignore_quit_option, ignore_term_option,
         no_listen_option, listen_after_option, listen_when_option, hang_while_option,
-        drop_after_saved_option, reopen_when_option, drop_on_option, skip_result_option,
-        truncate_result_option, image_time_option, export_time_option, pairs_option, output_option,
-        size_option });
+        drop_after_saved_option, reopen_when_option, drop_on_option, drop_after_option,
+        skip_result_option, truncate_result_option, image_time_option, export_time_option,
+        pairs_option, output_option, size_option });
     parser.process(arguments);
 
     auto fail = [](const QString& text) {
@@ -371,6 +376,7 @@ int main(int argc, char** argv)
     }
     settings.reopen_when = value_of(reopen_when_option);
     settings.drop_on = list_of(drop_on_option);
+    settings.drop_after = list_of(drop_after_option);
     const QString listen_gate = value_of(listen_when_option);
     const QString hang_gate = value_of(hang_while_option);
 

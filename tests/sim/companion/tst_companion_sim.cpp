@@ -120,6 +120,8 @@ private slots:
     void crash_switch();
     void hang_switch();
     void refuse_switch();
+    void drop_switches_data();
+    void drop_switches();
     void quit_and_terminate_data();
     void quit_and_terminate();
     void malformed_frame_and_replaced_peer();
@@ -728,6 +730,44 @@ void tst_companion_sim::refuse_switch()
     QCOMPARE(sim.call(QStringLiteral("Query"),
                  { { QStringLiteral("Value"), QStringLiteral("QueueLength") } }),
         QVariant(0));
+}
+
+void tst_companion_sim::drop_switches_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<bool>("carried_out");
+    QTest::newRow("drop-on") << QStringLiteral("--drop-on") << false;
+    QTest::newRow("drop-after") << QStringLiteral("--drop-after") << true;
+}
+
+void tst_companion_sim::drop_switches()
+{
+    QFETCH(QString, option);
+    QFETCH(bool, carried_out);
+    sim_process sim;
+    const QString export_location = sim.path(QStringLiteral("out"));
+    QVERIFY(sim.start(QStringLiteral("dolmarin"), { option, QStringLiteral("SetPath#2") }));
+    const QVariantMap set_path { { QStringLiteral("Name"), QStringLiteral("ExportLocation") },
+        { QStringLiteral("Value"), export_location } };
+    // The first such command is answered; the second closes the connection without its reply,
+    // and the endpoint takes the next connection.
+    QCOMPARE(sim.call(QStringLiteral("SetPath"), set_path), QVariant(true));
+    bool answered = true;
+    sim.client.call_sync(QStringLiteral("SetPath"), set_path, wait_ms, &answered);
+    QVERIFY(!answered);
+    QVERIFY(QTest::qWaitFor([&] { return !sim.client.is_connected(); }, wait_ms));
+    QCOMPARE(sim.record.count_event(QStringLiteral("dropped_on")), carried_out ? 0 : 1);
+    QCOMPARE(sim.record.count_event(QStringLiteral("dropped_after")), carried_out ? 1 : 0);
+    sim.client.start(QStringLiteral("sim"));
+    QVERIFY(QTest::qWaitFor([&] { return sim.client.is_connected(); }, wait_ms));
+    // Used up: the third is answered.
+    const QVariantMap other { { QStringLiteral("Name"), QStringLiteral("ExportLocation") },
+        { QStringLiteral("Value"), sim.path(QStringLiteral("other")) } };
+    QCOMPARE(sim.call(QStringLiteral("SetPath"), other), QVariant(true));
+    QCOMPARE(sim.record.commands_in().count(QStringLiteral("SetPath:ExportLocation")), 3);
+    QCOMPARE(sim.record.count_event(QStringLiteral("dropped_on"))
+            + sim.record.count_event(QStringLiteral("dropped_after")),
+        1);
 }
 
 void tst_companion_sim::quit_and_terminate_data()
