@@ -1502,6 +1502,13 @@ Hand them to %1 again to free them, then try again.</source>
 Übergeben Sie es erneut an %1, um es freizustellen, und versuchen Sie es dann erneut.</numerusform><numerusform>Die Aufnahme kann nicht abgeschlossen werden: %1 ist nicht beschäftigt, aber %n Bilder sind nicht freigestellt: %1 hat sie übernommen, aber kein Ergebnis davon liegt im Ordner „%2“ (%3).
 Übergeben Sie sie erneut an %1, um sie freizustellen, und versuchen Sie es dann erneut.</numerusform></translation>
     </message>
+    <message numerus="yes">
+        <source>The camera did not deliver %n of this shot's pictures: it missed a trigger.
+The pictures after a missed one may be paired with the wrong position. File the pictures that came, or cancel the shot and shoot it again.</source>
+        <translation><numerusform>Die Kamera hat %n Bild dieser Aufnahme nicht geliefert: Sie hat einen Auslöser verpasst.
+Die Bilder nach einem verpassten können der falschen Position zugeordnet sein. Schließen Sie die Aufnahme mit den gelieferten Bildern ab, oder brechen Sie die Aufnahme ab und nehmen Sie sie erneut auf.</numerusform><numerusform>Die Kamera hat %n Bilder dieser Aufnahme nicht geliefert: Sie hat Auslöser verpasst.
+Die Bilder nach einem verpassten können der falschen Position zugeordnet sein. Schließen Sie die Aufnahme mit den gelieferten Bildern ab, oder brechen Sie die Aufnahme ab und nehmen Sie sie erneut auf.</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>

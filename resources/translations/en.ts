@@ -274,6 +274,13 @@ Hand them to %1 again to free them, then try again.</source>
 Hand it to %1 again to free it, then try again.</numerusform><numerusform>Can't finalize shot: %1 is not busy, but %n images are not freed from their background: %1 took them up, but no result of them is in the folder "%2" (%3).
 Hand them to %1 again to free them, then try again.</numerusform></translation>
     </message>
+    <message numerus="yes">
+        <source>The camera did not deliver %n of this shot's pictures: it missed a trigger.
+The pictures after a missed one may be paired with the wrong position. File the pictures that came, or cancel the shot and shoot it again.</source>
+        <translation><numerusform>The camera did not deliver %n of this shot's pictures: it missed a trigger.
+The pictures after a missed one may be paired with the wrong position. File the pictures that came, or cancel the shot and shoot it again.</numerusform><numerusform>The camera did not deliver %n of this shot's pictures: it missed triggers.
+The pictures after a missed one may be paired with the wrong position. File the pictures that came, or cancel the shot and shoot it again.</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>file_copier</name>

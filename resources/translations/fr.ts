@@ -1502,6 +1502,13 @@ Hand them to %1 again to free them, then try again.</source>
 Remettez-la à %1 pour la détourer, puis réessayez.</numerusform><numerusform>Impossible de finaliser la prise de vue : %1 n'est pas occupé, mais %n images ne sont pas détourées : %1 les a prises en charge, mais aucun résultat n'en est dans le dossier « %2 » (%3).
 Remettez-les à %1 pour les détourer, puis réessayez.</numerusform></translation>
     </message>
+    <message numerus="yes">
+        <source>The camera did not deliver %n of this shot's pictures: it missed a trigger.
+The pictures after a missed one may be paired with the wrong position. File the pictures that came, or cancel the shot and shoot it again.</source>
+        <translation><numerusform>L'appareil photo n'a pas livré %n photo de cette prise de vue : il a manqué un déclenchement.
+Les photos qui suivent une photo manquée peuvent être associées à la mauvaise position. Finalisez avec les photos livrées, ou annulez la prise de vue et recommencez-la.</numerusform><numerusform>L'appareil photo n'a pas livré %n photos de cette prise de vue : il a manqué des déclenchements.
+Les photos qui suivent une photo manquée peuvent être associées à la mauvaise position. Finalisez avec les photos livrées, ou annulez la prise de vue et recommencez-la.</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>
