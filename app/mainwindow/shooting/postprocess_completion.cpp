@@ -242,17 +242,17 @@ void MainWindow::on_button_finalize_clicked()
         // and every group that came is freed, the program has nothing left to free.
         const int not_delivered
             = copier_.get_camera_count_target() - copier_.count_pictures(path_type::temp_camera);
-        if (remaining > 0 && not_delivered > 0 && shot_.sequence_over()) {
+        if (remaining > 0 && not_delivered > 0 && !results.groups.isEmpty()
+            && results.beyond.isEmpty() && shot_.sequence_over()) {
             const int missed = copier_.camera_missed_pictures();
-            if (missed == 0) {
-                ov::message_box::information(this, refused, waiting_for_images.arg(not_delivered),
-                    QMessageBox::Ok, QMessageBox::Ok);
-                return;
-            }
-            if (owed == 0 && results.beyond.isEmpty()) {
+            if (missed > 0 && owed == 0) {
                 if (!files_what_came(missed))
                     return;
                 remaining = 0;
+            } else if (missed == 0 && (owed == 0 || copier_.auto_mode_waits_for_pictures())) {
+                ov::message_box::information(this, refused, waiting_for_images.arg(not_delivered),
+                    QMessageBox::Ok, QMessageBox::Ok);
+                return;
             }
         }
         // A connection that has just closed: a program that is ending is told as one that does
@@ -386,8 +386,10 @@ void MainWindow::on_button_finalize_clicked()
             }
             // Handed over and taken, yet without a whole result (the program saved nothing, as
             // into a folder that could not take it then): still owed, and offered again at every
-            // press rather than left to the operator's hands.
+            // press rather than left to the operator's hands. A program that refused the save
+            // would refuse it again: the operator frees those by hand.
             if (owed > 0 && copier_.background_removal_tool_pictures_handed_over() > 0
+                && copier_.background_removal_tool_saves_refused() == 0
                 && copier_.auto_mode_active()) {
                 QStringList names;
                 for (const QStringList& group : results.unfreed())

@@ -592,6 +592,7 @@ void file_copier::background_removal_tool_forget_unfreed()
     // what its folder holds): none of them has been handed over, nor was there when the
     // automatic mode went out.
     result_account.forget();
+    saves_refused.clear();
     seen_at_auto_mode.clear();
 }
 
@@ -723,10 +724,13 @@ void file_copier::hand_over(ipc_wrapper& tool, const QList<QStringList>& groups)
         if (group.size() > 1)
             files.insert(QStringLiteral("Mask"), group.at(1));
         tool.call_async_void(QStringLiteral("LoadFiles"), files);
-        tool.call_async_void(QStringLiteral("DoAction"), action("Save"),
-            [this, first, sent_to, connection](bool replied) {
+        tool.call_async_reply(QStringLiteral("DoAction"), action("Save"),
+            [this, first, sent_to, connection](bool replied, const QVariant& value) {
                 if (replied) {
                     result_account.taken(first);
+                    // It said it cannot save it: handed again, it would say so again.
+                    if (value.userType() == QMetaType::Bool && !value.toBool())
+                        saves_refused.insert(first);
                     return;
                 }
                 // A call given up while its own connection stands went to a program that does

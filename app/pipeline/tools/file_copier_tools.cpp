@@ -71,6 +71,7 @@ void file_copier::setup_tools()
             // A program started anew has nothing of the last one's: neither what it was
             // handed nor a reset it was owed.
             result_account.forget();
+            saves_refused.clear();
             reset_owed.reset();
         });
         connect(tool, &ipc_wrapper::connection_lost, this, [this, tool] {

@@ -454,6 +454,9 @@ public:
     {
         return result_account.pictures_taken();
     }
+    // Of the groups handed over, those whose save the program answered it could not do (it
+    // does not know the save): handed again, it would answer so again.
+    int background_removal_tool_saves_refused() const { return int(saves_refused.size()); }
     // Why the tool's export folder for regular shots cannot take a result now, in the system's
     // words ("Read-only file system", "No space left on device"); empty when it can.
     QString background_removal_export_problem() const;
@@ -466,6 +469,9 @@ public:
     // picture (a camera that delivers late delivers within it). 0 while a late picture may still
     // come.
     int camera_missed_pictures() const;
+    // The automatic mode is due in the program and waits for the shot's pictures: until they are
+    // in (or the camera is known to have missed) the program frees none of them.
+    bool auto_mode_waits_for_pictures() const { return auto_mode_held; }
     // Long enough for a camera that writes its last picture late on a loaded machine.
     static constexpr int default_missed_picture_bound_ms = 10000;
     void set_missed_picture_bound(int milliseconds) { missed_picture_bound_ms = milliseconds; }
@@ -726,6 +732,9 @@ private:
     // What the program was handed and took (see tool_result_account): none is handed to it
     // twice.
     tool_result_account result_account;
+    // The groups (by their first pictures) whose save the program refused since the account was
+    // last forgotten.
+    QSet<QString> saves_refused;
     // The camera pictures in the folder when the automatic mode last went out: the program took
     // them as old.
     QSet<QString> seen_at_auto_mode;

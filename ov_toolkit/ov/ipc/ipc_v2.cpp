@@ -103,23 +103,34 @@ void ipc_v2::call_async_void(
         call_async_void(command, arguments);
         return;
     }
+    call_async_reply(command, arguments,
+        [done = std::move(done)](bool replied, const QVariant&) { done(replied); });
+}
+
+void ipc_v2::call_async_reply(const QString& command, const QVariantMap& arguments,
+    std::function<void(bool replied, const QVariant& value)> done)
+{
+    if (!done) {
+        call_async_void(command, arguments);
+        return;
+    }
     const qint32 id = next_id;
     call_async_void(command, arguments);
     const QPointer<ipc_v2_response> response = pending.value(id);
     // Its connection broke under the write.
     if (!response || response->has_failed()) {
-        done(false);
+        done(false, QVariant());
         return;
     }
     // Whichever comes first; the response emits nothing more after either.
     auto told = std::make_shared<bool>(false);
-    connect(response, &ipc_v2_response::ready, response, [done, told](ipc_v2_response*) {
+    connect(response, &ipc_v2_response::ready, response, [done, told](ipc_v2_response* reply) {
         if (!std::exchange(*told, true))
-            done(true);
+            done(true, reply->get_data());
     });
     connect(response, &ipc_v2_response::error, response, [done, told](ov::ipc_v2_error) {
         if (!std::exchange(*told, true))
-            done(false);
+            done(false, QVariant());
     });
 }
 

@@ -61,6 +61,9 @@ public:
     // to the connection is not taken: only a reply says the peer had the request.
     void call_async_void(const QString& command, const QVariantMap& arguments,
         std::function<void(bool replied)> done);
+    // The same, and `done` hears the reply's value as well (invalid when none came).
+    void call_async_reply(const QString& command, const QVariantMap& arguments,
+        std::function<void(bool replied, const QVariant& value)> done);
     // The reply's value, or an invalid variant when none came within the time-out. A command that
     // returns nothing is answered with an invalid variant too: `answered`, when given, tells the
     // two apart.
