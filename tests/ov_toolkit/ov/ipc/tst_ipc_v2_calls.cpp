@@ -52,6 +52,7 @@ class tst_ipc_v2_calls : public QObject {
 
 private slots:
     void call_sync_returns_the_reply();
+    void a_call_not_waited_for_hears_its_reply();
     void client_ready_and_failed_start();
     void unregistered_command_times_out();
     void time_out_of_zero_processes_nothing();
@@ -90,6 +91,34 @@ void tst_ipc_v2_calls::call_sync_returns_the_reply()
     pair.client.register_command(
         QStringLiteral("Back"), [](QVariantMap) { return QVariant(true); });
     QCOMPARE(pair.server.call_sync(QStringLiteral("Back"), {}, wait_ms), QVariant(true));
+}
+
+void tst_ipc_v2_calls::a_call_not_waited_for_hears_its_reply()
+{
+    pair_fixture pair;
+    QVERIFY(pair.start());
+    pair.server.register_command(QStringLiteral("Echo"),
+        [](QVariantMap arguments) { return arguments.value(QStringLiteral("v")); });
+    pair.server.register_command(QStringLiteral("Leave"), [&pair](QVariantMap) {
+        pair.server.peer_socket()->abort();
+        return QVariant(true);
+    });
+    QList<QPair<bool, QVariant>> heard;
+    const auto note
+        = [&heard](bool replied, const QVariant& value) { heard << qMakePair(replied, value); };
+    // A reply's value, false included, reaches the caller; a call whose connection closes before
+    // its reply hears that none came.
+    pair.client.call_async_reply(QStringLiteral("Echo"), { { QStringLiteral("v"), false } }, note);
+    pair.client.call_async_reply(QStringLiteral("Echo"), { { QStringLiteral("v"), 7 } }, note);
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QStringLiteral("^<server>: No peer connected")));
+    pair.client.call_async_void(QStringLiteral("Leave"), {});
+    pair.client.call_async_reply(QStringLiteral("Unknown"), {}, note);
+    QTRY_COMPARE_WITH_TIMEOUT(heard.size(), 3, wait_ms);
+    QCOMPARE(heard.at(0), qMakePair(true, QVariant(false)));
+    QCOMPARE(heard.at(1), qMakePair(true, QVariant(7)));
+    QCOMPARE(heard.at(2), qMakePair(false, QVariant()));
+    QCOMPARE(pair.client.pending_count(), 0);
 }
 
 void tst_ipc_v2_calls::client_ready_and_failed_start()
