@@ -354,20 +354,26 @@ void MainWindow::on_button_finalize_clicked()
             // write for a moment): named, so that the operator knows which.
             const QStringList newcomers
                 = copier_.background_removal_tool_owed_newcomers(per_position);
-            if (not_handed > 0 && !newcomers.isEmpty() && copier_.auto_mode_active()) {
+            // The program took them up and no whole result of them is there: named, so that the
+            // operator knows which; "Hand over" gives them to it again.
+            const auto offer_took_up = [&](const QStringList& firsts, int count) {
                 QStringList names;
-                for (const QString& path : newcomers)
+                for (const QString& path : firsts)
                     names << QFileInfo(path).fileName();
-                const QMessageBox::StandardButton answer = ov::message_box::question(this, refused,
-                    tr("Can't finalize shot: %1 is not busy, but %n images are not freed from "
-                       "their background: %1 took them up, but no result of them is in the "
-                       "folder \"%2\" (%3).\nHand them to %1 again to free them, then try again.",
-                        nullptr, not_handed)
-                            .arg(tool, copier_.get_path_name(path_type::temp_extracted),
-                                names.join(QStringLiteral(", ")))
-                        + origin,
-                    tr("Hand over to %1").arg(tool), tr("Cancel"), QMessageBox::Yes);
-                if (answer == QMessageBox::Yes)
+                return ov::message_box::question(this, refused,
+                           tr("Can't finalize shot: %1 is not busy, but %n images are not freed "
+                              "from their background: %1 took them up, but no result of them is "
+                              "in the folder \"%2\" (%3).\nHand them to %1 again to free them, "
+                              "then try again.",
+                               nullptr, count)
+                                   .arg(tool, copier_.get_path_name(path_type::temp_extracted),
+                                       names.join(QStringLiteral(", ")))
+                               + origin,
+                           tr("Hand over to %1").arg(tool), tr("Cancel"), QMessageBox::Yes)
+                    == QMessageBox::Yes;
+            };
+            if (not_handed > 0 && !newcomers.isEmpty() && copier_.auto_mode_active()) {
+                if (offer_took_up(newcomers, not_handed))
                     copier_.background_removal_tool_hand_over_unfreed(per_position);
                 return;
             }
@@ -391,19 +397,10 @@ void MainWindow::on_button_finalize_clicked()
             if (owed > 0 && copier_.background_removal_tool_pictures_handed_over() > 0
                 && copier_.background_removal_tool_saves_refused() == 0
                 && copier_.auto_mode_active()) {
-                QStringList names;
+                QStringList firsts;
                 for (const QStringList& group : results.unfreed())
-                    names << QFileInfo(group.first()).fileName();
-                const QMessageBox::StandardButton answer = ov::message_box::question(this, refused,
-                    tr("Can't finalize shot: %1 is not busy, but %n images are not freed from "
-                       "their background: %1 took them up, but no result of them is in the "
-                       "folder \"%2\" (%3).\nHand them to %1 again to free them, then try again.",
-                        nullptr, owed)
-                            .arg(tool, copier_.get_path_name(path_type::temp_extracted),
-                                names.join(QStringLiteral(", ")))
-                        + origin,
-                    tr("Hand over to %1").arg(tool), tr("Cancel"), QMessageBox::Yes);
-                if (answer == QMessageBox::Yes)
+                    firsts << group.first();
+                if (offer_took_up(firsts, owed))
                     copier_.background_removal_tool_hand_over_again(per_position);
                 return;
             }
