@@ -1502,6 +1502,16 @@ Hand them to %1 again to free them, then try again.</source>
 Remettez-la à %1 pour la détourer, puis réessayez.</numerusform><numerusform>Impossible de finaliser la prise de vue : %1 n'est pas occupé, mais %n images ne sont pas détourées : %1 les a prises en charge, mais aucun résultat n'en est dans le dossier « %2 » (%3).
 Remettez-les à %1 pour les détourer, puis réessayez.</numerusform></translation>
     </message>
+    <message>
+        <source>Can't finalize shot yet: %1 has not reported the end of this shot's web spin within %2, and may hang.
+Wait for the web spin, or finalize the shot without it: the product is then filed without a web spin.</source>
+        <translation>Impossible de finaliser la prise de vue pour l'instant : %1 n'a pas signalé la fin du web-spin de cette prise de vue en %2 et est peut-être bloqué.
+Attendez le web-spin, ou finalisez la prise de vue sans lui : le produit est alors classé sans web-spin.</translation>
+    </message>
+    <message>
+        <source>Finalize without web spin</source>
+        <translation>Finaliser sans web-spin</translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>
@@ -2427,6 +2437,24 @@ mais n'est pas téléversé :
 %2
 mais ne sont pas téléversés :
 %3</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n minutes</source>
+        <translation><numerusform>%n minute</numerusform><numerusform>%n minutes</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n seconds</source>
+        <translation><numerusform>%n seconde</numerusform><numerusform>%n secondes</numerusform></translation>
+    </message>
+    <message>
+        <source>%1 does not answer</source>
+        <translation>%1 ne répond pas</translation>
+    </message>
+    <message>
+        <source>%1 has not reported the end of the web-spin export within %2 and may hang.
+Please check %1 and restart it if it hangs. Finalize lets you wait for the web spin or finalize the shot without it.</source>
+        <translation>%1 n'a pas signalé la fin de l'export web-spin en %2 et est peut-être bloqué.
+Veuillez vérifier %1 et le redémarrer s'il est bloqué. À la finalisation, vous pourrez attendre le web-spin ou finaliser la prise de vue sans lui.</translation>
     </message>
 </context>
 <context>
