@@ -1,8 +1,11 @@
 // Finalize files what a shot made, never less: through the window's buttons, with the simulated
 // turntable, its camera double and the companion-tool simulators on 127.0.0.1. A press while the
-// web spin is being made waits for it; a whole 360 part left by a restart gets its web spin; the
-// pictures left over by a restart are filed under the names typed into the panel; the connection
-// to the masking program lost and made again is told as what it is.
+// web spin is being made waits for it, also for one begun within the press's own wait, and for
+// one whose connection dropped and was made again; an export that never reports may be left out,
+// and an export of a shot cancelled or filed holds no later shot; a whole 360 part left by a
+// restart gets its web spin; the pictures left over by a restart are filed under the names typed
+// into the panel; the connection to the masking program lost and made again is told as what it
+// is.
 #include "masked_shot_fixture.h"
 
 #include "ov/application/language.h"
@@ -253,6 +256,36 @@ private slots:
         QCOMPARE(boxes.shown, QStringList { confirm });
         QCOMPARE(access::current_shot_type(w), shot_type::none);
         QCOMPARE(image_count(s.workspace + "/Spring/B-18/Originals"), 4);
+    }
+
+    // A shot is cancelled while its web spin is being made; the next shot, which has no web spin
+    // of its own, is filed at its first Finalize: the export still under way is the cancelled
+    // shot's.
+    void a_web_spin_of_a_cancelled_shot_holds_no_later_shot()
+    {
+        studio s;
+        settings(s, 4, 1, 1);
+        s.set(settings_keys::run_kv_automatically, true);
+        s.tools.set_options(QStringLiteral("--export-time 600000"));
+        MainWindow& w = open(s, { { "enable_detail_shot", false } });
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        QVERIFY(take_the_360(w, 4));
+        QVERIFY(wait_for([&] { return w.copier().korvelle_exports_under_way() == 1; }));
+        QVERIFY(access::button_cancel(w)->isEnabled());
+        access::button_cancel(w)->click();
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+
+        s.set(settings_keys::run_kv_automatically, false);
+        access::fill_name_panel(w, "Spring", "B-18");
+        QVERIFY(take_the_360(w, 4));
+        QVERIFY2(wait_for([&] { return part_360_counted(w); }), qPrintable(part_360_state(w)));
+        boxes.shown.clear();
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown, QStringList { confirm });
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QCOMPARE(image_count(s.workspace + "/Spring/B-18/Originals"), 4);
+        QCOMPARE(w.copier().korvelle_exports_under_way(), 1);
     }
 
     // The masking program frees the shot's last pair while Finalize asks it whether it is busy
