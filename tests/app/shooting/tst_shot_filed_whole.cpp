@@ -121,7 +121,9 @@ private slots:
         QVERIFY(take_the_360(w, method == 1 ? 4 : 8));
         QVERIFY2(wait_for([&] { return w.copier().korvelle_exports_under_way() > 0; }),
             qPrintable(part_360_state(w)));
-        QVERIFY(access::part_360_complete(w));
+        // A count the camera watch took before the last pictures came clears the completion
+        // until its next look (see part_360_counted).
+        QVERIFY2(wait_for([&] { return part_360_counted(w); }), qPrintable(part_360_state(w)));
         access::button_finalize(w)->click();
         access::button_finalize(w)->click();
         QCOMPARE(boxes.shown, QStringList({ web_spin_being_made, web_spin_being_made }));
