@@ -1314,6 +1314,9 @@ void shot_controller::reset_completion_indicators()
 {
     const std::shared_ptr<application_config> config = application_config::instance();
     ++completion_round_;
+    // A web-spin export still under way belongs to the shot that ends here: the next shot's
+    // Finalize does not wait for it.
+    copier_.korvelle_shot_over();
     leftover_part_ = false;
     set_part_complete(shot_part::turntable, false);
     if (config->enable_detail_shot)

@@ -1509,6 +1509,16 @@ The pictures after a missed one may be paired with the wrong position. File the 
 Die Bilder nach einem verpassten können der falschen Position zugeordnet sein. Schließen Sie die Aufnahme mit den gelieferten Bildern ab, oder brechen Sie die Aufnahme ab und nehmen Sie sie erneut auf.</numerusform><numerusform>Die Kamera hat %n Bilder dieser Aufnahme nicht geliefert: Sie hat Auslöser verpasst.
 Die Bilder nach einem verpassten können der falschen Position zugeordnet sein. Schließen Sie die Aufnahme mit den gelieferten Bildern ab, oder brechen Sie die Aufnahme ab und nehmen Sie sie erneut auf.</numerusform></translation>
     </message>
+    <message>
+        <source>Can't finalize shot yet: %1 has not reported the end of this shot's web spin within %2, and may hang.
+Wait for the web spin, or finalize the shot without it: the product is then filed without a web spin.</source>
+        <translation>Die Aufnahme kann noch nicht abgeschlossen werden: %1 hat das Ende des Web-Spins dieser Aufnahme nicht innerhalb von %2 gemeldet und hängt vielleicht.
+Warten Sie auf den Web-Spin, oder schließen Sie die Aufnahme ohne ihn ab: Das Produkt wird dann ohne Web-Spin abgelegt.</translation>
+    </message>
+    <message>
+        <source>Finalize without web spin</source>
+        <translation>Ohne Web-Spin abschließen</translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>
@@ -2435,6 +2445,24 @@ verschoben, wird aber nicht hochgeladen:
 %2
 verschoben, werden aber nicht hochgeladen:
 %3</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n minutes</source>
+        <translation><numerusform>%n Minute</numerusform><numerusform>%n Minuten</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n seconds</source>
+        <translation><numerusform>%n Sekunde</numerusform><numerusform>%n Sekunden</numerusform></translation>
+    </message>
+    <message>
+        <source>%1 does not answer</source>
+        <translation>%1 antwortet nicht</translation>
+    </message>
+    <message>
+        <source>%1 has not reported the end of the web-spin export within %2 and may hang.
+Please check %1 and restart it if it hangs. Finalize lets you wait for the web spin or finalize the shot without it.</source>
+        <translation>%1 hat das Ende des Web-Spin-Exports nicht innerhalb von %2 gemeldet und hängt vielleicht.
+Bitte prüfen Sie %1 und starten Sie es neu, wenn es hängt. Beim Abschließen können Sie auf den Web-Spin warten oder die Aufnahme ohne ihn abschließen.</translation>
     </message>
 </context>
 <context>

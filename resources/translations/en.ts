@@ -339,6 +339,14 @@ but is not uploaded:
 but are not uploaded:
 %3</numerusform></translation>
     </message>
+    <message numerus="yes">
+        <source>%n minutes</source>
+        <translation><numerusform>%n minute</numerusform><numerusform>%n minutes</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n seconds</source>
+        <translation><numerusform>%n second</numerusform><numerusform>%n seconds</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>tarsken_media_service_package</name>

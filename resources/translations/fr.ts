@@ -1509,6 +1509,16 @@ The pictures after a missed one may be paired with the wrong position. File the 
 Les photos qui suivent une photo manquée peuvent être associées à la mauvaise position. Finalisez avec les photos livrées, ou annulez la prise de vue et recommencez-la.</numerusform><numerusform>L'appareil photo n'a pas livré %n photos de cette prise de vue : il a manqué des déclenchements.
 Les photos qui suivent une photo manquée peuvent être associées à la mauvaise position. Finalisez avec les photos livrées, ou annulez la prise de vue et recommencez-la.</numerusform></translation>
     </message>
+    <message>
+        <source>Can't finalize shot yet: %1 has not reported the end of this shot's web spin within %2, and may hang.
+Wait for the web spin, or finalize the shot without it: the product is then filed without a web spin.</source>
+        <translation>Impossible de finaliser la prise de vue pour l'instant : %1 n'a pas signalé la fin du web-spin de cette prise de vue en %2 et est peut-être bloqué.
+Attendez le web-spin, ou finalisez la prise de vue sans lui : le produit est alors classé sans web-spin.</translation>
+    </message>
+    <message>
+        <source>Finalize without web spin</source>
+        <translation>Finaliser sans web-spin</translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>
@@ -2434,6 +2444,24 @@ mais n'est pas téléversé :
 %2
 mais ne sont pas téléversés :
 %3</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n minutes</source>
+        <translation><numerusform>%n minute</numerusform><numerusform>%n minutes</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n seconds</source>
+        <translation><numerusform>%n seconde</numerusform><numerusform>%n secondes</numerusform></translation>
+    </message>
+    <message>
+        <source>%1 does not answer</source>
+        <translation>%1 ne répond pas</translation>
+    </message>
+    <message>
+        <source>%1 has not reported the end of the web-spin export within %2 and may hang.
+Please check %1 and restart it if it hangs. Finalize lets you wait for the web spin or finalize the shot without it.</source>
+        <translation>%1 n'a pas signalé la fin de l'export web-spin en %2 et est peut-être bloqué.
+Veuillez vérifier %1 et le redémarrer s'il est bloqué. À la finalisation, vous pourrez attendre le web-spin ou finaliser la prise de vue sans lui.</translation>
     </message>
 </context>
 <context>

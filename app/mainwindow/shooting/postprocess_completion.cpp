@@ -148,7 +148,7 @@ bool MainWindow::background_removal_tool_lets(
 
 bool MainWindow::web_spin_under_way() const
 {
-    return web_spin_start_scheduled_ || copier_.korvelle_exports_under_way() > 0;
+    return web_spin_start_scheduled_ || copier_.korvelle_exports_of_shot() > 0;
 }
 
 void MainWindow::on_button_finalize_clicked()
@@ -172,18 +172,44 @@ void MainWindow::on_button_finalize_clicked()
 
     // Filed while its export is written, the product would go without its web spin, and the
     // export would stay in the temporary folder, never made again. One that fails is told, and
-    // the shot is then filed as one without a web spin.
-    if (web_spin_under_way()) {
-        ov::message_box::information(
-            this, refused, web_spin_being_made, QMessageBox::Ok, QMessageBox::Ok);
+    // the shot is then filed as one without a web spin. Asked again after each wait of this
+    // press: a web spin may start within one (the last result landing while the tool is asked
+    // whether it is busy), and its input would be moved away under it. An export that has not
+    // reported within its limit may hang: the operator may file the shot without it.
+    bool without_web_spin = false;
+    const auto web_spin_holds = [&] {
+        if (without_web_spin || !web_spin_under_way())
+            return false;
+        if (web_spin_start_scheduled_
+            || copier_.korvelle_exports_of_shot_overdue() < copier_.korvelle_exports_of_shot()) {
+            ov::message_box::information(
+                this, refused, web_spin_being_made, QMessageBox::Ok, QMessageBox::Ok);
+            return true;
+        }
+        const QString tool = copier_.tool_korvelle().display_name();
+        const QMessageBox::StandardButton answer = ov::message_box::question(this, refused,
+            tr("Can't finalize shot yet: %1 has not reported the end of this shot's web spin "
+               "within %2, and may hang.\nWait for the web spin, or finalize the shot without "
+               "it: the product is then filed without a web spin.")
+                .arg(tool, copier_.korvelle_report_limit_text()),
+            tr("Finalize without web spin"), tr("Wait"), QMessageBox::No);
+        if (answer != QMessageBox::Yes)
+            return true;
+        print_line("MainWindow::on_button_finalize_clicked -- the shot is finalized without its "
+                   "web spin, which 360 Korvelle has not reported");
+        without_web_spin = true;
+        return false;
+    };
+    if (web_spin_holds())
         return;
-    }
 
     if (!removal_disabled && (plan.removes_background() || detail_removal)
         && !background_removal_tool_lets(refused,
             tr("Can't finalize shot: %1 is busy processing images.\nPlease wait for %1 to finish "
                "and try again.")
                 .arg(copier_.get_background_removal_tool_name())))
+        return;
+    if (web_spin_holds())
         return;
 
     // What the tool saved while none of its reports could reach the window (its connection
@@ -548,6 +574,7 @@ void MainWindow::on_button_finalize_clicked()
     if (ov::message_box::question(this, tr("Finalize?"),
             tr("Should the processing of the current shot be finalized?"),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
-        == QMessageBox::Yes)
+            == QMessageBox::Yes
+        && !web_spin_holds())
         run_finalize();
 }

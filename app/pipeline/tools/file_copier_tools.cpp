@@ -43,13 +43,12 @@ void file_copier::setup_tools()
         });
     korvelle_tool.register_void_command(
         QStringLiteral("ActionDone"), [this](QVariantMap arguments) {
-            if (!reports(arguments, QStringLiteral("Export")))
-                return;
-            if (korvelle_pending > 0)
-                --korvelle_pending;
-            emit korvelle_done();
+            if (reports(arguments, QStringLiteral("Export")))
+                on_korvelle_export_reported();
         });
     connect(&korvelle_tool, &ipc_wrapper::failed, this, &file_copier::on_korvelle_failed);
+    // After the wrapper's own handlers: a connection's first ready() has run its setup.
+    connect(&korvelle_tool, &ipc_wrapper::ready, this, &file_copier::send_korvelle_exports);
     // Most commands of the background-removal tools are not waited for: without a bound on
     // their replies a tool that hangs would look ready to every check, and a shot would wait
     // for its pictures for good. The web-spin tool answers its export only when it is done.
@@ -206,9 +205,9 @@ void file_copier::shutdown()
 
 void file_copier::on_korvelle_failed()
 {
-    if (korvelle_pending == 0)
+    if (korvelle_exports.empty())
         return;
-    korvelle_pending = 0;
+    korvelle_exports.clear();
     emit korvelle_failed();
     ov::message_box::warning(nullptr, tr("%1 did not finish").arg(korvelle_tool.display_name()),
         tr("%1 ended or could not be reached before the web-spin export was finished.\nPlease "

@@ -11,6 +11,9 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QSettings>
+#include <QtCore/QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -94,36 +97,46 @@ bool file_copier::start_korvelle(bool with_interior, bool with_spb_data, const h
         return false;
     const int vertical_layers = settings_keys::korvelle_vertical_layers.value(settings).toInt();
 
-    ++korvelle_pending;
-    korvelle_tool.start_and_run(
-        [this, input, output, with_interior, with_spb_data, tour, vertical_layers] {
-            korvelle_tool.call_async_void(QStringLiteral("DoAction"), action("Reset"));
-            korvelle_tool.call_async_void(QStringLiteral("SetPath"),
+    korvelle_export job;
+    job.id = next_korvelle_export++;
+    job.round = korvelle_round;
+    job.build = [this, input, output, with_interior, with_spb_data, tour, vertical_layers] {
+        QList<ipc_command> commands {
+            { QStringLiteral("DoAction"), action("Reset") },
+            { QStringLiteral("SetPath"),
                 { { QStringLiteral("Name"), QStringLiteral("ExportLocation") },
-                    { QStringLiteral("Value"), output } });
-            korvelle_tool.call_async_void(QStringLiteral("SetPath"),
+                    { QStringLiteral("Value"), output } } },
+            { QStringLiteral("SetPath"),
                 { { QStringLiteral("Name"), QStringLiteral("OutputFolder") },
-                    { QStringLiteral("Value"), QStringLiteral("korvelle") } });
-            korvelle_tool.call_async_void(QStringLiteral("LoadFiles"),
-                { { QStringLiteral("Files"), QStringList { input } } });
-            if (with_interior) {
-                const QFileInfoList panoramas
-                    = list_files(get_path(path_type::temp_interior_360), true);
-                if (!panoramas.isEmpty())
-                    korvelle_tool.call_async_void(QStringLiteral("LoadFiles"),
-                        { { QStringLiteral("InteriorPanorama"),
-                            panoramas.first().absoluteFilePath() } });
-            }
-            if (with_spb_data) {
-                korvelle_tool.call_async_void(QStringLiteral("DoAction"),
-                    { { QStringLiteral("Name"), QStringLiteral("SetSPBData") },
-                        { QStringLiteral("JSON"),
-                            settings_packet_text(settings_packet::instance.get(), tour) } });
-            }
-            korvelle_tool.call_async_void(QStringLiteral("DoAction"),
-                { { QStringLiteral("Name"), QStringLiteral("Export") },
-                    { QStringLiteral("VLayers"), vertical_layers } });
-        });
+                    { QStringLiteral("Value"), QStringLiteral("korvelle") } } },
+            { QStringLiteral("LoadFiles"), { { QStringLiteral("Files"), QStringList { input } } } },
+        };
+        if (with_interior) {
+            const QFileInfoList panoramas
+                = list_files(get_path(path_type::temp_interior_360), true);
+            if (!panoramas.isEmpty())
+                commands.append({ QStringLiteral("LoadFiles"),
+                    { { QStringLiteral("InteriorPanorama"),
+                        panoramas.first().absoluteFilePath() } } });
+        }
+        if (with_spb_data) {
+            commands.append({ QStringLiteral("DoAction"),
+                { { QStringLiteral("Name"), QStringLiteral("SetSPBData") },
+                    { QStringLiteral("JSON"),
+                        settings_packet_text(settings_packet::instance.get(), tour) } } });
+        }
+        commands.append({ QStringLiteral("DoAction"),
+            { { QStringLiteral("Name"), QStringLiteral("Export") },
+                { QStringLiteral("VLayers"), vertical_layers } } });
+        return commands;
+    };
+    korvelle_exports.push_back(std::move(job));
+    // From its start: a program that never connects, or never answers, is bounded as well.
+    const quint64 id = korvelle_exports.back().id;
+    QTimer::singleShot(
+        korvelle_report_limit_ms, this, [this, id] { on_korvelle_report_overdue(id); });
+    // Sent once the connection is up (at once when it is), see send_korvelle_exports.
+    korvelle_tool.start();
     return true;
 }
 
@@ -132,6 +145,97 @@ void file_copier::shutdown_korvelle()
     if (!korvelle_tool.check_program_exists(false, nullptr) || !korvelle_tool.is_connected())
         return;
     // Its end is expected now; it is no failed export.
-    korvelle_pending = 0;
+    korvelle_exports.clear();
     korvelle_tool.quit(quit_timeout_ms);
+}
+
+int file_copier::korvelle_exports_of_shot() const
+{
+    return int(std::count_if(korvelle_exports.begin(), korvelle_exports.end(),
+        [this](const korvelle_export& job) { return job.round == korvelle_round; }));
+}
+
+int file_copier::korvelle_exports_of_shot_overdue() const
+{
+    return int(std::count_if(korvelle_exports.begin(), korvelle_exports.end(),
+        [this](const korvelle_export& job) { return job.round == korvelle_round && job.overdue; }));
+}
+
+QString file_copier::korvelle_report_limit_text() const
+{
+    const int seconds = korvelle_report_limit_ms / 1000;
+    return seconds >= 60 && seconds % 60 == 0 ? tr("%n minutes", nullptr, seconds / 60)
+                                              : tr("%n seconds", nullptr, seconds);
+}
+
+void file_copier::send_korvelle_exports()
+{
+    if (!korvelle_tool.is_connected() || korvelle_tool.quit_sent())
+        return;
+    const quint64 connection = korvelle_tool.connection_number();
+    for (korvelle_export& job : korvelle_exports) {
+        // ready() comes again at every start() on the same connection; what went out on it is
+        // answered on it, or fails with it.
+        if (job.sent_on == connection)
+            continue;
+        if (job.sent_on == 0)
+            job.commands = job.build();
+        else if (job.replied < job.commands.size())
+            qInfo("file_copier: the connection to %s closed before it replied to %d commands of a "
+                  "web-spin export; they are sent again",
+                qUtf8Printable(korvelle_tool.display_name()),
+                int(job.commands.size()) - job.replied);
+        job.sent_on = connection;
+        const quint64 id = job.id;
+        for (int i = job.replied; i < job.commands.size(); ++i) {
+            korvelle_tool.call_async_void(job.commands.at(i).command, job.commands.at(i).arguments,
+                [this, id, i](bool replied) {
+                    if (!replied)
+                        return;
+                    for (korvelle_export& owner : korvelle_exports) {
+                        if (owner.id == id)
+                            owner.replied = std::max(owner.replied, i + 1);
+                    }
+                });
+        }
+    }
+}
+
+void file_copier::on_korvelle_export_reported()
+{
+    // A report names no export. The one the window waits for is the oldest of the shot under way;
+    // without one, the oldest of a shot finalised or cancelled since.
+    auto job = std::find_if(korvelle_exports.begin(), korvelle_exports.end(),
+        [this](const korvelle_export& next) { return next.round == korvelle_round; });
+    if (job == korvelle_exports.end())
+        job = korvelle_exports.begin();
+    if (job != korvelle_exports.end()) {
+        if (job->overdue)
+            qInfo("file_copier: %s has reported a web-spin export after its report limit",
+                qUtf8Printable(korvelle_tool.display_name()));
+        korvelle_exports.erase(job);
+    }
+    emit korvelle_done();
+}
+
+void file_copier::on_korvelle_report_overdue(quint64 id)
+{
+    const auto job = std::find_if(korvelle_exports.begin(), korvelle_exports.end(),
+        [id](const korvelle_export& next) { return next.id == id; });
+    if (job == korvelle_exports.end() || job->overdue)
+        return;
+    // Without a bound a program that hangs in its export would hold the shot's Finalize for good.
+    // It stays under way: a late report still ends it.
+    job->overdue = true;
+    const QString tool = korvelle_tool.display_name();
+    qWarning("file_copier: %s has not reported the web-spin export within %d ms; it counts as not "
+             "answering",
+        qUtf8Printable(tool), korvelle_report_limit_ms);
+    emit korvelle_not_answering();
+    ov::message_box::warning(nullptr, tr("%1 does not answer").arg(tool),
+        tr("%1 has not reported the end of the web-spin export within %2 and may hang.\nPlease "
+           "check %1 and restart it if it hangs. Finalize lets you wait for the web spin or "
+           "finalize the shot without it.")
+            .arg(tool, korvelle_report_limit_text()),
+        QMessageBox::Ok, QMessageBox::Ok);
 }

@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QWidget;
 class file_operations;
@@ -496,7 +497,23 @@ public:
     // quit.
     void shutdown();
     // Exports handed to the web-spin tool and not yet reported done.
-    int korvelle_exports_under_way() const { return korvelle_pending; }
+    int korvelle_exports_under_way() const { return int(korvelle_exports.size()); }
+    // Those of the shot under way: an export begun for a shot that has been finalised or
+    // cancelled since holds no later shot.
+    int korvelle_exports_of_shot() const;
+    // Those of the shot under way that did not report within the report limit (told by
+    // korvelle_not_answering).
+    int korvelle_exports_of_shot_overdue() const;
+    // The shot under way has been finalised or cancelled: the exports under way belong to it,
+    // not to the next.
+    void korvelle_shot_over() { ++korvelle_round; }
+    // How long an export may go from its start without its report before the tool counts as not
+    // answering: long enough for a slow export of many positions. For tests.
+    void set_korvelle_report_limit(int milliseconds) { korvelle_report_limit_ms = milliseconds; }
+    int korvelle_report_limit() const { return korvelle_report_limit_ms; }
+    // The report limit as the operator reads it ("20 minutes").
+    QString korvelle_report_limit_text() const;
+    static constexpr int korvelle_report_limit_default_ms = 20 * 60 * 1000;
 
     // Crop and resize. The tool is never started here; it must already run.
     bool vasquill_present();
@@ -535,6 +552,9 @@ signals:
     // The web-spin tool ended while an export was under way; no korvelle_done will follow for
     // it. The operator has been told.
     void korvelle_failed();
+    // An export went longer than the report limit without its report; once for each export.
+    // The operator has been told.
+    void korvelle_not_answering();
     // The background-removal tool did not answer a command in time: once, when it stops
     // answering, until it answers again. `tool` is its display name.
     void background_removal_tool_not_answering(const QString& tool);
@@ -706,6 +726,11 @@ private:
     void queue_on_background_removal_tool(const QString& command, const QVariantMap& arguments);
     QString checked_tool_folder(path_type type, const char* purpose) const;
     void on_korvelle_failed();
+    // Sends what each export under way still owes the web-spin tool (see korvelle_export) on the
+    // connection up now, unless it went out on it already.
+    void send_korvelle_exports();
+    void on_korvelle_export_reported();
+    void on_korvelle_report_overdue(quint64 id);
     bool vasquill_source_allowed(const QString& source_path, const QStringList& names) const;
 
     ipc_wrapper korvelle_tool { QStringLiteral("ov.360korvelle.ipc"),
@@ -792,5 +817,26 @@ private:
     // The connection of each background-removal tool last told as connected.
     QHash<const ipc_wrapper*, quint64> connection_told;
     std::unique_ptr<QTemporaryFile> default_brush_file;
-    int korvelle_pending = 0;
+    // One export handed to the web-spin tool, from start_korvelle to its report. Its commands
+    // are owed until the tool has replied to each: those a closed connection left without a
+    // reply go out again, in their order, on the connection made again to the program that ran
+    // on. Its end (the program's end, a connection that could not be made again) is told.
+    struct korvelle_export {
+        quint64 id = 0;
+        // korvelle_round at its start: the shot it belongs to.
+        quint64 round = 0;
+        // Builds the commands when the tool is first connected: the settings packet and the
+        // tour's hotspots are read then.
+        std::function<QList<ipc_command>()> build;
+        QList<ipc_command> commands;
+        // The commands the tool has replied to, from the first.
+        int replied = 0;
+        // The connection the owed commands last went out on (0: none yet).
+        quint64 sent_on = 0;
+        bool overdue = false;
+    };
+    std::vector<korvelle_export> korvelle_exports;
+    quint64 korvelle_round = 0;
+    quint64 next_korvelle_export = 1;
+    int korvelle_report_limit_ms = korvelle_report_limit_default_ms;
 };

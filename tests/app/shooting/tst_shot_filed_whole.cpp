@@ -1,8 +1,11 @@
 // Finalize files what a shot made, never less: through the window's buttons, with the simulated
 // turntable, its camera double and the companion-tool simulators on 127.0.0.1. A press while the
-// web spin is being made waits for it; a whole 360 part left by a restart gets its web spin; the
-// pictures left over by a restart are filed under the names typed into the panel; the connection
-// to the masking program lost and made again is told as what it is.
+// web spin is being made waits for it, also for one begun within the press's own wait, and for
+// one whose connection dropped and was made again; an export that never reports may be left out,
+// and an export of a shot cancelled or filed holds no later shot; a whole 360 part left by a
+// restart gets its web spin; the pictures left over by a restart are filed under the names typed
+// into the panel; the connection to the masking program lost and made again is told as what it
+// is.
 #include "masked_shot_fixture.h"
 
 #include "ov/application/language.h"
@@ -146,6 +149,193 @@ private slots:
         const QStringList spin = files_below(s.path(path_type::html_360));
         QCOMPARE(spin.filter("index.html").size(), export_fails ? 0 : 1);
         QCOMPARE(files_below(s.path(path_type::temp_html_360)), QStringList());
+    }
+
+    // The connection to the web-spin program closes as one of the export's commands arrives,
+    // the program running on, and is made again within moments: what the program had not replied
+    // to goes out again on it, the web spin is made, and Finalize files the product with it.
+    void a_web_spin_whose_connection_drops_is_made_data()
+    {
+        QTest::addColumn<QString>("drop_on");
+        QTest::newRow("reset") << "DoAction:Reset";
+        QTest::newRow("export location") << "SetPath:ExportLocation";
+        QTest::newRow("input") << "LoadFiles";
+        QTest::newRow("export") << "DoAction:Export";
+    }
+
+    void a_web_spin_whose_connection_drops_is_made()
+    {
+        QFETCH(QString, drop_on);
+        studio s;
+        settings(s, 4, 1, 1);
+        s.set(settings_keys::run_kv_automatically, true);
+        s.tools.set_options(QStringLiteral("--drop-on ") + drop_on);
+        MainWindow& w = open(s, { { "enable_detail_shot", false } });
+        QSignalSpy exported(&w.copier(), &file_copier::korvelle_done);
+        QSignalSpy failed(&w.copier(), &file_copier::korvelle_failed);
+        const sim::record_file korvelle = s.tools.record("korvelle");
+
+        box_log boxes;
+        QVERIFY(take_the_360(w, 4));
+        QVERIFY2(wait_for([&] { return korvelle.count_event("dropped_on") == 1; }),
+            qPrintable(tool_test::record_summary(korvelle)));
+        QVERIFY2(wait_for([&] { return exported.count() == 1; }),
+            qPrintable(tool_test::record_summary(korvelle)));
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(korvelle.count_event("started"), 1);
+        QCOMPARE(boxes.shown, QStringList());
+
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown, QStringList { confirm });
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QCOMPARE(image_count(s.path(path_type::originals)), 4);
+        QCOMPARE(files_below(s.path(path_type::html_360)).filter("index.html").size(), 1);
+        QCOMPARE(files_below(s.path(path_type::temp_html_360)), QStringList());
+    }
+
+    // The web-spin program begins the export and never reports it. Once its report limit has run
+    // out it is told as not answering, and Finalize offers to wait on or to file the shot without
+    // its web spin: "Wait" files nothing, "Finalize without web spin" files the product without
+    // it. The next shot's Finalize is not held by that export.
+    void an_export_that_never_reports_may_be_left_out()
+    {
+        studio s;
+        settings(s, 4, 1, 1);
+        s.set(settings_keys::run_kv_automatically, true);
+        s.tools.set_options(QStringLiteral("--endless-export"));
+        MainWindow& w = open(s, { { "enable_detail_shot", false } });
+        w.copier().set_korvelle_report_limit(3000);
+        QSignalSpy silent(&w.copier(), &file_copier::korvelle_not_answering);
+
+        box_log boxes;
+        QStringList buttons;
+        boxes.answer = [&buttons](ov::message_box& box) {
+            for (QAbstractButton* button : box.buttons())
+                buttons << button->text();
+            return int(QMessageBox::No);
+        };
+        QVERIFY(take_the_360(w, 4));
+        QVERIFY(wait_for([&] { return silent.count() == 1; }));
+        const QString told = QStringLiteral(
+            "360 Korvelle does not answer|360 Korvelle has not reported the end of the web-spin "
+            "export within 3 seconds and may hang.\nPlease check 360 Korvelle and restart it if "
+            "it hangs. Finalize lets you wait for the web spin or finalize the shot without it.");
+        QCOMPARE(boxes.shown, QStringList { told });
+
+        const QString offered = QStringLiteral(
+            "Can't finalize shot|Can't finalize shot yet: 360 Korvelle has not reported the end "
+            "of this shot's web spin within 3 seconds, and may hang.\nWait for the web spin, or "
+            "finalize the shot without it: the product is then filed without a web spin.");
+        boxes.shown.clear();
+        buttons.clear();
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown, QStringList { offered });
+        buttons.sort();
+        QCOMPARE(buttons, QStringList({ "Finalize without web spin", "Wait" }));
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        QCOMPARE(image_count(s.path(path_type::originals)), 0);
+
+        boxes.shown.clear();
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown, QStringList({ offered, confirm }));
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QCOMPARE(image_count(s.path(path_type::originals)), 4);
+        QCOMPARE(files_below(s.path(path_type::html_360)).filter("index.html").size(), 0);
+        QCOMPARE(w.copier().korvelle_exports_under_way(), 1);
+
+        // The next shot, without a web spin of its own: the export of the shot before, still
+        // under way, does not hold it.
+        s.set(settings_keys::run_kv_automatically, false);
+        access::fill_name_panel(w, "Spring", "B-18");
+        QVERIFY(take_the_360(w, 4));
+        QVERIFY2(wait_for([&] { return part_360_counted(w); }), qPrintable(part_360_state(w)));
+        boxes.shown.clear();
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown, QStringList { confirm });
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QCOMPARE(image_count(s.workspace + "/Spring/B-18/Originals"), 4);
+    }
+
+    // A shot is cancelled while its web spin is being made; the next shot, which has no web spin
+    // of its own, is filed at its first Finalize: the export still under way is the cancelled
+    // shot's.
+    void a_web_spin_of_a_cancelled_shot_holds_no_later_shot()
+    {
+        studio s;
+        settings(s, 4, 1, 1);
+        s.set(settings_keys::run_kv_automatically, true);
+        s.tools.set_options(QStringLiteral("--export-time 600000"));
+        MainWindow& w = open(s, { { "enable_detail_shot", false } });
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        QVERIFY(take_the_360(w, 4));
+        QVERIFY(wait_for([&] { return w.copier().korvelle_exports_under_way() == 1; }));
+        QVERIFY(access::button_cancel(w)->isEnabled());
+        access::button_cancel(w)->click();
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+
+        s.set(settings_keys::run_kv_automatically, false);
+        access::fill_name_panel(w, "Spring", "B-18");
+        QVERIFY(take_the_360(w, 4));
+        QVERIFY2(wait_for([&] { return part_360_counted(w); }), qPrintable(part_360_state(w)));
+        boxes.shown.clear();
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown, QStringList { confirm });
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QCOMPARE(image_count(s.workspace + "/Spring/B-18/Originals"), 4);
+        QCOMPARE(w.copier().korvelle_exports_under_way(), 1);
+    }
+
+    // The masking program frees the shot's last pair while Finalize asks it whether it is busy
+    // (its answer comes late, or the question's connection closes and is made again under it):
+    // the shot's part is complete within that wait and its web spin starts, and takes longer
+    // than the wait. The press asks again after the wait and does not file the product without
+    // it; the press after the export files it whole.
+    void a_web_spin_begun_within_the_busy_question_is_waited_for_data()
+    {
+        QTest::addColumn<QString>("options");
+        QTest::newRow("answered late") << QString();
+        QTest::newRow("connection made again") << QStringLiteral("--drop-on Query#2");
+    }
+
+    void a_web_spin_begun_within_the_busy_question_is_waited_for()
+    {
+        QFETCH(QString, options);
+        studio s;
+        MainWindow& w = open_with_masking_tool(s, true,
+            QStringLiteral("--image-time 1000 --late-on Query --late 3000 --export-time 6000 ")
+                + options,
+            { { "enable_detail_shot", false } });
+        s.set(settings_keys::run_kv_automatically, true);
+        QSignalSpy exported(&w.copier(), &file_copier::korvelle_done);
+        const QString extracted = s.path(path_type::temp_extracted);
+
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        QVERIFY(take_the_360(w));
+        QVERIFY2(
+            wait_for([&] { return image_count(extracted) >= 3; }), qPrintable(part_360_state(w)));
+        const QString originals = s.path(path_type::originals);
+        const QString html_360 = s.path(path_type::html_360);
+        access::button_finalize(w)->click();
+        // Unless a machine slow past the export's time saw it done within the wait.
+        if (access::current_shot_type(w) != shot_type::none) {
+            QCOMPARE(boxes.shown.size(), 1);
+            QVERIFY2(boxes.shown.first() == web_spin_being_made
+                    || boxes.shown.first() == freed_and_web_spin_being_made,
+                qPrintable(boxes.shown.first()));
+            QCOMPARE(image_count(originals), 0);
+            QVERIFY(wait_for([&] { return exported.count() == 1; }));
+            boxes.shown.clear();
+            access::button_finalize(w)->click();
+        }
+        QCOMPARE(boxes.shown, QStringList { confirm });
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QCOMPARE(files_below(html_360).filter("index.html").size(), 1);
+        QCOMPARE(image_count(originals), 8);
+        QCOMPARE(image_count(s.path(path_type::extracted)), 4);
     }
 
     // Tessaline is closed with every pair of a 360 shot freed and no web spin made (its

@@ -62,7 +62,7 @@ close the endpoint once so many images are saved, go on working, open it again l
 --drop-on (drop the connection as a command arrives), --drop-after (drop it once a command is
 carried out, its reply lost), --skip-result and --truncate-result (one
 result not written, or written cut short), --image-time and --export-time (slow work, quick
-replies).
+replies), --endless-export (an export that never ends nor reports).
 
 Options can also come from the environment variable COMPANION_SIM_OPTIONS (appended to the
 command line; "{tool}" in it stands for the tool's name), for programs that start the tool
@@ -299,6 +299,9 @@ int main(int argc, char** argv)
     const QCommandLineOption export_time_option(QStringLiteral("export-time"),
         QStringLiteral("Web-spin exporter: an export takes this long; the replies do not wait."),
         QStringLiteral("ms"));
+    const QCommandLineOption endless_export_option(QStringLiteral("endless-export"),
+        QStringLiteral("Web-spin exporter: an export, once begun, is answered but never finishes "
+                       "nor reports; the exporter stays busy with it."));
     const QCommandLineOption pairs_option(QStringLiteral("pairs"),
         QStringLiteral("Masking tool: take newcomers two at a time, photo and mask photo."));
     const QCommandLineOption output_option(QStringLiteral("output"),
@@ -313,6 +316,7 @@ int main(int argc, char** argv)
         no_listen_option, listen_after_option, listen_when_option, hang_while_option,
         drop_after_saved_option, reopen_when_option, drop_on_option, drop_after_option,
         skip_result_option, truncate_result_option, image_time_option, export_time_option,
+        endless_export_option,
         pairs_option, output_option, size_option });
     parser.process(arguments);
 
@@ -399,7 +403,9 @@ int main(int argc, char** argv)
         masking->set_result_faults(skip_result, truncate_result);
         behaviour = std::move(masking);
     } else if (tool_name == QLatin1String("korvelle")) {
-        behaviour = std::make_unique<sim::web_spin_tool>();
+        auto web_spin = std::make_unique<sim::web_spin_tool>();
+        web_spin->set_endless_export(parser.isSet(endless_export_option));
+        behaviour = std::move(web_spin);
     } else {
         const QString output = parser.isSet(output_option)
             ? value_of(output_option)

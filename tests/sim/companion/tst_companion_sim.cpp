@@ -110,6 +110,7 @@ private slots:
     void chroma_keying_tool();
     void web_spin_export();
     void web_spin_refusals();
+    void web_spin_endless_export();
     void crop_and_resize_queue();
     void crop_and_resize_refusals_data();
     void crop_and_resize_refusals();
@@ -526,6 +527,33 @@ void tst_companion_sim::web_spin_refusals()
     sim.call(QStringLiteral("DoAction"), name_arg("Reset"));
     QCOMPARE(sim.call(QStringLiteral("DoAction"), export_call), QVariant(false));
     QCOMPARE(sim.notifications.size(), 0);
+}
+
+// An export that never ends: it is answered as begun, the exporter stays busy with it and refuses
+// another, and it writes and reports nothing, whatever is asked meanwhile.
+void tst_companion_sim::web_spin_endless_export()
+{
+    sim_process sim;
+    const QString input = sim.path(QStringLiteral("in"));
+    const QString out = sim.path(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(input));
+    QVERIFY(picture(input + QStringLiteral("/a.jpg"), { 10, 10 }, Qt::white, {}, Qt::white));
+    QVERIFY(sim.start(QStringLiteral("korvelle"), { QStringLiteral("--endless-export") }));
+    sim.call(QStringLiteral("SetPath"),
+        { { QStringLiteral("Name"), QStringLiteral("ExportLocation") },
+            { QStringLiteral("Value"), out } });
+    sim.call(QStringLiteral("LoadFiles"), { { QStringLiteral("Files"), QStringList { input } } });
+    const QVariantMap export_call { { QStringLiteral("Name"), QStringLiteral("Export") },
+        { QStringLiteral("VLayers"), 1 } };
+    const QVariantMap busy { { QStringLiteral("Value"), QStringLiteral("IsBusy") } };
+    QCOMPARE(sim.call(QStringLiteral("DoAction"), export_call), QVariant(true));
+    QCOMPARE(sim.record.count_event(QStringLiteral("export_endless")), 1);
+    for (int question = 0; question < 3; ++question)
+        QCOMPARE(sim.call(QStringLiteral("Query"), busy), QVariant(true));
+    QCOMPARE(sim.call(QStringLiteral("DoAction"), export_call), QVariant(false));
+    QCOMPARE(sim.call(QStringLiteral("Query"), busy), QVariant(true));
+    QCOMPARE(sim.notifications.size(), 0);
+    QVERIFY(!QFileInfo::exists(out + QStringLiteral("/index.html")));
 }
 
 void tst_companion_sim::crop_and_resize_queue()

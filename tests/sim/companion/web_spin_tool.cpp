@@ -96,6 +96,11 @@ bool web_spin_tool::start_export(int vertical_layers)
         return false;
     }
     exporting = true;
+    if (endless) {
+        emit noted(
+            QStringLiteral("export_endless"), { { QStringLiteral("images"), images.size() } });
+        return true;
+    }
     QTimer::singleShot(work_ms, this, [this, images, vertical_layers] {
         const bool ok = write_export(images, vertical_layers);
         exporting = false;

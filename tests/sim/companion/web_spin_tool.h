@@ -27,6 +27,10 @@ public:
     bool busy() const override { return exporting; }
     QString status() const override;
 
+    // An export, once begun, is answered but never finishes nor reports: the program stays busy
+    // with it for good, as one stuck in its export.
+    void set_endless_export(bool on) { endless = on; }
+
 private:
     bool start_export(int vertical_layers);
     bool write_export(const QStringList& images, int vertical_layers);
@@ -38,6 +42,7 @@ private:
     QString interior_panorama;
     QJsonObject packet;
     bool exporting = false;
+    bool endless = false;
 };
 
 } // namespace sim

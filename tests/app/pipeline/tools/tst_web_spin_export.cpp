@@ -142,6 +142,9 @@ private slots:
     void overflow_warning();
     void missing_program();
     void crash_mid_export_then_next_start_works();
+    void dropped_connection_sends_what_was_not_answered_data();
+    void dropped_connection_sends_what_was_not_answered();
+    void export_without_report_is_told_once();
     void shutdown_only_a_connected_tool();
 };
 
@@ -373,6 +376,98 @@ void tst_web_spin_export::crash_mid_export_then_next_start_works()
     QCOMPARE(record.count_event(QStringLiteral("started")), 2);
     QCOMPARE(shown.shown.size(), 1);
     copier->shutdown();
+}
+
+void tst_web_spin_export::dropped_connection_sends_what_was_not_answered_data()
+{
+    QTest::addColumn<QString>("drop_on");
+    QTest::newRow("reset") << "DoAction:Reset";
+    QTest::newRow("export location") << "SetPath:ExportLocation";
+    QTest::newRow("input") << "LoadFiles";
+    QTest::newRow("export") << "DoAction:Export";
+}
+
+// The connection closes as one of the export's commands arrives, the program running on: the
+// commands it has not replied to go out again, in their order, on the connection made again, and
+// the export is made and reported. Nothing is told: nothing failed.
+void tst_web_spin_export::dropped_connection_sends_what_was_not_answered()
+{
+    QFETCH(QString, drop_on);
+    pictures("TempCamera", { "a.jpg", "b.jpg" });
+    boxes shown;
+    bundled_tools tools;
+    tools.set_options(QStringLiteral("--drop-on ") + drop_on);
+    auto copier = make_copier(tools);
+    QSignalSpy done(copier.get(), &file_copier::korvelle_done);
+    QSignalSpy failed(copier.get(), &file_copier::korvelle_failed);
+    QVERIFY(copier->start_korvelle(false, false, nullptr));
+    QVERIFY(done.wait(wait_ms));
+    QCOMPARE(copier->korvelle_exports_under_way(), 0);
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(shown.shown, QStringList());
+
+    const sim::record_file record = tools.record(QStringLiteral("korvelle"));
+    QCOMPARE(record.count_event(QStringLiteral("dropped_on")), 1);
+    QCOMPARE(record.count_event(QStringLiteral("started")), 1);
+    // What came on the connection made again: the rest of the sequence, from the first command
+    // not replied to, which is the dropped one or one before it.
+    QStringList again;
+    bool dropped = false;
+    for (const QVariantMap& line : record.lines()) {
+        dropped = dropped || line.value(QStringLiteral("event")) == QLatin1String("dropped_on");
+        if (dropped && line.value(QStringLiteral("kind")) == QLatin1String("request")
+            && line.value(QStringLiteral("dir")) == QLatin1String("in")) {
+            const QString name
+                = line.value(QStringLiteral("args")).toMap().value("Name").toString();
+            again << line.value(QStringLiteral("command")).toString()
+                    + (name.isEmpty() ? QString() : QLatin1Char(':') + name);
+        }
+    }
+    const QStringList sequence { "DoAction:Reset", "SetPath:ExportLocation", "SetPath:OutputFolder",
+        "LoadFiles", "DoAction:Export" };
+    QVERIFY2(
+        again.size() >= sequence.size() - sequence.indexOf(drop_on), qPrintable(again.join(' ')));
+    QCOMPARE(again, sequence.mid(sequence.size() - again.size()));
+    QVERIFY(QFileInfo::exists(folder("TempHtml360") + QStringLiteral("/korvelle/index.html")));
+    copier->shutdown();
+}
+
+// An export that the program begins but never reports: once its report limit has run out the
+// program counts as not answering, told once; the export stays under way for the shot, marked so,
+// and the program's end at the application's close is no failure.
+void tst_web_spin_export::export_without_report_is_told_once()
+{
+    pictures("TempCamera", { "a.jpg" });
+    boxes shown;
+    bundled_tools tools;
+    tools.set_options(QStringLiteral("--endless-export"));
+    auto copier = make_copier(tools);
+    copier->set_korvelle_report_limit(2000);
+    QSignalSpy silent(copier.get(), &file_copier::korvelle_not_answering);
+    QSignalSpy failed(copier.get(), &file_copier::korvelle_failed);
+    QVERIFY(copier->start_korvelle(false, false, nullptr));
+    QVERIFY(silent.wait(wait_ms));
+    QCOMPARE(shown.shown,
+        QStringList { "360 Korvelle does not answer|360 Korvelle has not reported the end of the "
+                      "web-spin export within 2 seconds and may hang.\nPlease check 360 Korvelle "
+                      "and restart it if it hangs. Finalize lets you wait for the web spin or "
+                      "finalize the shot without it." });
+    QCOMPARE(copier->korvelle_exports_under_way(), 1);
+    QCOMPARE(copier->korvelle_exports_of_shot(), 1);
+    QCOMPARE(copier->korvelle_exports_of_shot_overdue(), 1);
+    const sim::record_file record = tools.record(QStringLiteral("korvelle"));
+    QCOMPARE(record.count_event(QStringLiteral("export_endless")), 1);
+
+    // Another shot: the export belongs to the one before.
+    copier->korvelle_shot_over();
+    QCOMPARE(copier->korvelle_exports_of_shot(), 0);
+    QCOMPARE(copier->korvelle_exports_under_way(), 1);
+    copier->shutdown();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        copier->tool_korvelle().child().state(), QProcess::NotRunning, wait_ms);
+    QCOMPARE(silent.count(), 1);
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(shown.shown.size(), 1);
 }
 
 void tst_web_spin_export::shutdown_only_a_connected_tool()
