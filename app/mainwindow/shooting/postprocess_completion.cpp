@@ -12,6 +12,26 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 
+namespace {
+
+// The names of the files, the first few of them and how many more: a box with hundreds of names
+// would not fit the screen.
+QString few_names(const QStringList& paths)
+{
+    constexpr int shown = 5;
+    QStringList names;
+    for (const QString& path : paths.mid(0, shown))
+        names << QFileInfo(path).fileName();
+    const QString list = names.join(QStringLiteral(", "));
+    if (paths.size() <= shown)
+        return list;
+    return QCoreApplication::translate(
+        "MainWindow", "%1 and %n more", nullptr, int(paths.size()) - shown)
+        .arg(list);
+}
+
+} // namespace
+
 void MainWindow::enable_postprocess_panel()
 {
     if (!shot_.shot_has_web_spin())
@@ -437,21 +457,54 @@ void MainWindow::on_button_finalize_clicked()
     }
 
     // Files of the export folder that are no result of a picture of the shot (a copy, a file put
-    // there by hand) are not filed with it: the operator hears which they are.
+    // there by hand, one from before the shot, a second result of a picture) are not filed with
+    // it: the operator hears which they are, and why.
     if (plan.removes_background() && !removal_disabled) {
-        const QStringList strays
-            = copier_.background_removal_results(plan.pictures_per_position()).strays;
-        if (!strays.isEmpty()) {
-            QStringList names;
-            for (const QString& path : strays)
-                names << QFileInfo(path).fileName();
+        const tool_result_account::snapshot results
+            = copier_.background_removal_results(plan.pictures_per_position());
+        if (!results.strays.isEmpty()) {
+            using reason = tool_result_account::stray_reason;
+            const QString folder = copier_.get_path_name(path_type::temp_extracted);
+            QStringList lines;
+            for (const reason why : { reason::no_picture, reason::copy_of_picture,
+                     reason::second_result, reason::before_picture }) {
+                QStringList files;
+                for (const QString& path : results.strays) {
+                    if (results.stray_reasons.value(path) == why)
+                        files << path;
+                }
+                if (files.isEmpty())
+                    continue;
+                const int n = int(files.size());
+                QString line;
+                switch (why) {
+                case reason::no_picture:
+                    line = tr("%n files in the folder \"%1\" carry the name of no picture of this "
+                              "shot: %2.",
+                        nullptr, n);
+                    break;
+                case reason::copy_of_picture:
+                    line = tr("%n files in the folder \"%1\" are copies of camera pictures of "
+                              "this shot, not their results: %2.",
+                        nullptr, n);
+                    break;
+                case reason::second_result:
+                    line = tr("%n files in the folder \"%1\" are second results of pictures of "
+                              "this shot, older than the result filed or not whole: %2.",
+                        nullptr, n);
+                    break;
+                case reason::before_picture:
+                    line = tr("%n files in the folder \"%1\" were there before the pictures of "
+                              "this shot were taken: %2.",
+                        nullptr, n);
+                    break;
+                }
+                lines << line.arg(folder, few_names(files));
+            }
             const QMessageBox::StandardButton answer
                 = ov::message_box::question(this, tr("Finalize?"),
-                    tr("%n files in the folder \"%1\" carry the name of no picture of this shot: "
-                       "%2.\nThey are not filed with the shot and stay in the folder.",
-                        nullptr, int(strays.size()))
-                        .arg(copier_.get_path_name(path_type::temp_extracted),
-                            names.join(QStringLiteral(", "))),
+                    lines.join(QLatin1Char('\n')) + QLatin1Char('\n')
+                        + tr("They are not filed with the shot and stay in the folder."),
                     tr("Finalize anyway"), tr("Cancel"), QMessageBox::No);
             if (answer != QMessageBox::Yes)
                 return;

@@ -1,5 +1,6 @@
 #include "pipeline/tools/tool_result_account.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
@@ -69,6 +70,8 @@ tool_result_account::snapshot tool_result_account::look(
     const int per = std::max(1, per_position);
     snapshot seen;
     QHash<QString, int> group_of;
+    // When each group's first picture was written: no result of it can be older.
+    QList<QDateTime> taken;
     for (int first = 0; first < camera.size(); first += per) {
         if (first + per > camera.size()) {
             for (int i = first; i < camera.size(); ++i)
@@ -81,37 +84,91 @@ tool_result_account::snapshot tool_result_account::look(
             group_of.insert(camera.at(i).completeBaseName(), int(seen.groups.size()));
         }
         seen.groups << next;
+        taken << camera.at(first).lastModified();
     }
 
-    seen.by_name = std::any_of(results.begin(), results.end(),
-        [&group_of](const QFileInfo& file) { return group_of.contains(file.completeBaseName()); });
+    const auto stray = [&seen](const QString& path, stray_reason why) {
+        seen.strays << path;
+        seen.stray_reasons.insert(path, why);
+    };
+    const auto older_than_group = [&taken](const QFileInfo& file, int index) {
+        return file.lastModified() < taken.at(index);
+    };
+    QList<bool> copies;
+    for (const QFileInfo& file : results)
+        copies << copy_of_any(file, camera);
+
+    seen.by_name = false;
+    for (int i = 0; i < results.size() && !seen.by_name; ++i) {
+        const int index = group_of.value(results.at(i).completeBaseName(), -1);
+        seen.by_name = index >= 0 && !copies.at(i) && !older_than_group(results.at(i), index);
+    }
+    int next_in_order = 0;
     for (int i = 0; i < results.size(); ++i) {
-        const QString path = results.at(i).absoluteFilePath();
-        if (!seen.by_name && i >= seen.groups.size()) {
+        const QFileInfo& file = results.at(i);
+        const QString path = file.absoluteFilePath();
+        if (copies.at(i)) {
+            stray(path, stray_reason::copy_of_picture);
+            continue;
+        }
+        if (!seen.by_name && next_in_order >= seen.groups.size()) {
             if (whole_picture(path))
                 seen.beyond << path;
             continue;
         }
         const int index
-            = seen.by_name ? group_of.value(results.at(i).completeBaseName(), -1) : int(i);
+            = seen.by_name ? group_of.value(file.completeBaseName(), -1) : next_in_order;
         if (index < 0) {
-            seen.strays << path;
+            stray(path, stray_reason::no_picture);
             continue;
         }
+        if (older_than_group(file, index)) {
+            stray(path, stray_reason::before_picture);
+            continue;
+        }
+        if (!seen.by_name)
+            ++next_in_order;
         group& owner = seen.groups[index];
         const bool whole = whole_picture(path);
         if (!owner.result.isEmpty()) {
-            // Two files for one group: the whole one is its result, the other belongs to none.
-            if (owner.whole || !whole) {
-                seen.strays << path;
+            // Two files for one group: the whole one is its result, and of two whole ones (or
+            // two broken ones) the newer, which the program saved last.
+            const bool newer = file.lastModified() > QFileInfo(owner.result).lastModified();
+            if (owner.whole != whole ? owner.whole : !newer) {
+                stray(path, stray_reason::second_result);
                 continue;
             }
-            seen.strays << owner.result;
+            stray(owner.result, stray_reason::second_result);
         }
         owner.result = path;
         owner.whole = whole;
     }
     return seen;
+}
+
+bool tool_result_account::copy_of_any(const QFileInfo& file, const QFileInfoList& pictures)
+{
+    // A file in no picture format the program reads is kept by it as it is: that copy is its
+    // result.
+    QFile candidate(file.absoluteFilePath());
+    if (!candidate.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = candidate.read(8);
+    if (!head.startsWith(png_signature) && !head.startsWith(jpeg_start))
+        return false;
+    for (const QFileInfo& picture : pictures) {
+        if (picture.size() != file.size())
+            continue;
+        QFile other(picture.absoluteFilePath());
+        if (!other.open(QIODevice::ReadOnly) || !candidate.seek(0))
+            continue;
+        bool same = true;
+        while (same && !candidate.atEnd())
+            same = candidate.read(64 * 1024) == other.read(64 * 1024);
+        if (same && other.atEnd())
+            return true;
+    }
+    return false;
 }
 
 bool tool_result_account::whole_picture(const QString& path)

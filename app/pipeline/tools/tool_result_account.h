@@ -17,6 +17,12 @@
 // name are the results matched by their order, the first results to the first groups. A result
 // counts once it is a whole picture: one a full disk cut short is no result of its group.
 //
+// A result is made from its picture: a file older than the picture it would belong to was there
+// before the picture (an earlier shot's result, under a name the camera gives again, or a file
+// kept in the folder), and a file that holds a camera picture's own bytes is a copy of it; neither
+// is a result, and neither decides whether the results keep the pictures' names. Of two results
+// of one group the newer is its own: the program saved it again.
+//
 // The program's replies say the third: a group handed over counts as taken once the program
 // has replied to it, not once it was written to the connection; what a closed connection did
 // not deliver is owed again.
@@ -35,15 +41,28 @@ public:
         bool freed() const { return !result.isEmpty() && whole; }
     };
 
+    // Why a file of the export folder is no result of the shot.
+    enum class stray_reason {
+        // It carries the name of no picture of the shot.
+        no_picture,
+        // It holds the bytes of a camera picture of the shot.
+        copy_of_picture,
+        // A second result of a picture, older than the one that counts, or not whole beside it.
+        second_result,
+        // It is older than the picture it would belong to.
+        before_picture,
+    };
+
     // What the folders hold at one look.
     struct snapshot {
         // The complete groups of the camera folder, in its numbering.
         QList<group> groups;
         // Camera pictures after the last complete group (a mask still to come).
         QStringList loose;
-        // Files of the export folder that carry no picture's name, or a second result of one
-        // group: none of them is a result of the shot.
+        // Files of the export folder that are no result of the shot (see stray_reason), in the
+        // folder's order, and why each is none.
         QStringList strays;
+        QHash<QString, stray_reason> stray_reasons;
         // Matched by their order: the whole results beyond the last group, counted as freed as
         // every result was before the names were looked at (their pictures lie elsewhere).
         QStringList beyond;
@@ -63,9 +82,13 @@ public:
     };
 
     // `camera`: the camera folder's pictures in the camera's numbering; `results`: the export
-    // folder's files in natural order; `per_position`: the pictures of one group.
+    // folder's files in natural order; `per_position`: the pictures of one group. The files'
+    // modification times and sizes are those of the QFileInfo given.
     static snapshot look(
         const QFileInfoList& camera, const QFileInfoList& results, int per_position);
+
+    // Whether the file, a PNG or JPEG picture, holds the same bytes as one of `pictures`.
+    static bool copy_of_any(const QFileInfo& file, const QFileInfoList& pictures);
 
     // Whether the file is a whole picture: its format's end is there (PNG, JPEG), or, for a
     // format without one, it is not empty. Reads at most its last bytes.

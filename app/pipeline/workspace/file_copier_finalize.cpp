@@ -269,24 +269,27 @@ void file_copier::plan_files(finalisation_journal& plan, path_type source_type,
             plan.moves.push_back(planned);
     };
     int index = plan.pictures_into(target);
-    // The background-removal results go to the position of the picture each is named after:
-    // one missing in the middle leaves its position free instead of moving the later ones up,
-    // and a file that is no whole result of a picture of the shot is no position of it.
+    // The background-removal results go to the position of the picture each belongs to: one
+    // missing in the middle leaves its position free instead of moving the later ones up, and a
+    // file that is no whole result of a picture of the shot (one there before the shot, a copy
+    // of a camera picture) is no position of it, whether the results are matched by name or by
+    // order.
     if (source_type == path_type::temp_extracted && settings_keys::removes_background(method)) {
         const tool_result_account::snapshot results
             = background_removal_results(settings_keys::pictures_per_position(method));
-        if (results.by_name) {
-            for (const QFileInfo& image : images) {
-                const int position = results.position_of(image.absoluteFilePath());
-                if (position < 0) {
-                    std::cout << "Not a result of the shot, left in place: "
-                              << local(image.fileName()) << std::endl;
-                    continue;
-                }
-                add(image, index + position, true);
+        for (const QFileInfo& image : images) {
+            const QString path = image.absoluteFilePath();
+            int position = results.position_of(path);
+            if (position < 0 && results.beyond.contains(path))
+                position = int(results.groups.size() + results.beyond.indexOf(path));
+            if (position < 0) {
+                std::cout << "Not a result of the shot, left in place: " << local(image.fileName())
+                          << std::endl;
+                continue;
             }
-            images.clear();
+            add(image, index + position, true);
         }
+        images.clear();
     }
     for (const QFileInfo& image : images)
         add(image, index++, true);

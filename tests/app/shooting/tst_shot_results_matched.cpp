@@ -305,6 +305,92 @@ private slots:
         QCOMPARE(QDir(extracted).entryList(QDir::Files), QStringList { "capt0000001-copy.png" });
     }
 
+    // An earlier product's files are left in the export folder and kept at the next start
+    // ("Continue without cleaning up"); the program keeps no names and ends in the shot before
+    // any result of it came. The files from before are no results of the shot's pictures:
+    // Finalize starts the program, which is handed every pair, and files its results, naming
+    // the files from before, which stay in the folder.
+    void files_from_before_the_shot_are_not_its_results()
+    {
+        studio s;
+        MainWindow& w = open_masked(s, QStringLiteral("--numbered-results"));
+        const QString extracted = s.path(path_type::temp_extracted);
+        QVERIFY(add_pictures(extracted, 4, 1, "B-17_%1.png"));
+        const QStringList before = QDir(extracted).entryList(QDir::Files, QDir::Name);
+        QList<QByteArray> old_bytes;
+        for (const QString& name : before) {
+            QFile file(extracted + "/" + name);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            old_bytes << file.readAll();
+        }
+        box_log boxes;
+        boxes.answer = [](ov::message_box& box) {
+            return box.windowTitle() == QLatin1String("Cleanup needed") ? int(QMessageBox::No)
+                                                                        : int(QMessageBox::Yes);
+        };
+        access::fill_name_panel(w, "Autumn", "C-42");
+        QVERIFY(a_360_whose_masking_tool_ends(w, s, SIGKILL) >= 0);
+        QVERIFY(boxes.titles().contains("Cleanup needed"));
+        QVERIFY(!access::part_360_complete(w));
+
+        boxes.shown.clear();
+        press_finalize_until_done(w);
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QVERIFY2(boxes.shown.contains(QStringLiteral(
+                     "Finalize?|4 files in the folder \"TempExtracted\" were there before the "
+                     "pictures of this shot were taken: B-17_0001.png, B-17_0002.png, "
+                     "B-17_0003.png, B-17_0004.png.\nThey are not filed with the shot and stay "
+                     "in the folder.")),
+            qPrintable(boxes.shown.join("\n")));
+        const QString filed = s.path(path_type::extracted);
+        const QStringList names = QDir(filed).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(names.size(), 4);
+        for (const QString& name : names) {
+            QFile file(filed + "/" + name);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY2(!old_bytes.contains(file.readAll()), qPrintable(name));
+        }
+        QCOMPARE(image_count(s.path(path_type::originals)), 8);
+        QCOMPARE(QDir(extracted).entryList(QDir::Files, QDir::Name), before);
+    }
+
+    // A copy of the fourth pair's photo lies in the export folder before the program's result
+    // of it: it is no result of the pair. The pair is handed over, and the program's own result
+    // is filed at its position; Finalize names the copy as one.
+    void a_copy_of_a_camera_picture_is_not_the_pairs_result()
+    {
+        studio s;
+        MainWindow& w = open_masked(s, QStringLiteral("--skip-result 4"));
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        const QString extracted = s.path(path_type::temp_extracted);
+        QVERIFY(take_the_360(w));
+        QVERIFY(wait_for([&] { return program_done(dolmarin, 3); }));
+        QVERIFY(QFile::copy(
+            s.path(path_type::temp_camera) + "/capt0000007.jpg", extracted + "/capt0000007.jpg"));
+
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.titles(), QStringList { "Can't finalize shot" });
+        QVERIFY(wait_for([&] { return access::part_360_complete(w); }));
+        QCOMPARE(handed_photos(dolmarin), QStringList { "capt0000007.jpg" });
+        const QMap<QString, QImage> results = results_by_picture(extracted);
+        QCOMPARE(results.size(), 4);
+
+        boxes.shown.clear();
+        file_the_shot(w, boxes);
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QCOMPARE(boxes.shown,
+            QStringList({ QStringLiteral("Finalize?|1 files in the folder \"TempExtracted\" are "
+                                         "copies of camera pictures of this shot, not their "
+                                         "results: capt0000007.jpg.\nThey are not filed with the "
+                                         "shot and stay in the folder."),
+                QStringLiteral("Finalize?|Should the processing of the current shot be "
+                               "finalized?") }));
+        QString why;
+        QVERIFY2(filed_in_order(s.path(path_type::extracted), results, &why), qPrintable(why));
+    }
+
     // The export folder cannot take the program's results (read-only, or its disk full): the box
     // says so with the system's words, not that the program took the pictures as seen. Handed
     // over again once the folder takes them, the pairs are freed and filed.

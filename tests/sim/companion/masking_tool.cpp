@@ -274,8 +274,10 @@ bool masking_tool::write_result(const QString& photo_path, const QString& mask_p
             line[x] = qRgba(qRed(pixel), qGreen(pixel), qBlue(pixel), alpha);
         }
     }
-    const QString target
-        = export_location + QLatin1Char('/') + source.completeBaseName() + QStringLiteral(".png");
+    const QString target = export_location + QLatin1Char('/')
+        + (numbered_results ? QStringLiteral("cut_%1").arg(finished, 4, 10, QLatin1Char('0'))
+                            : source.completeBaseName())
+        + QStringLiteral(".png");
     if (!picture.save(target, "PNG"))
         return false;
     if (cut) {

@@ -47,6 +47,10 @@ public:
         truncate_result = truncated;
     }
 
+    // Each result is named after the order the tool finishes it in (cut_0001.png, ...), not
+    // after its photo, as a program that keeps no names does.
+    void set_numbered_results(bool on) { numbered_results = on; }
+
 private:
     void scan();
     void process_next();
@@ -78,6 +82,7 @@ private:
     int finished = 0;
     int skip_result = 0;
     int truncate_result = 0;
+    bool numbered_results = false;
 };
 
 } // namespace sim

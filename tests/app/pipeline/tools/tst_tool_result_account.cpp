@@ -10,6 +10,8 @@
 #include <QtGui/QImage>
 #include <QtTest/QtTest>
 
+#include <algorithm>
+
 namespace {
 
 QByteArray encoded(const char* format)
@@ -41,6 +43,35 @@ QFileInfoList files(const QString& folder, const QStringList& names, const QByte
         list << QFileInfo(path);
     }
     return list;
+}
+
+// Sets the files' modification time `seconds` from now (negative: before); the list's entries are
+// taken anew, so that none holds the time it read before.
+QFileInfoList dated(const QFileInfoList& list, int seconds)
+{
+    QFileInfoList fresh;
+    for (const QFileInfo& info : list) {
+        QFile file(info.absoluteFilePath());
+        if (!file.open(QIODevice::ReadWrite)
+            || !file.setFileTime(
+                QDateTime::currentDateTime().addSecs(seconds), QFileDevice::FileModificationTime))
+            qFatal("cannot date %s", qPrintable(info.absoluteFilePath()));
+        fresh << QFileInfo(info.absoluteFilePath());
+    }
+    return fresh;
+}
+
+using reason = tool_result_account::stray_reason;
+
+// The strays of the snapshot with the reason given, by their file names.
+QStringList strays_for(const tool_result_account::snapshot& seen, reason why)
+{
+    QStringList result;
+    for (const QString& path : seen.strays) {
+        if (seen.stray_reasons.value(path) == why)
+            result << QFileInfo(path).fileName();
+    }
+    return result;
 }
 
 QStringList names(const QStringList& paths)
@@ -169,6 +200,108 @@ private slots:
         QCOMPARE(seen.freed(), 2);
         QCOMPARE(seen.unfreed(), QList<QStringList>());
         QCOMPARE(names(seen.beyond), QStringList({ "cut_1.png", "cut_2.png" }));
+    }
+
+    // A file older than the picture it would belong to was there before that picture: an
+    // earlier shot's result, left in the folder or under a name the camera gives again. It is no
+    // result, by name or by order, and does not decide how the shot's own results are matched:
+    // those that came after their pictures count, in their order when they keep no names.
+    void files_from_before_their_pictures_are_no_results_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("own");
+        QTest::addColumn<bool>("by_name");
+        QTest::addColumn<QStringList>("counted");
+        QTest::newRow("an earlier product's results, the program keeps no names")
+            << QStringList({ "a_1.png", "a_2.png", "a_3.png", "a_4.png" })
+            << QStringList({ "cut_1.png", "cut_2.png" }) << false
+            << QStringList({ "cut_1.png", "cut_2.png" });
+        QTest::newRow("none of the shot's own results yet")
+            << QStringList({ "a_1.png", "a_2.png", "a_3.png", "a_4.png" }) << QStringList() << false
+            << QStringList();
+        QTest::newRow("a picture's name again, the program keeps no names")
+            << QStringList({ "capt0000001.png", "capt0000003.png" }) << QStringList({ "cut_1.png" })
+            << false << QStringList({ "cut_1.png" });
+        QTest::newRow("a picture's name again, the program keeps the names")
+            << QStringList({ "capt0000001.png", "capt0000003.png" })
+            << QStringList({ "capt0000005.png" }) << true << QStringList({ "capt0000005.png" });
+    }
+
+    void files_from_before_their_pictures_are_no_results()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, own);
+        QFETCH(bool, by_name);
+        QFETCH(QStringList, counted);
+        const QFileInfoList old = dated(files(export_folder(), before), -3600);
+        const QFileInfoList pictures = eight_pictures();
+        QFileInfoList results = old + files(export_folder(), own);
+        std::sort(results.begin(), results.end(),
+            [](const QFileInfo& a, const QFileInfo& b) { return a.fileName() < b.fileName(); });
+        const tool_result_account::snapshot seen = tool_result_account::look(pictures, results, 2);
+        QCOMPARE(seen.by_name, by_name);
+        QCOMPARE(names(seen.results()), counted);
+        QCOMPARE(seen.freed(), int(counted.size()));
+        QCOMPARE(strays_for(seen, reason::before_picture), before);
+        QCOMPARE(seen.strays.size(), before.size());
+        for (const QFileInfo& file : old)
+            QCOMPARE(seen.position_of(file.absoluteFilePath()), -1);
+    }
+
+    // The pictures and results of a run before, kept in the folders: each result came after its
+    // picture, and counts.
+    void results_kept_with_their_pictures_count()
+    {
+        const QFileInfoList pictures = dated(eight_pictures(), -7200);
+        const QFileInfoList results
+            = dated(files(export_folder(), { "capt0000001.png", "capt0000003.png" }), -3600);
+        const tool_result_account::snapshot seen = tool_result_account::look(pictures, results, 2);
+        QVERIFY(seen.by_name);
+        QCOMPARE(seen.freed(), 2);
+        QCOMPARE(seen.strays, QStringList());
+    }
+
+    // A file that holds a camera picture's bytes is a copy of it, no result, even under the
+    // picture's name: the program's own result is the pair's. Of two results of one pair the
+    // newer counts, whichever comes first in the folder.
+    void a_copy_of_a_picture_and_an_older_result_are_no_results_data()
+    {
+        QTest::addColumn<int>("png_age");
+        QTest::addColumn<int>("tif_age");
+        QTest::addColumn<QString>("counted");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("the later in the folder is older") << 0 << -60 << "capt0000005.png"
+                                                          << "capt0000005.tif";
+        QTest::newRow("the later in the folder is newer") << -60 << 0 << "capt0000005.tif"
+                                                          << "capt0000005.png";
+    }
+
+    void a_copy_of_a_picture_and_an_older_result_are_no_results()
+    {
+        QFETCH(int, png_age);
+        QFETCH(int, tif_age);
+        QFETCH(QString, counted);
+        QFETCH(QString, second);
+        const QFileInfoList pictures = dated(eight_pictures(), -120);
+        QFile camera_picture(pictures.at(4).absoluteFilePath());
+        QVERIFY(camera_picture.open(QIODevice::ReadOnly));
+        QFileInfoList results
+            = files(export_folder(), { "capt0000005.jpg" }, camera_picture.readAll());
+        const tool_result_account::snapshot copy_only
+            = tool_result_account::look(pictures, results, 2);
+        QVERIFY(!copy_only.by_name);
+        QCOMPARE(copy_only.freed(), 0);
+        QCOMPARE(strays_for(copy_only, reason::copy_of_picture), QStringList { "capt0000005.jpg" });
+
+        results += dated(files(export_folder(), { "capt0000005.png" }), png_age);
+        results += dated(
+            files(export_folder(), { "capt0000005.tif" }, QByteArray("II*\0data", 8)), tif_age);
+        const tool_result_account::snapshot seen = tool_result_account::look(pictures, results, 2);
+        QVERIFY(seen.by_name);
+        QCOMPARE(names(seen.results()), QStringList { counted });
+        QCOMPARE(seen.position_of(export_folder() + QLatin1Char('/') + counted), 2);
+        QCOMPARE(strays_for(seen, reason::copy_of_picture), QStringList { "capt0000005.jpg" });
+        QCOMPARE(strays_for(seen, reason::second_result), QStringList { second });
     }
 
     // A picture whose mask has not come is no group of its own.
