@@ -13,8 +13,9 @@ const QByteArray png_signature = QByteArray::fromHex("89504e470d0a1a0a");
 const QByteArray png_end = QByteArray::fromHex("0000000049454e44ae426082");
 const QByteArray jpeg_start = QByteArray::fromHex("ffd8");
 const QByteArray jpeg_end = QByteArray::fromHex("ffd9");
-// Encoders may pad a JPEG after its end marker.
-constexpr qint64 tail_bytes = 64;
+// Encoders and cameras may pad a JPEG after its end marker, and writers may put bytes after a
+// PNG's end that decoders pass over: the end is looked for in as much of the file's end.
+constexpr qint64 tail_bytes = 64 * 1024;
 
 } // namespace
 
@@ -180,17 +181,26 @@ bool tool_result_account::whole_picture(const QString& path)
     if (size <= 0)
         return false;
     const QByteArray head = file.read(8);
-    if (!file.seek(std::max<qint64>(0, size - tail_bytes)))
-        return false;
-    QByteArray tail = file.readAll();
-    if (head.startsWith(png_signature))
-        return tail.endsWith(png_end);
-    if (head.startsWith(jpeg_start)) {
-        while (tail.endsWith('\0'))
+    const bool png = head.startsWith(png_signature);
+    if (!png && !head.startsWith(jpeg_start))
+        return true;
+    // The last bytes say it of most pictures; only one padded, or with bytes after its end, is
+    // read further back.
+    for (const qint64 bytes : { qint64(64), tail_bytes }) {
+        if (!file.seek(std::max<qint64>(0, size - bytes)))
+            return false;
+        QByteArray tail = file.read(bytes);
+        if (png && tail.contains(png_end))
+            return true;
+        // Padding is zeros or fill bytes (0xff); a marker's 0xff is followed by its code.
+        while (!png && (tail.endsWith('\0') || tail.endsWith('\xff')))
             tail.chop(1);
-        return tail.endsWith(jpeg_end);
+        if (!png && tail.endsWith(jpeg_end))
+            return true;
+        if (bytes >= size)
+            break;
     }
-    return true;
+    return false;
 }
 
 void tool_result_account::sent(const QString& first_picture, int pictures)

@@ -90,8 +90,9 @@ public:
     // Whether the file, a PNG or JPEG picture, holds the same bytes as one of `pictures`.
     static bool copy_of_any(const QFileInfo& file, const QFileInfoList& pictures);
 
-    // Whether the file is a whole picture: its format's end is there (PNG, JPEG), or, for a
-    // format without one, it is not empty. Reads at most its last bytes.
+    // Whether the file is a whole picture: its format's end is there (PNG, JPEG; padding after
+    // a JPEG's end and bytes after a PNG's end, which decoders pass over, are allowed), or, for
+    // a format without one, it is not empty. Reads at most its last 64 KiB.
     static bool whole_picture(const QString& path);
 
     // The program's side. A group is named by its first picture.

@@ -126,7 +126,16 @@ private slots:
         QTest::newRow("PNG without its last byte") << png.chopped(1) << false;
         QTest::newRow("JPEG") << jpeg << true;
         QTest::newRow("JPEG padded after its end") << jpeg + QByteArray(16, '\0') << true;
+        QTest::newRow("JPEG padded with fill bytes")
+            << jpeg + QByteArray(8, '\xff') + QByteArray(8, '\0') << true;
+        QTest::newRow("JPEG padded beyond its last 64 bytes")
+            << jpeg + QByteArray(4096, '\0') << true;
         QTest::newRow("JPEG cut to half") << jpeg.left(jpeg.size() / 2) << false;
+        QTest::newRow("JPEG cut to half and padded")
+            << jpeg.left(jpeg.size() / 2) + QByteArray(100, '\0') << false;
+        QTest::newRow("PNG with bytes after its end") << png + QByteArray("trailing data") << true;
+        QTest::newRow("PNG cut short with bytes after")
+            << png.left(png.size() / 2) + QByteArray("trailing data") << false;
         QTest::newRow("TIFF header and data") << QByteArray("II*\0somedata", 12) << true;
         QTest::newRow("empty") << QByteArray("") << false;
     }
