@@ -249,6 +249,7 @@ void shot_controller::cancel_shot(bool full)
     dm_fk_action_pending_ = false;
     reset_completion_indicators();
     copier_.background_removal_tool_forget_unfreed();
+    copier_.leave_out_pictures({});
 
     if (!regular_removal
         && !keys::removes_background(keys::postprocessing_method_detail.value(settings_).toInt()))
@@ -1102,6 +1103,8 @@ void shot_controller::arm_shot_count(int expected)
     expected = std::max(0, expected);
     sequence_expected_files_ = expected;
     layers_taken_.reset();
+    // A choice to file a shot without some of its pictures was the shot before's.
+    copier_.leave_out_pictures({});
     extracted_at_shot_start_.clear();
     const QString extracted = copier_.get_path(path_type::temp_extracted);
     if (!extracted.isEmpty()) {

@@ -12,6 +12,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 // The names of the files, the first few of them and how many more: a box with hundreds of names
@@ -233,6 +235,46 @@ void MainWindow::on_button_finalize_clicked()
 
     if (plan.removes_background() && !removal_disabled) {
         const int per_position = plan.pictures_per_position();
+        // Camera pictures that are no whole picture (a disk that ran full while the camera
+        // wrote them), and those the program saved broken results of twice, are not handed to
+        // it: nothing frees them, and the shot would wait for good. The operator files the rest
+        // without their positions, or cleans up.
+        const QList<QStringList> beyond_freeing
+            = copier_.background_removal_tool_beyond_freeing(per_position);
+        if (!beyond_freeing.isEmpty() && !shot_.sequence_busy()) {
+            const QString tool = copier_.get_background_removal_tool_name();
+            const QStringList broken_pictures
+                = copier_.background_removal_results(per_position).broken_pictures();
+            QStringList given_up;
+            for (const QStringList& group : beyond_freeing) {
+                if (std::none_of(group.begin(), group.end(),
+                        [&](const QString& picture) { return broken_pictures.contains(picture); }))
+                    given_up << group.first();
+            }
+            QStringList lines;
+            if (!broken_pictures.isEmpty())
+                lines << tr("%n camera pictures of this shot are empty or cut short: %1.", nullptr,
+                    int(broken_pictures.size()))
+                             .arg(few_names(broken_pictures));
+            if (!given_up.isEmpty())
+                lines << tr("%1 saved broken results of %n camera pictures of this shot twice: %2.",
+                    nullptr, int(given_up.size()))
+                             .arg(tool, few_names(given_up));
+            lines << tr("They cannot be freed from their background and are not handed to %1.\nThe "
+                        "shot can be filed without their %n positions, which stay empty in the "
+                        "project folders while the pictures stay in the folder \"%2\", or the "
+                        "pictures of the shot can be cleaned up.",
+                nullptr, int(beyond_freeing.size()))
+                         .arg(tool, copier_.get_path_name(path_type::temp_camera));
+            const QMessageBox::StandardButton answer
+                = ov::message_box::question(this, tr("Finalize?"), lines.join(QLatin1Char('\n')),
+                    tr("Finalize without them"), tr("Clean up"), tr("Cancel"), QMessageBox::Cancel);
+            if (answer == QMessageBox::No)
+                clean_up_folders(path_type::temp_camera, path_type::temp_extracted, false);
+            if (answer != QMessageBox::Yes)
+                return;
+            copier_.leave_out_pictures(beyond_freeing);
+        }
         // Masking takes two camera pictures for every extracted one.
         const int remaining = copier_.pictures_not_freed(per_position);
         // The groups of pictures in the camera folder that have no whole result: those the

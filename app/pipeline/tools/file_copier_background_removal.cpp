@@ -527,8 +527,18 @@ int file_copier::pictures_not_freed(int pictures_per_position) const
     // the shot's own, or they would be filed without their results.
     const int pictures
         = std::max(get_camera_count_target(), count_pictures(path_type::temp_camera));
-    return pictures / std::max(1, pictures_per_position)
-        - background_removal_results(pictures_per_position).freed();
+    const tool_result_account::snapshot results = background_removal_results(pictures_per_position);
+    int left_out = 0;
+    for (const QStringList& group : results.unfreed())
+        left_out += left_out_pictures.contains(group.first());
+    return pictures / std::max(1, pictures_per_position) - results.freed() - left_out;
+}
+
+void file_copier::leave_out_pictures(const QList<QStringList>& groups)
+{
+    left_out_pictures.clear();
+    for (const QStringList& group : groups)
+        left_out_pictures += QSet<QString>(group.begin(), group.end());
 }
 
 QString file_copier::background_removal_export_problem() const
@@ -552,6 +562,11 @@ void file_copier::background_removal_tool_hand_over_unfreed(int pictures_per_pos
 
 void file_copier::background_removal_tool_hand_over_again(int pictures_per_position)
 {
+    // Results the folder took, yet broken, are the program's own doing: counted, so that a
+    // picture it cannot free is not handed to it for good.
+    if (background_removal_export_problem().isEmpty())
+        result_account.came_back_broken(
+            background_removal_results(std::max(1, pictures_per_position)));
     result_account.owe_again(unfreed_camera_pictures(pictures_per_position));
     background_removal_tool_hand_over_unfreed(pictures_per_position);
 }

@@ -40,9 +40,17 @@ QStringList tool_result_account::snapshot::broken() const
 {
     QStringList files;
     for (const group& g : groups) {
-        if (!g.result.isEmpty() && !g.whole)
+        if (!g.result.isEmpty() && !g.whole && g.broken_pictures.isEmpty())
             files << g.result;
     }
+    return files;
+}
+
+QStringList tool_result_account::snapshot::broken_pictures() const
+{
+    QStringList files;
+    for (const group& g : groups)
+        files += g.broken_pictures;
     return files;
 }
 
@@ -82,6 +90,8 @@ tool_result_account::snapshot tool_result_account::look(
         group next;
         for (int i = first; i < first + per; ++i) {
             next.pictures << camera.at(i).absoluteFilePath();
+            if (!whole_picture(camera.at(i).absoluteFilePath()))
+                next.broken_pictures << camera.at(i).absoluteFilePath();
             group_of.insert(camera.at(i).completeBaseName(), int(seen.groups.size()));
         }
         seen.groups << next;
@@ -157,8 +167,11 @@ bool tool_result_account::copy_of_any(const QFileInfo& file, const QFileInfoList
     const QByteArray head = candidate.read(8);
     if (!head.startsWith(png_signature) && !head.startsWith(jpeg_start))
         return false;
+    // A copy keeps the picture's type: a result saved in the camera's own format holds pixels
+    // the program changed, and test and demo pictures of one colour may be the same bytes.
     for (const QFileInfo& picture : pictures) {
-        if (picture.size() != file.size())
+        if (picture.size() != file.size()
+            || picture.suffix().compare(file.suffix(), Qt::CaseInsensitive) != 0)
             continue;
         QFile other(picture.absoluteFilePath());
         if (!other.open(QIODevice::ReadOnly) || !candidate.seek(0))
@@ -241,7 +254,7 @@ QList<QStringList> tool_result_account::owed(const snapshot& from) const
 {
     QList<QStringList> groups;
     for (const group& g : from.groups) {
-        if (g.freed())
+        if (g.freed() || !g.broken_pictures.isEmpty() || given_up(g.pictures.first()))
             continue;
         const bool broken = !g.result.isEmpty();
         if (broken || !handed(g.pictures.first()))
@@ -250,8 +263,34 @@ QList<QStringList> tool_result_account::owed(const snapshot& from) const
     return groups;
 }
 
+void tool_result_account::came_back_broken(const snapshot& from)
+{
+    for (const group& g : from.groups) {
+        if (!g.result.isEmpty() && !g.whole && g.broken_pictures.isEmpty())
+            ++broken_returns[g.pictures.first()];
+    }
+}
+
+QList<QStringList> tool_result_account::beyond_freeing(const snapshot& from) const
+{
+    QList<QStringList> groups;
+    for (const group& g : from.groups) {
+        if (!g.freed() && (!g.broken_pictures.isEmpty() || given_up(g.pictures.first())))
+            groups << g.pictures;
+    }
+    return groups;
+}
+
+bool tool_result_account::given_up(const QString& first_picture) const
+{
+    // The first broken result is the program's first try; handed over again, a second
+    // broken one says that it cannot free the picture.
+    return broken_returns.value(first_picture) >= 2;
+}
+
 void tool_result_account::forget()
 {
     ledger.clear();
+    broken_returns.clear();
     taken_pictures = 0;
 }

@@ -19,9 +19,9 @@
 //
 // A result is made from its picture: a file older than the picture it would belong to was there
 // before the picture (an earlier shot's result, under a name the camera gives again, or a file
-// kept in the folder), and a file that holds a camera picture's own bytes is a copy of it; neither
-// is a result, and neither decides whether the results keep the pictures' names. Of two results
-// of one group the newer is its own: the program saved it again.
+// kept in the folder), and a file that holds a camera picture's own bytes under its type is a
+// copy of it; neither is a result, and neither decides whether the results keep the pictures'
+// names. Of two results of one group the newer is its own: the program saved it again.
 //
 // The program's replies say the third: a group handed over counts as taken once the program
 // has replied to it, not once it was written to the connection; what a closed connection did
@@ -38,6 +38,9 @@ public:
         QString result;
         // The result is a whole picture.
         bool whole = false;
+        // Its camera pictures that are no whole picture (empty, or cut short by a full disk):
+        // nothing can free the group.
+        QStringList broken_pictures;
         bool freed() const { return !result.isEmpty() && whole; }
     };
 
@@ -72,8 +75,11 @@ public:
         int freed() const;
         // The groups without a whole result, as lists of their pictures.
         QList<QStringList> unfreed() const;
-        // The results of groups that are no whole picture.
+        // The results of groups that are no whole picture (groups whose camera pictures are
+        // whole).
         QStringList broken() const;
+        // The camera pictures of the complete groups that are no whole picture.
+        QStringList broken_pictures() const;
         // The group (from 0) whose result `path` is, or -1 for a file that is no whole result.
         int position_of(const QString& path) const;
         // The whole results that count for the shot: those of the groups in their order, then
@@ -87,7 +93,8 @@ public:
     static snapshot look(
         const QFileInfoList& camera, const QFileInfoList& results, int per_position);
 
-    // Whether the file, a PNG or JPEG picture, holds the same bytes as one of `pictures`.
+    // Whether the file, a PNG or JPEG picture, holds the same bytes as one of `pictures` of its
+    // type (its suffix).
     static bool copy_of_any(const QFileInfo& file, const QFileInfoList& pictures);
 
     // Whether the file is a whole picture: its format's end is there (PNG, JPEG; padding after
@@ -108,8 +115,15 @@ public:
     // Sent, and taken or on its way, on this connection.
     bool handed(const QString& first_picture) const;
     // The groups of `from` the program is owed: without a whole result, and not handed (a
-    // group whose result came back broken is owed again all the same).
+    // group whose result came back broken is owed again all the same). A group with a camera
+    // picture that is no whole picture is owed nothing, nor one the program was handed again
+    // twice after its result came back broken: it would only save a broken result again.
     QList<QStringList> owed(const snapshot& from) const;
+    // The groups of `from` whose results came back broken are handed over again (the export
+    // folder took them: no fault of its own).
+    void came_back_broken(const snapshot& from);
+    // The groups of `from` that are not freed and are owed nothing for good (see owed).
+    QList<QStringList> beyond_freeing(const snapshot& from) const;
     // Pictures handed over and taken since the last forget.
     int pictures_taken() const { return taken_pictures; }
     // The shot's pictures are gone, or the program is a new one: nothing was handed to it.
@@ -123,4 +137,8 @@ private:
     };
     QHash<QString, handed_group> ledger;
     int taken_pictures = 0;
+    // The groups, by their first picture, whose broken results were handed over again, and how
+    // often in a row.
+    QHash<QString, int> broken_returns;
+    bool given_up(const QString& first_picture) const;
 };

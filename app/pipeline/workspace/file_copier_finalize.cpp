@@ -291,8 +291,18 @@ void file_copier::plan_files(finalisation_journal& plan, path_type source_type,
         }
         images.clear();
     }
-    for (const QFileInfo& image : images)
+    for (const QFileInfo& image : images) {
+        // A picture the shot is filed without (see leave_out_pictures) keeps its position
+        // empty, as its missing result does.
+        if (source_type == path_type::temp_camera
+            && left_out_pictures.contains(image.absoluteFilePath())) {
+            std::cout << "Left out of the shot, left in place: " << local(image.fileName())
+                      << std::endl;
+            ++index;
+            continue;
+        }
         add(image, index++, true);
+    }
     if (with_brush_files) {
         int k = plan.others_into(target);
         for (const QFileInfo& brush : brushes) {

@@ -13,6 +13,7 @@
 #include <QtGui/QImage>
 #include <QtTest/QtTest>
 
+#include <algorithm>
 #include <csignal>
 
 using namespace shooting_test;
@@ -389,6 +390,57 @@ private slots:
                                "finalized?") }));
         QString why;
         QVERIFY2(filed_in_order(s.path(path_type::extracted), results, &why), qPrintable(why));
+    }
+
+    // A disk ran full while the camera wrote: after a restart the camera folder holds a shot
+    // whose third picture is empty. It is never handed to the program; Finalize names it and
+    // offers to file the rest without its position, which it does once the other pairs are
+    // freed, each handed over and written once.
+    void an_empty_camera_picture_is_not_handed_over()
+    {
+        studio s;
+        const QString camera = s.workspace + "/TempCamera";
+        QVERIFY(add_pictures(camera, 8, 1, "capt000%1.jpg"));
+        QVERIFY(QFile(camera + "/capt0000003.jpg").resize(0));
+        MainWindow& w = open_masked(s, QString());
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        const QString extracted = s.path(path_type::temp_extracted);
+        const QString left_out = QStringLiteral(
+            "Finalize?|1 camera pictures of this shot are empty or cut short: capt0000003.jpg.\n"
+            "They cannot be freed from their background and are not handed to Dolmarin.\nThe "
+            "shot can be filed without their 1 positions, which stay empty in the project "
+            "folders while the pictures stay in the folder \"TempCamera\", or the pictures of "
+            "the shot can be cleaned up.");
+
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.titles(), QStringList({ "Finalize?", "Can't finalize shot" }));
+        QCOMPARE(boxes.shown.first(), left_out);
+        QVERIFY2(wait_for([&] { return program_done(dolmarin, 3); }),
+            qPrintable(tool_test::record_summary(dolmarin)));
+        QVERIFY(wait_for([&] { return !w.copier().background_removal_tool_busy(); }));
+        QCOMPARE(handed_photos(dolmarin),
+            QStringList({ "capt0000001.jpg", "capt0000005.jpg", "capt0000007.jpg" }));
+
+        boxes.shown.clear();
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown.first(), left_out);
+        for (const QString& box : qAsConst(boxes.shown))
+            QVERIFY2(!box.startsWith("Can't finalize shot"), qPrintable(box));
+        QCOMPARE(handed_photos(dolmarin).size(), 3);
+        for (int times : results_written(dolmarin))
+            QCOMPARE(times, 1);
+        QCOMPARE(QDir(s.path(path_type::extracted)).entryList(QDir::Files, QDir::Name).size(), 3);
+        const QStringList filed = QDir(s.path(path_type::extracted)).entryList(QDir::Files);
+        for (const char* position : { "_01.png", "_03.png", "_04.png" })
+            QVERIFY2(
+                std::any_of(filed.begin(), filed.end(),
+                    [&](const QString& name) { return name.endsWith(QLatin1String(position)); }),
+                qPrintable(filed.join(", ")));
+        QCOMPARE(image_count(s.path(path_type::originals)), 6);
+        QCOMPARE(QDir(camera).entryList(QDir::Files, QDir::Name),
+            QStringList({ "capt0000003.jpg", "capt0000004.jpg" }));
     }
 
     // The export folder cannot take the program's results (read-only, or its disk full): the box

@@ -294,13 +294,19 @@ private slots:
         const QFileInfoList pictures = dated(eight_pictures(), -120);
         QFile camera_picture(pictures.at(4).absoluteFilePath());
         QVERIFY(camera_picture.open(QIODevice::ReadOnly));
-        QFileInfoList results
-            = files(export_folder(), { "capt0000005.jpg" }, camera_picture.readAll());
+        const QByteArray picture_bytes = camera_picture.readAll();
+        QFileInfoList results = files(export_folder(), { "capt0000005.jpg" }, picture_bytes);
         const tool_result_account::snapshot copy_only
             = tool_result_account::look(pictures, results, 2);
         QVERIFY(!copy_only.by_name);
         QCOMPARE(copy_only.freed(), 0);
         QCOMPARE(strays_for(copy_only, reason::copy_of_picture), QStringList { "capt0000005.jpg" });
+        // The same bytes under another type are no copy a program or an operator makes.
+        QVERIFY(!tool_result_account::copy_of_any(
+            QFileInfo(files(export_folder(), { "capt0000005.png" }, picture_bytes)
+                          .first()
+                          .absoluteFilePath()),
+            pictures));
 
         results += dated(files(export_folder(), { "capt0000005.png" }), png_age);
         results += dated(
@@ -320,6 +326,53 @@ private slots:
         const tool_result_account::snapshot seen = tool_result_account::look(pictures, {}, 2);
         QCOMPARE(seen.groups.size(), 3);
         QCOMPARE(names(seen.loose), QStringList { "capt0000007.jpg" });
+    }
+
+    // A camera picture that is no whole picture (empty, or cut short by a full disk) cannot be
+    // freed: its group is never owed, and a broken result of it is not one to hand over again.
+    void a_camera_picture_that_is_not_whole_is_never_owed()
+    {
+        QFileInfoList pictures = eight_pictures();
+        const QByteArray jpeg = encoded("JPG");
+        QVERIFY(write(pictures.at(2).absoluteFilePath(), QByteArray()));
+        QVERIFY(write(pictures.at(7).absoluteFilePath(), jpeg.left(jpeg.size() / 2)));
+        pictures = dated(pictures, -60);
+        const QFileInfoList results = files(export_folder(), { "capt0000003.jpg" }, QByteArray(""));
+        const tool_result_account::snapshot seen = tool_result_account::look(pictures, results, 2);
+        QCOMPARE(
+            names(seen.broken_pictures()), QStringList({ "capt0000003.jpg", "capt0000008.jpg" }));
+        QCOMPARE(seen.broken(), QStringList());
+        QCOMPARE(firsts(seen.unfreed()),
+            QStringList(
+                { "capt0000001.jpg", "capt0000003.jpg", "capt0000005.jpg", "capt0000007.jpg" }));
+        tool_result_account account;
+        QCOMPARE(firsts(account.owed(seen)), QStringList({ "capt0000001.jpg", "capt0000005.jpg" }));
+        QCOMPARE(firsts(account.beyond_freeing(seen)),
+            QStringList({ "capt0000003.jpg", "capt0000007.jpg" }));
+    }
+
+    // A result that comes back broken is owed again once; after the second in a row the program
+    // is handed the picture no more, until it is forgotten with the shot or the program.
+    void a_picture_whose_result_came_back_broken_twice_is_owed_no_more()
+    {
+        const QFileInfoList pictures = eight_pictures();
+        const QByteArray png = encoded("PNG");
+        const QFileInfoList results = files(export_folder(), { "capt0000001.png" }, png.left(10))
+            + files(export_folder(), { "capt0000003.png", "capt0000005.png", "capt0000007.png" });
+        const tool_result_account::snapshot seen = tool_result_account::look(pictures, results, 2);
+        const QString first = pictures.at(0).absoluteFilePath();
+        tool_result_account account;
+        account.sent(first, 2);
+        account.taken(first);
+        QCOMPARE(firsts(account.owed(seen)), QStringList { "capt0000001.jpg" });
+        account.came_back_broken(seen);
+        QCOMPARE(firsts(account.owed(seen)), QStringList { "capt0000001.jpg" });
+        QCOMPARE(account.beyond_freeing(seen), QList<QStringList>());
+        account.came_back_broken(seen);
+        QCOMPARE(account.owed(seen), QList<QStringList>());
+        QCOMPARE(firsts(account.beyond_freeing(seen)), QStringList { "capt0000001.jpg" });
+        account.forget();
+        QCOMPARE(firsts(account.owed(seen)), QStringList { "capt0000001.jpg" });
     }
 
     // What the program was handed counts as taken once it replied; a closed connection leaves
