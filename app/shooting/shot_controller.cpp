@@ -513,8 +513,7 @@ void shot_controller::count_tool_results()
         return;
     }
     if (current_shot_type_ != shot_type::none || host_.detail_mode_active())
-        details_pictures_counted(
-            detail_pictures::tool, copier_.count_pictures(path_type::temp_extracted_details));
+        details_pictures_counted(detail_pictures::tool, copier_.detail_results_freed());
 }
 
 bool shot_controller::count_leftover_part()
@@ -1245,8 +1244,10 @@ void shot_controller::dm_fk_action_done()
         }
     }
     emit tool_results_checked();
-    details_pictures_counted(
-        detail_pictures::tool, copier_.count_pictures(path_type::temp_extracted_details));
+    // The detail pictures' results count as the account counts them: a file that is no result
+    // of a detail picture, or one cut short, completes nothing, and every detail picture needs
+    // its own.
+    details_pictures_counted(detail_pictures::tool, copier_.detail_results_freed());
 }
 
 // Completion of the parts.

@@ -498,16 +498,15 @@ void MainWindow::on_button_finalize_clicked()
         return;
     }
 
-    // Files of the export folder that are no result of a picture of the shot (a copy, a file put
-    // there by hand, one from before the shot, a second result of a picture) are not filed with
-    // it: the operator hears which they are, and why.
-    if (plan.removes_background() && !removal_disabled) {
-        const tool_result_account::snapshot results
-            = copier_.background_removal_results(plan.pictures_per_position());
-        if (!results.strays.isEmpty()) {
-            using reason = tool_result_account::stray_reason;
-            const QString folder = copier_.get_path_name(path_type::temp_extracted);
-            QStringList lines;
+    // Files of the export folders that are no result of a picture of the shot (a copy, a file
+    // put there by hand, one from before the shot, a second result of a picture) are not filed
+    // with it: the operator hears which they are, and why. The detail pictures' results are
+    // judged the same way; one cut short is not filed either.
+    {
+        using reason = tool_result_account::stray_reason;
+        QStringList lines;
+        const auto tell_strays = [&](const tool_result_account::snapshot& results, path_type in) {
+            const QString folder = copier_.get_path_name(in);
             for (const reason why : { reason::no_picture, reason::copy_of_picture,
                      reason::second_result, reason::before_picture }) {
                 QStringList files;
@@ -543,6 +542,26 @@ void MainWindow::on_button_finalize_clicked()
                 }
                 lines << line.arg(folder, few_names(files));
             }
+        };
+        if (plan.removes_background() && !removal_disabled)
+            tell_strays(copier_.background_removal_results(plan.pictures_per_position()),
+                path_type::temp_extracted);
+        if (detail_removal && !removal_disabled) {
+            const tool_result_account::snapshot details = copier_.background_removal_results(
+                settings_keys::pictures_per_position(
+                    settings_keys::postprocessing_method_detail.value(settings_).toInt()),
+                folder_set::details);
+            tell_strays(details, path_type::temp_extracted_details);
+            const QStringList broken = details.broken();
+            if (!broken.isEmpty())
+                lines << tr(
+                    "%n results of detail pictures in the folder \"%1\" are not whole pictures: "
+                    "%2.",
+                    nullptr, int(broken.size()))
+                             .arg(copier_.get_path_name(path_type::temp_extracted_details),
+                                 few_names(broken));
+        }
+        if (!lines.isEmpty()) {
             const QMessageBox::StandardButton answer
                 = ov::message_box::question(this, tr("Finalize?"),
                     lines.join(QLatin1Char('\n')) + QLatin1Char('\n')

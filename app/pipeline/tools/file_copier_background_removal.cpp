@@ -511,13 +511,25 @@ bool file_copier::background_removal_tool_launched() const
 }
 
 tool_result_account::snapshot file_copier::background_removal_results(
-    int pictures_per_position) const
+    int pictures_per_position, folder_set set) const
 {
-    QFileInfoList pictures = filter_by_brush_suffix(shot_files(path_type::temp_camera), 0);
+    const bool details = set == folder_set::details;
+    QFileInfoList pictures = filter_by_brush_suffix(
+        shot_files(details ? path_type::temp_details : path_type::temp_camera), 0);
     sort_natural(pictures);
-    QFileInfoList results = filter_by_brush_suffix(shot_files(path_type::temp_extracted), 0);
+    QFileInfoList results = filter_by_brush_suffix(
+        shot_files(details ? path_type::temp_extracted_details : path_type::temp_extracted), 0);
     sort_natural(results);
     return tool_result_account::look(pictures, results, pictures_per_position);
+}
+
+int file_copier::detail_results_freed() const
+{
+    QSettings settings;
+    const int method = settings_keys::postprocessing_method_detail.value(settings).toInt();
+    const tool_result_account::snapshot results = background_removal_results(
+        settings_keys::pictures_per_position(method), folder_set::details);
+    return results.unfreed().isEmpty() ? results.freed() : 0;
 }
 
 int file_copier::pictures_not_freed(int pictures_per_position) const

@@ -414,8 +414,14 @@ public:
     bool background_removal_tool_launched() const;
     // What the camera and export folders hold for the tool's account (tool_result_account): the
     // camera pictures in groups of `pictures_per_position`, each with the result that carries
-    // its name (or, where none carries a picture's name, by order).
-    tool_result_account::snapshot background_removal_results(int pictures_per_position) const;
+    // its name (or, where none carries a picture's name, by order). With folder_set::details,
+    // the detail pictures and their results.
+    tool_result_account::snapshot background_removal_results(
+        int pictures_per_position, folder_set set = folder_set::regular) const;
+    // The whole results of the detail pictures once every detail picture has one (0 while one
+    // is missing or broken), counted as the account counts them: a file that is no result of a
+    // detail picture counts for nothing.
+    int detail_results_freed() const;
     // The results the tool still owes: one for each group of `pictures_per_position` pictures
     // of the camera target or of the camera folder, whichever is more (pictures kept from an
     // earlier run count, whatever their shot), less the groups that have a whole result.

@@ -274,9 +274,17 @@ void file_copier::plan_files(finalisation_journal& plan, path_type source_type,
     // file that is no whole result of a picture of the shot (one there before the shot, a copy
     // of a camera picture) is no position of it, whether the results are matched by name or by
     // order.
-    if (source_type == path_type::temp_extracted && settings_keys::removes_background(method)) {
-        const tool_result_account::snapshot results
-            = background_removal_results(settings_keys::pictures_per_position(method));
+    // The detail pictures' results the same way, in their own folders.
+    const int detail_method = settings_keys::postprocessing_method_detail.value(settings).toInt();
+    const bool regular_results
+        = source_type == path_type::temp_extracted && settings_keys::removes_background(method);
+    const bool detail_results = source_type == path_type::temp_extracted_details
+        && settings_keys::removes_background(detail_method);
+    if (regular_results || detail_results) {
+        const tool_result_account::snapshot results = regular_results
+            ? background_removal_results(settings_keys::pictures_per_position(method))
+            : background_removal_results(
+                settings_keys::pictures_per_position(detail_method), folder_set::details);
         for (const QFileInfo& image : images) {
             const QString path = image.absoluteFilePath();
             int position = results.position_of(path);
