@@ -254,7 +254,7 @@ QList<QStringList> tool_result_account::owed(const snapshot& from) const
 {
     QList<QStringList> groups;
     for (const group& g : from.groups) {
-        if (g.freed() || !g.broken_pictures.isEmpty() || given_up(g.pictures.first()))
+        if (g.freed() || !g.broken_pictures.isEmpty() || given_up(g))
             continue;
         const bool broken = !g.result.isEmpty();
         if (broken || !handed(g.pictures.first()))
@@ -267,7 +267,7 @@ void tool_result_account::came_back_broken(const snapshot& from)
 {
     for (const group& g : from.groups) {
         if (!g.result.isEmpty() && !g.whole && g.broken_pictures.isEmpty())
-            ++broken_returns[g.pictures.first()];
+            broken_before.insert(g.pictures.first(), QFileInfo(g.result).lastModified());
     }
 }
 
@@ -275,22 +275,24 @@ QList<QStringList> tool_result_account::beyond_freeing(const snapshot& from) con
 {
     QList<QStringList> groups;
     for (const group& g : from.groups) {
-        if (!g.freed() && (!g.broken_pictures.isEmpty() || given_up(g.pictures.first())))
+        if (!g.freed() && (!g.broken_pictures.isEmpty() || given_up(g)))
             groups << g.pictures;
     }
     return groups;
 }
 
-bool tool_result_account::given_up(const QString& first_picture) const
+bool tool_result_account::given_up(const group& g) const
 {
-    // The first broken result is the program's first try; handed over again, a second
-    // broken one says that it cannot free the picture.
-    return broken_returns.value(first_picture) >= 2;
+    // The first broken result is the program's first try; handed over again, a second broken
+    // one says that it cannot free the picture.
+    const auto before = broken_before.constFind(g.pictures.first());
+    return before != broken_before.constEnd() && !g.result.isEmpty() && !g.whole
+        && QFileInfo(g.result).lastModified() > *before;
 }
 
 void tool_result_account::forget()
 {
     ledger.clear();
-    broken_returns.clear();
+    broken_before.clear();
     taken_pictures = 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QDateTime>
 #include <QtCore/QFileInfoList>
 #include <QtCore/QHash>
 #include <QtCore/QList>
@@ -116,11 +117,12 @@ public:
     bool handed(const QString& first_picture) const;
     // The groups of `from` the program is owed: without a whole result, and not handed (a
     // group whose result came back broken is owed again all the same). A group with a camera
-    // picture that is no whole picture is owed nothing, nor one the program was handed again
-    // twice after its result came back broken: it would only save a broken result again.
+    // picture that is no whole picture is owed nothing, nor one whose result came back broken
+    // again after it was handed over again for a broken one: the program would only save a
+    // broken result again.
     QList<QStringList> owed(const snapshot& from) const;
     // The groups of `from` whose results came back broken are handed over again (the export
-    // folder took them: no fault of its own).
+    // folder took them: no fault of its own); a broken result newer than these is the second.
     void came_back_broken(const snapshot& from);
     // The groups of `from` that are not freed and are owed nothing for good (see owed).
     QList<QStringList> beyond_freeing(const snapshot& from) const;
@@ -137,8 +139,8 @@ private:
     };
     QHash<QString, handed_group> ledger;
     int taken_pictures = 0;
-    // The groups, by their first picture, whose broken results were handed over again, and how
-    // often in a row.
-    QHash<QString, int> broken_returns;
-    bool given_up(const QString& first_picture) const;
+    // The groups, by their first picture, handed over again for a broken result, and when that
+    // result was saved.
+    QHash<QString, QDateTime> broken_before;
+    bool given_up(const group& g) const;
 };

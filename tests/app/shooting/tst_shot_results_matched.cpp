@@ -443,6 +443,53 @@ private slots:
             QStringList({ "capt0000003.jpg", "capt0000004.jpg" }));
     }
 
+    // The program saves every result of the fourth pair's photo cut short, into a folder that
+    // takes it. Handed over again once, it saves it broken again: it is not handed the pair a
+    // third time. Finalize names the picture and files the rest without its position.
+    void a_pair_whose_result_comes_back_broken_twice_is_not_handed_over_again()
+    {
+        studio s;
+        MainWindow& w = open_masked(s, QStringLiteral("--truncate-results-of capt0000007.jpg"));
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        QVERIFY(take_the_360(w));
+        QVERIFY(wait_for([&] { return program_done(dolmarin, 4); }));
+        QCOMPARE(dolmarin.count_event("result_truncated"), 1);
+
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown,
+            QStringList { QStringLiteral(
+                "Can't finalize shot|Can't finalize shot: Dolmarin is not busy, but 1 images are "
+                "not freed from their background: the results capt0000007.png are not whole "
+                "pictures.\nHand them to Dolmarin again to free them, then try again.") });
+        QVERIFY(wait_for([&] {
+            return dolmarin.count_event("result_truncated") == 2
+                && !w.copier().background_removal_tool_busy();
+        }));
+        QCOMPARE(handed_photos(dolmarin), QStringList { "capt0000007.jpg" });
+
+        boxes.shown.clear();
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown.first(),
+            QStringLiteral("Finalize?|Dolmarin saved broken results of 1 camera pictures of this "
+                           "shot twice: capt0000007.jpg.\nThey cannot be freed from their "
+                           "background and are not handed to Dolmarin.\nThe shot can be filed "
+                           "without their 1 positions, which stay empty in the project folders "
+                           "while the pictures stay in the folder \"TempCamera\", or the pictures "
+                           "of the shot can be cleaned up."));
+        QVERIFY(!w.copier().background_removal_tool_busy());
+        QCOMPARE(handed_photos(dolmarin), QStringList { "capt0000007.jpg" });
+        QCOMPARE(dolmarin.count_event("result_truncated"), 2);
+        press_finalize_until_done(w);
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        for (const QString& box : qAsConst(boxes.shown))
+            QVERIFY2(!box.startsWith("Can't finalize shot"), qPrintable(box));
+        QCOMPARE(image_count(s.path(path_type::extracted)), 3);
+        QCOMPARE(image_count(s.path(path_type::originals)), 6);
+        QCOMPARE(handed_photos(dolmarin), QStringList { "capt0000007.jpg" });
+    }
+
     // The export folder cannot take the program's results (read-only, or its disk full): the box
     // says so with the system's words, not that the program took the pictures as seen. Handed
     // over again once the folder takes them, the pairs are freed and filed.

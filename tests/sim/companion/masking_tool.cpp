@@ -223,7 +223,9 @@ void masking_tool::process_next()
                              .arg(next_photo));
             emit noted(
                 QStringLiteral("result_skipped"), { { QStringLiteral("photo"), next_photo } });
-        } else if (write_result(next_photo, next_mask, number == truncate_result)) {
+        } else if (write_result(next_photo, next_mask,
+                       number == truncate_result
+                           || QFileInfo(next_photo).fileName() == truncate_photo)) {
             emit notify(QStringLiteral("ActionDone"),
                 { { QStringLiteral("Name"), QStringLiteral("ImageSaved") } });
         }

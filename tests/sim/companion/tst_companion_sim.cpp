@@ -108,6 +108,7 @@ private slots:
     void masking_tool_brushes();
     void masking_tool_pairs();
     void masking_tool_numbered_results();
+    void masking_tool_truncated_results_of_one_photo();
     void chroma_keying_tool();
     void web_spin_export();
     void web_spin_refusals();
@@ -430,6 +431,36 @@ void tst_companion_sim::masking_tool_numbered_results()
     QCOMPARE(QDir(extracted).entryList(QDir::Files, QDir::Name),
         QStringList({ "cut_0001.png", "cut_0002.png" }));
     QCOMPARE(qAlpha(QImage(extracted + QStringLiteral("/cut_0002.png")).pixel(1, 1)), 0);
+}
+
+// Every result of one photo is written cut short, each time it is saved; the others whole.
+void tst_companion_sim::masking_tool_truncated_results_of_one_photo()
+{
+    sim_process sim;
+    const QString camera = sim.path(QStringLiteral("TempCamera"));
+    const QString extracted = sim.path(QStringLiteral("TempExtracted"));
+    QVERIFY(QDir().mkpath(camera) && QDir().mkpath(extracted));
+    QVERIFY(sim.start(QStringLiteral("dolmarin"),
+        { QStringLiteral("--truncate-results-of"), QStringLiteral("p01.png") }));
+    QCOMPARE(sim.call(QStringLiteral("SetPath"),
+                 { { QStringLiteral("Name"), QStringLiteral("ExportLocation") },
+                     { QStringLiteral("Value"), extracted } }),
+        QVariant(true));
+    for (const char* name : { "/p01.png", "/p02.png" })
+        QVERIFY(picture(
+            camera + QLatin1String(name), { 60, 40 }, Qt::gray, { 10, 10, 20, 20 }, Qt::red));
+    for (int round = 1; round <= 2; ++round) {
+        for (const char* name : { "/p01.png", "/p02.png" }) {
+            const int before = int(sim.notifications.size());
+            QCOMPARE(sim.call(QStringLiteral("LoadFiles"),
+                         { { QStringLiteral("Photo"), camera + QLatin1String(name) } }),
+                QVariant(true));
+            QCOMPARE(sim.call(QStringLiteral("DoAction"), name_arg("Save")), QVariant(true));
+            QTRY_COMPARE_WITH_TIMEOUT(int(sim.notifications.size()), before + 1, wait_ms);
+        }
+        QVERIFY(QImage(extracted + QStringLiteral("/p01.png")).isNull());
+        QVERIFY(!QImage(extracted + QStringLiteral("/p02.png")).isNull());
+    }
 }
 
 void tst_companion_sim::chroma_keying_tool()

@@ -351,28 +351,34 @@ private slots:
             QStringList({ "capt0000003.jpg", "capt0000007.jpg" }));
     }
 
-    // A result that comes back broken is owed again once; after the second in a row the program
-    // is handed the picture no more, until it is forgotten with the shot or the program.
+    // A result that comes back broken is owed again once; once the result of that hand-over
+    // comes back broken as well, the program is handed the picture no more, until it is
+    // forgotten with the shot or the program.
     void a_picture_whose_result_came_back_broken_twice_is_owed_no_more()
     {
-        const QFileInfoList pictures = eight_pictures();
+        const QFileInfoList pictures = dated(eight_pictures(), -120);
         const QByteArray png = encoded("PNG");
-        const QFileInfoList results = files(export_folder(), { "capt0000001.png" }, png.left(10))
+        const QFileInfoList results
+            = dated(files(export_folder(), { "capt0000001.png" }, png.left(10)), -60)
             + files(export_folder(), { "capt0000003.png", "capt0000005.png", "capt0000007.png" });
-        const tool_result_account::snapshot seen = tool_result_account::look(pictures, results, 2);
+        const tool_result_account::snapshot first_broken
+            = tool_result_account::look(pictures, results, 2);
         const QString first = pictures.at(0).absoluteFilePath();
         tool_result_account account;
         account.sent(first, 2);
         account.taken(first);
-        QCOMPARE(firsts(account.owed(seen)), QStringList { "capt0000001.jpg" });
-        account.came_back_broken(seen);
-        QCOMPARE(firsts(account.owed(seen)), QStringList { "capt0000001.jpg" });
-        QCOMPARE(account.beyond_freeing(seen), QList<QStringList>());
-        account.came_back_broken(seen);
-        QCOMPARE(account.owed(seen), QList<QStringList>());
-        QCOMPARE(firsts(account.beyond_freeing(seen)), QStringList { "capt0000001.jpg" });
+        QCOMPARE(firsts(account.owed(first_broken)), QStringList { "capt0000001.jpg" });
+        account.came_back_broken(first_broken);
+        QCOMPARE(firsts(account.owed(first_broken)), QStringList { "capt0000001.jpg" });
+        QCOMPARE(account.beyond_freeing(first_broken), QList<QStringList>());
+
+        files(export_folder(), { "capt0000001.png" }, png.left(20));
+        const tool_result_account::snapshot second_broken
+            = tool_result_account::look(pictures, dated(results, 0), 2);
+        QCOMPARE(account.owed(second_broken), QList<QStringList>());
+        QCOMPARE(firsts(account.beyond_freeing(second_broken)), QStringList { "capt0000001.jpg" });
         account.forget();
-        QCOMPARE(firsts(account.owed(seen)), QStringList { "capt0000001.jpg" });
+        QCOMPARE(firsts(account.owed(second_broken)), QStringList { "capt0000001.jpg" });
     }
 
     // What the program was handed counts as taken once it replied; a closed connection leaves
