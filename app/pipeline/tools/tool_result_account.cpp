@@ -105,6 +105,13 @@ tool_result_account::snapshot tool_result_account::look(
     const auto older_than_group = [&taken](const QFileInfo& file, int index) {
         return file.lastModified() < taken.at(index);
     };
+    // Beyond the last group a result has no picture of its own to be compared with: one older
+    // than every picture of the camera folder was there before the shot's pictures.
+    QDateTime first_taken;
+    for (const QFileInfo& picture : camera) {
+        if (!first_taken.isValid() || picture.lastModified() < first_taken)
+            first_taken = picture.lastModified();
+    }
     QList<bool> copies;
     for (const QFileInfo& file : results)
         copies << copy_of_any(file, camera);
@@ -123,7 +130,9 @@ tool_result_account::snapshot tool_result_account::look(
             continue;
         }
         if (!seen.by_name && next_in_order >= seen.groups.size()) {
-            if (whole_picture(path))
+            if (first_taken.isValid() && file.lastModified() < first_taken)
+                stray(path, stray_reason::before_picture);
+            else if (whole_picture(path))
                 seen.beyond << path;
             continue;
         }

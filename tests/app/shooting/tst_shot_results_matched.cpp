@@ -308,9 +308,9 @@ private slots:
 
     // An earlier product's files are left in the export folder and kept at the next start
     // ("Continue without cleaning up"); the program keeps no names and ends in the shot before
-    // any result of it came. The files from before are no results of the shot's pictures:
-    // Finalize starts the program, which is handed every pair, and files its results, naming
-    // the files from before, which stay in the folder.
+    // any result of it came. The files from before are no results of the shot's pictures: the
+    // program's end is told, Finalize starts it, it is handed every pair, and Finalize files its
+    // results, naming the files from before, which stay in the folder.
     void files_from_before_the_shot_are_not_its_results()
     {
         studio s;
@@ -332,6 +332,7 @@ private slots:
         access::fill_name_panel(w, "Autumn", "C-42");
         QVERIFY(a_360_whose_masking_tool_ends(w, s, SIGKILL) >= 0);
         QVERIFY(boxes.titles().contains("Cleanup needed"));
+        QVERIFY2(boxes.titles().contains("Dolmarin has ended"), qPrintable(boxes.shown.join("\n")));
         QVERIFY(!access::part_360_complete(w));
 
         boxes.shown.clear();

@@ -221,19 +221,22 @@ private slots:
         QTest::addColumn<QStringList>("own");
         QTest::addColumn<bool>("by_name");
         QTest::addColumn<QStringList>("counted");
+        QTest::addColumn<int>("pictures_in");
+        const QStringList earlier_product({ "a_1.png", "a_2.png", "a_3.png", "a_4.png" });
+        const QStringList names_again({ "capt0000001.png", "capt0000003.png" });
         QTest::newRow("an earlier product's results, the program keeps no names")
-            << QStringList({ "a_1.png", "a_2.png", "a_3.png", "a_4.png" })
-            << QStringList({ "cut_1.png", "cut_2.png" }) << false
-            << QStringList({ "cut_1.png", "cut_2.png" });
+            << earlier_product << QStringList({ "cut_1.png", "cut_2.png" }) << false
+            << QStringList({ "cut_1.png", "cut_2.png" }) << 8;
         QTest::newRow("none of the shot's own results yet")
-            << QStringList({ "a_1.png", "a_2.png", "a_3.png", "a_4.png" }) << QStringList() << false
-            << QStringList();
+            << earlier_product << QStringList() << false << QStringList() << 8;
+        QTest::newRow("only the shot's first picture in")
+            << earlier_product << QStringList() << false << QStringList() << 1;
         QTest::newRow("a picture's name again, the program keeps no names")
-            << QStringList({ "capt0000001.png", "capt0000003.png" }) << QStringList({ "cut_1.png" })
-            << false << QStringList({ "cut_1.png" });
+            << names_again << QStringList({ "cut_1.png" }) << false << QStringList({ "cut_1.png" })
+            << 8;
         QTest::newRow("a picture's name again, the program keeps the names")
-            << QStringList({ "capt0000001.png", "capt0000003.png" })
-            << QStringList({ "capt0000005.png" }) << true << QStringList({ "capt0000005.png" });
+            << names_again << QStringList({ "capt0000005.png" }) << true
+            << QStringList({ "capt0000005.png" }) << 8;
     }
 
     void files_from_before_their_pictures_are_no_results()
@@ -242,8 +245,9 @@ private slots:
         QFETCH(QStringList, own);
         QFETCH(bool, by_name);
         QFETCH(QStringList, counted);
+        QFETCH(int, pictures_in);
         const QFileInfoList old = dated(files(export_folder(), before), -3600);
-        const QFileInfoList pictures = eight_pictures();
+        const QFileInfoList pictures = eight_pictures().mid(0, pictures_in);
         QFileInfoList results = old + files(export_folder(), own);
         std::sort(results.begin(), results.end(),
             [](const QFileInfo& a, const QFileInfo& b) { return a.fileName() < b.fileName(); });
