@@ -249,6 +249,7 @@ void shot_controller::cancel_shot(bool full)
     dm_fk_action_pending_ = false;
     reset_completion_indicators();
     copier_.background_removal_tool_forget_unfreed();
+    copier_.leave_out_pictures({});
 
     if (!regular_removal
         && !keys::removes_background(keys::postprocessing_method_detail.value(settings_).toInt()))
@@ -512,8 +513,7 @@ void shot_controller::count_tool_results()
         return;
     }
     if (current_shot_type_ != shot_type::none || host_.detail_mode_active())
-        details_pictures_counted(
-            detail_pictures::tool, copier_.count_pictures(path_type::temp_extracted_details));
+        details_pictures_counted(detail_pictures::tool, copier_.detail_results_freed());
 }
 
 bool shot_controller::count_leftover_part()
@@ -1102,6 +1102,8 @@ void shot_controller::arm_shot_count(int expected)
     expected = std::max(0, expected);
     sequence_expected_files_ = expected;
     layers_taken_.reset();
+    // A choice to file a shot without some of its pictures was the shot before's.
+    copier_.leave_out_pictures({});
     extracted_at_shot_start_.clear();
     const QString extracted = copier_.get_path(path_type::temp_extracted);
     if (!extracted.isEmpty()) {
@@ -1252,8 +1254,10 @@ void shot_controller::dm_fk_action_done()
         }
     }
     emit tool_results_checked();
-    details_pictures_counted(
-        detail_pictures::tool, copier_.count_pictures(path_type::temp_extracted_details));
+    // The detail pictures' results count as the account counts them: a file that is no result
+    // of a detail picture, or one cut short, completes nothing, and every detail picture needs
+    // its own.
+    details_pictures_counted(detail_pictures::tool, copier_.detail_results_freed());
 }
 
 // Completion of the parts.

@@ -1489,11 +1489,55 @@ Hand them to %1 again to free them, then try again.</source>
 Übergeben Sie sie erneut an %1, um sie freizustellen, und versuchen Sie es dann erneut.</numerusform></translation>
     </message>
     <message numerus="yes">
-        <source>%n files in the folder "%1" carry the name of no picture of this shot: %2.
-They are not filed with the shot and stay in the folder.</source>
-        <translation><numerusform>%n Datei im Ordner „%1“ trägt den Namen keines Bildes dieser Aufnahme: %2.
-Sie wird nicht mit der Aufnahme abgelegt und bleibt im Ordner.</numerusform><numerusform>%n Dateien im Ordner „%1“ tragen den Namen keines Bildes dieser Aufnahme: %2.
-Sie werden nicht mit der Aufnahme abgelegt und bleiben im Ordner.</numerusform></translation>
+        <source>%1 and %n more</source>
+        <translation><numerusform>%1 und %n weitere</numerusform><numerusform>%1 und %n weitere</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files in the folder "%1" carry the name of no picture of this shot: %2.</source>
+        <translation><numerusform>%n Datei im Ordner „%1“ trägt den Namen keines Bildes dieser Aufnahme: %2.</numerusform><numerusform>%n Dateien im Ordner „%1“ tragen den Namen keines Bildes dieser Aufnahme: %2.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files in the folder "%1" are copies of camera pictures of this shot, not their results: %2.</source>
+        <translation><numerusform>%n Datei im Ordner „%1“ ist eine Kopie eines Kamerabildes dieser Aufnahme, nicht sein Ergebnis: %2.</numerusform><numerusform>%n Dateien im Ordner „%1“ sind Kopien von Kamerabildern dieser Aufnahme, nicht ihre Ergebnisse: %2.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files in the folder "%1" are second results of pictures of this shot, older than the result filed or not whole: %2.</source>
+        <translation><numerusform>%n Datei im Ordner „%1“ ist ein zweites Ergebnis eines Bildes dieser Aufnahme, älter als das abgelegte oder unvollständig: %2.</numerusform><numerusform>%n Dateien im Ordner „%1“ sind zweite Ergebnisse von Bildern dieser Aufnahme, älter als die abgelegten oder unvollständig: %2.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files in the folder "%1" were there before the pictures of this shot were taken: %2.</source>
+        <translation><numerusform>%n Datei im Ordner „%1“ lag dort schon, bevor die Bilder dieser Aufnahme gemacht wurden: %2.</numerusform><numerusform>%n Dateien im Ordner „%1“ lagen dort schon, bevor die Bilder dieser Aufnahme gemacht wurden: %2.</numerusform></translation>
+    </message>
+    <message>
+        <source>They are not filed with the shot and stay in the folder.</source>
+        <translation>Sie werden nicht mit der Aufnahme abgelegt und bleiben im Ordner.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n results of detail pictures in the folder "%1" are not whole pictures: %2.</source>
+        <translation><numerusform>%n Ergebnis eines Detailbildes im Ordner „%1“ ist kein vollständiges Bild: %2.</numerusform><numerusform>%n Ergebnisse von Detailbildern im Ordner „%1“ sind keine vollständigen Bilder: %2.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n camera pictures of this shot are empty or cut short: %1.</source>
+        <translation><numerusform>%n Kamerabild dieser Aufnahme ist leer oder abgeschnitten: %1.</numerusform><numerusform>%n Kamerabilder dieser Aufnahme sind leer oder abgeschnitten: %1.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 saved broken results of %n camera pictures of this shot twice: %2.</source>
+        <translation><numerusform>%1 hat von %n Kamerabild dieser Aufnahme zweimal ein defektes Ergebnis gespeichert: %2.</numerusform><numerusform>%1 hat von %n Kamerabildern dieser Aufnahme zweimal defekte Ergebnisse gespeichert: %2.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>They cannot be freed from their background and are not handed to %1.
+The shot can be filed without their %n positions, which stay empty in the project folders while the pictures stay in the folder "%2", or the pictures of the shot can be cleaned up.</source>
+        <translation><numerusform>Sie können nicht freigestellt werden und werden %1 nicht übergeben.
+Die Aufnahme kann ohne ihre %n Position abgelegt werden, die in den Projektordnern leer bleibt, während die Bilder im Ordner „%2“ bleiben, oder die Bilder der Aufnahme können aufgeräumt werden.</numerusform><numerusform>Sie können nicht freigestellt werden und werden %1 nicht übergeben.
+Die Aufnahme kann ohne ihre %n Positionen abgelegt werden, die in den Projektordnern leer bleiben, während die Bilder im Ordner „%2“ bleiben, oder die Bilder der Aufnahme können aufgeräumt werden.</numerusform></translation>
+    </message>
+    <message>
+        <source>Finalize without them</source>
+        <translation>Ohne sie abschließen</translation>
+    </message>
+    <message>
+        <source>Clean up</source>
+        <translation>Aufräumen</translation>
     </message>
     <message numerus="yes">
         <source>Can't finalize shot: %1 is not busy, but %n images are not freed from their background: %1 took them up, but no result of them is in the folder "%2" (%3).
@@ -1501,13 +1545,6 @@ Hand them to %1 again to free them, then try again.</source>
         <translation><numerusform>Die Aufnahme kann nicht abgeschlossen werden: %1 ist nicht beschäftigt, aber %n Bild ist nicht freigestellt: %1 hat es übernommen, aber kein Ergebnis davon liegt im Ordner „%2“ (%3).
 Übergeben Sie es erneut an %1, um es freizustellen, und versuchen Sie es dann erneut.</numerusform><numerusform>Die Aufnahme kann nicht abgeschlossen werden: %1 ist nicht beschäftigt, aber %n Bilder sind nicht freigestellt: %1 hat sie übernommen, aber kein Ergebnis davon liegt im Ordner „%2“ (%3).
 Übergeben Sie sie erneut an %1, um sie freizustellen, und versuchen Sie es dann erneut.</numerusform></translation>
-    </message>
-    <message numerus="yes">
-        <source>The camera did not deliver %n of this shot's pictures: it missed a trigger.
-The pictures after a missed one may be paired with the wrong position. File the pictures that came, or cancel the shot and shoot it again.</source>
-        <translation><numerusform>Die Kamera hat %n Bild dieser Aufnahme nicht geliefert: Sie hat einen Auslöser verpasst.
-Die Bilder nach einem verpassten können der falschen Position zugeordnet sein. Schließen Sie die Aufnahme mit den gelieferten Bildern ab, oder brechen Sie die Aufnahme ab und nehmen Sie sie erneut auf.</numerusform><numerusform>Die Kamera hat %n Bilder dieser Aufnahme nicht geliefert: Sie hat Auslöser verpasst.
-Die Bilder nach einem verpassten können der falschen Position zugeordnet sein. Schließen Sie die Aufnahme mit den gelieferten Bildern ab, oder brechen Sie die Aufnahme ab und nehmen Sie sie erneut auf.</numerusform></translation>
     </message>
     <message>
         <source>Can't finalize shot yet: %1 has not reported the end of this shot's web spin within %2, and may hang.
@@ -1518,6 +1555,13 @@ Warten Sie auf den Web-Spin, oder schließen Sie die Aufnahme ohne ihn ab: Das P
     <message>
         <source>Finalize without web spin</source>
         <translation>Ohne Web-Spin abschließen</translation>
+    </message>
+    <message numerus="yes">
+        <source>The camera did not deliver %n of this shot's pictures: it missed a trigger.
+The pictures after a missed one may be paired with the wrong position. File the pictures that came, or cancel the shot and shoot it again.</source>
+        <translation><numerusform>Die Kamera hat %n Bild dieser Aufnahme nicht geliefert: Sie hat einen Auslöser verpasst.
+Die Bilder nach einem verpassten können der falschen Position zugeordnet sein. Schließen Sie die Aufnahme mit den gelieferten Bildern ab, oder brechen Sie die Aufnahme ab und nehmen Sie sie erneut auf.</numerusform><numerusform>Die Kamera hat %n Bilder dieser Aufnahme nicht geliefert: Sie hat Auslöser verpasst.
+Die Bilder nach einem verpassten können der falschen Position zugeordnet sein. Schließen Sie die Aufnahme mit den gelieferten Bildern ab, oder brechen Sie die Aufnahme ab und nehmen Sie sie erneut auf.</numerusform></translation>
     </message>
 </context>
 <context>

@@ -261,11 +261,43 @@ Hand it to %1 again to free it, then try again.</numerusform><numerusform>Can't 
 Hand them to %1 again to free them, then try again.</numerusform></translation>
     </message>
     <message numerus="yes">
-        <source>%n files in the folder "%1" carry the name of no picture of this shot: %2.
-They are not filed with the shot and stay in the folder.</source>
-        <translation><numerusform>%n file in the folder "%1" carries the name of no picture of this shot: %2.
-It is not filed with the shot and stays in the folder.</numerusform><numerusform>%n files in the folder "%1" carry the name of no picture of this shot: %2.
-They are not filed with the shot and stay in the folder.</numerusform></translation>
+        <source>%1 and %n more</source>
+        <translation><numerusform>%1 and %n more</numerusform><numerusform>%1 and %n more</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files in the folder "%1" carry the name of no picture of this shot: %2.</source>
+        <translation><numerusform>%n file in the folder "%1" carries the name of no picture of this shot: %2.</numerusform><numerusform>%n files in the folder "%1" carry the name of no picture of this shot: %2.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files in the folder "%1" are copies of camera pictures of this shot, not their results: %2.</source>
+        <translation><numerusform>%n file in the folder "%1" is a copy of a camera picture of this shot, not its result: %2.</numerusform><numerusform>%n files in the folder "%1" are copies of camera pictures of this shot, not their results: %2.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files in the folder "%1" are second results of pictures of this shot, older than the result filed or not whole: %2.</source>
+        <translation><numerusform>%n file in the folder "%1" is a second result of a picture of this shot, older than the result filed or not whole: %2.</numerusform><numerusform>%n files in the folder "%1" are second results of pictures of this shot, older than the result filed or not whole: %2.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files in the folder "%1" were there before the pictures of this shot were taken: %2.</source>
+        <translation><numerusform>%n file in the folder "%1" was there before the pictures of this shot were taken: %2.</numerusform><numerusform>%n files in the folder "%1" were there before the pictures of this shot were taken: %2.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n results of detail pictures in the folder "%1" are not whole pictures: %2.</source>
+        <translation><numerusform>%n result of a detail picture in the folder "%1" is not a whole picture: %2.</numerusform><numerusform>%n results of detail pictures in the folder "%1" are not whole pictures: %2.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n camera pictures of this shot are empty or cut short: %1.</source>
+        <translation><numerusform>%n camera picture of this shot is empty or cut short: %1.</numerusform><numerusform>%n camera pictures of this shot are empty or cut short: %1.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 saved broken results of %n camera pictures of this shot twice: %2.</source>
+        <translation><numerusform>%1 saved broken results of %n camera picture of this shot twice: %2.</numerusform><numerusform>%1 saved broken results of %n camera pictures of this shot twice: %2.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>They cannot be freed from their background and are not handed to %1.
+The shot can be filed without their %n positions, which stay empty in the project folders while the pictures stay in the folder "%2", or the pictures of the shot can be cleaned up.</source>
+        <translation><numerusform>They cannot be freed from their background and are not handed to %1.
+The shot can be filed without their %n position, which stays empty in the project folders while the pictures stay in the folder "%2", or the pictures of the shot can be cleaned up.</numerusform><numerusform>They cannot be freed from their background and are not handed to %1.
+The shot can be filed without their %n positions, which stay empty in the project folders while the pictures stay in the folder "%2", or the pictures of the shot can be cleaned up.</numerusform></translation>
     </message>
     <message numerus="yes">
         <source>Can't finalize shot: %1 is not busy, but %n images are not freed from their background: %1 took them up, but no result of them is in the folder "%2" (%3).

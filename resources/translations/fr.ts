@@ -1489,11 +1489,55 @@ Remettez-la à %1 pour la détourer, puis réessayez.</numerusform><numerusform>
 Remettez-les à %1 pour les détourer, puis réessayez.</numerusform></translation>
     </message>
     <message numerus="yes">
-        <source>%n files in the folder "%1" carry the name of no picture of this shot: %2.
-They are not filed with the shot and stay in the folder.</source>
-        <translation><numerusform>%n fichier du dossier « %1 » ne porte le nom d'aucune photo de cette prise de vue : %2.
-Il n'est pas classé avec la prise de vue et reste dans le dossier.</numerusform><numerusform>%n fichiers du dossier « %1 » ne portent le nom d'aucune photo de cette prise de vue : %2.
-Ils ne sont pas classés avec la prise de vue et restent dans le dossier.</numerusform></translation>
+        <source>%1 and %n more</source>
+        <translation><numerusform>%1 et %n autre</numerusform><numerusform>%1 et %n autres</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files in the folder "%1" carry the name of no picture of this shot: %2.</source>
+        <translation><numerusform>%n fichier du dossier « %1 » ne porte le nom d'aucune photo de cette prise de vue : %2.</numerusform><numerusform>%n fichiers du dossier « %1 » ne portent le nom d'aucune photo de cette prise de vue : %2.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files in the folder "%1" are copies of camera pictures of this shot, not their results: %2.</source>
+        <translation><numerusform>%n fichier du dossier « %1 » est la copie d'une photo de l'appareil de cette prise de vue, pas son résultat : %2.</numerusform><numerusform>%n fichiers du dossier « %1 » sont des copies de photos de l'appareil de cette prise de vue, pas leurs résultats : %2.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files in the folder "%1" are second results of pictures of this shot, older than the result filed or not whole: %2.</source>
+        <translation><numerusform>%n fichier du dossier « %1 » est un second résultat d'une photo de cette prise de vue, plus ancien que celui classé ou incomplet : %2.</numerusform><numerusform>%n fichiers du dossier « %1 » sont des seconds résultats de photos de cette prise de vue, plus anciens que ceux classés ou incomplets : %2.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files in the folder "%1" were there before the pictures of this shot were taken: %2.</source>
+        <translation><numerusform>%n fichier du dossier « %1 » s'y trouvait avant que les photos de cette prise de vue soient prises : %2.</numerusform><numerusform>%n fichiers du dossier « %1 » s'y trouvaient avant que les photos de cette prise de vue soient prises : %2.</numerusform></translation>
+    </message>
+    <message>
+        <source>They are not filed with the shot and stay in the folder.</source>
+        <translation>Ils ne sont pas classés avec la prise de vue et restent dans le dossier.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n results of detail pictures in the folder "%1" are not whole pictures: %2.</source>
+        <translation><numerusform>%n résultat d'une photo de détail du dossier « %1 » n'est pas une image complète : %2.</numerusform><numerusform>%n résultats de photos de détail du dossier « %1 » ne sont pas des images complètes : %2.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n camera pictures of this shot are empty or cut short: %1.</source>
+        <translation><numerusform>%n photo de l'appareil de cette prise de vue est vide ou tronquée : %1.</numerusform><numerusform>%n photos de l'appareil de cette prise de vue sont vides ou tronquées : %1.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 saved broken results of %n camera pictures of this shot twice: %2.</source>
+        <translation><numerusform>%1 a enregistré deux fois un résultat défectueux de %n photo de l'appareil de cette prise de vue : %2.</numerusform><numerusform>%1 a enregistré deux fois des résultats défectueux de %n photos de l'appareil de cette prise de vue : %2.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>They cannot be freed from their background and are not handed to %1.
+The shot can be filed without their %n positions, which stay empty in the project folders while the pictures stay in the folder "%2", or the pictures of the shot can be cleaned up.</source>
+        <translation><numerusform>Elles ne peuvent pas être détourées et ne sont pas remises à %1.
+La prise de vue peut être classée sans leur %n position, qui reste vide dans les dossiers du projet tandis que les photos restent dans le dossier « %2 », ou les photos de la prise de vue peuvent être nettoyées.</numerusform><numerusform>Elles ne peuvent pas être détourées et ne sont pas remises à %1.
+La prise de vue peut être classée sans leurs %n positions, qui restent vides dans les dossiers du projet tandis que les photos restent dans le dossier « %2 », ou les photos de la prise de vue peuvent être nettoyées.</numerusform></translation>
+    </message>
+    <message>
+        <source>Finalize without them</source>
+        <translation>Finaliser sans elles</translation>
+    </message>
+    <message>
+        <source>Clean up</source>
+        <translation>Nettoyer</translation>
     </message>
     <message numerus="yes">
         <source>Can't finalize shot: %1 is not busy, but %n images are not freed from their background: %1 took them up, but no result of them is in the folder "%2" (%3).
@@ -1501,13 +1545,6 @@ Hand them to %1 again to free them, then try again.</source>
         <translation><numerusform>Impossible de finaliser la prise de vue : %1 n'est pas occupé, mais %n image n'est pas détourée : %1 l'a prise en charge, mais aucun résultat n'en est dans le dossier « %2 » (%3).
 Remettez-la à %1 pour la détourer, puis réessayez.</numerusform><numerusform>Impossible de finaliser la prise de vue : %1 n'est pas occupé, mais %n images ne sont pas détourées : %1 les a prises en charge, mais aucun résultat n'en est dans le dossier « %2 » (%3).
 Remettez-les à %1 pour les détourer, puis réessayez.</numerusform></translation>
-    </message>
-    <message numerus="yes">
-        <source>The camera did not deliver %n of this shot's pictures: it missed a trigger.
-The pictures after a missed one may be paired with the wrong position. File the pictures that came, or cancel the shot and shoot it again.</source>
-        <translation><numerusform>L'appareil photo n'a pas livré %n photo de cette prise de vue : il a manqué un déclenchement.
-Les photos qui suivent une photo manquée peuvent être associées à la mauvaise position. Finalisez avec les photos livrées, ou annulez la prise de vue et recommencez-la.</numerusform><numerusform>L'appareil photo n'a pas livré %n photos de cette prise de vue : il a manqué des déclenchements.
-Les photos qui suivent une photo manquée peuvent être associées à la mauvaise position. Finalisez avec les photos livrées, ou annulez la prise de vue et recommencez-la.</numerusform></translation>
     </message>
     <message>
         <source>Can't finalize shot yet: %1 has not reported the end of this shot's web spin within %2, and may hang.
@@ -1518,6 +1555,13 @@ Attendez le web-spin, ou finalisez la prise de vue sans lui : le produit est al
     <message>
         <source>Finalize without web spin</source>
         <translation>Finaliser sans web-spin</translation>
+    </message>
+    <message numerus="yes">
+        <source>The camera did not deliver %n of this shot's pictures: it missed a trigger.
+The pictures after a missed one may be paired with the wrong position. File the pictures that came, or cancel the shot and shoot it again.</source>
+        <translation><numerusform>L'appareil photo n'a pas livré %n photo de cette prise de vue : il a manqué un déclenchement.
+Les photos qui suivent une photo manquée peuvent être associées à la mauvaise position. Finalisez avec les photos livrées, ou annulez la prise de vue et recommencez-la.</numerusform><numerusform>L'appareil photo n'a pas livré %n photos de cette prise de vue : il a manqué des déclenchements.
+Les photos qui suivent une photo manquée peuvent être associées à la mauvaise position. Finalisez avec les photos livrées, ou annulez la prise de vue et recommencez-la.</numerusform></translation>
     </message>
 </context>
 <context>

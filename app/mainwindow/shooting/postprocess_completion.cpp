@@ -12,6 +12,28 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 
+#include <algorithm>
+
+namespace {
+
+// The names of the files, the first few of them and how many more: a box with hundreds of names
+// would not fit the screen.
+QString few_names(const QStringList& paths)
+{
+    constexpr int shown = 5;
+    QStringList names;
+    for (const QString& path : paths.mid(0, shown))
+        names << QFileInfo(path).fileName();
+    const QString list = names.join(QStringLiteral(", "));
+    if (paths.size() <= shown)
+        return list;
+    return QCoreApplication::translate(
+        "MainWindow", "%1 and %n more", nullptr, int(paths.size()) - shown)
+        .arg(list);
+}
+
+} // namespace
+
 void MainWindow::enable_postprocess_panel()
 {
     if (!shot_.shot_has_web_spin())
@@ -256,6 +278,46 @@ void MainWindow::on_button_finalize_clicked()
 
     if (plan.removes_background() && !removal_disabled) {
         const int per_position = plan.pictures_per_position();
+        // Camera pictures that are no whole picture (a disk that ran full while the camera
+        // wrote them), and those the program saved broken results of twice, are not handed to
+        // it: nothing frees them, and the shot would wait for good. The operator files the rest
+        // without their positions, or cleans up.
+        const QList<QStringList> beyond_freeing
+            = copier_.background_removal_tool_beyond_freeing(per_position);
+        if (!beyond_freeing.isEmpty() && !shot_.sequence_busy()) {
+            const QString tool = copier_.get_background_removal_tool_name();
+            const QStringList broken_pictures
+                = copier_.background_removal_results(per_position).broken_pictures();
+            QStringList given_up;
+            for (const QStringList& group : beyond_freeing) {
+                if (std::none_of(group.begin(), group.end(),
+                        [&](const QString& picture) { return broken_pictures.contains(picture); }))
+                    given_up << group.first();
+            }
+            QStringList lines;
+            if (!broken_pictures.isEmpty())
+                lines << tr("%n camera pictures of this shot are empty or cut short: %1.", nullptr,
+                    int(broken_pictures.size()))
+                             .arg(few_names(broken_pictures));
+            if (!given_up.isEmpty())
+                lines << tr("%1 saved broken results of %n camera pictures of this shot twice: %2.",
+                    nullptr, int(given_up.size()))
+                             .arg(tool, few_names(given_up));
+            lines << tr("They cannot be freed from their background and are not handed to %1.\nThe "
+                        "shot can be filed without their %n positions, which stay empty in the "
+                        "project folders while the pictures stay in the folder \"%2\", or the "
+                        "pictures of the shot can be cleaned up.",
+                nullptr, int(beyond_freeing.size()))
+                         .arg(tool, copier_.get_path_name(path_type::temp_camera));
+            const QMessageBox::StandardButton answer
+                = ov::message_box::question(this, tr("Finalize?"), lines.join(QLatin1Char('\n')),
+                    tr("Finalize without them"), tr("Clean up"), tr("Cancel"), QMessageBox::Cancel);
+            if (answer == QMessageBox::No)
+                clean_up_folders(path_type::temp_camera, path_type::temp_extracted, false);
+            if (answer != QMessageBox::Yes)
+                return;
+            copier_.leave_out_pictures(beyond_freeing);
+        }
         // Masking takes two camera pictures for every extracted one.
         int remaining = copier_.pictures_not_freed(per_position);
         // The groups of pictures in the camera folder that have no whole result: those the
@@ -505,22 +567,74 @@ void MainWindow::on_button_finalize_clicked()
         return;
     }
 
-    // Files of the export folder that are no result of a picture of the shot (a copy, a file put
-    // there by hand) are not filed with it: the operator hears which they are.
-    if (plan.removes_background() && !removal_disabled) {
-        const QStringList strays
-            = copier_.background_removal_results(plan.pictures_per_position()).strays;
-        if (!strays.isEmpty()) {
-            QStringList names;
-            for (const QString& path : strays)
-                names << QFileInfo(path).fileName();
+    // Files of the export folders that are no result of a picture of the shot (a copy, a file
+    // put there by hand, one from before the shot, a second result of a picture) are not filed
+    // with it: the operator hears which they are, and why. The detail pictures' results are
+    // judged the same way; one cut short is not filed either.
+    {
+        using reason = tool_result_account::stray_reason;
+        QStringList lines;
+        const auto tell_strays = [&](const tool_result_account::snapshot& results, path_type in) {
+            const QString folder = copier_.get_path_name(in);
+            for (const reason why : { reason::no_picture, reason::copy_of_picture,
+                     reason::second_result, reason::before_picture }) {
+                QStringList files;
+                for (const QString& path : results.strays) {
+                    if (results.stray_reasons.value(path) == why)
+                        files << path;
+                }
+                if (files.isEmpty())
+                    continue;
+                const int n = int(files.size());
+                QString line;
+                switch (why) {
+                case reason::no_picture:
+                    line = tr("%n files in the folder \"%1\" carry the name of no picture of this "
+                              "shot: %2.",
+                        nullptr, n);
+                    break;
+                case reason::copy_of_picture:
+                    line = tr("%n files in the folder \"%1\" are copies of camera pictures of "
+                              "this shot, not their results: %2.",
+                        nullptr, n);
+                    break;
+                case reason::second_result:
+                    line = tr("%n files in the folder \"%1\" are second results of pictures of "
+                              "this shot, older than the result filed or not whole: %2.",
+                        nullptr, n);
+                    break;
+                case reason::before_picture:
+                    line = tr("%n files in the folder \"%1\" were there before the pictures of "
+                              "this shot were taken: %2.",
+                        nullptr, n);
+                    break;
+                }
+                lines << line.arg(folder, few_names(files));
+            }
+        };
+        if (plan.removes_background() && !removal_disabled)
+            tell_strays(copier_.background_removal_results(plan.pictures_per_position()),
+                path_type::temp_extracted);
+        if (detail_removal && !removal_disabled) {
+            const tool_result_account::snapshot details = copier_.background_removal_results(
+                settings_keys::pictures_per_position(
+                    settings_keys::postprocessing_method_detail.value(settings_).toInt()),
+                folder_set::details);
+            tell_strays(details, path_type::temp_extracted_details);
+            const QStringList broken = details.broken();
+            if (!broken.isEmpty())
+                lines << tr(
+                    "%n results of detail pictures in the folder \"%1\" are not whole pictures: "
+                    "%2.",
+                    nullptr, int(broken.size()))
+                             .arg(copier_.get_path_name(path_type::temp_extracted_details),
+                                 few_names(broken));
+        }
+        if (!lines.isEmpty()) {
             const QMessageBox::StandardButton answer
                 = ov::message_box::question(this, tr("Finalize?"),
-                    tr("%n files in the folder \"%1\" carry the name of no picture of this shot: "
-                       "%2.\nThey are not filed with the shot and stay in the folder.",
-                        nullptr, int(strays.size()))
-                        .arg(copier_.get_path_name(path_type::temp_extracted),
-                            names.join(QStringLiteral(", "))),
+                    lines.join(QLatin1Char('\n')) + QLatin1Char('\n')
+                        + tr("They are not filed with the shot and stay in the folder."),
                     tr("Finalize anyway"), tr("Cancel"), QMessageBox::No);
             if (answer != QMessageBox::Yes)
                 return;

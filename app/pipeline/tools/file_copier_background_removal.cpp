@@ -540,13 +540,25 @@ bool file_copier::background_removal_tool_launched() const
 }
 
 tool_result_account::snapshot file_copier::background_removal_results(
-    int pictures_per_position) const
+    int pictures_per_position, folder_set set) const
 {
-    QFileInfoList pictures = filter_by_brush_suffix(shot_files(path_type::temp_camera), 0);
+    const bool details = set == folder_set::details;
+    QFileInfoList pictures = filter_by_brush_suffix(
+        shot_files(details ? path_type::temp_details : path_type::temp_camera), 0);
     sort_natural(pictures);
-    QFileInfoList results = filter_by_brush_suffix(shot_files(path_type::temp_extracted), 0);
+    QFileInfoList results = filter_by_brush_suffix(
+        shot_files(details ? path_type::temp_extracted_details : path_type::temp_extracted), 0);
     sort_natural(results);
     return tool_result_account::look(pictures, results, pictures_per_position);
+}
+
+int file_copier::detail_results_freed() const
+{
+    QSettings settings;
+    const int method = settings_keys::postprocessing_method_detail.value(settings).toInt();
+    const tool_result_account::snapshot results = background_removal_results(
+        settings_keys::pictures_per_position(method), folder_set::details);
+    return results.unfreed().isEmpty() ? results.freed() : 0;
 }
 
 int file_copier::pictures_not_freed(int pictures_per_position) const
@@ -556,8 +568,18 @@ int file_copier::pictures_not_freed(int pictures_per_position) const
     // the shot's own, or they would be filed without their results.
     const int pictures
         = std::max(get_camera_count_target(), count_pictures(path_type::temp_camera));
-    return pictures / std::max(1, pictures_per_position)
-        - background_removal_results(pictures_per_position).freed();
+    const tool_result_account::snapshot results = background_removal_results(pictures_per_position);
+    int left_out = 0;
+    for (const QStringList& group : results.unfreed())
+        left_out += left_out_pictures.contains(group.first());
+    return pictures / std::max(1, pictures_per_position) - results.freed() - left_out;
+}
+
+void file_copier::leave_out_pictures(const QList<QStringList>& groups)
+{
+    left_out_pictures.clear();
+    for (const QStringList& group : groups)
+        left_out_pictures += QSet<QString>(group.begin(), group.end());
 }
 
 QString file_copier::background_removal_export_problem() const
@@ -581,6 +603,11 @@ void file_copier::background_removal_tool_hand_over_unfreed(int pictures_per_pos
 
 void file_copier::background_removal_tool_hand_over_again(int pictures_per_position)
 {
+    // Results the folder took, yet broken, are the program's own doing: counted, so that a
+    // picture it cannot free is not handed to it for good.
+    if (background_removal_export_problem().isEmpty())
+        result_account.came_back_broken(
+            background_removal_results(std::max(1, pictures_per_position)));
     result_account.owe_again(unfreed_camera_pictures(pictures_per_position));
     background_removal_tool_hand_over_unfreed(pictures_per_position);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QDateTime>
 #include <QtCore/QFileInfoList>
 #include <QtCore/QHash>
 #include <QtCore/QList>
@@ -17,6 +18,12 @@
 // name are the results matched by their order, the first results to the first groups. A result
 // counts once it is a whole picture: one a full disk cut short is no result of its group.
 //
+// A result is made from its picture: a file older than the picture it would belong to was there
+// before the picture (an earlier shot's result, under a name the camera gives again, or a file
+// kept in the folder), and a file that holds a camera picture's own bytes under its type is a
+// copy of it; neither is a result, and neither decides whether the results keep the pictures'
+// names. Of two results of one group the newer is its own: the program saved it again.
+//
 // The program's replies say the third: a group handed over counts as taken once the program
 // has replied to it, not once it was written to the connection; what a closed connection did
 // not deliver is owed again.
@@ -32,7 +39,22 @@ public:
         QString result;
         // The result is a whole picture.
         bool whole = false;
+        // Its camera pictures that are no whole picture (empty, or cut short by a full disk):
+        // nothing can free the group.
+        QStringList broken_pictures;
         bool freed() const { return !result.isEmpty() && whole; }
+    };
+
+    // Why a file of the export folder is no result of the shot.
+    enum class stray_reason {
+        // It carries the name of no picture of the shot.
+        no_picture,
+        // It holds the bytes of a camera picture of the shot.
+        copy_of_picture,
+        // A second result of a picture, older than the one that counts, or not whole beside it.
+        second_result,
+        // It is older than the picture it would belong to.
+        before_picture,
     };
 
     // What the folders hold at one look.
@@ -41,9 +63,10 @@ public:
         QList<group> groups;
         // Camera pictures after the last complete group (a mask still to come).
         QStringList loose;
-        // Files of the export folder that carry no picture's name, or a second result of one
-        // group: none of them is a result of the shot.
+        // Files of the export folder that are no result of the shot (see stray_reason), in the
+        // folder's order, and why each is none.
         QStringList strays;
+        QHash<QString, stray_reason> stray_reasons;
         // Matched by their order: the whole results beyond the last group, counted as freed as
         // every result was before the names were looked at (their pictures lie elsewhere).
         QStringList beyond;
@@ -53,8 +76,11 @@ public:
         int freed() const;
         // The groups without a whole result, as lists of their pictures.
         QList<QStringList> unfreed() const;
-        // The results of groups that are no whole picture.
+        // The results of groups that are no whole picture (groups whose camera pictures are
+        // whole).
         QStringList broken() const;
+        // The camera pictures of the complete groups that are no whole picture.
+        QStringList broken_pictures() const;
         // The group (from 0) whose result `path` is, or -1 for a file that is no whole result.
         int position_of(const QString& path) const;
         // The whole results that count for the shot: those of the groups in their order, then
@@ -63,12 +89,18 @@ public:
     };
 
     // `camera`: the camera folder's pictures in the camera's numbering; `results`: the export
-    // folder's files in natural order; `per_position`: the pictures of one group.
+    // folder's files in natural order; `per_position`: the pictures of one group. The files'
+    // modification times and sizes are those of the QFileInfo given.
     static snapshot look(
         const QFileInfoList& camera, const QFileInfoList& results, int per_position);
 
-    // Whether the file is a whole picture: its format's end is there (PNG, JPEG), or, for a
-    // format without one, it is not empty. Reads at most its last bytes.
+    // Whether the file, a PNG or JPEG picture, holds the same bytes as one of `pictures` of its
+    // type (its suffix).
+    static bool copy_of_any(const QFileInfo& file, const QFileInfoList& pictures);
+
+    // Whether the file is a whole picture: its format's end is there (PNG, JPEG; padding after
+    // a JPEG's end and bytes after a PNG's end, which decoders pass over, are allowed), or, for
+    // a format without one, it is not empty. Reads at most its last 64 KiB.
     static bool whole_picture(const QString& path);
 
     // The program's side. A group is named by its first picture.
@@ -84,8 +116,16 @@ public:
     // Sent, and taken or on its way, on this connection.
     bool handed(const QString& first_picture) const;
     // The groups of `from` the program is owed: without a whole result, and not handed (a
-    // group whose result came back broken is owed again all the same).
+    // group whose result came back broken is owed again all the same). A group with a camera
+    // picture that is no whole picture is owed nothing, nor one whose result came back broken
+    // again after it was handed over again for a broken one: the program would only save a
+    // broken result again.
     QList<QStringList> owed(const snapshot& from) const;
+    // The groups of `from` whose results came back broken are handed over again (the export
+    // folder took them: no fault of its own); a broken result newer than these is the second.
+    void came_back_broken(const snapshot& from);
+    // The groups of `from` that are not freed and are owed nothing for good (see owed).
+    QList<QStringList> beyond_freeing(const snapshot& from) const;
     // Pictures handed over and taken since the last forget.
     int pictures_taken() const { return taken_pictures; }
     // The shot's pictures are gone, or the program is a new one: nothing was handed to it.
@@ -99,4 +139,8 @@ private:
     };
     QHash<QString, handed_group> ledger;
     int taken_pictures = 0;
+    // The groups, by their first picture, handed over again for a broken result, and when that
+    // result was saved.
+    QHash<QString, QDateTime> broken_before;
+    bool given_up(const group& g) const;
 };

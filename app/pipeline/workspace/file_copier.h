@@ -416,13 +416,31 @@ public:
     bool background_removal_tool_launched() const;
     // What the camera and export folders hold for the tool's account (tool_result_account): the
     // camera pictures in groups of `pictures_per_position`, each with the result that carries
-    // its name (or, where none carries a picture's name, by order).
-    tool_result_account::snapshot background_removal_results(int pictures_per_position) const;
+    // its name (or, where none carries a picture's name, by order). With folder_set::details,
+    // the detail pictures and their results.
+    tool_result_account::snapshot background_removal_results(
+        int pictures_per_position, folder_set set = folder_set::regular) const;
+    // The whole results of the detail pictures once every detail picture has one (0 while one
+    // is missing or broken), counted as the account counts them: a file that is no result of a
+    // detail picture counts for nothing.
+    int detail_results_freed() const;
     // The results the tool still owes: one for each group of `pictures_per_position` pictures
     // of the camera target or of the camera folder, whichever is more (pictures kept from an
     // earlier run count, whatever their shot), less the groups that have a whole result.
     // Finalize waits for them, and the tool's end tells them.
     int pictures_not_freed(int pictures_per_position) const;
+    // The groups of camera pictures the shot is filed without (their pictures are no whole
+    // pictures, or the tool cannot free them), as the operator chose at Finalize: they count as
+    // freed, their positions stay empty in the project folders, and their pictures stay in the
+    // camera folder. An empty list takes the choice back; a shot's start does.
+    void leave_out_pictures(const QList<QStringList>& groups);
+    // The groups of camera pictures the tool is never handed (see tool_result_account::owed)
+    // and that have no whole result: only the operator's choice completes their shot.
+    QList<QStringList> background_removal_tool_beyond_freeing(int pictures_per_position) const
+    {
+        return result_account.beyond_freeing(
+            background_removal_results(std::max(1, pictures_per_position)));
+    }
     // The camera pictures of the shot that the tool has not freed are handed to it when it is
     // connected next and in its automatic mode: a program started anew takes as new only what
     // comes after, and the shot would wait for the others for good. Freed count as the account
@@ -760,6 +778,8 @@ private:
     // The groups (by their first pictures) whose save the program refused since the account was
     // last forgotten.
     QSet<QString> saves_refused;
+    // See leave_out_pictures: every picture of the groups left out.
+    QSet<QString> left_out_pictures;
     // The camera pictures in the folder when the automatic mode last went out: the program took
     // them as old.
     QSet<QString> seen_at_auto_mode;

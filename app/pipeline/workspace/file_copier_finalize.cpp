@@ -269,27 +269,48 @@ void file_copier::plan_files(finalisation_journal& plan, path_type source_type,
             plan.moves.push_back(planned);
     };
     int index = plan.pictures_into(target);
-    // The background-removal results go to the position of the picture each is named after:
-    // one missing in the middle leaves its position free instead of moving the later ones up,
-    // and a file that is no whole result of a picture of the shot is no position of it.
-    if (source_type == path_type::temp_extracted && settings_keys::removes_background(method)) {
-        const tool_result_account::snapshot results
-            = background_removal_results(settings_keys::pictures_per_position(method));
-        if (results.by_name) {
-            for (const QFileInfo& image : images) {
-                const int position = results.position_of(image.absoluteFilePath());
-                if (position < 0) {
-                    std::cout << "Not a result of the shot, left in place: "
-                              << local(image.fileName()) << std::endl;
-                    continue;
-                }
-                add(image, index + position, true);
+    // The background-removal results go to the position of the picture each belongs to: one
+    // missing in the middle leaves its position free instead of moving the later ones up, and a
+    // file that is no whole result of a picture of the shot (one there before the shot, a copy
+    // of a camera picture) is no position of it, whether the results are matched by name or by
+    // order.
+    // The detail pictures' results the same way, in their own folders.
+    const int detail_method = settings_keys::postprocessing_method_detail.value(settings).toInt();
+    const bool regular_results
+        = source_type == path_type::temp_extracted && settings_keys::removes_background(method);
+    const bool detail_results = source_type == path_type::temp_extracted_details
+        && settings_keys::removes_background(detail_method);
+    if (regular_results || detail_results) {
+        const tool_result_account::snapshot results = regular_results
+            ? background_removal_results(settings_keys::pictures_per_position(method))
+            : background_removal_results(
+                settings_keys::pictures_per_position(detail_method), folder_set::details);
+        for (const QFileInfo& image : images) {
+            const QString path = image.absoluteFilePath();
+            int position = results.position_of(path);
+            if (position < 0 && results.beyond.contains(path))
+                position = int(results.groups.size() + results.beyond.indexOf(path));
+            if (position < 0) {
+                std::cout << "Not a result of the shot, left in place: " << local(image.fileName())
+                          << std::endl;
+                continue;
             }
-            images.clear();
+            add(image, index + position, true);
         }
+        images.clear();
     }
-    for (const QFileInfo& image : images)
+    for (const QFileInfo& image : images) {
+        // A picture the shot is filed without (see leave_out_pictures) keeps its position
+        // empty, as its missing result does.
+        if (source_type == path_type::temp_camera
+            && left_out_pictures.contains(image.absoluteFilePath())) {
+            std::cout << "Left out of the shot, left in place: " << local(image.fileName())
+                      << std::endl;
+            ++index;
+            continue;
+        }
         add(image, index++, true);
+    }
     if (with_brush_files) {
         int k = plan.others_into(target);
         for (const QFileInfo& brush : brushes) {

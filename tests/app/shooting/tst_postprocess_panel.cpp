@@ -789,6 +789,55 @@ private slots:
         QCOMPARE(access::part_detail_complete(w), complete);
     }
 
+    // The detail pictures' results are judged as the turntable's are: a file that carries no
+    // detail picture's name and a result cut short complete nothing and are not filed; Finalize
+    // names them, and each whole result goes to its own detail picture's position.
+    void detail_results_are_judged_as_the_turntables()
+    {
+        studio s;
+        s.set(settings_keys::postprocessing_method, 1);
+        s.set(settings_keys::postprocessing_method_detail, 3);
+        MainWindow& w = s.open();
+        QVERIFY(add_pictures(s.path(path_type::temp_details), 3, 1, "detail_%1.jpg"));
+        const QString extracted = s.path(path_type::temp_extracted_details);
+        QVERIFY(add_files(extracted, { "old_result.png" }));
+        for (const char* name : { "detail_0001.png", "detail_0002.png", "detail_0003.png" })
+            QVERIFY(tool_test::write_picture(extracted + "/" + QLatin1String(name)));
+        QFile cut(extracted + "/detail_0002.png");
+        QVERIFY(cut.resize(cut.size() / 2));
+        QStringList whole;
+        for (const char* name : { "detail_0001.png", "detail_0003.png" }) {
+            QFile file(extracted + "/" + QLatin1String(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            whole << QString::fromLatin1(file.readAll().toHex());
+        }
+        access::dm_fk_action_done(w);
+        QVERIFY(!access::part_detail_complete(w));
+
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        access::button_finalize(w)->click();
+        QVERIFY2(boxes.shown.contains(QStringLiteral(
+                     "Finalize?|1 files in the folder \"TempExtractedDetails\" carry the name of "
+                     "no picture of this shot: old_result.png.\n1 results of detail pictures in "
+                     "the folder \"TempExtractedDetails\" are not whole pictures: "
+                     "detail_0002.png.\nThey are not filed with the shot and stay in the folder.")),
+            qPrintable(boxes.shown.join("\n")));
+        QCOMPARE(QDir(extracted).entryList(QDir::Files, QDir::Name),
+            QStringList({ "detail_0002.png", "old_result.png" }));
+        const QString filed = s.path(path_type::extracted_details);
+        const QStringList names = QDir(filed).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(names.size(), 2);
+        QStringList filed_bytes;
+        for (const QString& name : names) {
+            QFile file(filed + "/" + name);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            filed_bytes << QString::fromLatin1(file.readAll().toHex());
+        }
+        QCOMPARE(filed_bytes, whole);
+        QCOMPARE(names, QStringList({ "Spring-B-17_01.png", "Spring-B-17_03.png" }));
+    }
+
     // The automatic web spin starts once between two finalisations, and never for a single shot.
     void automatic_web_spin_once()
     {

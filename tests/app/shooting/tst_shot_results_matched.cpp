@@ -13,6 +13,7 @@
 #include <QtGui/QImage>
 #include <QtTest/QtTest>
 
+#include <algorithm>
 #include <csignal>
 
 using namespace shooting_test;
@@ -310,6 +311,191 @@ private slots:
         QString why;
         QVERIFY2(filed_in_order(s.path(path_type::extracted), results, &why), qPrintable(why));
         QCOMPARE(QDir(extracted).entryList(QDir::Files), QStringList { "capt0000001-copy.png" });
+    }
+
+    // An earlier product's files are left in the export folder and kept at the next start
+    // ("Continue without cleaning up"); the program keeps no names and ends in the shot before
+    // any result of it came. The files from before are no results of the shot's pictures: the
+    // program's end is told, Finalize starts it, it is handed every pair, and Finalize files its
+    // results, naming the files from before, which stay in the folder.
+    void files_from_before_the_shot_are_not_its_results()
+    {
+        studio s;
+        MainWindow& w = open_masked(s, QStringLiteral("--numbered-results"));
+        const QString extracted = s.path(path_type::temp_extracted);
+        QVERIFY(add_pictures(extracted, 4, 1, "B-17_%1.png"));
+        const QStringList before = QDir(extracted).entryList(QDir::Files, QDir::Name);
+        QList<QByteArray> old_bytes;
+        for (const QString& name : before) {
+            QFile file(extracted + "/" + name);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            old_bytes << file.readAll();
+        }
+        box_log boxes;
+        boxes.answer = [](ov::message_box& box) {
+            return box.windowTitle() == QLatin1String("Cleanup needed") ? int(QMessageBox::No)
+                                                                        : int(QMessageBox::Yes);
+        };
+        access::fill_name_panel(w, "Autumn", "C-42");
+        QVERIFY(a_360_whose_masking_tool_ends(w, s, SIGKILL) >= 0);
+        QVERIFY(boxes.titles().contains("Cleanup needed"));
+        QVERIFY2(boxes.titles().contains("Dolmarin has ended"), qPrintable(boxes.shown.join("\n")));
+        QVERIFY(!access::part_360_complete(w));
+
+        boxes.shown.clear();
+        press_finalize_until_done(w);
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QVERIFY2(boxes.shown.contains(QStringLiteral(
+                     "Finalize?|4 files in the folder \"TempExtracted\" were there before the "
+                     "pictures of this shot were taken: B-17_0001.png, B-17_0002.png, "
+                     "B-17_0003.png, B-17_0004.png.\nThey are not filed with the shot and stay "
+                     "in the folder.")),
+            qPrintable(boxes.shown.join("\n")));
+        const QString filed = s.path(path_type::extracted);
+        const QStringList names = QDir(filed).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(names.size(), 4);
+        for (const QString& name : names) {
+            QFile file(filed + "/" + name);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY2(!old_bytes.contains(file.readAll()), qPrintable(name));
+        }
+        QCOMPARE(image_count(s.path(path_type::originals)), 8);
+        QCOMPARE(QDir(extracted).entryList(QDir::Files, QDir::Name), before);
+    }
+
+    // A copy of the fourth pair's photo lies in the export folder before the program's result
+    // of it: it is no result of the pair. The pair is handed over, and the program's own result
+    // is filed at its position; Finalize names the copy as one.
+    void a_copy_of_a_camera_picture_is_not_the_pairs_result()
+    {
+        studio s;
+        MainWindow& w = open_masked(s, QStringLiteral("--skip-result 4"));
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        const QString extracted = s.path(path_type::temp_extracted);
+        QVERIFY(take_the_360(w));
+        QVERIFY(wait_for([&] { return program_done(dolmarin, 3); }));
+        QVERIFY(QFile::copy(
+            s.path(path_type::temp_camera) + "/capt0000007.jpg", extracted + "/capt0000007.jpg"));
+
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.titles(), QStringList { "Can't finalize shot" });
+        QVERIFY(wait_for([&] { return access::part_360_complete(w); }));
+        QCOMPARE(handed_photos(dolmarin), QStringList { "capt0000007.jpg" });
+        const QMap<QString, QImage> results = results_by_picture(extracted);
+        QCOMPARE(results.size(), 4);
+
+        boxes.shown.clear();
+        file_the_shot(w, boxes);
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QCOMPARE(boxes.shown,
+            QStringList({ QStringLiteral("Finalize?|1 files in the folder \"TempExtracted\" are "
+                                         "copies of camera pictures of this shot, not their "
+                                         "results: capt0000007.jpg.\nThey are not filed with the "
+                                         "shot and stay in the folder."),
+                QStringLiteral("Finalize?|Should the processing of the current shot be "
+                               "finalized?") }));
+        QString why;
+        QVERIFY2(filed_in_order(s.path(path_type::extracted), results, &why), qPrintable(why));
+    }
+
+    // A disk ran full while the camera wrote: after a restart the camera folder holds a shot
+    // whose third picture is empty. It is never handed to the program; Finalize names it and
+    // offers to file the rest without its position, which it does once the other pairs are
+    // freed, each handed over and written once.
+    void an_empty_camera_picture_is_not_handed_over()
+    {
+        studio s;
+        const QString camera = s.workspace + "/TempCamera";
+        QVERIFY(add_pictures(camera, 8, 1, "capt000%1.jpg"));
+        QVERIFY(QFile(camera + "/capt0000003.jpg").resize(0));
+        MainWindow& w = open_masked(s, QString());
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        const QString extracted = s.path(path_type::temp_extracted);
+        const QString left_out = QStringLiteral(
+            "Finalize?|1 camera pictures of this shot are empty or cut short: capt0000003.jpg.\n"
+            "They cannot be freed from their background and are not handed to Dolmarin.\nThe "
+            "shot can be filed without their 1 positions, which stay empty in the project "
+            "folders while the pictures stay in the folder \"TempCamera\", or the pictures of "
+            "the shot can be cleaned up.");
+
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.titles(), QStringList({ "Finalize?", "Can't finalize shot" }));
+        QCOMPARE(boxes.shown.first(), left_out);
+        QVERIFY2(wait_for([&] { return program_done(dolmarin, 3); }),
+            qPrintable(tool_test::record_summary(dolmarin)));
+        QVERIFY(wait_for([&] { return !w.copier().background_removal_tool_busy(); }));
+        QCOMPARE(handed_photos(dolmarin),
+            QStringList({ "capt0000001.jpg", "capt0000005.jpg", "capt0000007.jpg" }));
+
+        boxes.shown.clear();
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown.first(), left_out);
+        for (const QString& box : qAsConst(boxes.shown))
+            QVERIFY2(!box.startsWith("Can't finalize shot"), qPrintable(box));
+        QCOMPARE(handed_photos(dolmarin).size(), 3);
+        for (int times : results_written(dolmarin))
+            QCOMPARE(times, 1);
+        QCOMPARE(QDir(s.path(path_type::extracted)).entryList(QDir::Files, QDir::Name).size(), 3);
+        const QStringList filed = QDir(s.path(path_type::extracted)).entryList(QDir::Files);
+        for (const char* position : { "_01.png", "_03.png", "_04.png" })
+            QVERIFY2(
+                std::any_of(filed.begin(), filed.end(),
+                    [&](const QString& name) { return name.endsWith(QLatin1String(position)); }),
+                qPrintable(filed.join(", ")));
+        QCOMPARE(image_count(s.path(path_type::originals)), 6);
+        QCOMPARE(QDir(camera).entryList(QDir::Files, QDir::Name),
+            QStringList({ "capt0000003.jpg", "capt0000004.jpg" }));
+    }
+
+    // The program saves every result of the fourth pair's photo cut short, into a folder that
+    // takes it. Handed over again once, it saves it broken again: it is not handed the pair a
+    // third time. Finalize names the picture and files the rest without its position.
+    void a_pair_whose_result_comes_back_broken_twice_is_not_handed_over_again()
+    {
+        studio s;
+        MainWindow& w = open_masked(s, QStringLiteral("--truncate-results-of capt0000007.jpg"));
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        QVERIFY(take_the_360(w));
+        QVERIFY(wait_for([&] { return program_done(dolmarin, 4); }));
+        QCOMPARE(dolmarin.count_event("result_truncated"), 1);
+
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown,
+            QStringList { QStringLiteral(
+                "Can't finalize shot|Can't finalize shot: Dolmarin is not busy, but 1 images are "
+                "not freed from their background: the results capt0000007.png are not whole "
+                "pictures.\nHand them to Dolmarin again to free them, then try again.") });
+        QVERIFY(wait_for([&] {
+            return dolmarin.count_event("result_truncated") == 2
+                && !w.copier().background_removal_tool_busy();
+        }));
+        QCOMPARE(handed_photos(dolmarin), QStringList { "capt0000007.jpg" });
+
+        boxes.shown.clear();
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown.first(),
+            QStringLiteral("Finalize?|Dolmarin saved broken results of 1 camera pictures of this "
+                           "shot twice: capt0000007.jpg.\nThey cannot be freed from their "
+                           "background and are not handed to Dolmarin.\nThe shot can be filed "
+                           "without their 1 positions, which stay empty in the project folders "
+                           "while the pictures stay in the folder \"TempCamera\", or the pictures "
+                           "of the shot can be cleaned up."));
+        QVERIFY(!w.copier().background_removal_tool_busy());
+        QCOMPARE(handed_photos(dolmarin), QStringList { "capt0000007.jpg" });
+        QCOMPARE(dolmarin.count_event("result_truncated"), 2);
+        press_finalize_until_done(w);
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        for (const QString& box : qAsConst(boxes.shown))
+            QVERIFY2(!box.startsWith("Can't finalize shot"), qPrintable(box));
+        QCOMPARE(image_count(s.path(path_type::extracted)), 3);
+        QCOMPARE(image_count(s.path(path_type::originals)), 6);
+        QCOMPARE(handed_photos(dolmarin), QStringList { "capt0000007.jpg" });
     }
 
     // The export folder cannot take the program's results (read-only, or its disk full): the box

@@ -60,9 +60,11 @@ with --bad-frame (answer once with a frame no peer can read), --ignore-quit, --i
 the connection, answer nothing), --drop-after-saved with --reopen-when (drop the connection and
 close the endpoint once so many images are saved, go on working, open it again later),
 --drop-on (drop the connection as a command arrives), --drop-after (drop it once a command is
-carried out, its reply lost), --skip-result and --truncate-result (one
-result not written, or written cut short), --image-time and --export-time (slow work, quick
-replies), --endless-export (an export that never ends nor reports).
+carried out, its reply lost), --skip-result and --truncate-result (one result not written, or
+written cut short), --truncate-results-of (every result of one photo cut short),
+--numbered-results (results named in their order, not after their photos), --image-time and
+--export-time (slow work, quick replies), --endless-export (an export that never ends nor
+reports).
 
 Options can also come from the environment variable COMPANION_SIM_OPTIONS (appended to the
 command line; "{tool}" in it stands for the tool's name), for programs that start the tool
@@ -293,6 +295,13 @@ int main(int argc, char** argv)
         QStringLiteral("Masking tool: write the Nth result it finishes cut to half its bytes, as "
                        "a disk that ran full, and report it saved."),
         QStringLiteral("n"));
+    const QCommandLineOption truncate_results_of_option(QStringLiteral("truncate-results-of"),
+        QStringLiteral("Masking tool: write every result of the photo of this file name cut to "
+                       "half its bytes, and report it saved."),
+        QStringLiteral("name"));
+    const QCommandLineOption numbered_results_option(QStringLiteral("numbered-results"),
+        QStringLiteral("Masking tool: name each result cut_<n>.png in the order it finishes, not "
+                       "after its photo, as a program that keeps no names."));
     const QCommandLineOption image_time_option(QStringLiteral("image-time"),
         QStringLiteral("Masking tool: each image takes this long; the replies do not wait."),
         QStringLiteral("ms"));
@@ -315,8 +324,8 @@ int main(int argc, char** argv)
         late_option, bad_frame_on_option, bad_frame_option, ignore_quit_option, ignore_term_option,
         no_listen_option, listen_after_option, listen_when_option, hang_while_option,
         drop_after_saved_option, reopen_when_option, drop_on_option, drop_after_option,
-        skip_result_option, truncate_result_option, image_time_option, export_time_option,
-        endless_export_option,
+        skip_result_option, truncate_result_option, truncate_results_of_option,
+        numbered_results_option, image_time_option, export_time_option, endless_export_option,
         pairs_option, output_option, size_option });
     parser.process(arguments);
 
@@ -401,6 +410,8 @@ int main(int argc, char** argv)
                 : sim::masking_tool::method::chroma_key,
             parser.isSet(pairs_option));
         masking->set_result_faults(skip_result, truncate_result);
+        masking->set_numbered_results(parser.isSet(numbered_results_option));
+        masking->set_truncated_photo(value_of(truncate_results_of_option));
         behaviour = std::move(masking);
     } else if (tool_name == QLatin1String("korvelle")) {
         auto web_spin = std::make_unique<sim::web_spin_tool>();

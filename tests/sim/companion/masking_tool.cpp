@@ -223,7 +223,9 @@ void masking_tool::process_next()
                              .arg(next_photo));
             emit noted(
                 QStringLiteral("result_skipped"), { { QStringLiteral("photo"), next_photo } });
-        } else if (write_result(next_photo, next_mask, number == truncate_result)) {
+        } else if (write_result(next_photo, next_mask,
+                       number == truncate_result
+                           || QFileInfo(next_photo).fileName() == truncate_photo)) {
             emit notify(QStringLiteral("ActionDone"),
                 { { QStringLiteral("Name"), QStringLiteral("ImageSaved") } });
         }
@@ -274,8 +276,10 @@ bool masking_tool::write_result(const QString& photo_path, const QString& mask_p
             line[x] = qRgba(qRed(pixel), qGreen(pixel), qBlue(pixel), alpha);
         }
     }
-    const QString target
-        = export_location + QLatin1Char('/') + source.completeBaseName() + QStringLiteral(".png");
+    const QString target = export_location + QLatin1Char('/')
+        + (numbered_results ? QStringLiteral("cut_%1").arg(finished, 4, 10, QLatin1Char('0'))
+                            : source.completeBaseName())
+        + QStringLiteral(".png");
     if (!picture.save(target, "PNG"))
         return false;
     if (cut) {

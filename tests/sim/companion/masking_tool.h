@@ -47,6 +47,13 @@ public:
         truncate_result = truncated;
     }
 
+    // Each result is named after the order the tool finishes it in (cut_0001.png, ...), not
+    // after its photo, as a program that keeps no names does.
+    void set_numbered_results(bool on) { numbered_results = on; }
+    // Every result of the photo of this file name is written cut to half its bytes and reported
+    // as saved, as by a program that cannot read the picture whole.
+    void set_truncated_photo(const QString& file_name) { truncate_photo = file_name; }
+
 private:
     void scan();
     void process_next();
@@ -78,6 +85,8 @@ private:
     int finished = 0;
     int skip_result = 0;
     int truncate_result = 0;
+    bool numbered_results = false;
+    QString truncate_photo;
 };
 
 } // namespace sim

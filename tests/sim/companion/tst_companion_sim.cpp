@@ -107,6 +107,8 @@ private slots:
     void masking_tool_in_automatic_mode();
     void masking_tool_brushes();
     void masking_tool_pairs();
+    void masking_tool_numbered_results();
+    void masking_tool_truncated_results_of_one_photo();
     void chroma_keying_tool();
     void web_spin_export();
     void web_spin_refusals();
@@ -401,6 +403,67 @@ void tst_companion_sim::masking_tool_pairs()
     QCOMPARE(qAlpha(newcomer.pixel(35, 10)), 255);
     QVERIFY(!QFileInfo::exists(extracted + QStringLiteral("/q02.png")));
     QVERIFY(!QFileInfo::exists(extracted + QStringLiteral("/p04.png")));
+}
+
+// A program that keeps no names: its results are named in the order it finishes them.
+void tst_companion_sim::masking_tool_numbered_results()
+{
+    sim_process sim;
+    const QString camera = sim.path(QStringLiteral("TempCamera"));
+    const QString extracted = sim.path(QStringLiteral("TempExtracted"));
+    QVERIFY(QDir().mkpath(camera) && QDir().mkpath(extracted));
+    QVERIFY(sim.start(QStringLiteral("dolmarin"),
+        { QStringLiteral("--pairs"), QStringLiteral("--numbered-results") }));
+    QCOMPARE(sim.call(QStringLiteral("SetPath"),
+                 { { QStringLiteral("Name"), QStringLiteral("ExportLocation") },
+                     { QStringLiteral("Value"), extracted } }),
+        QVariant(true));
+    sim.call(QStringLiteral("LoadFiles"),
+        { { QStringLiteral("Photo"), camera + QStringLiteral("/no_image.jpg") } });
+    QCOMPARE(sim.call(QStringLiteral("DoAction"), name_arg("EnableAutoMode")), QVariant(true));
+    for (const char* name : { "/p01.png", "/p03.png" }) {
+        const int before = int(sim.notifications.size());
+        const QString photo = camera + QLatin1String(name);
+        QVERIFY(picture(photo, { 60, 40 }, Qt::gray, { 10, 10, 20, 20 }, Qt::red));
+        QVERIFY(picture(QString(photo)
+                            .replace(QLatin1String("1.png"), QLatin1String("2.png"))
+                            .replace(QLatin1String("3.png"), QLatin1String("4.png")),
+            { 60, 40 }, Qt::white, { 10, 10, 20, 20 }, Qt::black));
+        QTRY_COMPARE_WITH_TIMEOUT(int(sim.notifications.size()), before + 1, wait_ms);
+    }
+    QCOMPARE(QDir(extracted).entryList(QDir::Files, QDir::Name),
+        QStringList({ "cut_0001.png", "cut_0002.png" }));
+    QCOMPARE(qAlpha(QImage(extracted + QStringLiteral("/cut_0002.png")).pixel(1, 1)), 0);
+}
+
+// Every result of one photo is written cut short, each time it is saved; the others whole.
+void tst_companion_sim::masking_tool_truncated_results_of_one_photo()
+{
+    sim_process sim;
+    const QString camera = sim.path(QStringLiteral("TempCamera"));
+    const QString extracted = sim.path(QStringLiteral("TempExtracted"));
+    QVERIFY(QDir().mkpath(camera) && QDir().mkpath(extracted));
+    QVERIFY(sim.start(QStringLiteral("dolmarin"),
+        { QStringLiteral("--truncate-results-of"), QStringLiteral("p01.png") }));
+    QCOMPARE(sim.call(QStringLiteral("SetPath"),
+                 { { QStringLiteral("Name"), QStringLiteral("ExportLocation") },
+                     { QStringLiteral("Value"), extracted } }),
+        QVariant(true));
+    for (const char* name : { "/p01.png", "/p02.png" })
+        QVERIFY(picture(
+            camera + QLatin1String(name), { 60, 40 }, Qt::gray, { 10, 10, 20, 20 }, Qt::red));
+    for (int round = 1; round <= 2; ++round) {
+        for (const char* name : { "/p01.png", "/p02.png" }) {
+            const int before = int(sim.notifications.size());
+            QCOMPARE(sim.call(QStringLiteral("LoadFiles"),
+                         { { QStringLiteral("Photo"), camera + QLatin1String(name) } }),
+                QVariant(true));
+            QCOMPARE(sim.call(QStringLiteral("DoAction"), name_arg("Save")), QVariant(true));
+            QTRY_COMPARE_WITH_TIMEOUT(int(sim.notifications.size()), before + 1, wait_ms);
+        }
+        QVERIFY(QImage(extracted + QStringLiteral("/p01.png")).isNull());
+        QVERIFY(!QImage(extracted + QStringLiteral("/p02.png")).isNull());
+    }
 }
 
 void tst_companion_sim::chroma_keying_tool()

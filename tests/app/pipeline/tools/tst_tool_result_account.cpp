@@ -10,6 +10,8 @@
 #include <QtGui/QImage>
 #include <QtTest/QtTest>
 
+#include <algorithm>
+
 namespace {
 
 QByteArray encoded(const char* format)
@@ -41,6 +43,35 @@ QFileInfoList files(const QString& folder, const QStringList& names, const QByte
         list << QFileInfo(path);
     }
     return list;
+}
+
+// Sets the files' modification time `seconds` from now (negative: before); the list's entries are
+// taken anew, so that none holds the time it read before.
+QFileInfoList dated(const QFileInfoList& list, int seconds)
+{
+    QFileInfoList fresh;
+    for (const QFileInfo& info : list) {
+        QFile file(info.absoluteFilePath());
+        if (!file.open(QIODevice::ReadWrite)
+            || !file.setFileTime(
+                QDateTime::currentDateTime().addSecs(seconds), QFileDevice::FileModificationTime))
+            qFatal("cannot date %s", qPrintable(info.absoluteFilePath()));
+        fresh << QFileInfo(info.absoluteFilePath());
+    }
+    return fresh;
+}
+
+using reason = tool_result_account::stray_reason;
+
+// The strays of the snapshot with the reason given, by their file names.
+QStringList strays_for(const tool_result_account::snapshot& seen, reason why)
+{
+    QStringList result;
+    for (const QString& path : seen.strays) {
+        if (seen.stray_reasons.value(path) == why)
+            result << QFileInfo(path).fileName();
+    }
+    return result;
 }
 
 QStringList names(const QStringList& paths)
@@ -95,7 +126,16 @@ private slots:
         QTest::newRow("PNG without its last byte") << png.chopped(1) << false;
         QTest::newRow("JPEG") << jpeg << true;
         QTest::newRow("JPEG padded after its end") << jpeg + QByteArray(16, '\0') << true;
+        QTest::newRow("JPEG padded with fill bytes")
+            << jpeg + QByteArray(8, '\xff') + QByteArray(8, '\0') << true;
+        QTest::newRow("JPEG padded beyond its last 64 bytes")
+            << jpeg + QByteArray(4096, '\0') << true;
         QTest::newRow("JPEG cut to half") << jpeg.left(jpeg.size() / 2) << false;
+        QTest::newRow("JPEG cut to half and padded")
+            << jpeg.left(jpeg.size() / 2) + QByteArray(100, '\0') << false;
+        QTest::newRow("PNG with bytes after its end") << png + QByteArray("trailing data") << true;
+        QTest::newRow("PNG cut short with bytes after")
+            << png.left(png.size() / 2) + QByteArray("trailing data") << false;
         QTest::newRow("TIFF header and data") << QByteArray("II*\0somedata", 12) << true;
         QTest::newRow("empty") << QByteArray("") << false;
     }
@@ -171,6 +211,118 @@ private slots:
         QCOMPARE(names(seen.beyond), QStringList({ "cut_1.png", "cut_2.png" }));
     }
 
+    // A file older than the picture it would belong to was there before that picture: an
+    // earlier shot's result, left in the folder or under a name the camera gives again. It is no
+    // result, by name or by order, and does not decide how the shot's own results are matched:
+    // those that came after their pictures count, in their order when they keep no names.
+    void files_from_before_their_pictures_are_no_results_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("own");
+        QTest::addColumn<bool>("by_name");
+        QTest::addColumn<QStringList>("counted");
+        QTest::addColumn<int>("pictures_in");
+        const QStringList earlier_product({ "a_1.png", "a_2.png", "a_3.png", "a_4.png" });
+        const QStringList names_again({ "capt0000001.png", "capt0000003.png" });
+        QTest::newRow("an earlier product's results, the program keeps no names")
+            << earlier_product << QStringList({ "cut_1.png", "cut_2.png" }) << false
+            << QStringList({ "cut_1.png", "cut_2.png" }) << 8;
+        QTest::newRow("none of the shot's own results yet")
+            << earlier_product << QStringList() << false << QStringList() << 8;
+        QTest::newRow("only the shot's first picture in")
+            << earlier_product << QStringList() << false << QStringList() << 1;
+        QTest::newRow("a picture's name again, the program keeps no names")
+            << names_again << QStringList({ "cut_1.png" }) << false << QStringList({ "cut_1.png" })
+            << 8;
+        QTest::newRow("a picture's name again, the program keeps the names")
+            << names_again << QStringList({ "capt0000005.png" }) << true
+            << QStringList({ "capt0000005.png" }) << 8;
+    }
+
+    void files_from_before_their_pictures_are_no_results()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, own);
+        QFETCH(bool, by_name);
+        QFETCH(QStringList, counted);
+        QFETCH(int, pictures_in);
+        const QFileInfoList old = dated(files(export_folder(), before), -3600);
+        const QFileInfoList pictures = eight_pictures().mid(0, pictures_in);
+        QFileInfoList results = old + files(export_folder(), own);
+        std::sort(results.begin(), results.end(),
+            [](const QFileInfo& a, const QFileInfo& b) { return a.fileName() < b.fileName(); });
+        const tool_result_account::snapshot seen = tool_result_account::look(pictures, results, 2);
+        QCOMPARE(seen.by_name, by_name);
+        QCOMPARE(names(seen.results()), counted);
+        QCOMPARE(seen.freed(), int(counted.size()));
+        QCOMPARE(strays_for(seen, reason::before_picture), before);
+        QCOMPARE(seen.strays.size(), before.size());
+        for (const QFileInfo& file : old)
+            QCOMPARE(seen.position_of(file.absoluteFilePath()), -1);
+    }
+
+    // The pictures and results of a run before, kept in the folders: each result came after its
+    // picture, and counts.
+    void results_kept_with_their_pictures_count()
+    {
+        const QFileInfoList pictures = dated(eight_pictures(), -7200);
+        const QFileInfoList results
+            = dated(files(export_folder(), { "capt0000001.png", "capt0000003.png" }), -3600);
+        const tool_result_account::snapshot seen = tool_result_account::look(pictures, results, 2);
+        QVERIFY(seen.by_name);
+        QCOMPARE(seen.freed(), 2);
+        QCOMPARE(seen.strays, QStringList());
+    }
+
+    // A file that holds a camera picture's bytes is a copy of it, no result, even under the
+    // picture's name: the program's own result is the pair's. Of two results of one pair the
+    // newer counts, whichever comes first in the folder.
+    void a_copy_of_a_picture_and_an_older_result_are_no_results_data()
+    {
+        QTest::addColumn<int>("png_age");
+        QTest::addColumn<int>("tif_age");
+        QTest::addColumn<QString>("counted");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("the later in the folder is older") << 0 << -60 << "capt0000005.png"
+                                                          << "capt0000005.tif";
+        QTest::newRow("the later in the folder is newer") << -60 << 0 << "capt0000005.tif"
+                                                          << "capt0000005.png";
+    }
+
+    void a_copy_of_a_picture_and_an_older_result_are_no_results()
+    {
+        QFETCH(int, png_age);
+        QFETCH(int, tif_age);
+        QFETCH(QString, counted);
+        QFETCH(QString, second);
+        const QFileInfoList pictures = dated(eight_pictures(), -120);
+        QFile camera_picture(pictures.at(4).absoluteFilePath());
+        QVERIFY(camera_picture.open(QIODevice::ReadOnly));
+        const QByteArray picture_bytes = camera_picture.readAll();
+        QFileInfoList results = files(export_folder(), { "capt0000005.jpg" }, picture_bytes);
+        const tool_result_account::snapshot copy_only
+            = tool_result_account::look(pictures, results, 2);
+        QVERIFY(!copy_only.by_name);
+        QCOMPARE(copy_only.freed(), 0);
+        QCOMPARE(strays_for(copy_only, reason::copy_of_picture), QStringList { "capt0000005.jpg" });
+        // The same bytes under another type are no copy a program or an operator makes.
+        QVERIFY(!tool_result_account::copy_of_any(
+            QFileInfo(files(export_folder(), { "capt0000005.png" }, picture_bytes)
+                          .first()
+                          .absoluteFilePath()),
+            pictures));
+
+        results += dated(files(export_folder(), { "capt0000005.png" }), png_age);
+        results += dated(
+            files(export_folder(), { "capt0000005.tif" }, QByteArray("II*\0data", 8)), tif_age);
+        const tool_result_account::snapshot seen = tool_result_account::look(pictures, results, 2);
+        QVERIFY(seen.by_name);
+        QCOMPARE(names(seen.results()), QStringList { counted });
+        QCOMPARE(seen.position_of(export_folder() + QLatin1Char('/') + counted), 2);
+        QCOMPARE(strays_for(seen, reason::copy_of_picture), QStringList { "capt0000005.jpg" });
+        QCOMPARE(strays_for(seen, reason::second_result), QStringList { second });
+    }
+
     // A picture whose mask has not come is no group of its own.
     void a_picture_without_its_mask_is_loose()
     {
@@ -178,6 +330,59 @@ private slots:
         const tool_result_account::snapshot seen = tool_result_account::look(pictures, {}, 2);
         QCOMPARE(seen.groups.size(), 3);
         QCOMPARE(names(seen.loose), QStringList { "capt0000007.jpg" });
+    }
+
+    // A camera picture that is no whole picture (empty, or cut short by a full disk) cannot be
+    // freed: its group is never owed, and a broken result of it is not one to hand over again.
+    void a_camera_picture_that_is_not_whole_is_never_owed()
+    {
+        QFileInfoList pictures = eight_pictures();
+        const QByteArray jpeg = encoded("JPG");
+        QVERIFY(write(pictures.at(2).absoluteFilePath(), QByteArray()));
+        QVERIFY(write(pictures.at(7).absoluteFilePath(), jpeg.left(jpeg.size() / 2)));
+        pictures = dated(pictures, -60);
+        const QFileInfoList results = files(export_folder(), { "capt0000003.jpg" }, QByteArray(""));
+        const tool_result_account::snapshot seen = tool_result_account::look(pictures, results, 2);
+        QCOMPARE(
+            names(seen.broken_pictures()), QStringList({ "capt0000003.jpg", "capt0000008.jpg" }));
+        QCOMPARE(seen.broken(), QStringList());
+        QCOMPARE(firsts(seen.unfreed()),
+            QStringList(
+                { "capt0000001.jpg", "capt0000003.jpg", "capt0000005.jpg", "capt0000007.jpg" }));
+        tool_result_account account;
+        QCOMPARE(firsts(account.owed(seen)), QStringList({ "capt0000001.jpg", "capt0000005.jpg" }));
+        QCOMPARE(firsts(account.beyond_freeing(seen)),
+            QStringList({ "capt0000003.jpg", "capt0000007.jpg" }));
+    }
+
+    // A result that comes back broken is owed again once; once the result of that hand-over
+    // comes back broken as well, the program is handed the picture no more, until it is
+    // forgotten with the shot or the program.
+    void a_picture_whose_result_came_back_broken_twice_is_owed_no_more()
+    {
+        const QFileInfoList pictures = dated(eight_pictures(), -120);
+        const QByteArray png = encoded("PNG");
+        const QFileInfoList results
+            = dated(files(export_folder(), { "capt0000001.png" }, png.left(10)), -60)
+            + files(export_folder(), { "capt0000003.png", "capt0000005.png", "capt0000007.png" });
+        const tool_result_account::snapshot first_broken
+            = tool_result_account::look(pictures, results, 2);
+        const QString first = pictures.at(0).absoluteFilePath();
+        tool_result_account account;
+        account.sent(first, 2);
+        account.taken(first);
+        QCOMPARE(firsts(account.owed(first_broken)), QStringList { "capt0000001.jpg" });
+        account.came_back_broken(first_broken);
+        QCOMPARE(firsts(account.owed(first_broken)), QStringList { "capt0000001.jpg" });
+        QCOMPARE(account.beyond_freeing(first_broken), QList<QStringList>());
+
+        files(export_folder(), { "capt0000001.png" }, png.left(20));
+        const tool_result_account::snapshot second_broken
+            = tool_result_account::look(pictures, dated(results, 0), 2);
+        QCOMPARE(account.owed(second_broken), QList<QStringList>());
+        QCOMPARE(firsts(account.beyond_freeing(second_broken)), QStringList { "capt0000001.jpg" });
+        account.forget();
+        QCOMPARE(firsts(account.owed(second_broken)), QStringList { "capt0000001.jpg" });
     }
 
     // What the program was handed counts as taken once it replied; a closed connection leaves
