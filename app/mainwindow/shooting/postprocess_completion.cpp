@@ -428,9 +428,17 @@ void MainWindow::on_button_finalize_clicked()
     // under the project's prefix, and its clean-up group would name the whole project. With no
     // shot started since the program's start the workspace holds no names of a shot: the
     // pictures left over are filed under those in the panel, checked as a start checks them.
+    // They name the shot as a start names it: without a name the shot is not recorded, and a
+    // later shot of the product would overwrite it unasked.
     if (!names_taken_since_start_) {
-        if (!store_and_check_names(false) || !vin_accepted())
+        if (!store_and_check_names(false))
             return;
+        // Refused here, the next press takes the panel's names again and asks again: otherwise
+        // it would file under the names just refused.
+        if (!vin_accepted() || !shot_.confirm_shot_not_taken_before(shot_answer::no)) {
+            names_taken_since_start_ = false;
+            return;
+        }
     } else if (!copier_.can_start_process(false)) {
         tell_names_required();
         return;

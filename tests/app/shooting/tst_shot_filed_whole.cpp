@@ -8,6 +8,7 @@
 #include "ov/application/language.h"
 
 #include <QtCore/QFile>
+#include <QtSql/QSqlQuery>
 #include <QtTest/QtTest>
 
 #include <csignal>
@@ -268,6 +269,7 @@ private slots:
         QCOMPARE(image_count(s.workspace + "/Autumn/C-3/Extracted from Background"), 4);
         QCOMPARE(image_count(s.workspace + "/TempCamera"), 0);
         QVERIFY(!QFileInfo::exists(s.workspace + "/Spring"));
+        QVERIFY(w->database().shot_exists(QStringLiteral("Autumn_C-3")));
     }
 
     // Empty panel fields after the restart are refused as at a start, and nothing moves.
@@ -282,6 +284,76 @@ private slots:
         QCOMPARE(boxes.titles(), QStringList { "Please fill in all required fields" });
         QCOMPARE(image_count(s.workspace + "/TempCamera"), 4);
         QVERIFY(!access::names_taken_since_start(w));
+    }
+
+    // The pictures of a 360 part left over by a restart, filed under the names in the panel, are
+    // recorded in the project database as a shot's are: the next shot of the product is asked
+    // about. A product shot before is asked about first: "No" files nothing and a second press
+    // asks again, "Yes" files it.
+    void pictures_left_over_are_recorded_as_a_shot_data()
+    {
+        QTest::addColumn<bool>("shot_before");
+        QTest::addColumn<bool>("overwrite");
+        QTest::newRow("a new product") << false << true;
+        QTest::newRow("a product shot before, kept") << true << false;
+        QTest::newRow("a product shot before, overwritten") << true << true;
+    }
+
+    void pictures_left_over_are_recorded_as_a_shot()
+    {
+        QFETCH(bool, shot_before);
+        QFETCH(bool, overwrite);
+        studio s;
+        QVERIFY(add_pictures(s.workspace + "/TempCamera", 4, 1, "capt000%1.jpg"));
+        settings(s, 4, 1, 1);
+        MainWindow& w = open(s, { { "enable_detail_shot", false } }, false, false);
+        QTest::keyClicks(access::combo_project(w)->lineEdit(), QStringLiteral("Autumn"));
+        QTest::keyClicks(access::edit_product_id(w), QStringLiteral("C-3"));
+        const auto rows = [&w] {
+            QSqlQuery query = w.database().handle().run_sql(
+                false, "select count(*) from shoots where name=%1;", QByteArray("Autumn_C-3"));
+            return query.next() ? query.value(0).toInt() : -1;
+        };
+        if (shot_before)
+            w.database().add_shot(QStringLiteral("Autumn_C-3"));
+
+        const name_panel_labels labels = MainWindow::labels_for_specialization(
+            application_config::instance()->product_specialization);
+        const QString exists = QStringLiteral(
+            "Shot already exists|You already did a shot with this combination of %1, %2 and "
+            "Label.\nDo you want to continue?\nExisting images might get overwritten!")
+                                   .arg(labels.project_label, labels.product_id_short_label);
+        box_log boxes;
+        boxes.answer = [overwrite](ov::message_box& box) {
+            return box.windowTitle() == "Shot already exists" && !overwrite ? int(QMessageBox::No)
+                                                                            : int(QMessageBox::Yes);
+        };
+        access::button_finalize(w)->click();
+        if (!overwrite) {
+            QCOMPARE(boxes.shown, QStringList { exists });
+            QCOMPARE(image_count(s.workspace + "/TempCamera"), 4);
+            QVERIFY(!QFileInfo::exists(s.workspace + "/Autumn/C-3"));
+            boxes.shown.clear();
+            access::button_finalize(w)->click();
+            QCOMPARE(boxes.shown, QStringList { exists });
+            QCOMPARE(rows(), 1);
+            return;
+        }
+        QCOMPARE(
+            boxes.shown, shot_before ? QStringList({ exists, confirm }) : QStringList { confirm });
+        QCOMPARE(image_count(s.workspace + "/Autumn/C-3/Originals"), 4);
+        QCOMPARE(rows(), 1);
+
+        // The next shot of the product, started with the names in the panel, is asked about.
+        boxes.shown.clear();
+        boxes.answer = [](ov::message_box& box) {
+            return box.windowTitle() == "Shot already exists" ? int(QMessageBox::No)
+                                                              : int(QMessageBox::Yes);
+        };
+        QTest::keyClicks(access::edit_product_id(w), QStringLiteral("C-3"));
+        access::button_360_shot(w)->click();
+        QCOMPARE(boxes.titles(), QStringList { "Shot already exists" });
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
     }
 
     // Nothing in the temporary folders: Finalize says so first, and asks nothing of a shot that
