@@ -1502,6 +1502,38 @@ Hand them to %1 again to free them, then try again.</source>
 Übergeben Sie es erneut an %1, um es freizustellen, und versuchen Sie es dann erneut.</numerusform><numerusform>Die Aufnahme kann nicht abgeschlossen werden: %1 ist nicht beschäftigt, aber %n Bilder sind nicht freigestellt: %1 hat sie übernommen, aber kein Ergebnis davon liegt im Ordner „%2“ (%3).
 Übergeben Sie sie erneut an %1, um sie freizustellen, und versuchen Sie es dann erneut.</numerusform></translation>
     </message>
+    <message>
+        <source>The web spin of the 360 part left in the workspace was not finished when the program ended: its export has no index.html.</source>
+        <translation>Der Web-Spin des im Arbeitsverzeichnis verbliebenen 360°-Teils war nicht fertig, als das Programm beendet wurde: Seinem Export fehlt die index.html.</translation>
+    </message>
+    <message>
+        <source>It could not be moved out of the folder
+%1
+Please remove it there before you finalize the shot, or it is filed with the shot.</source>
+        <translation>Er konnte nicht aus dem Ordner
+%1
+verschoben werden. Bitte entfernen Sie ihn dort, bevor Sie die Aufnahme abschließen, sonst wird er mit der Aufnahme abgelegt.</translation>
+    </message>
+    <message>
+        <source>What it had written was moved to
+%1
+and is not filed with the shot.</source>
+        <translation>Was bereits geschrieben war, wurde nach
+%1
+verschoben und wird nicht mit der Aufnahme abgelegt.</translation>
+    </message>
+    <message>
+        <source>The web spin is made again now.</source>
+        <translation>Der Web-Spin wird jetzt neu erstellt.</translation>
+    </message>
+    <message>
+        <source>Please generate the web spin again before you finalize.</source>
+        <translation>Bitte erstellen Sie den Web-Spin erneut, bevor Sie abschließen.</translation>
+    </message>
+    <message>
+        <source>Web spin not finished</source>
+        <translation>Web-Spin nicht fertig</translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>

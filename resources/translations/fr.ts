@@ -1502,6 +1502,38 @@ Hand them to %1 again to free them, then try again.</source>
 Remettez-la à %1 pour la détourer, puis réessayez.</numerusform><numerusform>Impossible de finaliser la prise de vue : %1 n'est pas occupé, mais %n images ne sont pas détourées : %1 les a prises en charge, mais aucun résultat n'en est dans le dossier « %2 » (%3).
 Remettez-les à %1 pour les détourer, puis réessayez.</numerusform></translation>
     </message>
+    <message>
+        <source>The web spin of the 360 part left in the workspace was not finished when the program ended: its export has no index.html.</source>
+        <translation>Le web-spin de la partie 360° restée dans le dossier de travail n'était pas terminé quand le programme s'est arrêté : son export n'a pas de fichier index.html.</translation>
+    </message>
+    <message>
+        <source>It could not be moved out of the folder
+%1
+Please remove it there before you finalize the shot, or it is filed with the shot.</source>
+        <translation>Il n'a pas pu être déplacé hors du dossier
+%1
+Veuillez l'y supprimer avant de finaliser la prise de vue, sinon il sera classé avec la prise de vue.</translation>
+    </message>
+    <message>
+        <source>What it had written was moved to
+%1
+and is not filed with the shot.</source>
+        <translation>Ce qui avait déjà été écrit a été déplacé vers
+%1
+et n'est pas classé avec la prise de vue.</translation>
+    </message>
+    <message>
+        <source>The web spin is made again now.</source>
+        <translation>Le web-spin est maintenant recréé.</translation>
+    </message>
+    <message>
+        <source>Please generate the web spin again before you finalize.</source>
+        <translation>Veuillez générer de nouveau le web-spin avant de finaliser.</translation>
+    </message>
+    <message>
+        <source>Web spin not finished</source>
+        <translation>Web-spin inachevé</translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>

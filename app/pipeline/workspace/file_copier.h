@@ -297,6 +297,12 @@ public:
     // kept there) whatever "do_unsafe_cleanup" says; the web-spin export and the tiles go as at
     // every clean-up. Returns how many pictures went, and false in `clean` when one stayed.
     int set_aside_leftovers(bool* clean);
+    // Whether the web-spin export in "TempHtml360" is whole: the tool writes its index last, so
+    // an export cut short (the program ended in it) holds frames or its config without one.
+    bool web_spin_export_whole() const;
+    // Moves "TempHtml360" with everything in it into "Cleanup" (never replacing anything kept
+    // there) and makes it again, empty. The path it was moved to; empty when it could not be.
+    QString set_aside_web_spin_export();
     // Saves or removes the journal on a worker thread while this (the GUI) thread waits in a
     // local event loop that leaves the operator's input for later: a flush to a slow disk never
     // holds the window. False with the reason in `error` and the log.

@@ -14,6 +14,7 @@
 
 #include <QtCore/QCollator>
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
@@ -1009,6 +1010,42 @@ int file_copier::set_aside_leftovers(bool* clean)
     if (clean)
         *clean = all;
     return std::max(0, before - after);
+}
+
+bool file_copier::web_spin_export_whole() const
+{
+    const QString folder = get_path(path_type::temp_html_360);
+    if (folder.isEmpty())
+        return false;
+    QDirIterator it(
+        folder, { QStringLiteral("index.html") }, QDir::Files, QDirIterator::Subdirectories);
+    return it.hasNext();
+}
+
+QString file_copier::set_aside_web_spin_export()
+{
+    const QString folder = get_path(path_type::temp_html_360);
+    ensure_folder_for_type_exists(path_type::cleanup);
+    const QString keep = get_path(path_type::cleanup);
+    if (folder.isEmpty() || keep.isEmpty())
+        return QString();
+    // Kept as one folder under its own name, as the clean-up keeps a file: the next free name.
+    const QString to = keep + QLatin1Char('/') + QFileInfo(folder).fileName();
+    constexpr int max_attempts = 100000;
+    for (int attempt = 0; attempt <= max_attempts; ++attempt) {
+        const QString candidate = attempt == 0 ? to : ov::numbered_name(to, attempt);
+        const QFileInfo info(candidate);
+        if (info.exists() || info.isSymLink())
+            continue;
+        if (!file_ops->move_folder(folder, candidate)) {
+            qWarning("file_copier: the web-spin export '%s' could not be moved to '%s'",
+                qUtf8Printable(folder), qUtf8Printable(candidate));
+            return QString();
+        }
+        ensure_folder_for_type_exists(path_type::temp_html_360);
+        return candidate;
+    }
+    return QString();
 }
 
 QString file_copier::describe_damaged_journal(

@@ -211,6 +211,76 @@ private slots:
         QCOMPARE(files_below(s.path(path_type::temp_html_360)), QStringList());
     }
 
+    // Tessaline ends while the web-spin program writes the export of a whole 360 part (its first
+    // frame written, no config or index yet), and is started again. The part counts complete,
+    // but the part of an export is no web spin: it is set aside in the clean-up folder, the
+    // operator is told where, and the web spin is made again, by itself or by the button as the
+    // automatic start says. The product is filed with the whole web spin.
+    void a_web_spin_cut_short_by_a_restart_is_made_again_data()
+    {
+        QTest::addColumn<bool>("automatic");
+        QTest::newRow("made by itself") << true;
+        QTest::newRow("made by the button") << false;
+    }
+
+    void a_web_spin_cut_short_by_a_restart_is_made_again()
+    {
+        QFETCH(bool, automatic);
+        studio s;
+        MainWindow* w = &open_with_masking_tool(s, true, QStringLiteral("--export-stops-after 1"));
+        s.set(settings_keys::run_kv_automatically, true);
+        const sim::record_file korvelle = s.tools.record("korvelle");
+        QVERIFY(take_the_360(*w));
+        QVERIFY2(wait_for([&] { return korvelle.count_event("export_stood_still") == 1; }),
+            qPrintable(part_360_state(*w)));
+        const QString spin = s.path(path_type::temp_html_360);
+        QCOMPARE(files_below(spin).filter("images/").size(), 1);
+        QCOMPARE(files_below(spin).filter("index.html").size(), 0);
+
+        s.window.reset();
+        s.tools.set_options(QStringLiteral("--pairs"));
+        s.set(settings_keys::run_kv_automatically, automatic);
+        w = &open(s);
+        const QString unanswered = tool_unanswered(s, *w, "dolmarin");
+        QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered));
+        QSignalSpy exported(&w->copier(), &file_copier::korvelle_done);
+
+        const QString aside = s.workspace + "/Cleanup/TempHtml360";
+        const QString cut_short = QStringLiteral(
+            "Web spin not finished|The web spin of the 360 part left in the workspace was not "
+            "finished when the program ended: its export has no index.html. What it had written "
+            "was moved to\n%1\nand is not filed with the shot.\n\n%2")
+                                      .arg(aside,
+                                          automatic ? "The web spin is made again now."
+                                                    : "Please generate the web spin again before "
+                                                      "you finalize.");
+        box_log boxes;
+        if (automatic) {
+            access::button_finalize(*w)->click();
+            QCOMPARE(boxes.shown, QStringList({ cut_short, freed_and_web_spin_being_made }));
+        } else {
+            boxes.answer = [](ov::message_box& box) {
+                return box.text().startsWith("Should the processing") ? int(QMessageBox::No)
+                                                                      : int(QMessageBox::Yes);
+            };
+            access::button_finalize(*w)->click();
+            QCOMPARE(boxes.shown, QStringList({ cut_short, details_missing, confirm }));
+            QVERIFY(access::button_start_360korvelle(*w)->isEnabled());
+            access::button_start_360korvelle(*w)->click();
+        }
+        QVERIFY(wait_for([&] { return exported.count() == 1; }));
+        QCOMPARE(files_below(aside).filter("images/").size(), 1);
+
+        boxes.shown.clear();
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        access::button_finalize(*w)->click();
+        QCOMPARE(boxes.shown, QStringList({ details_missing, confirm }));
+        const QStringList filed = files_below(s.path(path_type::html_360));
+        QCOMPARE(filed.filter("index.html").size(), 1);
+        QCOMPARE(filed.filter("images/").size(), 4);
+        QCOMPARE(files_below(s.path(path_type::temp_html_360)), QStringList());
+    }
+
     // A part cut short by the end of the program (two of the four positions taken, both freed)
     // is no whole part: it stays a missing step, and no web spin is made of it.
     void a_part_cut_short_by_a_restart_stays_incomplete()

@@ -61,7 +61,7 @@ the connection, answer nothing), --drop-after-saved with --reopen-when (drop the
 close the endpoint once so many images are saved, go on working, open it again later),
 --drop-on (drop the connection as a command arrives), --skip-result and --truncate-result (one
 result not written, or written cut short), --image-time and --export-time (slow work, quick
-replies).
+replies), --export-stops-after (an export that stands still part-written).
 
 Options can also come from the environment variable COMPANION_SIM_OPTIONS (appended to the
 command line; "{tool}" in it stands for the tool's name), for programs that start the tool
@@ -294,6 +294,11 @@ int main(int argc, char** argv)
     const QCommandLineOption export_time_option(QStringLiteral("export-time"),
         QStringLiteral("Web-spin exporter: an export takes this long; the replies do not wait."),
         QStringLiteral("ms"));
+    const QCommandLineOption export_stops_after_option(QStringLiteral("export-stops-after"),
+        QStringLiteral("Web-spin exporter: an export writes only this many frames and then stands "
+                       "still, busy, without its config and index and unreported, as a program "
+                       "ended in the middle of it leaves it."),
+        QStringLiteral("frames"));
     const QCommandLineOption pairs_option(QStringLiteral("pairs"),
         QStringLiteral("Masking tool: take newcomers two at a time, photo and mask photo."));
     const QCommandLineOption output_option(QStringLiteral("output"),
@@ -307,8 +312,8 @@ int main(int argc, char** argv)
         late_option, bad_frame_on_option, bad_frame_option, ignore_quit_option, ignore_term_option,
         no_listen_option, listen_after_option, listen_when_option, hang_while_option,
         drop_after_saved_option, reopen_when_option, drop_on_option, skip_result_option,
-        truncate_result_option, image_time_option, export_time_option, pairs_option, output_option,
-        size_option });
+        truncate_result_option, image_time_option, export_time_option, export_stops_after_option,
+        pairs_option, output_option, size_option });
     parser.process(arguments);
 
     auto fail = [](const QString& text) {
@@ -393,7 +398,14 @@ int main(int argc, char** argv)
         masking->set_result_faults(skip_result, truncate_result);
         behaviour = std::move(masking);
     } else if (tool_name == QLatin1String("korvelle")) {
-        behaviour = std::make_unique<sim::web_spin_tool>();
+        auto web_spin = std::make_unique<sim::web_spin_tool>();
+        if (parser.isSet(export_stops_after_option)) {
+            const int frames = parser.value(export_stops_after_option).toInt(&ok);
+            if (!ok || frames < 0)
+                return fail(QStringLiteral("--export-stops-after takes a number from 0"));
+            web_spin->set_stop_after_frames(frames);
+        }
+        behaviour = std::move(web_spin);
     } else {
         const QString output = parser.isSet(output_option)
             ? value_of(output_option)

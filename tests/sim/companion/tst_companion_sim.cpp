@@ -110,6 +110,7 @@ private slots:
     void chroma_keying_tool();
     void web_spin_export();
     void web_spin_refusals();
+    void web_spin_export_that_stops_after_frames();
     void crop_and_resize_queue();
     void crop_and_resize_refusals_data();
     void crop_and_resize_refusals();
@@ -523,6 +524,37 @@ void tst_companion_sim::web_spin_refusals()
     QVERIFY(picture(input + QStringLiteral("/a.jpg"), { 10, 10 }, Qt::white, {}, Qt::white));
     sim.call(QStringLiteral("DoAction"), name_arg("Reset"));
     QCOMPARE(sim.call(QStringLiteral("DoAction"), export_call), QVariant(false));
+    QCOMPARE(sim.notifications.size(), 0);
+}
+
+// An export that stands still part-written, as a program ended in it leaves it: the first
+// frames only, no config, no index, nothing reported, and the tool busy.
+void tst_companion_sim::web_spin_export_that_stops_after_frames()
+{
+    sim_process sim;
+    const QString input = sim.path(QStringLiteral("in"));
+    const QString html = sim.path(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(input) && QDir().mkpath(html));
+    for (int i = 1; i <= 4; ++i)
+        QVERIFY(picture(
+            input + QStringLiteral("/P-V_%1.jpg").arg(i), { 16, 16 }, Qt::white, {}, Qt::white));
+    QVERIFY(sim.start(QStringLiteral("korvelle"), { QStringLiteral("--export-stops-after"), "1" }));
+    sim.call(QStringLiteral("SetPath"),
+        { { QStringLiteral("Name"), QStringLiteral("ExportLocation") },
+            { QStringLiteral("Value"), html } });
+    sim.call(QStringLiteral("LoadFiles"), { { QStringLiteral("Files"), QStringList { input } } });
+    QCOMPARE(sim.call(QStringLiteral("DoAction"),
+                 { { QStringLiteral("Name"), QStringLiteral("Export") },
+                     { QStringLiteral("VLayers"), 1 } }),
+        QVariant(true));
+    QTRY_COMPARE_WITH_TIMEOUT(sim.record.count_event("export_stood_still"), 1, wait_ms);
+    QCOMPARE(sim.call(QStringLiteral("Query"),
+                 { { QStringLiteral("Value"), QStringLiteral("IsBusy") } }),
+        QVariant(true));
+    QCOMPARE(QDir(html + QStringLiteral("/images")).entryList(QDir::Files),
+        QStringList { QStringLiteral("img_001.jpg") });
+    QVERIFY(!QFileInfo::exists(html + QStringLiteral("/config.json")));
+    QVERIFY(!QFileInfo::exists(html + QStringLiteral("/index.html")));
     QCOMPARE(sim.notifications.size(), 0);
 }
 

@@ -27,6 +27,11 @@ public:
     bool busy() const override { return exporting; }
     QString status() const override;
 
+    // An export writes only its first `frames` frames and then stands still, busy, as a program
+    // ended in the middle of it would have left it: no config, no index, no report. Negative: the
+    // whole export.
+    void set_stop_after_frames(int frames) { stop_after_frames = frames; }
+
 private:
     bool start_export(int vertical_layers);
     bool write_export(const QStringList& images, int vertical_layers);
@@ -38,6 +43,7 @@ private:
     QString interior_panorama;
     QJsonObject packet;
     bool exporting = false;
+    int stop_after_frames = -1;
 };
 
 } // namespace sim
