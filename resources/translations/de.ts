@@ -1534,6 +1534,13 @@ verschoben und wird nicht mit der Aufnahme abgelegt.</translation>
         <source>Web spin not finished</source>
         <translation>Web-Spin nicht fertig</translation>
     </message>
+    <message numerus="yes">
+        <source>%n files in the folder "%1" carried the name of no picture of this shot and were moved to the folder "%2" before its web spin was made: %3.
+They are not filed with the shot.</source>
+        <translation><numerusform>%n Datei im Ordner „%1“ trug den Namen keines Bildes dieser Aufnahme und wurde in den Ordner „%2“ verschoben, bevor ihr Web-Spin erstellt wurde: %3.
+Sie wird nicht mit der Aufnahme abgelegt.</numerusform><numerusform>%n Dateien im Ordner „%1“ trugen den Namen keines Bildes dieser Aufnahme und wurden in den Ordner „%2“ verschoben, bevor ihr Web-Spin erstellt wurde: %3.
+Sie werden nicht mit der Aufnahme abgelegt.</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>

@@ -274,6 +274,13 @@ Hand them to %1 again to free them, then try again.</source>
 Hand it to %1 again to free it, then try again.</numerusform><numerusform>Can't finalize shot: %1 is not busy, but %n images are not freed from their background: %1 took them up, but no result of them is in the folder "%2" (%3).
 Hand them to %1 again to free them, then try again.</numerusform></translation>
     </message>
+    <message numerus="yes">
+        <source>%n files in the folder "%1" carried the name of no picture of this shot and were moved to the folder "%2" before its web spin was made: %3.
+They are not filed with the shot.</source>
+        <translation><numerusform>%n file in the folder "%1" carried the name of no picture of this shot and was moved to the folder "%2" before its web spin was made: %3.
+It is not filed with the shot.</numerusform><numerusform>%n files in the folder "%1" carried the name of no picture of this shot and were moved to the folder "%2" before its web spin was made: %3.
+They are not filed with the shot.</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>file_copier</name>

@@ -1534,6 +1534,13 @@ et n'est pas classé avec la prise de vue.</translation>
         <source>Web spin not finished</source>
         <translation>Web-spin inachevé</translation>
     </message>
+    <message numerus="yes">
+        <source>%n files in the folder "%1" carried the name of no picture of this shot and were moved to the folder "%2" before its web spin was made: %3.
+They are not filed with the shot.</source>
+        <translation><numerusform>%n fichier du dossier « %1 » ne portait le nom d'aucune photo de cette prise de vue et a été déplacé dans le dossier « %2 » avant la création de son web-spin : %3.
+Il n'est pas classé avec la prise de vue.</numerusform><numerusform>%n fichiers du dossier « %1 » ne portaient le nom d'aucune photo de cette prise de vue et ont été déplacés dans le dossier « %2 » avant la création de son web-spin : %3.
+Ils ne sont pas classés avec la prise de vue.</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>

@@ -445,25 +445,36 @@ void MainWindow::on_button_finalize_clicked()
     }
 
     // Files of the export folder that are no result of a picture of the shot (a copy, a file put
-    // there by hand) are not filed with it: the operator hears which they are.
+    // there by hand) are not filed with it: the operator hears which they are, and where those
+    // went that were moved out before the web spin was made of the folder.
     if (plan.removes_background() && !removal_disabled) {
         const QStringList strays
             = copier_.background_removal_results(plan.pictures_per_position()).strays;
-        if (!strays.isEmpty()) {
+        const QStringList aside = copier_.strays_set_aside();
+        const auto names_of = [](const QStringList& paths) {
             QStringList names;
-            for (const QString& path : strays)
+            for (const QString& path : paths)
                 names << QFileInfo(path).fileName();
-            const QMessageBox::StandardButton answer
-                = ov::message_box::question(this, tr("Finalize?"),
-                    tr("%n files in the folder \"%1\" carry the name of no picture of this shot: "
+            return names.join(QStringLiteral(", "));
+        };
+        QStringList text;
+        if (!strays.isEmpty())
+            text << tr("%n files in the folder \"%1\" carry the name of no picture of this shot: "
                        "%2.\nThey are not filed with the shot and stay in the folder.",
-                        nullptr, int(strays.size()))
+                nullptr, int(strays.size()))
+                        .arg(copier_.get_path_name(path_type::temp_extracted), names_of(strays));
+        if (!aside.isEmpty())
+            text << tr("%n files in the folder \"%1\" carried the name of no picture of this "
+                       "shot and were moved to the folder \"%2\" before its web spin was made: "
+                       "%3.\nThey are not filed with the shot.",
+                nullptr, int(aside.size()))
                         .arg(copier_.get_path_name(path_type::temp_extracted),
-                            names.join(QStringLiteral(", "))),
-                    tr("Finalize anyway"), tr("Cancel"), QMessageBox::No);
-            if (answer != QMessageBox::Yes)
-                return;
-        }
+                            copier_.get_path_name(path_type::cleanup), names_of(aside));
+        if (!text.isEmpty()
+            && ov::message_box::question(this, tr("Finalize?"), text.join(QStringLiteral("\n\n")),
+                   tr("Finalize anyway"), tr("Cancel"), QMessageBox::No)
+                != QMessageBox::Yes)
+            return;
     }
 
     // More pictures than the shot expected (a camera that fired twice, a picture copied in by

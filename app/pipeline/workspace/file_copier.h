@@ -422,6 +422,12 @@ public:
     // camera pictures in groups of `pictures_per_position`, each with the result that carries
     // its name (or, where none carries a picture's name, by order).
     tool_result_account::snapshot background_removal_results(int pictures_per_position) const;
+    // Moves the files of the export folder that are no result of the shot (the account's strays,
+    // in groups of `pictures_per_position`) into "Cleanup", never replacing a file kept there:
+    // the web spin is made of the folder as a whole. Their paths there are kept until the
+    // temporary folders are cleaned up or the shot is filed, for Finalize to name.
+    void set_aside_strays(int pictures_per_position);
+    const QStringList& strays_set_aside() const { return strays_set_aside_; }
     // The results the tool still owes: one for each group of `pictures_per_position` pictures
     // of the camera target or of the camera folder, whichever is more (pictures kept from an
     // earlier run count, whatever their shot), less the groups that have a whole result.
@@ -723,6 +729,7 @@ private:
     // The camera pictures in the folder when the automatic mode last went out: the program took
     // them as old.
     QSet<QString> seen_at_auto_mode;
+    QStringList strays_set_aside_;
     // The reset of the end of a shot is owed to the program whose connection is being made again
     // (the folder set it clears).
     std::optional<folder_set> reset_owed;

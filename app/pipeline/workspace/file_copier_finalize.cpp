@@ -311,6 +311,7 @@ bool file_copier::finalize(QWidget* parent, bool* planned_any)
         return false;
     }
     ensure_temp_folders_exist();
+    strays_set_aside_.clear();
 
     // An end of a shot that was cut short (a crash, a full disk, a folder it could not write) is
     // completed first, to the names it planned. Nothing new is planned beside a plan that cannot
@@ -1012,6 +1013,26 @@ int file_copier::set_aside_leftovers(bool* clean)
     return std::max(0, before - after);
 }
 
+void file_copier::set_aside_strays(int pictures_per_position)
+{
+    const QStringList strays = background_removal_results(pictures_per_position).strays;
+    if (strays.isEmpty())
+        return;
+    ensure_folder_for_type_exists(path_type::cleanup);
+    const QString keep = get_path(path_type::cleanup);
+    for (const QString& from : strays) {
+        const QString to = keep.isEmpty()
+            ? QString()
+            : move_to_free_name(from, keep + QLatin1Char('/') + QFileInfo(from).fileName());
+        if (to.isEmpty())
+            qWarning("file_copier: '%s' is no result of the shot and could not be moved into the "
+                     "folder '%s'; it stays where it is",
+                qUtf8Printable(from), qUtf8Printable(keep));
+        else
+            strays_set_aside_ << to;
+    }
+}
+
 bool file_copier::web_spin_export_whole() const
 {
     const QString folder = get_path(path_type::temp_html_360);
@@ -1193,6 +1214,7 @@ bool file_copier::cleanup()
 
 bool file_copier::cleanup_folders(bool unsafe)
 {
+    strays_set_aside_.clear();
     const application_config& config = *application_config::instance();
 
     struct folder {

@@ -281,6 +281,47 @@ private slots:
         QCOMPARE(files_below(s.path(path_type::temp_html_360)), QStringList());
     }
 
+    // Files put into the export folder during the shot (one by hand, a copy of a result) are no
+    // results of it: the web spin is made of the shot's results only, a frame for each position,
+    // and Finalize says where the files went. The shot is filed with its own results.
+    void files_that_are_no_results_stay_out_of_the_web_spin()
+    {
+        studio s;
+        MainWindow& w = open_with_masking_tool(s, true);
+        s.set(settings_keys::run_kv_automatically, true);
+        const QString extracted = s.path(path_type::temp_extracted);
+        QSignalSpy exported(&w.copier(), &file_copier::korvelle_done);
+
+        const int shots = turntable.box.turntable().camera_shots();
+        QVERIFY(start_a_slow_360(w, s.path(path_type::temp_camera)));
+        QVERIFY(wait_for([&] { return image_count(extracted) > 0; }));
+        const QString first = pictures_in_order(extracted).first();
+        const QString copy = QFileInfo(first).completeBaseName() + " copy.png";
+        QVERIFY(QFile::copy(first, extracted + "/" + copy));
+        QVERIFY(QFile::copy(first, extracted + "/stray.png"));
+        QVERIFY(finish_the_360(w, shots));
+        QVERIFY2(wait_for([&] { return exported.count() == 1; }), qPrintable(part_360_state(w)));
+        QCOMPARE(files_below(s.path(path_type::temp_html_360)).filter("images/").size(), 4);
+        QCOMPARE(image_count(s.workspace + "/Cleanup"), 2);
+
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown,
+            QStringList(
+                { QStringLiteral("Finalize?|2 files in the folder \"TempExtracted\" carried "
+                                 "the name of no picture of this shot and were moved to "
+                                 "the folder \"Cleanup\" before its web spin was made: "
+                                 "%1, stray.png.\nThey are not filed with the shot.")
+                        .arg(copy),
+                    details_missing, confirm }));
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QCOMPARE(image_count(s.path(path_type::extracted)), 4);
+        QCOMPARE(files_below(s.path(path_type::html_360)).filter("images/").size(), 4);
+        QCOMPARE(QDir(s.workspace + "/Cleanup").entryList(QDir::Files),
+            QStringList({ copy, QStringLiteral("stray.png") }));
+    }
+
     // A part cut short by the end of the program (two of the four positions taken, both freed)
     // is no whole part: it stays a missing step, and no web spin is made of it.
     void a_part_cut_short_by_a_restart_stays_incomplete()
