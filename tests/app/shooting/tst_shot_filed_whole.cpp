@@ -119,7 +119,9 @@ private slots:
         QVERIFY(take_the_360(w, method == 1 ? 4 : 8));
         QVERIFY2(wait_for([&] { return w.copier().korvelle_exports_under_way() > 0; }),
             qPrintable(part_360_state(w)));
-        QVERIFY(access::part_360_complete(w));
+        // The completion the tool's results set as the sequence ends can be cleared for a moment
+        // by a count of the camera watch taken before the last pictures came.
+        QVERIFY2(wait_for([&] { return part_360_counted(w); }), qPrintable(part_360_state(w)));
         access::button_finalize(w)->click();
         access::button_finalize(w)->click();
         QCOMPARE(boxes.shown, QStringList({ web_spin_being_made, web_spin_being_made }));
@@ -347,6 +349,29 @@ private slots:
         QCOMPARE(w.copier().korvelle_exports_under_way(), 0);
     }
 
+    // A whole 360 part left by a restart whose pairs are not all freed (two of the four) is no
+    // complete part either: Finalize says what is not freed, and no web spin is made of it.
+    void a_part_left_by_a_restart_with_pairs_not_freed_stays_incomplete()
+    {
+        studio s;
+        QVERIFY(add_pictures(s.workspace + "/TempCamera", 8, 1, "capt000%1.jpg"));
+        QVERIFY(QDir().mkpath(s.workspace + "/TempExtracted"));
+        QVERIFY(free_by_hand(
+            pictures_in_order(s.workspace + "/TempCamera"), 0, 2, s.workspace + "/TempExtracted"));
+        MainWindow& w = open_with_masking_tool(s, true);
+        s.set(settings_keys::run_kv_automatically, true);
+
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::No); };
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.titles(), QStringList { "Can't finalize shot" });
+        QVERIFY2(boxes.shown.first().contains("2 images"), qPrintable(boxes.shown.first()));
+        QVERIFY(!access::part_360_complete(w));
+        QVERIFY(!access::auto_kv_triggered(w));
+        QCOMPARE(w.copier().korvelle_exports_under_way(), 0);
+        QCOMPARE(image_count(s.workspace + "/TempCamera"), 8);
+    }
+
     // Tessaline is closed in the turntable steps of a 360 shot whose masking program was killed,
     // with pairs not freed, and started again. The operator types other names into the panel's
     // fields, hands the pairs over through Finalize and presses Finalize again: the pictures are
@@ -465,6 +490,33 @@ private slots:
         access::button_360_shot(w)->click();
         QCOMPARE(boxes.titles(), QStringList { "Shot already exists" });
         QCOMPARE(access::current_shot_type(w), shot_type::none);
+    }
+
+    // Once a shot has started, Finalize files under the names it was started with, also after
+    // the shot was cancelled: names typed into the panel afterwards are the next shot's.
+    void finalize_after_a_start_keeps_the_names_it_was_started_with()
+    {
+        studio s;
+        settings(s, 4, 1, 1);
+        MainWindow& w = open(s, { { "enable_detail_shot", false } });
+        QVERIFY(take_the_360(w, 4));
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        access::button_cancel(w)->click();
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QVERIFY(access::edit_product_id(w)->isEnabled());
+        access::combo_project(w)->lineEdit()->clear();
+        QTest::keyClicks(access::combo_project(w)->lineEdit(), QStringLiteral("Autumn"));
+        access::edit_product_id(w)->clear();
+        QTest::keyClicks(access::edit_product_id(w), QStringLiteral("C-3"));
+
+        boxes.shown.clear();
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown.last(), confirm);
+        QCOMPARE(image_count(s.workspace + "/Spring/B-17/Originals"), 4);
+        QVERIFY(!QFileInfo::exists(s.workspace + "/Autumn"));
+        QVERIFY(w.database().shot_exists(QStringLiteral("Spring_B-17")));
+        QVERIFY(!w.database().shot_exists(QStringLiteral("Autumn_C-3")));
     }
 
     // Nothing in the temporary folders: Finalize says so first, and asks nothing of a shot that
