@@ -1416,7 +1416,7 @@ Sobald die Bilder der Aufnahme aufgenommen sind, drücken Sie „Abschließen“
     <message>
         <source>Can't finalize shot yet: all images of this shot are freed from their background now, and its web spin is being made.
 Please press Finalize again once it is done.</source>
-        <translation>Die Aufnahme kann noch nicht abgeschlossen werden: Alle Bilder dieser Aufnahme sind jetzt freigestellt, und ihr Web-Spin wird erstellt.
+        <translation>Die Aufnahme kann noch nicht abgeschlossen werden: Alle Bilder dieser Aufnahme sind jetzt freigestellt, und der Web-Spin der Aufnahme wird erstellt.
 Bitte klicken Sie erneut auf „Abschließen“, sobald er fertig ist.</translation>
     </message>
     <message>
@@ -1467,7 +1467,7 @@ Bitte starten Sie die Aufnahme erneut, sobald %1 bereit ist, oder wählen Sie in
     <message>
         <source>Can't finalize shot yet: its web spin is being made.
 Please press Finalize again once it is done.</source>
-        <translation>Die Aufnahme kann noch nicht abgeschlossen werden: Ihr Web-Spin wird erstellt.
+        <translation>Die Aufnahme kann noch nicht abgeschlossen werden: Der Web-Spin der Aufnahme wird erstellt.
 Bitte klicken Sie erneut auf „Abschließen“, sobald er fertig ist.</translation>
     </message>
     <message numerus="yes">
@@ -1537,8 +1537,8 @@ verschoben und wird nicht mit der Aufnahme abgelegt.</translation>
     <message numerus="yes">
         <source>%n files in the folder "%1" carried the name of no picture of this shot and were moved to the folder "%2" before its web spin was made: %3.
 They are not filed with the shot.</source>
-        <translation><numerusform>%n Datei im Ordner „%1“ trug den Namen keines Bildes dieser Aufnahme und wurde in den Ordner „%2“ verschoben, bevor ihr Web-Spin erstellt wurde: %3.
-Sie wird nicht mit der Aufnahme abgelegt.</numerusform><numerusform>%n Dateien im Ordner „%1“ trugen den Namen keines Bildes dieser Aufnahme und wurden in den Ordner „%2“ verschoben, bevor ihr Web-Spin erstellt wurde: %3.
+        <translation><numerusform>%n Datei im Ordner „%1“ trug den Namen keines Bildes dieser Aufnahme und wurde in den Ordner „%2“ verschoben, bevor der Web-Spin der Aufnahme erstellt wurde: %3.
+Sie wird nicht mit der Aufnahme abgelegt.</numerusform><numerusform>%n Dateien im Ordner „%1“ trugen den Namen keines Bildes dieser Aufnahme und wurden in den Ordner „%2“ verschoben, bevor der Web-Spin der Aufnahme erstellt wurde: %3.
 Sie werden nicht mit der Aufnahme abgelegt.</numerusform></translation>
     </message>
 </context>

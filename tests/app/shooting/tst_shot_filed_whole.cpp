@@ -151,6 +151,29 @@ private slots:
         QCOMPARE(files_below(s.path(path_type::temp_html_360)), QStringList());
     }
 
+    // In German too the box says whose web spin is being made: the shot's, not the reader's.
+    void the_web_spin_being_made_is_told_as_the_shots_in_german()
+    {
+        QObject translators;
+        ov::install_translators(&translators, QStringLiteral("de"));
+        studio s;
+        settings(s, 4, 1, 1);
+        s.set(settings_keys::run_kv_automatically, true);
+        // An export that outlasts the test: Finalize is pressed while it runs.
+        s.tools.set_options(QStringLiteral("--export-time 600000"));
+        MainWindow& w = open(s, { { "enable_detail_shot", false } });
+        box_log boxes;
+        QVERIFY(take_the_360(w, 4));
+        QVERIFY2(wait_for([&] { return w.copier().korvelle_exports_under_way() > 0; }),
+            qPrintable(part_360_state(w)));
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown,
+            QStringList { QStringLiteral(
+                "Aufnahme kann nicht abgeschlossen werden|Die Aufnahme kann noch nicht "
+                "abgeschlossen werden: Der Web-Spin der Aufnahme wird erstellt.\nBitte klicken "
+                "Sie erneut auf „Abschließen“, sobald er fertig ist.") });
+    }
+
     // Tessaline is closed with every pair of a 360 shot freed and no web spin made (its
     // automatic start was off), and started again: no shot is under way. The 360 part the
     // temporary folders hold is whole, so it counts complete, and its web spin is made as it
