@@ -11,6 +11,7 @@
 #include "pipeline/workspace/file_copier.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QScopedValueRollback>
 #include <QtCore/QSettings>
@@ -536,10 +537,47 @@ bool shot_controller::count_leftover_part()
         + std::to_string(pictures) + " pictures; it counts complete");
     leftover_part_ = true;
     set_part_complete(shot_part::turntable, true);
-    // Its web spin was made before the program ended, or is due now.
+    // Its web spin was made before the program ended, or is due now. An export the end cut
+    // short is no web spin: it would be filed and uploaded as the product's. It is set aside,
+    // and the web spin made again.
+    if (copier_.count_files_in_dir(path_type::temp_html_360, true) > 0
+        && !copier_.web_spin_export_whole())
+        set_aside_web_spin_part();
     if (copier_.count_files_in_dir(path_type::temp_html_360, true) == 0)
         check_auto_kv_trigger();
     return true;
+}
+
+void shot_controller::set_aside_web_spin_part()
+{
+    const QString folder = copier_.get_path(path_type::temp_html_360);
+    const QString aside = copier_.set_aside_web_spin_export();
+    print_sequence_line("MainWindow::shot -- the web-spin export left in the temporary folder is "
+                        "not whole; "
+        + (aside.isEmpty() ? std::string("it could not be set aside")
+                           : "it was set aside as " + aside.toStdString()));
+    QString text = QCoreApplication::translate("MainWindow",
+        "The web spin of the 360 part left in the workspace was not finished when the program "
+        "ended: its export has no index.html.");
+    if (aside.isEmpty()) {
+        text += QLatin1Char(' ')
+            + QCoreApplication::translate("MainWindow",
+                "It could not be moved out of the folder\n%1\nPlease remove it there before you "
+                "finalize the shot, or it is filed with the shot.")
+                  .arg(QDir::toNativeSeparators(folder));
+    } else {
+        text += QLatin1Char(' ')
+            + QCoreApplication::translate("MainWindow",
+                "What it had written was moved to\n%1\nand is not filed with the shot.")
+                  .arg(QDir::toNativeSeparators(aside));
+        text += QStringLiteral("\n\n")
+            + (keys::run_kv_automatically.value(settings_).toBool()
+                    ? QCoreApplication::translate("MainWindow", "The web spin is made again now.")
+                    : QCoreApplication::translate(
+                        "MainWindow", "Please generate the web spin again before you finalize."));
+    }
+    host_.tell(shot_notice::warning,
+        QCoreApplication::translate("MainWindow", "Web spin not finished"), text);
 }
 
 QString shot_controller::unfreed_origin_note(int pictures_per_position) const

@@ -159,7 +159,7 @@ public:
     // With no shot under way (after a restart): a 360 part the temporary folders hold whole
     // (the pictures of a 360-degree shot as the settings give it, each with its result) counts
     // complete, and its web spin is due as it would have been without the restart when the
-    // temporary folders hold none. True when it counted complete now.
+    // temporary folders hold none whole. True when it counted complete now.
     bool count_leftover_part();
     // For a box that names the pictures the tool has not freed: which of them were left over
     // from an earlier shot (empty when none, else a paragraph to append).
@@ -218,6 +218,9 @@ private:
     light_scene* scene(int index) const;
     bool tarsken_branding() const;
     void print_sequence_line(const std::string& text, bool with_time = true) const;
+    // A web-spin export left by the end of the program without its index: moved into the
+    // clean-up folder, and the operator told where it went and that the web spin is made again.
+    void set_aside_web_spin_part();
 
     void on_sequence_wait_done(const sequence_event& step, quint64 generation);
     // Whether a device's answer completes the step in flight (and clears it).

@@ -1416,7 +1416,7 @@ Sobald die Bilder der Aufnahme aufgenommen sind, drücken Sie „Abschließen“
     <message>
         <source>Can't finalize shot yet: all images of this shot are freed from their background now, and its web spin is being made.
 Please press Finalize again once it is done.</source>
-        <translation>Die Aufnahme kann noch nicht abgeschlossen werden: Alle Bilder dieser Aufnahme sind jetzt freigestellt, und ihr Web-Spin wird erstellt.
+        <translation>Die Aufnahme kann noch nicht abgeschlossen werden: Alle Bilder dieser Aufnahme sind jetzt freigestellt, und der Web-Spin der Aufnahme wird erstellt.
 Bitte klicken Sie erneut auf „Abschließen“, sobald er fertig ist.</translation>
     </message>
     <message>
@@ -1467,7 +1467,7 @@ Bitte starten Sie die Aufnahme erneut, sobald %1 bereit ist, oder wählen Sie in
     <message>
         <source>Can't finalize shot yet: its web spin is being made.
 Please press Finalize again once it is done.</source>
-        <translation>Die Aufnahme kann noch nicht abgeschlossen werden: Ihr Web-Spin wird erstellt.
+        <translation>Die Aufnahme kann noch nicht abgeschlossen werden: Der Web-Spin der Aufnahme wird erstellt.
 Bitte klicken Sie erneut auf „Abschließen“, sobald er fertig ist.</translation>
     </message>
     <message numerus="yes">
@@ -1562,6 +1562,45 @@ The pictures after a missed one may be paired with the wrong position. File the 
         <translation><numerusform>Die Kamera hat %n Bild dieser Aufnahme nicht geliefert: Sie hat einen Auslöser verpasst.
 Die Bilder nach einem verpassten können der falschen Position zugeordnet sein. Schließen Sie die Aufnahme mit den gelieferten Bildern ab, oder brechen Sie die Aufnahme ab und nehmen Sie sie erneut auf.</numerusform><numerusform>Die Kamera hat %n Bilder dieser Aufnahme nicht geliefert: Sie hat Auslöser verpasst.
 Die Bilder nach einem verpassten können der falschen Position zugeordnet sein. Schließen Sie die Aufnahme mit den gelieferten Bildern ab, oder brechen Sie die Aufnahme ab und nehmen Sie sie erneut auf.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files in the folder "%1" are no results of this shot's pictures and were moved to the folder "%2" before its web spin was made: %3.
+They are not filed with the shot.</source>
+        <translation><numerusform>%n Datei im Ordner „%1“ ist kein Ergebnis der Bilder dieser Aufnahme und wurde in den Ordner „%2“ verschoben, bevor der Web-Spin der Aufnahme erstellt wurde: %3.
+Sie wird nicht mit der Aufnahme abgelegt.</numerusform><numerusform>%n Dateien im Ordner „%1“ sind keine Ergebnisse der Bilder dieser Aufnahme und wurden in den Ordner „%2“ verschoben, bevor der Web-Spin der Aufnahme erstellt wurde: %3.
+Sie werden nicht mit der Aufnahme abgelegt.</numerusform></translation>
+    </message>
+    <message>
+        <source>The web spin of the 360 part left in the workspace was not finished when the program ended: its export has no index.html.</source>
+        <translation>Der Web-Spin des im Arbeitsverzeichnis verbliebenen 360°-Teils war nicht fertig, als das Programm beendet wurde: Seinem Export fehlt die index.html.</translation>
+    </message>
+    <message>
+        <source>It could not be moved out of the folder
+%1
+Please remove it there before you finalize the shot, or it is filed with the shot.</source>
+        <translation>Er konnte nicht aus dem Ordner
+%1
+verschoben werden. Bitte entfernen Sie ihn dort, bevor Sie die Aufnahme abschließen, sonst wird er mit der Aufnahme abgelegt.</translation>
+    </message>
+    <message>
+        <source>What it had written was moved to
+%1
+and is not filed with the shot.</source>
+        <translation>Was bereits geschrieben war, wurde nach
+%1
+verschoben und wird nicht mit der Aufnahme abgelegt.</translation>
+    </message>
+    <message>
+        <source>The web spin is made again now.</source>
+        <translation>Der Web-Spin wird jetzt neu erstellt.</translation>
+    </message>
+    <message>
+        <source>Please generate the web spin again before you finalize.</source>
+        <translation>Bitte erstellen Sie den Web-Spin erneut, bevor Sie abschließen.</translation>
+    </message>
+    <message>
+        <source>Web spin not finished</source>
+        <translation>Web-Spin nicht fertig</translation>
     </message>
 </context>
 <context>

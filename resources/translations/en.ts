@@ -313,6 +313,13 @@ The pictures after a missed one may be paired with the wrong position. File the 
 The pictures after a missed one may be paired with the wrong position. File the pictures that came, or cancel the shot and shoot it again.</numerusform><numerusform>The camera did not deliver %n of this shot's pictures: it missed triggers.
 The pictures after a missed one may be paired with the wrong position. File the pictures that came, or cancel the shot and shoot it again.</numerusform></translation>
     </message>
+    <message numerus="yes">
+        <source>%n files in the folder "%1" are no results of this shot's pictures and were moved to the folder "%2" before its web spin was made: %3.
+They are not filed with the shot.</source>
+        <translation><numerusform>%n file in the folder "%1" is no result of this shot's pictures and was moved to the folder "%2" before its web spin was made: %3.
+It is not filed with the shot.</numerusform><numerusform>%n files in the folder "%1" are no results of this shot's pictures and were moved to the folder "%2" before its web spin was made: %3.
+They are not filed with the shot.</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>file_copier</name>

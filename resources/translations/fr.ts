@@ -1563,6 +1563,45 @@ The pictures after a missed one may be paired with the wrong position. File the 
 Les photos qui suivent une photo manquée peuvent être associées à la mauvaise position. Finalisez avec les photos livrées, ou annulez la prise de vue et recommencez-la.</numerusform><numerusform>L'appareil photo n'a pas livré %n photos de cette prise de vue : il a manqué des déclenchements.
 Les photos qui suivent une photo manquée peuvent être associées à la mauvaise position. Finalisez avec les photos livrées, ou annulez la prise de vue et recommencez-la.</numerusform></translation>
     </message>
+    <message numerus="yes">
+        <source>%n files in the folder "%1" are no results of this shot's pictures and were moved to the folder "%2" before its web spin was made: %3.
+They are not filed with the shot.</source>
+        <translation><numerusform>%n fichier du dossier « %1 » n'est pas un résultat des photos de cette prise de vue et a été déplacé dans le dossier « %2 » avant la création de son web-spin : %3.
+Il n'est pas classé avec la prise de vue.</numerusform><numerusform>%n fichiers du dossier « %1 » ne sont pas des résultats des photos de cette prise de vue et ont été déplacés dans le dossier « %2 » avant la création de son web-spin : %3.
+Ils ne sont pas classés avec la prise de vue.</numerusform></translation>
+    </message>
+    <message>
+        <source>The web spin of the 360 part left in the workspace was not finished when the program ended: its export has no index.html.</source>
+        <translation>Le web-spin de la partie 360° restée dans le dossier de travail n'était pas terminé quand le programme s'est arrêté : son export n'a pas de fichier index.html.</translation>
+    </message>
+    <message>
+        <source>It could not be moved out of the folder
+%1
+Please remove it there before you finalize the shot, or it is filed with the shot.</source>
+        <translation>Il n'a pas pu être déplacé hors du dossier
+%1
+Veuillez l'y supprimer avant de finaliser la prise de vue, sinon il sera classé avec la prise de vue.</translation>
+    </message>
+    <message>
+        <source>What it had written was moved to
+%1
+and is not filed with the shot.</source>
+        <translation>Ce qui avait déjà été écrit a été déplacé vers
+%1
+et n'est pas classé avec la prise de vue.</translation>
+    </message>
+    <message>
+        <source>The web spin is made again now.</source>
+        <translation>Le web-spin est maintenant recréé.</translation>
+    </message>
+    <message>
+        <source>Please generate the web spin again before you finalize.</source>
+        <translation>Veuillez générer de nouveau le web-spin avant de finaliser.</translation>
+    </message>
+    <message>
+        <source>Web spin not finished</source>
+        <translation>Web-spin inachevé</translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>

@@ -559,9 +559,17 @@ void MainWindow::on_button_finalize_clicked()
     // under the project's prefix, and its clean-up group would name the whole project. With no
     // shot started since the program's start the workspace holds no names of a shot: the
     // pictures left over are filed under those in the panel, checked as a start checks them.
+    // They name the shot as a start names it: without a name the shot is not recorded, and a
+    // later shot of the product would overwrite it unasked.
     if (!names_taken_since_start_) {
-        if (!store_and_check_names(false) || !vin_accepted())
+        if (!store_and_check_names(false))
             return;
+        // Refused here, the next press takes the panel's names again and asks again: otherwise
+        // it would file under the names just refused.
+        if (!vin_accepted() || !shot_.confirm_shot_not_taken_before(shot_answer::no)) {
+            names_taken_since_start_ = false;
+            return;
+        }
     } else if (!copier_.can_start_process(false)) {
         tell_names_required();
         return;
@@ -569,7 +577,8 @@ void MainWindow::on_button_finalize_clicked()
 
     // Files of the export folders that are no result of a picture of the shot (a copy, a file
     // put there by hand, one from before the shot, a second result of a picture) are not filed
-    // with it: the operator hears which they are, and why. The detail pictures' results are
+    // with it: the operator hears which they are, and why, and where those went that were moved
+    // out before the web spin was made of the folder. The detail pictures' results are
     // judged the same way; one cut short is not filed either.
     {
         using reason = tool_result_account::stray_reason;
@@ -630,15 +639,26 @@ void MainWindow::on_button_finalize_clicked()
                              .arg(copier_.get_path_name(path_type::temp_extracted_details),
                                  few_names(broken));
         }
-        if (!lines.isEmpty()) {
-            const QMessageBox::StandardButton answer
-                = ov::message_box::question(this, tr("Finalize?"),
-                    lines.join(QLatin1Char('\n')) + QLatin1Char('\n')
-                        + tr("They are not filed with the shot and stay in the folder."),
-                    tr("Finalize anyway"), tr("Cancel"), QMessageBox::No);
-            if (answer != QMessageBox::Yes)
-                return;
-        }
+        // Those moved out of the export folder before its web spin was made of it, and where
+        // they went.
+        QStringList paragraphs;
+        if (!lines.isEmpty())
+            paragraphs << lines.join(QLatin1Char('\n')) + QLatin1Char('\n')
+                    + tr("They are not filed with the shot and stay in the folder.");
+        const QStringList aside = copier_.strays_set_aside();
+        if (!aside.isEmpty())
+            paragraphs << tr("%n files in the folder \"%1\" are no results of this shot's "
+                             "pictures and were moved to the folder \"%2\" before its web spin "
+                             "was made: %3.\nThey are not filed with the shot.",
+                nullptr, int(aside.size()))
+                              .arg(copier_.get_path_name(path_type::temp_extracted),
+                                  copier_.get_path_name(path_type::cleanup), few_names(aside));
+        if (!paragraphs.isEmpty()
+            && ov::message_box::question(this, tr("Finalize?"),
+                   paragraphs.join(QStringLiteral("\n\n")), tr("Finalize anyway"), tr("Cancel"),
+                   QMessageBox::No)
+                != QMessageBox::Yes)
+            return;
     }
 
     // More pictures than the shot expected (a camera that fired twice, a picture copied in by

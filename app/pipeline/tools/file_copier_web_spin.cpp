@@ -73,6 +73,10 @@ bool file_copier::start_korvelle(bool with_interior, bool with_spb_data, const h
         ? path_type::temp_extracted
         : path_type::temp_camera;
     const QString input = get_path(input_type);
+    // Files of the export folder that are no result of the shot would be frames of its web spin.
+    if (input_type == path_type::temp_extracted)
+        set_aside_strays(settings_keys::pictures_per_position(
+            settings_keys::postprocessing_method.value(settings).toInt()));
     if (input.isEmpty() || count_files_in_dir(input, false) == 0) {
         ov::message_box::warning(nullptr, tr("No files found"),
             tr("There are no files in the 360 Korvelle input folder.\nIf you have post processing "

@@ -299,6 +299,12 @@ public:
     // kept there) whatever "do_unsafe_cleanup" says; the web-spin export and the tiles go as at
     // every clean-up. Returns how many pictures went, and false in `clean` when one stayed.
     int set_aside_leftovers(bool* clean);
+    // Whether the web-spin export in "TempHtml360" is whole: the tool writes its index last, so
+    // an export cut short (the program ended in it) holds frames or its config without one.
+    bool web_spin_export_whole() const;
+    // Moves "TempHtml360" with everything in it into "Cleanup" (never replacing anything kept
+    // there) and makes it again, empty. The path it was moved to; empty when it could not be.
+    QString set_aside_web_spin_export();
     // Saves or removes the journal on a worker thread while this (the GUI) thread waits in a
     // local event loop that leaves the operator's input for later: a flush to a slow disk never
     // holds the window. False with the reason in `error` and the log.
@@ -424,6 +430,12 @@ public:
     // is missing or broken), counted as the account counts them: a file that is no result of a
     // detail picture counts for nothing.
     int detail_results_freed() const;
+    // Moves the files of the export folder that are no result of the shot (the account's strays,
+    // in groups of `pictures_per_position`) into "Cleanup", never replacing a file kept there:
+    // the web spin is made of the folder as a whole. Their paths there are kept until the
+    // temporary folders are cleaned up or the shot is filed, for Finalize to name.
+    void set_aside_strays(int pictures_per_position);
+    const QStringList& strays_set_aside() const { return strays_set_aside_; }
     // The results the tool still owes: one for each group of `pictures_per_position` pictures
     // of the camera target or of the camera folder, whichever is more (pictures kept from an
     // earlier run count, whatever their shot), less the groups that have a whole result.
@@ -783,6 +795,7 @@ private:
     // The camera pictures in the folder when the automatic mode last went out: the program took
     // them as old.
     QSet<QString> seen_at_auto_mode;
+    QStringList strays_set_aside_;
     // The reset of the end of a shot is owed to the program whose connection is being made again
     // (the folder set it clears).
     std::optional<folder_set> reset_owed;

@@ -14,6 +14,7 @@
 
 #include <QtCore/QCollator>
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
@@ -331,6 +332,7 @@ bool file_copier::finalize(QWidget* parent, bool* planned_any)
         return false;
     }
     ensure_temp_folders_exist();
+    strays_set_aside_.clear();
 
     // An end of a shot that was cut short (a crash, a full disk, a folder it could not write) is
     // completed first, to the names it planned. Nothing new is planned beside a plan that cannot
@@ -1032,6 +1034,62 @@ int file_copier::set_aside_leftovers(bool* clean)
     return std::max(0, before - after);
 }
 
+void file_copier::set_aside_strays(int pictures_per_position)
+{
+    const QStringList strays = background_removal_results(pictures_per_position).strays;
+    if (strays.isEmpty())
+        return;
+    ensure_folder_for_type_exists(path_type::cleanup);
+    const QString keep = get_path(path_type::cleanup);
+    for (const QString& from : strays) {
+        const QString to = keep.isEmpty()
+            ? QString()
+            : move_to_free_name(from, keep + QLatin1Char('/') + QFileInfo(from).fileName());
+        if (to.isEmpty())
+            qWarning("file_copier: '%s' is no result of the shot and could not be moved into the "
+                     "folder '%s'; it stays where it is",
+                qUtf8Printable(from), qUtf8Printable(keep));
+        else
+            strays_set_aside_ << to;
+    }
+}
+
+bool file_copier::web_spin_export_whole() const
+{
+    const QString folder = get_path(path_type::temp_html_360);
+    if (folder.isEmpty())
+        return false;
+    QDirIterator it(
+        folder, { QStringLiteral("index.html") }, QDir::Files, QDirIterator::Subdirectories);
+    return it.hasNext();
+}
+
+QString file_copier::set_aside_web_spin_export()
+{
+    const QString folder = get_path(path_type::temp_html_360);
+    ensure_folder_for_type_exists(path_type::cleanup);
+    const QString keep = get_path(path_type::cleanup);
+    if (folder.isEmpty() || keep.isEmpty())
+        return QString();
+    // Kept as one folder under its own name, as the clean-up keeps a file: the next free name.
+    const QString to = keep + QLatin1Char('/') + QFileInfo(folder).fileName();
+    constexpr int max_attempts = 100000;
+    for (int attempt = 0; attempt <= max_attempts; ++attempt) {
+        const QString candidate = attempt == 0 ? to : ov::numbered_name(to, attempt);
+        const QFileInfo info(candidate);
+        if (info.exists() || info.isSymLink())
+            continue;
+        if (!file_ops->move_folder(folder, candidate)) {
+            qWarning("file_copier: the web-spin export '%s' could not be moved to '%s'",
+                qUtf8Printable(folder), qUtf8Printable(candidate));
+            return QString();
+        }
+        ensure_folder_for_type_exists(path_type::temp_html_360);
+        return candidate;
+    }
+    return QString();
+}
+
 QString file_copier::describe_damaged_journal(
     const finalisation_journal::damage& damage, int pictures, bool clean)
 {
@@ -1177,6 +1235,7 @@ bool file_copier::cleanup()
 
 bool file_copier::cleanup_folders(bool unsafe)
 {
+    strays_set_aside_.clear();
     const application_config& config = *application_config::instance();
 
     struct folder {

@@ -64,7 +64,7 @@ carried out, its reply lost), --skip-result and --truncate-result (one result no
 written cut short), --truncate-results-of (every result of one photo cut short),
 --numbered-results (results named in their order, not after their photos), --image-time and
 --export-time (slow work, quick replies), --endless-export (an export that never ends nor
-reports).
+reports), --export-stops-after (an export that stands still part-written).
 
 Options can also come from the environment variable COMPANION_SIM_OPTIONS (appended to the
 command line; "{tool}" in it stands for the tool's name), for programs that start the tool
@@ -311,6 +311,11 @@ int main(int argc, char** argv)
     const QCommandLineOption endless_export_option(QStringLiteral("endless-export"),
         QStringLiteral("Web-spin exporter: an export, once begun, is answered but never finishes "
                        "nor reports; the exporter stays busy with it."));
+    const QCommandLineOption export_stops_after_option(QStringLiteral("export-stops-after"),
+        QStringLiteral("Web-spin exporter: an export writes only this many frames and then stands "
+                       "still, busy, without its config and index and unreported, as a program "
+                       "ended in the middle of it leaves it."),
+        QStringLiteral("frames"));
     const QCommandLineOption pairs_option(QStringLiteral("pairs"),
         QStringLiteral("Masking tool: take newcomers two at a time, photo and mask photo."));
     const QCommandLineOption output_option(QStringLiteral("output"),
@@ -326,7 +331,7 @@ int main(int argc, char** argv)
         drop_after_saved_option, reopen_when_option, drop_on_option, drop_after_option,
         skip_result_option, truncate_result_option, truncate_results_of_option,
         numbered_results_option, image_time_option, export_time_option, endless_export_option,
-        pairs_option, output_option, size_option });
+        export_stops_after_option, pairs_option, output_option, size_option });
     parser.process(arguments);
 
     auto fail = [](const QString& text) {
@@ -416,6 +421,12 @@ int main(int argc, char** argv)
     } else if (tool_name == QLatin1String("korvelle")) {
         auto web_spin = std::make_unique<sim::web_spin_tool>();
         web_spin->set_endless_export(parser.isSet(endless_export_option));
+        if (parser.isSet(export_stops_after_option)) {
+            const int frames = parser.value(export_stops_after_option).toInt(&ok);
+            if (!ok || frames < 0)
+                return fail(QStringLiteral("--export-stops-after takes a number from 0"));
+            web_spin->set_stop_after_frames(frames);
+        }
         behaviour = std::move(web_spin);
     } else {
         const QString output = parser.isSet(output_option)

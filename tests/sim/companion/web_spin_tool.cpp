@@ -103,6 +103,11 @@ bool web_spin_tool::start_export(int vertical_layers)
     }
     QTimer::singleShot(work_ms, this, [this, images, vertical_layers] {
         const bool ok = write_export(images, vertical_layers);
+        if (stop_after_frames >= 0 && stop_after_frames < images.size()) {
+            emit noted(QStringLiteral("export_stood_still"),
+                { { QStringLiteral("frames"), stop_after_frames } });
+            return;
+        }
         exporting = false;
         if (ok)
             emit notify(QStringLiteral("ActionDone"),
@@ -128,6 +133,8 @@ bool web_spin_tool::write_export(const QStringList& images, int vertical_layers)
 
     QJsonArray frames;
     for (int i = 0; i < images.size(); ++i) {
+        if (i == stop_after_frames)
+            return false;
         const QFileInfo source(images[i]);
         const QString name = QStringLiteral("img_%1.%2")
                                  .arg(i + 1, 3, 10, QLatin1Char('0'))

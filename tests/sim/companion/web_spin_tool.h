@@ -30,6 +30,10 @@ public:
     // An export, once begun, is answered but never finishes nor reports: the program stays busy
     // with it for good, as one stuck in its export.
     void set_endless_export(bool on) { endless = on; }
+    // An export writes only its first `frames` frames and then stands still, busy, as a program
+    // ended in the middle of it would have left it: no config, no index, no report. Negative: the
+    // whole export.
+    void set_stop_after_frames(int frames) { stop_after_frames = frames; }
 
 private:
     bool start_export(int vertical_layers);
@@ -43,6 +47,7 @@ private:
     QJsonObject packet;
     bool exporting = false;
     bool endless = false;
+    int stop_after_frames = -1;
 };
 
 } // namespace sim
