@@ -708,7 +708,19 @@ void MainWindow::on_button_finalize_clicked()
     if (ov::message_box::question(this, tr("Finalize?"),
             tr("Should the processing of the current shot be finalized?"),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
-            == QMessageBox::Yes
-        && !web_spin_holds())
-        run_finalize();
+            != QMessageBox::Yes
+        || web_spin_holds())
+        return;
+    // Filed without its web spin, as the operator chose: what the export that did not report
+    // has written is no web spin of the product, and goes where the clean-up puts what it sets
+    // aside.
+    if (without_web_spin && copier_.count_files_in_dir(path_type::temp_html_360, true) > 0) {
+        const QString aside = copier_.set_aside_web_spin_export();
+        const std::string line
+            = "MainWindow::on_button_finalize_clicked -- what the web-spin export wrote "
+            + (aside.isEmpty() ? std::string("could not be set aside")
+                               : "was set aside as " + aside.toStdString());
+        print_line(line.c_str());
+    }
+    run_finalize();
 }

@@ -200,12 +200,22 @@ private slots:
     // out it is told as not answering, and Finalize offers to wait on or to file the shot without
     // its web spin: "Wait" files nothing, "Finalize without web spin" files the product without
     // it. The next shot's Finalize is not held by that export.
+    void an_export_that_never_reports_may_be_left_out_data()
+    {
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<bool>("part_written");
+        QTest::newRow("nothing written") << "--endless-export" << false;
+        QTest::newRow("a frame written") << "--export-stops-after 1" << true;
+    }
+
     void an_export_that_never_reports_may_be_left_out()
     {
+        QFETCH(QString, options);
+        QFETCH(bool, part_written);
         studio s;
         settings(s, 4, 1, 1);
         s.set(settings_keys::run_kv_automatically, true);
-        s.tools.set_options(QStringLiteral("--endless-export"));
+        s.tools.set_options(options);
         MainWindow& w = open(s, { { "enable_detail_shot", false } });
         w.copier().set_korvelle_report_limit(3000);
         QSignalSpy silent(&w.copier(), &file_copier::korvelle_not_answering);
@@ -244,7 +254,11 @@ private slots:
         QCOMPARE(boxes.shown, QStringList({ offered, confirm }));
         QCOMPARE(access::current_shot_type(w), shot_type::none);
         QCOMPARE(image_count(s.path(path_type::originals)), 4);
-        QCOMPARE(files_below(s.path(path_type::html_360)).filter("index.html").size(), 0);
+        // What the export wrote is no web spin of the product: it is set aside, not filed.
+        QCOMPARE(files_below(s.path(path_type::html_360)), QStringList());
+        QCOMPARE(files_below(s.path(path_type::temp_html_360)), QStringList());
+        QCOMPARE(files_below(s.workspace + "/Cleanup").filter("img_001.jpg").size(),
+            part_written ? 1 : 0);
         QCOMPARE(w.copier().korvelle_exports_under_way(), 1);
 
         // The next shot, without a web spin of its own: the export of the shot before, still
