@@ -352,586 +352,580 @@ private slots:
         QCOMPARE(files_below(html_360).filter("index.html").size(), 1);
         QCOMPARE(image_count(originals), 8);
         QCOMPARE(image_count(s.path(path_type::extracted)), 4);
-        // In German too the box says whose web spin is being made: the shot's, not the reader's.
-        void the_web_spin_being_made_is_told_as_the_shots_in_german()
-        {
-            QObject translators;
-            ov::install_translators(&translators, QStringLiteral("de"));
-            studio s;
-            settings(s, 4, 1, 1);
-            s.set(settings_keys::run_kv_automatically, true);
-            // An export that outlasts the test: Finalize is pressed while it runs.
-            s.tools.set_options(QStringLiteral("--export-time 600000"));
-            MainWindow& w = open(s, { { "enable_detail_shot", false } });
-            box_log boxes;
-            QVERIFY(take_the_360(w, 4));
-            QVERIFY2(wait_for([&] { return w.copier().korvelle_exports_under_way() > 0; }),
-                qPrintable(part_360_state(w)));
-            access::button_finalize(w)->click();
-            QCOMPARE(boxes.shown,
-                QStringList { QStringLiteral(
-                    "Aufnahme kann nicht abgeschlossen werden|Die Aufnahme kann noch nicht "
-                    "abgeschlossen werden: Der Web-Spin der Aufnahme wird erstellt.\nBitte klicken "
-                    "Sie erneut auf „Abschließen“, sobald er fertig ist.") });
-        }
+    }
 
-        // Tessaline is closed with every pair of a 360 shot freed and no web spin made (its
-        // automatic start was off), and started again: no shot is under way. The 360 part the
-        // temporary folders hold is whole, so it counts complete, and its web spin is made as it
-        // would have been without the restart: by itself when the automatic start is on now
-        // (Finalize waits for it), by the web-spin button otherwise. The product is filed with it.
-        void a_whole_360_part_left_by_a_restart_gets_its_web_spin_data()
-        {
-            QTest::addColumn<bool>("automatic");
-            QTest::newRow("made by itself") << true;
-            QTest::newRow("made by the button") << false;
-        }
+    // In German too the box says whose web spin is being made: the shot's, not the reader's.
+    void the_web_spin_being_made_is_told_as_the_shots_in_german()
+    {
+        QObject translators;
+        ov::install_translators(&translators, QStringLiteral("de"));
+        studio s;
+        settings(s, 4, 1, 1);
+        s.set(settings_keys::run_kv_automatically, true);
+        // An export that outlasts the test: Finalize is pressed while it runs.
+        s.tools.set_options(QStringLiteral("--export-time 600000"));
+        MainWindow& w = open(s, { { "enable_detail_shot", false } });
+        box_log boxes;
+        QVERIFY(take_the_360(w, 4));
+        QVERIFY2(wait_for([&] { return w.copier().korvelle_exports_under_way() > 0; }),
+            qPrintable(part_360_state(w)));
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown,
+            QStringList { QStringLiteral(
+                "Aufnahme kann nicht abgeschlossen werden|Die Aufnahme kann noch nicht "
+                "abgeschlossen werden: Der Web-Spin der Aufnahme wird erstellt.\nBitte klicken "
+                "Sie erneut auf „Abschließen“, sobald er fertig ist.") });
+    }
 
-        void a_whole_360_part_left_by_a_restart_gets_its_web_spin()
-        {
-            QFETCH(bool, automatic);
-            studio s;
-            MainWindow* w = &open_with_masking_tool(s, true);
-            const QString extracted = s.path(path_type::temp_extracted);
-            QVERIFY(take_the_360(*w));
-            QVERIFY2(wait_for([&] { return access::part_360_complete(*w); }),
-                qPrintable(part_360_state(*w)));
-            QCOMPARE(image_count(extracted), 4);
-            QCOMPARE(w->copier().korvelle_exports_under_way(), 0);
+    // Tessaline is closed with every pair of a 360 shot freed and no web spin made (its
+    // automatic start was off), and started again: no shot is under way. The 360 part the
+    // temporary folders hold is whole, so it counts complete, and its web spin is made as it
+    // would have been without the restart: by itself when the automatic start is on now
+    // (Finalize waits for it), by the web-spin button otherwise. The product is filed with it.
+    void a_whole_360_part_left_by_a_restart_gets_its_web_spin_data()
+    {
+        QTest::addColumn<bool>("automatic");
+        QTest::newRow("made by itself") << true;
+        QTest::newRow("made by the button") << false;
+    }
 
-            s.window.reset();
-            s.set(settings_keys::run_kv_automatically, automatic);
-            w = &open(s);
-            const QString unanswered = tool_unanswered(s, *w, "dolmarin");
-            QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered));
-            QCOMPARE(access::current_shot_type(*w), shot_type::none);
-            QSignalSpy exported(&w->copier(), &file_copier::korvelle_done);
+    void a_whole_360_part_left_by_a_restart_gets_its_web_spin()
+    {
+        QFETCH(bool, automatic);
+        studio s;
+        MainWindow* w = &open_with_masking_tool(s, true);
+        const QString extracted = s.path(path_type::temp_extracted);
+        QVERIFY(take_the_360(*w));
+        QVERIFY2(wait_for([&] { return access::part_360_complete(*w); }),
+            qPrintable(part_360_state(*w)));
+        QCOMPARE(image_count(extracted), 4);
+        QCOMPARE(w->copier().korvelle_exports_under_way(), 0);
 
-            box_log boxes;
-            if (automatic) {
-                access::button_finalize(*w)->click();
-                QCOMPARE(boxes.shown, QStringList { freed_and_web_spin_being_made });
-                QVERIFY(wait_for([&] { return exported.count() == 1; }));
-            } else {
-                // The part is no missing step: only the details are. "No" at the last question
-                // leaves the shot, and the web-spin button makes its web spin.
-                boxes.answer = [](ov::message_box& box) {
-                    return box.text().startsWith("Should the processing") ? int(QMessageBox::No)
-                                                                          : int(QMessageBox::Yes);
-                };
-                access::button_finalize(*w)->click();
-                QCOMPARE(boxes.shown, QStringList({ details_missing, confirm }));
-                QVERIFY(access::button_start_360korvelle(*w)->isEnabled());
-                access::button_start_360korvelle(*w)->click();
-                QVERIFY(wait_for([&] { return exported.count() == 1; }));
-            }
-            QVERIFY(access::part_360_complete(*w));
+        s.window.reset();
+        s.set(settings_keys::run_kv_automatically, automatic);
+        w = &open(s);
+        const QString unanswered = tool_unanswered(s, *w, "dolmarin");
+        QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered));
+        QCOMPARE(access::current_shot_type(*w), shot_type::none);
+        QSignalSpy exported(&w->copier(), &file_copier::korvelle_done);
 
-            boxes.shown.clear();
-            boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        box_log boxes;
+        if (automatic) {
             access::button_finalize(*w)->click();
-            QCOMPARE(boxes.shown, QStringList({ details_missing, confirm }));
-            QCOMPARE(image_count(s.path(path_type::originals)), 8);
-            QCOMPARE(image_count(s.path(path_type::extracted)), 4);
-            QCOMPARE(files_below(s.path(path_type::html_360)).filter("index.html").size(), 1);
-            QCOMPARE(files_below(s.path(path_type::temp_html_360)), QStringList());
-        }
-
-        // Tessaline ends while the web-spin program writes the export of a whole 360 part (its
-        // first frame written, no config or index yet), and is started again. The part counts
-        // complete, but the part of an export is no web spin: it is set aside in the clean-up
-        // folder, the operator is told where, and the web spin is made again, by itself or by the
-        // button as the automatic start says. The product is filed with the whole web spin.
-        void a_web_spin_cut_short_by_a_restart_is_made_again_data()
-        {
-            QTest::addColumn<bool>("automatic");
-            QTest::newRow("made by itself") << true;
-            QTest::newRow("made by the button") << false;
-        }
-
-        void a_web_spin_cut_short_by_a_restart_is_made_again()
-        {
-            QFETCH(bool, automatic);
-            studio s;
-            MainWindow* w
-                = &open_with_masking_tool(s, true, QStringLiteral("--export-stops-after 1"));
-            s.set(settings_keys::run_kv_automatically, true);
-            const sim::record_file korvelle = s.tools.record("korvelle");
-            QVERIFY(take_the_360(*w));
-            QVERIFY2(wait_for([&] { return korvelle.count_event("export_stood_still") == 1; }),
-                qPrintable(part_360_state(*w)));
-            const QString spin = s.path(path_type::temp_html_360);
-            QCOMPARE(files_below(spin).filter("images/").size(), 1);
-            QCOMPARE(files_below(spin).filter("index.html").size(), 0);
-
-            s.window.reset();
-            s.tools.set_options(QStringLiteral("--pairs"));
-            s.set(settings_keys::run_kv_automatically, automatic);
-            w = &open(s);
-            const QString unanswered = tool_unanswered(s, *w, "dolmarin");
-            QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered));
-            QSignalSpy exported(&w->copier(), &file_copier::korvelle_done);
-
-            const QString aside = s.workspace + "/Cleanup/TempHtml360";
-            const QString cut_short = QStringLiteral(
-                "Web spin not finished|The web spin of the 360 part left in the workspace was not "
-                "finished when the program ended: its export has no index.html. What it had "
-                "written "
-                "was moved to\n%1\nand is not filed with the shot.\n\n%2")
-                                          .arg(aside,
-                                              automatic
-                                                  ? "The web spin is made again now."
-                                                  : "Please generate the web spin again before "
-                                                    "you finalize.");
-            box_log boxes;
-            if (automatic) {
-                access::button_finalize(*w)->click();
-                QCOMPARE(boxes.shown, QStringList({ cut_short, freed_and_web_spin_being_made }));
-            } else {
-                boxes.answer = [](ov::message_box& box) {
-                    return box.text().startsWith("Should the processing") ? int(QMessageBox::No)
-                                                                          : int(QMessageBox::Yes);
-                };
-                access::button_finalize(*w)->click();
-                QCOMPARE(boxes.shown, QStringList({ cut_short, details_missing, confirm }));
-                QVERIFY(access::button_start_360korvelle(*w)->isEnabled());
-                access::button_start_360korvelle(*w)->click();
-            }
+            QCOMPARE(boxes.shown, QStringList { freed_and_web_spin_being_made });
             QVERIFY(wait_for([&] { return exported.count() == 1; }));
-            QCOMPARE(files_below(aside).filter("images/").size(), 1);
-
-            boxes.shown.clear();
-            boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
-            access::button_finalize(*w)->click();
-            QCOMPARE(boxes.shown, QStringList({ details_missing, confirm }));
-            const QStringList filed = files_below(s.path(path_type::html_360));
-            QCOMPARE(filed.filter("index.html").size(), 1);
-            QCOMPARE(filed.filter("images/").size(), 4);
-            QCOMPARE(files_below(s.path(path_type::temp_html_360)), QStringList());
-        }
-
-        // Files put into the export folder during the shot (one by hand, a copy of a result) are no
-        // results of it: the web spin is made of the shot's results only, a frame for each
-        // position, and Finalize says where the files went. The shot is filed with its own results.
-        void files_that_are_no_results_stay_out_of_the_web_spin()
-        {
-            studio s;
-            MainWindow& w = open_with_masking_tool(s, true);
-            s.set(settings_keys::run_kv_automatically, true);
-            const QString extracted = s.path(path_type::temp_extracted);
-            QSignalSpy exported(&w.copier(), &file_copier::korvelle_done);
-
-            const int shots = turntable.box.turntable().camera_shots();
-            QVERIFY(start_a_slow_360(w, s.path(path_type::temp_camera)));
-            QVERIFY(wait_for([&] { return image_count(extracted) > 0; }));
-            const QString first = pictures_in_order(extracted).first();
-            const QString copy = QFileInfo(first).completeBaseName() + " copy.png";
-            QVERIFY(QFile::copy(first, extracted + "/" + copy));
-            QVERIFY(QFile::copy(first, extracted + "/stray.png"));
-            QVERIFY(finish_the_360(w, shots));
-            QVERIFY2(
-                wait_for([&] { return exported.count() == 1; }), qPrintable(part_360_state(w)));
-            QCOMPARE(files_below(s.path(path_type::temp_html_360)).filter("images/").size(), 4);
-            QCOMPARE(image_count(s.workspace + "/Cleanup"), 2);
-
-            box_log boxes;
-            boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
-            access::button_finalize(w)->click();
-            QCOMPARE(boxes.shown,
-                QStringList(
-                    { QStringLiteral("Finalize?|2 files in the folder \"TempExtracted\" are no "
-                                     "results of this shot's pictures and were moved to the "
-                                     "folder \"Cleanup\" before its web spin was made: "
-                                     "%1, stray.png.\nThey are not filed with the shot.")
-                            .arg(copy),
-                        details_missing, confirm }));
-            QCOMPARE(access::current_shot_type(w), shot_type::none);
-            QCOMPARE(image_count(s.path(path_type::extracted)), 4);
-            QCOMPARE(files_below(s.path(path_type::html_360)).filter("images/").size(), 4);
-            QCOMPARE(QDir(s.workspace + "/Cleanup").entryList(QDir::Files),
-                QStringList({ copy, QStringLiteral("stray.png") }));
-        }
-
-        // A part cut short by the end of the program (two of the four positions taken, both freed)
-        // is no whole part: it stays a missing step, and no web spin is made of it.
-        void a_part_cut_short_by_a_restart_stays_incomplete()
-        {
-            studio s;
-            QVERIFY(add_pictures(s.workspace + "/TempCamera", 4, 1, "capt000%1.jpg"));
-            QVERIFY(QDir().mkpath(s.workspace + "/TempExtracted"));
-            QVERIFY(free_by_hand(pictures_in_order(s.workspace + "/TempCamera"), 0, 2,
-                s.workspace + "/TempExtracted"));
-            settings(s, 4, 1, 2);
-            s.set(settings_keys::run_kv_automatically, true);
-            MainWindow& w = open(s, { { "enable_detail_shot", false } });
-
-            box_log boxes;
-            access::button_finalize(w)->click();
-            QCOMPARE(boxes.shown,
-                QStringList { QStringLiteral("Finalize?|The current shot can't be finalized.\nThe "
-                                             "following steps need to be "
-                                             "completed before the shot can be finalized:\n- "
-                                             "Turntable\n\nPlease complete the "
-                                             "steps and click the Finalize button again.") });
-            QVERIFY(!access::part_360_complete(w));
-            QVERIFY(!access::auto_kv_triggered(w));
-            QCOMPARE(w.copier().korvelle_exports_under_way(), 0);
-        }
-
-        // A whole 360 part left by a restart whose pairs are not all freed (two of the four) is no
-        // complete part either: Finalize says what is not freed, and no web spin is made of it.
-        void a_part_left_by_a_restart_with_pairs_not_freed_stays_incomplete()
-        {
-            studio s;
-            QVERIFY(add_pictures(s.workspace + "/TempCamera", 8, 1, "capt000%1.jpg"));
-            QVERIFY(QDir().mkpath(s.workspace + "/TempExtracted"));
-            QVERIFY(free_by_hand(pictures_in_order(s.workspace + "/TempCamera"), 0, 2,
-                s.workspace + "/TempExtracted"));
-            MainWindow& w = open_with_masking_tool(s, true);
-            s.set(settings_keys::run_kv_automatically, true);
-
-            box_log boxes;
-            boxes.answer = [](ov::message_box&) { return int(QMessageBox::No); };
-            access::button_finalize(w)->click();
-            QCOMPARE(boxes.titles(), QStringList { "Can't finalize shot" });
-            QVERIFY2(boxes.shown.first().contains("2 images"), qPrintable(boxes.shown.first()));
-            QVERIFY(!access::part_360_complete(w));
-            QVERIFY(!access::auto_kv_triggered(w));
-            QCOMPARE(w.copier().korvelle_exports_under_way(), 0);
-            QCOMPARE(image_count(s.workspace + "/TempCamera"), 8);
-        }
-
-        // Tessaline is closed in the turntable steps of a 360 shot whose masking program was
-        // killed, with pairs not freed, and started again. The operator types other names into the
-        // panel's fields, hands the pairs over through Finalize and presses Finalize again: the
-        // pictures are filed under the names typed.
-        void pictures_left_over_are_filed_under_the_names_typed_in_the_panel()
-        {
-            studio s;
-            MainWindow* w = &open_with_masking_tool(s, true);
-            QVERIFY(a_360_whose_masking_tool_ends(*w, s, SIGKILL) >= 0);
-            const QString extracted = s.path(path_type::temp_extracted);
-            QVERIFY(image_count(extracted) < 4);
-
-            s.window.reset();
-            w = &open(s, {}, false, false);
-            const QString unanswered = tool_unanswered(s, *w, "dolmarin");
-            QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered));
-            QVERIFY(w->copier().get_project_name().isEmpty());
-            QTest::keyClicks(access::combo_project(*w)->lineEdit(), QStringLiteral("Autumn"));
-            QTest::keyClicks(access::edit_product_id(*w), QStringLiteral("C-3"));
-
-            box_log boxes;
-            boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
-            access::button_finalize(*w)->click();
-            QCOMPARE(boxes.titles(), QStringList { "Can't finalize shot" });
-            QVERIFY(wait_for([&] { return image_count(extracted) == 4; }));
-
-            boxes.shown.clear();
-            access::button_finalize(*w)->click();
-            QCOMPARE(boxes.shown, QStringList({ details_missing, confirm }));
-            QCOMPARE(image_count(s.workspace + "/Autumn/C-3/Originals"), 8);
-            QCOMPARE(image_count(s.workspace + "/Autumn/C-3/Extracted from Background"), 4);
-            QCOMPARE(image_count(s.workspace + "/TempCamera"), 0);
-            QVERIFY(!QFileInfo::exists(s.workspace + "/Spring"));
-            QVERIFY(w->database().shot_exists(QStringLiteral("Autumn_C-3")));
-        }
-
-        // Empty panel fields after the restart are refused as at a start, and nothing moves.
-        void pictures_left_over_wait_for_names_in_the_panel()
-        {
-            studio s;
-            QVERIFY(add_pictures(s.workspace + "/TempCamera", 4, 1, "capt000%1.jpg"));
-            settings(s, 4, 1, 1);
-            MainWindow& w = open(s, { { "enable_detail_shot", false } }, false, false);
-            box_log boxes;
-            access::button_finalize(w)->click();
-            QCOMPARE(boxes.titles(), QStringList { "Please fill in all required fields" });
-            QCOMPARE(image_count(s.workspace + "/TempCamera"), 4);
-            QVERIFY(!access::names_taken_since_start(w));
-        }
-
-        // The pictures of a 360 part left over by a restart, filed under the names in the panel,
-        // are recorded in the project database as a shot's are: the next shot of the product is
-        // asked about. A product shot before is asked about first: "No" files nothing and a second
-        // press asks again, "Yes" files it.
-        void pictures_left_over_are_recorded_as_a_shot_data()
-        {
-            QTest::addColumn<bool>("shot_before");
-            QTest::addColumn<bool>("overwrite");
-            QTest::newRow("a new product") << false << true;
-            QTest::newRow("a product shot before, kept") << true << false;
-            QTest::newRow("a product shot before, overwritten") << true << true;
-        }
-
-        void pictures_left_over_are_recorded_as_a_shot()
-        {
-            QFETCH(bool, shot_before);
-            QFETCH(bool, overwrite);
-            studio s;
-            QVERIFY(add_pictures(s.workspace + "/TempCamera", 4, 1, "capt000%1.jpg"));
-            settings(s, 4, 1, 1);
-            MainWindow& w = open(s, { { "enable_detail_shot", false } }, false, false);
-            QTest::keyClicks(access::combo_project(w)->lineEdit(), QStringLiteral("Autumn"));
-            QTest::keyClicks(access::edit_product_id(w), QStringLiteral("C-3"));
-            const auto rows = [&w] {
-                QSqlQuery query = w.database().handle().run_sql(
-                    false, "select count(*) from shoots where name=%1;", QByteArray("Autumn_C-3"));
-                return query.next() ? query.value(0).toInt() : -1;
-            };
-            if (shot_before)
-                w.database().add_shot(QStringLiteral("Autumn_C-3"));
-
-            const name_panel_labels labels = MainWindow::labels_for_specialization(
-                application_config::instance()->product_specialization);
-            const QString exists = QStringLiteral(
-                "Shot already exists|You already did a shot with this combination of %1, %2 and "
-                "Label.\nDo you want to continue?\nExisting images might get overwritten!")
-                                       .arg(labels.project_label, labels.product_id_short_label);
-            box_log boxes;
-            boxes.answer = [overwrite](ov::message_box& box) {
-                return box.windowTitle() == "Shot already exists" && !overwrite
-                    ? int(QMessageBox::No)
-                    : int(QMessageBox::Yes);
-            };
-            access::button_finalize(w)->click();
-            if (!overwrite) {
-                QCOMPARE(boxes.shown, QStringList { exists });
-                QCOMPARE(image_count(s.workspace + "/TempCamera"), 4);
-                QVERIFY(!QFileInfo::exists(s.workspace + "/Autumn/C-3"));
-                boxes.shown.clear();
-                access::button_finalize(w)->click();
-                QCOMPARE(boxes.shown, QStringList { exists });
-                QCOMPARE(rows(), 1);
-                return;
-            }
-            QCOMPARE(boxes.shown,
-                shot_before ? QStringList({ exists, confirm }) : QStringList { confirm });
-            QCOMPARE(image_count(s.workspace + "/Autumn/C-3/Originals"), 4);
-            QCOMPARE(rows(), 1);
-
-            // The next shot of the product, started with the names in the panel, is asked about.
-            boxes.shown.clear();
+        } else {
+            // The part is no missing step: only the details are. "No" at the last question
+            // leaves the shot, and the web-spin button makes its web spin.
             boxes.answer = [](ov::message_box& box) {
-                return box.windowTitle() == "Shot already exists" ? int(QMessageBox::No)
-                                                                  : int(QMessageBox::Yes);
+                return box.text().startsWith("Should the processing") ? int(QMessageBox::No)
+                                                                      : int(QMessageBox::Yes);
             };
-            QTest::keyClicks(access::edit_product_id(w), QStringLiteral("C-3"));
-            access::button_360_shot(w)->click();
-            QCOMPARE(boxes.titles(), QStringList { "Shot already exists" });
-            QCOMPARE(access::current_shot_type(w), shot_type::none);
+            access::button_finalize(*w)->click();
+            QCOMPARE(boxes.shown, QStringList({ details_missing, confirm }));
+            QVERIFY(access::button_start_360korvelle(*w)->isEnabled());
+            access::button_start_360korvelle(*w)->click();
+            QVERIFY(wait_for([&] { return exported.count() == 1; }));
         }
+        QVERIFY(access::part_360_complete(*w));
 
-        // Once a shot has started, Finalize files under the names it was started with, also after
-        // the shot was cancelled: names typed into the panel afterwards are the next shot's.
-        void finalize_after_a_start_keeps_the_names_it_was_started_with()
-        {
-            studio s;
-            settings(s, 4, 1, 1);
-            MainWindow& w = open(s, { { "enable_detail_shot", false } });
+        boxes.shown.clear();
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        access::button_finalize(*w)->click();
+        QCOMPARE(boxes.shown, QStringList({ details_missing, confirm }));
+        QCOMPARE(image_count(s.path(path_type::originals)), 8);
+        QCOMPARE(image_count(s.path(path_type::extracted)), 4);
+        QCOMPARE(files_below(s.path(path_type::html_360)).filter("index.html").size(), 1);
+        QCOMPARE(files_below(s.path(path_type::temp_html_360)), QStringList());
+    }
+
+    // Tessaline ends while the web-spin program writes the export of a whole 360 part (its
+    // first frame written, no config or index yet), and is started again. The part counts
+    // complete, but the part of an export is no web spin: it is set aside in the clean-up
+    // folder, the operator is told where, and the web spin is made again, by itself or by the
+    // button as the automatic start says. The product is filed with the whole web spin.
+    void a_web_spin_cut_short_by_a_restart_is_made_again_data()
+    {
+        QTest::addColumn<bool>("automatic");
+        QTest::newRow("made by itself") << true;
+        QTest::newRow("made by the button") << false;
+    }
+
+    void a_web_spin_cut_short_by_a_restart_is_made_again()
+    {
+        QFETCH(bool, automatic);
+        studio s;
+        MainWindow* w = &open_with_masking_tool(s, true, QStringLiteral("--export-stops-after 1"));
+        s.set(settings_keys::run_kv_automatically, true);
+        const sim::record_file korvelle = s.tools.record("korvelle");
+        QVERIFY(take_the_360(*w));
+        QVERIFY2(wait_for([&] { return korvelle.count_event("export_stood_still") == 1; }),
+            qPrintable(part_360_state(*w)));
+        const QString spin = s.path(path_type::temp_html_360);
+        QCOMPARE(files_below(spin).filter("images/").size(), 1);
+        QCOMPARE(files_below(spin).filter("index.html").size(), 0);
+
+        s.window.reset();
+        s.tools.set_options(QStringLiteral("--pairs"));
+        s.set(settings_keys::run_kv_automatically, automatic);
+        w = &open(s);
+        const QString unanswered = tool_unanswered(s, *w, "dolmarin");
+        QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered));
+        QSignalSpy exported(&w->copier(), &file_copier::korvelle_done);
+
+        const QString aside = s.workspace + "/Cleanup/TempHtml360";
+        const QString cut_short = QStringLiteral(
+            "Web spin not finished|The web spin of the 360 part left in the workspace was not "
+            "finished when the program ended: its export has no index.html. What it had "
+            "written "
+            "was moved to\n%1\nand is not filed with the shot.\n\n%2")
+                                      .arg(aside,
+                                          automatic ? "The web spin is made again now."
+                                                    : "Please generate the web spin again before "
+                                                      "you finalize.");
+        box_log boxes;
+        if (automatic) {
+            access::button_finalize(*w)->click();
+            QCOMPARE(boxes.shown, QStringList({ cut_short, freed_and_web_spin_being_made }));
+        } else {
+            boxes.answer = [](ov::message_box& box) {
+                return box.text().startsWith("Should the processing") ? int(QMessageBox::No)
+                                                                      : int(QMessageBox::Yes);
+            };
+            access::button_finalize(*w)->click();
+            QCOMPARE(boxes.shown, QStringList({ cut_short, details_missing, confirm }));
+            QVERIFY(access::button_start_360korvelle(*w)->isEnabled());
+            access::button_start_360korvelle(*w)->click();
+        }
+        QVERIFY(wait_for([&] { return exported.count() == 1; }));
+        QCOMPARE(files_below(aside).filter("images/").size(), 1);
+
+        boxes.shown.clear();
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        access::button_finalize(*w)->click();
+        QCOMPARE(boxes.shown, QStringList({ details_missing, confirm }));
+        const QStringList filed = files_below(s.path(path_type::html_360));
+        QCOMPARE(filed.filter("index.html").size(), 1);
+        QCOMPARE(filed.filter("images/").size(), 4);
+        QCOMPARE(files_below(s.path(path_type::temp_html_360)), QStringList());
+    }
+
+    // Files put into the export folder during the shot (one by hand, a copy of a result) are no
+    // results of it: the web spin is made of the shot's results only, a frame for each
+    // position, and Finalize says where the files went. The shot is filed with its own results.
+    void files_that_are_no_results_stay_out_of_the_web_spin()
+    {
+        studio s;
+        MainWindow& w = open_with_masking_tool(s, true);
+        s.set(settings_keys::run_kv_automatically, true);
+        const QString extracted = s.path(path_type::temp_extracted);
+        QSignalSpy exported(&w.copier(), &file_copier::korvelle_done);
+
+        const int shots = turntable.box.turntable().camera_shots();
+        QVERIFY(start_a_slow_360(w, s.path(path_type::temp_camera)));
+        QVERIFY(wait_for([&] { return image_count(extracted) > 0; }));
+        const QString first = pictures_in_order(extracted).first();
+        const QString copy = QFileInfo(first).completeBaseName() + " copy.png";
+        QVERIFY(QFile::copy(first, extracted + "/" + copy));
+        QVERIFY(QFile::copy(first, extracted + "/stray.png"));
+        QVERIFY(finish_the_360(w, shots));
+        QVERIFY2(wait_for([&] { return exported.count() == 1; }), qPrintable(part_360_state(w)));
+        QCOMPARE(files_below(s.path(path_type::temp_html_360)).filter("images/").size(), 4);
+        QCOMPARE(image_count(s.workspace + "/Cleanup"), 2);
+
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown,
+            QStringList({ QStringLiteral("Finalize?|2 files in the folder \"TempExtracted\" are no "
+                                         "results of this shot's pictures and were moved to the "
+                                         "folder \"Cleanup\" before its web spin was made: "
+                                         "%1, stray.png.\nThey are not filed with the shot.")
+                              .arg(copy),
+                details_missing, confirm }));
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QCOMPARE(image_count(s.path(path_type::extracted)), 4);
+        QCOMPARE(files_below(s.path(path_type::html_360)).filter("images/").size(), 4);
+        QCOMPARE(QDir(s.workspace + "/Cleanup").entryList(QDir::Files),
+            QStringList({ copy, QStringLiteral("stray.png") }));
+    }
+
+    // A part cut short by the end of the program (two of the four positions taken, both freed)
+    // is no whole part: it stays a missing step, and no web spin is made of it.
+    void a_part_cut_short_by_a_restart_stays_incomplete()
+    {
+        studio s;
+        QVERIFY(add_pictures(s.workspace + "/TempCamera", 4, 1, "capt000%1.jpg"));
+        QVERIFY(QDir().mkpath(s.workspace + "/TempExtracted"));
+        QVERIFY(free_by_hand(
+            pictures_in_order(s.workspace + "/TempCamera"), 0, 2, s.workspace + "/TempExtracted"));
+        settings(s, 4, 1, 2);
+        s.set(settings_keys::run_kv_automatically, true);
+        MainWindow& w = open(s, { { "enable_detail_shot", false } });
+
+        box_log boxes;
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown,
+            QStringList { QStringLiteral("Finalize?|The current shot can't be finalized.\nThe "
+                                         "following steps need to be "
+                                         "completed before the shot can be finalized:\n- "
+                                         "Turntable\n\nPlease complete the "
+                                         "steps and click the Finalize button again.") });
+        QVERIFY(!access::part_360_complete(w));
+        QVERIFY(!access::auto_kv_triggered(w));
+        QCOMPARE(w.copier().korvelle_exports_under_way(), 0);
+    }
+
+    // A whole 360 part left by a restart whose pairs are not all freed (two of the four) is no
+    // complete part either: Finalize says what is not freed, and no web spin is made of it.
+    void a_part_left_by_a_restart_with_pairs_not_freed_stays_incomplete()
+    {
+        studio s;
+        QVERIFY(add_pictures(s.workspace + "/TempCamera", 8, 1, "capt000%1.jpg"));
+        QVERIFY(QDir().mkpath(s.workspace + "/TempExtracted"));
+        QVERIFY(free_by_hand(
+            pictures_in_order(s.workspace + "/TempCamera"), 0, 2, s.workspace + "/TempExtracted"));
+        MainWindow& w = open_with_masking_tool(s, true);
+        s.set(settings_keys::run_kv_automatically, true);
+
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::No); };
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.titles(), QStringList { "Can't finalize shot" });
+        QVERIFY2(boxes.shown.first().contains("2 images"), qPrintable(boxes.shown.first()));
+        QVERIFY(!access::part_360_complete(w));
+        QVERIFY(!access::auto_kv_triggered(w));
+        QCOMPARE(w.copier().korvelle_exports_under_way(), 0);
+        QCOMPARE(image_count(s.workspace + "/TempCamera"), 8);
+    }
+
+    // Tessaline is closed in the turntable steps of a 360 shot whose masking program was
+    // killed, with pairs not freed, and started again. The operator types other names into the
+    // panel's fields, hands the pairs over through Finalize and presses Finalize again: the
+    // pictures are filed under the names typed.
+    void pictures_left_over_are_filed_under_the_names_typed_in_the_panel()
+    {
+        studio s;
+        MainWindow* w = &open_with_masking_tool(s, true);
+        QVERIFY(a_360_whose_masking_tool_ends(*w, s, SIGKILL) >= 0);
+        const QString extracted = s.path(path_type::temp_extracted);
+        QVERIFY(image_count(extracted) < 4);
+
+        s.window.reset();
+        w = &open(s, {}, false, false);
+        const QString unanswered = tool_unanswered(s, *w, "dolmarin");
+        QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered));
+        QVERIFY(w->copier().get_project_name().isEmpty());
+        QTest::keyClicks(access::combo_project(*w)->lineEdit(), QStringLiteral("Autumn"));
+        QTest::keyClicks(access::edit_product_id(*w), QStringLiteral("C-3"));
+
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        access::button_finalize(*w)->click();
+        QCOMPARE(boxes.titles(), QStringList { "Can't finalize shot" });
+        QVERIFY(wait_for([&] { return image_count(extracted) == 4; }));
+
+        boxes.shown.clear();
+        access::button_finalize(*w)->click();
+        QCOMPARE(boxes.shown, QStringList({ details_missing, confirm }));
+        QCOMPARE(image_count(s.workspace + "/Autumn/C-3/Originals"), 8);
+        QCOMPARE(image_count(s.workspace + "/Autumn/C-3/Extracted from Background"), 4);
+        QCOMPARE(image_count(s.workspace + "/TempCamera"), 0);
+        QVERIFY(!QFileInfo::exists(s.workspace + "/Spring"));
+        QVERIFY(w->database().shot_exists(QStringLiteral("Autumn_C-3")));
+    }
+
+    // Empty panel fields after the restart are refused as at a start, and nothing moves.
+    void pictures_left_over_wait_for_names_in_the_panel()
+    {
+        studio s;
+        QVERIFY(add_pictures(s.workspace + "/TempCamera", 4, 1, "capt000%1.jpg"));
+        settings(s, 4, 1, 1);
+        MainWindow& w = open(s, { { "enable_detail_shot", false } }, false, false);
+        box_log boxes;
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.titles(), QStringList { "Please fill in all required fields" });
+        QCOMPARE(image_count(s.workspace + "/TempCamera"), 4);
+        QVERIFY(!access::names_taken_since_start(w));
+    }
+
+    // The pictures of a 360 part left over by a restart, filed under the names in the panel,
+    // are recorded in the project database as a shot's are: the next shot of the product is
+    // asked about. A product shot before is asked about first: "No" files nothing and a second
+    // press asks again, "Yes" files it.
+    void pictures_left_over_are_recorded_as_a_shot_data()
+    {
+        QTest::addColumn<bool>("shot_before");
+        QTest::addColumn<bool>("overwrite");
+        QTest::newRow("a new product") << false << true;
+        QTest::newRow("a product shot before, kept") << true << false;
+        QTest::newRow("a product shot before, overwritten") << true << true;
+    }
+
+    void pictures_left_over_are_recorded_as_a_shot()
+    {
+        QFETCH(bool, shot_before);
+        QFETCH(bool, overwrite);
+        studio s;
+        QVERIFY(add_pictures(s.workspace + "/TempCamera", 4, 1, "capt000%1.jpg"));
+        settings(s, 4, 1, 1);
+        MainWindow& w = open(s, { { "enable_detail_shot", false } }, false, false);
+        QTest::keyClicks(access::combo_project(w)->lineEdit(), QStringLiteral("Autumn"));
+        QTest::keyClicks(access::edit_product_id(w), QStringLiteral("C-3"));
+        const auto rows = [&w] {
+            QSqlQuery query = w.database().handle().run_sql(
+                false, "select count(*) from shoots where name=%1;", QByteArray("Autumn_C-3"));
+            return query.next() ? query.value(0).toInt() : -1;
+        };
+        if (shot_before)
+            w.database().add_shot(QStringLiteral("Autumn_C-3"));
+
+        const name_panel_labels labels = MainWindow::labels_for_specialization(
+            application_config::instance()->product_specialization);
+        const QString exists = QStringLiteral(
+            "Shot already exists|You already did a shot with this combination of %1, %2 and "
+            "Label.\nDo you want to continue?\nExisting images might get overwritten!")
+                                   .arg(labels.project_label, labels.product_id_short_label);
+        box_log boxes;
+        boxes.answer = [overwrite](ov::message_box& box) {
+            return box.windowTitle() == "Shot already exists" && !overwrite ? int(QMessageBox::No)
+                                                                            : int(QMessageBox::Yes);
+        };
+        access::button_finalize(w)->click();
+        if (!overwrite) {
+            QCOMPARE(boxes.shown, QStringList { exists });
+            QCOMPARE(image_count(s.workspace + "/TempCamera"), 4);
+            QVERIFY(!QFileInfo::exists(s.workspace + "/Autumn/C-3"));
+            boxes.shown.clear();
+            access::button_finalize(w)->click();
+            QCOMPARE(boxes.shown, QStringList { exists });
+            QCOMPARE(rows(), 1);
+            return;
+        }
+        QCOMPARE(
+            boxes.shown, shot_before ? QStringList({ exists, confirm }) : QStringList { confirm });
+        QCOMPARE(image_count(s.workspace + "/Autumn/C-3/Originals"), 4);
+        QCOMPARE(rows(), 1);
+
+        // The next shot of the product, started with the names in the panel, is asked about.
+        boxes.shown.clear();
+        boxes.answer = [](ov::message_box& box) {
+            return box.windowTitle() == "Shot already exists" ? int(QMessageBox::No)
+                                                              : int(QMessageBox::Yes);
+        };
+        QTest::keyClicks(access::edit_product_id(w), QStringLiteral("C-3"));
+        access::button_360_shot(w)->click();
+        QCOMPARE(boxes.titles(), QStringList { "Shot already exists" });
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+    }
+
+    // Once a shot has started, Finalize files under the names it was started with, also after
+    // the shot was cancelled: names typed into the panel afterwards are the next shot's.
+    void finalize_after_a_start_keeps_the_names_it_was_started_with()
+    {
+        studio s;
+        settings(s, 4, 1, 1);
+        MainWindow& w = open(s, { { "enable_detail_shot", false } });
+        QVERIFY(take_the_360(w, 4));
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        access::button_cancel(w)->click();
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QVERIFY(access::edit_product_id(w)->isEnabled());
+        access::combo_project(w)->lineEdit()->clear();
+        QTest::keyClicks(access::combo_project(w)->lineEdit(), QStringLiteral("Autumn"));
+        access::edit_product_id(w)->clear();
+        QTest::keyClicks(access::edit_product_id(w), QStringLiteral("C-3"));
+
+        boxes.shown.clear();
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown.last(), confirm);
+        QCOMPARE(image_count(s.workspace + "/Spring/B-17/Originals"), 4);
+        QVERIFY(!QFileInfo::exists(s.workspace + "/Autumn"));
+        QVERIFY(w.database().shot_exists(QStringLiteral("Spring_B-17")));
+        QVERIFY(!w.database().shot_exists(QStringLiteral("Autumn_C-3")));
+    }
+
+    // Nothing in the temporary folders: Finalize says so first, and asks nothing of a shot that
+    // is not there, on a window just opened and after a shot was filed alike.
+    void nothing_to_finalize_is_said_first_data()
+    {
+        QTest::addColumn<bool>("after_a_shot");
+        QTest::newRow("nothing shot") << false;
+        QTest::newRow("after a shot was filed") << true;
+    }
+
+    void nothing_to_finalize_is_said_first()
+    {
+        QFETCH(bool, after_a_shot);
+        studio s;
+        settings(s, 4, 1, 1);
+        MainWindow& w = open(s);
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        if (after_a_shot) {
             QVERIFY(take_the_360(w, 4));
-            box_log boxes;
-            boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
-            access::button_cancel(w)->click();
-            QCOMPARE(access::current_shot_type(w), shot_type::none);
-            QVERIFY(access::edit_product_id(w)->isEnabled());
-            access::combo_project(w)->lineEdit()->clear();
-            QTest::keyClicks(access::combo_project(w)->lineEdit(), QStringLiteral("Autumn"));
-            access::edit_product_id(w)->clear();
-            QTest::keyClicks(access::edit_product_id(w), QStringLiteral("C-3"));
-
-            boxes.shown.clear();
-            access::button_finalize(w)->click();
-            QCOMPARE(boxes.shown.last(), confirm);
-            QCOMPARE(image_count(s.workspace + "/Spring/B-17/Originals"), 4);
-            QVERIFY(!QFileInfo::exists(s.workspace + "/Autumn"));
-            QVERIFY(w.database().shot_exists(QStringLiteral("Spring_B-17")));
-            QVERIFY(!w.database().shot_exists(QStringLiteral("Autumn_C-3")));
-        }
-
-        // Nothing in the temporary folders: Finalize says so first, and asks nothing of a shot that
-        // is not there, on a window just opened and after a shot was filed alike.
-        void nothing_to_finalize_is_said_first_data()
-        {
-            QTest::addColumn<bool>("after_a_shot");
-            QTest::newRow("nothing shot") << false;
-            QTest::newRow("after a shot was filed") << true;
-        }
-
-        void nothing_to_finalize_is_said_first()
-        {
-            QFETCH(bool, after_a_shot);
-            studio s;
-            settings(s, 4, 1, 1);
-            MainWindow& w = open(s);
-            box_log boxes;
-            boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
-            if (after_a_shot) {
-                QVERIFY(take_the_360(w, 4));
-                press_finalize_until_done(w);
-                QCOMPARE(image_count(s.path(path_type::originals)), 4);
-            }
-            boxes.shown.clear();
-            access::button_finalize(w)->click();
-            access::button_finalize(w)->click();
-            const QString nothing = QStringLiteral(
-                "Nothing to finalize|There is nothing to finalize: no picture of this shot is in "
-                "the "
-                "workspace's temporary folders.\nTake the pictures first, or cancel the shot.");
-            QCOMPARE(boxes.shown, QStringList({ nothing, nothing }));
-        }
-
-        // The masking program's connection closes as the start asks whether it is busy, and is made
-        // again within the start's wait: the question is asked again on it, and the shot starts.
-        void a_connection_made_again_within_the_start_lets_the_shot_start()
-        {
-            studio s;
-            MainWindow& w = open_with_masking_tool(s, true, QStringLiteral("--drop-on Query"));
-            const sim::record_file dolmarin = s.tools.record("dolmarin");
-
-            box_log boxes;
-            QVERIFY(take_the_360(w));
-            QCOMPARE(boxes.shown, QStringList());
-            QCOMPARE(dolmarin.count_event("dropped_on"), 1);
-            QCOMPARE(dolmarin.count_event("started"), 1);
-            QVERIFY2(wait_for([&] { return access::part_360_complete(w); }),
-                qPrintable(part_360_state(w) + "; " + tool_test::record_summary(dolmarin)));
-            QCOMPARE(image_count(s.path(path_type::temp_extracted)), 4);
-        }
-
-        // A connection taken up again is logged once, however often the window turns to the program
-        // on it afterwards (each shot start loads the shot's brush).
-        void a_connection_taken_up_again_is_logged_once()
-        {
-            studio s;
-            MainWindow& w = open_with_masking_tool(s, true, QStringLiteral("--drop-on LoadBrush"));
-            const sim::record_file dolmarin = s.tools.record("dolmarin");
-
-            stdout_capture log;
-            box_log boxes;
-            boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
-            QVERIFY(take_the_360(w));
-            QCOMPARE(dolmarin.count_event("dropped_on"), 1);
-            QVERIFY(wait_for([&] { return access::part_360_complete(w); }));
             press_finalize_until_done(w);
-            QCOMPARE(access::current_shot_type(w), shot_type::none);
-            access::fill_name_panel(w, "Spring", "B-18");
-            QVERIFY(take_the_360(w));
-            QVERIFY(wait_for([&] { return access::part_360_complete(w); }));
-            QCOMPARE(log.count("was lost and has been made again"), 1);
+            QCOMPARE(image_count(s.path(path_type::originals)), 4);
         }
+        boxes.shown.clear();
+        access::button_finalize(w)->click();
+        access::button_finalize(w)->click();
+        const QString nothing = QStringLiteral(
+            "Nothing to finalize|There is nothing to finalize: no picture of this shot is in "
+            "the "
+            "workspace's temporary folders.\nTake the pictures first, or cancel the shot.");
+        QCOMPARE(boxes.shown, QStringList({ nothing, nothing }));
+    }
 
-        // The connection is lost while the program runs on and stands still with pairs not freed,
-        // and the poll that was to make it again runs out of tries. The next start and Finalize say
-        // so (not only the log), and the connection is tried again.
-        void a_reconnection_that_gave_up_is_told_data()
-        {
-            QTest::addColumn<bool>("at_finalize");
-            QTest::newRow("at the next start") << false;
-            QTest::newRow("at Finalize") << true;
-        }
+    // The masking program's connection closes as the start asks whether it is busy, and is made
+    // again within the start's wait: the question is asked again on it, and the shot starts.
+    void a_connection_made_again_within_the_start_lets_the_shot_start()
+    {
+        studio s;
+        MainWindow& w = open_with_masking_tool(s, true, QStringLiteral("--drop-on Query"));
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
 
-        void a_reconnection_that_gave_up_is_told()
-        {
-            QFETCH(bool, at_finalize);
-            studio s;
-            settings(s, 4, 1, 2);
-            s.set(settings_keys::start_in_automatic_mode, true);
-            const QString gate = s.dir.filePath(QStringLiteral("dolmarin listens again"));
-            const QString hang = s.dir.filePath(QStringLiteral("dolmarin hangs"));
-            s.tools.set_options(
-                QStringLiteral("--pairs --slow 1000 --drop-after-saved 1 --reopen-when "
-                               "\"%1\" --hang-while \"%2\"")
-                    .arg(gate, hang));
-            MainWindow& w = open(s);
-            const QString unanswered = tool_unanswered(s, w, "dolmarin");
-            QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered));
-            const sim::record_file dolmarin = s.tools.record("dolmarin");
-            ipc_wrapper& program = w.copier().tool_dolmarin();
-            program.set_max_tries(4);
+        box_log boxes;
+        QVERIFY(take_the_360(w));
+        QCOMPARE(boxes.shown, QStringList());
+        QCOMPARE(dolmarin.count_event("dropped_on"), 1);
+        QCOMPARE(dolmarin.count_event("started"), 1);
+        QVERIFY2(wait_for([&] { return access::part_360_complete(w); }),
+            qPrintable(part_360_state(w) + "; " + tool_test::record_summary(dolmarin)));
+        QCOMPARE(image_count(s.path(path_type::temp_extracted)), 4);
+    }
 
-            box_log boxes;
-            const int shots = turntable.box.turntable().camera_shots();
-            access::button_360_shot(w)->click();
-            QVERIFY(wait_for([&] { return dolmarin.count_event("dropped") == 1; }));
-            QVERIFY(touch(hang));
-            QVERIFY(wait_for([&] {
-                return turntable.box.turntable().camera_shots() - shots == 8
-                    && !access::sequence_running(w) && dolmarin.count_event("hung") == 1;
-            }));
-            QVERIFY(wait_for([&] { return program.reconnection_given_up(); }));
-            const int unfreed = 4 - image_count(s.path(path_type::temp_extracted));
-            QVERIFY(unfreed > 0);
-            QCOMPARE(boxes.shown, QStringList());
+    // A connection taken up again is logged once, however often the window turns to the program
+    // on it afterwards (each shot start loads the shot's brush).
+    void a_connection_taken_up_again_is_logged_once()
+    {
+        studio s;
+        MainWindow& w = open_with_masking_tool(s, true, QStringLiteral("--drop-on LoadBrush"));
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
 
-            const QString given_up = QStringLiteral(
-                "\n\nThe connection could not be made again within 2 seconds, although Dolmarin "
-                "runs "
-                "on: it may hang. It is being tried again now; if it does not come back, please "
-                "restart Dolmarin.");
-            if (at_finalize) {
-                access::button_finalize(w)->click();
-                QCOMPARE(boxes.shown,
-                    QStringList {
-                        QStringLiteral("Can't finalize shot|Can't finalize shot: the "
-                                       "connection to Dolmarin was lost while Dolmarin runs "
-                                       "on, and is being made again.\nPlease wait for all "
-                                       "remaining (%1) images to finish background removal "
-                                       "before trying again.")
-                            .arg(unfreed)
-                        + given_up });
-            } else {
-                access::button_360_shot(w)->click();
-                QCOMPARE(boxes.shown,
-                    QStringList {
-                        QStringLiteral(
-                            "Dolmarin is not ready|The connection to Dolmarin was lost "
-                            "while Dolmarin runs on, and %1 images of the shot under way "
-                            "are not freed from their background yet. The connection is "
-                            "being made again; once they are freed, the shot is complete "
-                            "and can be finalized.\nThis start is not carried out: the shot "
-                            "under way keeps its pictures.")
-                            .arg(unfreed)
-                        + given_up });
-            }
-            QVERIFY(!program.reconnection_given_up());
-            // The poll begun anew is given as long as a loaded machine needs.
-            program.set_max_tries(1000000);
-            QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
-            QCOMPARE(turntable.box.turntable().camera_shots() - shots, 8);
+        stdout_capture log;
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        QVERIFY(take_the_360(w));
+        QCOMPARE(dolmarin.count_event("dropped_on"), 1);
+        QVERIFY(wait_for([&] { return access::part_360_complete(w); }));
+        press_finalize_until_done(w);
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        access::fill_name_panel(w, "Spring", "B-18");
+        QVERIFY(take_the_360(w));
+        QVERIFY(wait_for([&] { return access::part_360_complete(w); }));
+        QCOMPARE(log.count("was lost and has been made again"), 1);
+    }
 
-            // Tried again, it reaches the program once it listens again.
-            QVERIFY(QFile::remove(hang));
-            QVERIFY(touch(gate));
-            QVERIFY2(wait_for([&] { return w.copier().background_removal_tool_running(); }),
-                qPrintable(tool_test::record_summary(dolmarin)));
-            QVERIFY(wait_for([&] { return access::part_360_complete(w); }));
-            QCOMPARE(dolmarin.count_event("started"), 1);
-        }
+    // The connection is lost while the program runs on and stands still with pairs not freed,
+    // and the poll that was to make it again runs out of tries. The next start and Finalize say
+    // so (not only the log), and the connection is tried again.
+    void a_reconnection_that_gave_up_is_told_data()
+    {
+        QTest::addColumn<bool>("at_finalize");
+        QTest::newRow("at the next start") << false;
+        QTest::newRow("at Finalize") << true;
+    }
 
-        // One pair left in the camera folder from a run before, taken as old by the masking program
-        // in its automatic mode: the note of Finalize's box says it of one image.
-        void one_picture_left_over_is_told_as_one()
-        {
-            QObject translators;
-            ov::install_translators(&translators, QStringLiteral("en"));
-            studio s;
-            QVERIFY(add_pictures(s.workspace + "/TempCamera", 2, 1, "capt000%1.jpg"));
-            MainWindow& w = open_with_masking_tool(s, true);
-            box_log boxes;
-            boxes.answer = [](ov::message_box&) { return int(QMessageBox::No); };
+    void a_reconnection_that_gave_up_is_told()
+    {
+        QFETCH(bool, at_finalize);
+        studio s;
+        settings(s, 4, 1, 2);
+        s.set(settings_keys::start_in_automatic_mode, true);
+        const QString gate = s.dir.filePath(QStringLiteral("dolmarin listens again"));
+        const QString hang = s.dir.filePath(QStringLiteral("dolmarin hangs"));
+        s.tools.set_options(QStringLiteral("--pairs --slow 1000 --drop-after-saved 1 --reopen-when "
+                                           "\"%1\" --hang-while \"%2\"")
+                                .arg(gate, hang));
+        MainWindow& w = open(s);
+        const QString unanswered = tool_unanswered(s, w, "dolmarin");
+        QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered));
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        ipc_wrapper& program = w.copier().tool_dolmarin();
+        program.set_max_tries(4);
+
+        box_log boxes;
+        const int shots = turntable.box.turntable().camera_shots();
+        access::button_360_shot(w)->click();
+        QVERIFY(wait_for([&] { return dolmarin.count_event("dropped") == 1; }));
+        QVERIFY(touch(hang));
+        QVERIFY(wait_for([&] {
+            return turntable.box.turntable().camera_shots() - shots == 8
+                && !access::sequence_running(w) && dolmarin.count_event("hung") == 1;
+        }));
+        QVERIFY(wait_for([&] { return program.reconnection_given_up(); }));
+        const int unfreed = 4 - image_count(s.path(path_type::temp_extracted));
+        QVERIFY(unfreed > 0);
+        QCOMPARE(boxes.shown, QStringList());
+
+        const QString given_up = QStringLiteral(
+            "\n\nThe connection could not be made again within 2 seconds, although Dolmarin "
+            "runs "
+            "on: it may hang. It is being tried again now; if it does not come back, please "
+            "restart Dolmarin.");
+        if (at_finalize) {
             access::button_finalize(w)->click();
             QCOMPARE(boxes.shown,
-                QStringList { QStringLiteral(
-                    "Can't finalize shot|Can't finalize shot: Dolmarin is not busy, but 1 image is "
-                    "not freed from its background: in its automatic mode it took it as an image "
-                    "it "
-                    "had seen before.\nHand it to Dolmarin to free it, then try again.\n\nThis "
-                    "image "
-                    "was left over in the camera folder from an earlier shot that was not "
-                    "finalized.") });
+                QStringList { QStringLiteral("Can't finalize shot|Can't finalize shot: the "
+                                             "connection to Dolmarin was lost while Dolmarin runs "
+                                             "on, and is being made again.\nPlease wait for all "
+                                             "remaining (%1) images to finish background removal "
+                                             "before trying again.")
+                                  .arg(unfreed)
+                    + given_up });
+        } else {
+            access::button_360_shot(w)->click();
+            QCOMPARE(boxes.shown,
+                QStringList {
+                    QStringLiteral("Dolmarin is not ready|The connection to Dolmarin was lost "
+                                   "while Dolmarin runs on, and %1 images of the shot under way "
+                                   "are not freed from their background yet. The connection is "
+                                   "being made again; once they are freed, the shot is complete "
+                                   "and can be finalized.\nThis start is not carried out: the shot "
+                                   "under way keeps its pictures.")
+                        .arg(unfreed)
+                    + given_up });
         }
-    };
+        QVERIFY(!program.reconnection_given_up());
+        // The poll begun anew is given as long as a loaded machine needs.
+        program.set_max_tries(1000000);
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        QCOMPARE(turntable.box.turntable().camera_shots() - shots, 8);
 
-    QTEST_MAIN(tst_shot_filed_whole)
+        // Tried again, it reaches the program once it listens again.
+        QVERIFY(QFile::remove(hang));
+        QVERIFY(touch(gate));
+        QVERIFY2(wait_for([&] { return w.copier().background_removal_tool_running(); }),
+            qPrintable(tool_test::record_summary(dolmarin)));
+        QVERIFY(wait_for([&] { return access::part_360_complete(w); }));
+        QCOMPARE(dolmarin.count_event("started"), 1);
+    }
+
+    // One pair left in the camera folder from a run before, taken as old by the masking program
+    // in its automatic mode: the note of Finalize's box says it of one image.
+    void one_picture_left_over_is_told_as_one()
+    {
+        QObject translators;
+        ov::install_translators(&translators, QStringLiteral("en"));
+        studio s;
+        QVERIFY(add_pictures(s.workspace + "/TempCamera", 2, 1, "capt000%1.jpg"));
+        MainWindow& w = open_with_masking_tool(s, true);
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::No); };
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown,
+            QStringList { QStringLiteral(
+                "Can't finalize shot|Can't finalize shot: Dolmarin is not busy, but 1 image is "
+                "not freed from its background: in its automatic mode it took it as an image "
+                "it "
+                "had seen before.\nHand it to Dolmarin to free it, then try again.\n\nThis "
+                "image "
+                "was left over in the camera folder from an earlier shot that was not "
+                "finalized.") });
+    }
+};
+
+QTEST_MAIN(tst_shot_filed_whole)
 #include "tst_shot_filed_whole.moc"

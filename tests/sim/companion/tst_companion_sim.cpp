@@ -618,354 +618,349 @@ void tst_companion_sim::web_spin_endless_export()
     QCOMPARE(sim.call(QStringLiteral("Query"), busy), QVariant(true));
     QCOMPARE(sim.notifications.size(), 0);
     QVERIFY(!QFileInfo::exists(out + QStringLiteral("/index.html")));
-    // An export that stands still part-written, as a program ended in it leaves it: the first
-    // frames only, no config, no index, nothing reported, and the tool busy.
-    void tst_companion_sim::web_spin_export_that_stops_after_frames()
-    {
-        sim_process sim;
-        const QString input = sim.path(QStringLiteral("in"));
-        const QString html = sim.path(QStringLiteral("out"));
-        QVERIFY(QDir().mkpath(input) && QDir().mkpath(html));
-        for (int i = 1; i <= 4; ++i)
-            QVERIFY(picture(input + QStringLiteral("/P-V_%1.jpg").arg(i), { 16, 16 }, Qt::white, {},
-                Qt::white));
-        QVERIFY(
-            sim.start(QStringLiteral("korvelle"), { QStringLiteral("--export-stops-after"), "1" }));
-        sim.call(QStringLiteral("SetPath"),
-            { { QStringLiteral("Name"), QStringLiteral("ExportLocation") },
-                { QStringLiteral("Value"), html } });
-        sim.call(
-            QStringLiteral("LoadFiles"), { { QStringLiteral("Files"), QStringList { input } } });
-        QCOMPARE(sim.call(QStringLiteral("DoAction"),
-                     { { QStringLiteral("Name"), QStringLiteral("Export") },
-                         { QStringLiteral("VLayers"), 1 } }),
-            QVariant(true));
-        QTRY_COMPARE_WITH_TIMEOUT(sim.record.count_event("export_stood_still"), 1, wait_ms);
-        QCOMPARE(sim.call(QStringLiteral("Query"),
-                     { { QStringLiteral("Value"), QStringLiteral("IsBusy") } }),
-            QVariant(true));
-        QCOMPARE(QDir(html + QStringLiteral("/images")).entryList(QDir::Files),
-            QStringList { QStringLiteral("img_001.jpg") });
-        QVERIFY(!QFileInfo::exists(html + QStringLiteral("/config.json")));
-        QVERIFY(!QFileInfo::exists(html + QStringLiteral("/index.html")));
-        QCOMPARE(sim.notifications.size(), 0);
+}
+
+// An export that stands still part-written, as a program ended in it leaves it: the first
+// frames only, no config, no index, nothing reported, and the tool busy.
+void tst_companion_sim::web_spin_export_that_stops_after_frames()
+{
+    sim_process sim;
+    const QString input = sim.path(QStringLiteral("in"));
+    const QString html = sim.path(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(input) && QDir().mkpath(html));
+    for (int i = 1; i <= 4; ++i)
+        QVERIFY(picture(
+            input + QStringLiteral("/P-V_%1.jpg").arg(i), { 16, 16 }, Qt::white, {}, Qt::white));
+    QVERIFY(sim.start(QStringLiteral("korvelle"), { QStringLiteral("--export-stops-after"), "1" }));
+    sim.call(QStringLiteral("SetPath"),
+        { { QStringLiteral("Name"), QStringLiteral("ExportLocation") },
+            { QStringLiteral("Value"), html } });
+    sim.call(QStringLiteral("LoadFiles"), { { QStringLiteral("Files"), QStringList { input } } });
+    QCOMPARE(sim.call(QStringLiteral("DoAction"),
+                 { { QStringLiteral("Name"), QStringLiteral("Export") },
+                     { QStringLiteral("VLayers"), 1 } }),
+        QVariant(true));
+    QTRY_COMPARE_WITH_TIMEOUT(sim.record.count_event("export_stood_still"), 1, wait_ms);
+    QCOMPARE(sim.call(QStringLiteral("Query"),
+                 { { QStringLiteral("Value"), QStringLiteral("IsBusy") } }),
+        QVariant(true));
+    QCOMPARE(QDir(html + QStringLiteral("/images")).entryList(QDir::Files),
+        QStringList { QStringLiteral("img_001.jpg") });
+    QVERIFY(!QFileInfo::exists(html + QStringLiteral("/config.json")));
+    QVERIFY(!QFileInfo::exists(html + QStringLiteral("/index.html")));
+    QCOMPARE(sim.notifications.size(), 0);
+}
+
+void tst_companion_sim::crop_and_resize_queue()
+{
+    sim_process sim;
+    const QString originals = sim.path(QStringLiteral("Acme/X1/Originals"));
+    const QString output = sim.path(QStringLiteral("Vasquill Output"));
+    QVERIFY(QDir().mkpath(originals));
+    QVERIFY(picture(originals + QStringLiteral("/Acme-X1_front_01.png"), { 400, 300 }, Qt::white,
+        { 100, 50, 40, 20 }, Qt::black));
+    QVERIFY(picture(originals + QStringLiteral("/Acme-X1_front_02.png"), { 3000, 300 }, Qt::white,
+        { 0, 100, 3000, 100 }, Qt::black));
+    QVERIFY(sim.start(QStringLiteral("vasquill"),
+        { QStringLiteral("--output"), output, QStringLiteral("--max-size"),
+            QStringLiteral("1000") }));
+
+    const QVariantMap task { { QStringLiteral("source_path"), originals },
+        { QStringLiteral("image_source"), 0 },
+        { QStringLiteral("project"), QStringLiteral("Acme") },
+        { QStringLiteral("product_id"), QStringLiteral("X1") },
+        { QStringLiteral("label"), QStringLiteral("front") },
+        { QStringLiteral("metadata"), QVariantMap() } };
+    QCOMPARE(sim.call(QStringLiteral("Enqueue"), task), QVariant(true));
+    const QString results = output + QStringLiteral("/Acme/X1/originals/");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QFileInfo::exists(results + QStringLiteral("Acme-X1_front_02.jpg")), wait_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(sim.call(QStringLiteral("Query"),
+                                  { { QStringLiteral("Value"), QStringLiteral("QueueLength") } }),
+        QVariant(0), wait_ms);
+    // Cropped to the object; the wide one also fitted into 1000 pixels.
+    QCOMPARE(QImage(results + QStringLiteral("Acme-X1_front_01.jpg")).size(), QSize(40, 20));
+    QCOMPARE(QImage(results + QStringLiteral("Acme-X1_front_02.jpg")).size(), QSize(1000, 33));
+}
+
+void tst_companion_sim::crop_and_resize_refusals_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("no metadata key") << QStringLiteral("drop metadata");
+    QTest::newRow("image source as text") << QStringLiteral("image_source text");
+    QTest::newRow("image source outside 0..5") << QStringLiteral("image_source 6");
+    QTest::newRow("folder missing") << QStringLiteral("missing folder");
+}
+
+void tst_companion_sim::crop_and_resize_refusals()
+{
+    QFETCH(QString, change);
+    sim_process sim;
+    QVERIFY(sim.start(QStringLiteral("vasquill"),
+        { QStringLiteral("--output"), sim.path(QStringLiteral("out")) }));
+    QVariantMap task { { QStringLiteral("source_path"), sim.dir.path() },
+        { QStringLiteral("image_source"), 1 },
+        { QStringLiteral("project"), QStringLiteral("Acme") },
+        { QStringLiteral("product_id"), QStringLiteral("X1") },
+        { QStringLiteral("label"), QString() }, { QStringLiteral("metadata"), QVariantMap() } };
+    QCOMPARE(sim.call(QStringLiteral("Enqueue"), task), QVariant(true));
+    if (change == QLatin1String("drop metadata"))
+        task.remove(QStringLiteral("metadata"));
+    else if (change == QLatin1String("image_source text"))
+        task[QStringLiteral("image_source")] = QStringLiteral("1");
+    else if (change == QLatin1String("image_source 6"))
+        task[QStringLiteral("image_source")] = 6;
+    else
+        task[QStringLiteral("source_path")] = sim.path(QStringLiteral("nowhere"));
+    QCOMPARE(sim.call(QStringLiteral("Enqueue"), task), QVariant(false));
+}
+
+void tst_companion_sim::unknown_command_gets_no_reply()
+{
+    sim_process sim;
+    QVERIFY(sim.start(QStringLiteral("korvelle")));
+    QCOMPARE(sim.call(QStringLiteral("Enqueue"), {}, 300), QVariant());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        sim.record.count_event(QStringLiteral("unknown_command")), 1, wait_ms);
+    // The connection goes on.
+    QCOMPARE(sim.call(QStringLiteral("DoAction"), name_arg("Reset")), QVariant(true));
+}
+
+void tst_companion_sim::withheld_and_slow_replies()
+{
+    sim_process sim;
+    QVERIFY(sim.start(QStringLiteral("dolmarin"),
+        { QStringLiteral("--no-reply"), QStringLiteral("Query,DoAction:Quit"),
+            QStringLiteral("--slow"), QStringLiteral("1000") }));
+    // Slow: a caller that allows less than the delay gets nothing; one that waits gets the
+    // reply.
+    QCOMPARE(sim.call(QStringLiteral("DoAction"), name_arg("ActivateWindow"), 100), QVariant());
+    QCOMPARE(sim.call(QStringLiteral("DoAction"), name_arg("ActivateWindow")), QVariant(true));
+    QCOMPARE(sim.call(QStringLiteral("Query"),
+                 { { QStringLiteral("Value"), QStringLiteral("IsBusy") } }, 3000),
+        QVariant());
+    QCOMPARE(sim.call(QStringLiteral("DoAction"), name_arg("Quit"), 3000), QVariant());
+    QTRY_COMPARE_WITH_TIMEOUT(sim.record.count_event(QStringLiteral("reply_withheld")), 2, wait_ms);
+    // Withholding the reply does not stop the quit.
+    QVERIFY(ended(sim.process));
+    QCOMPARE(sim.process.exitCode(), 0);
+}
+
+// Late: only the commands named wait for their answer, and the requests behind one wait with
+// it; a caller that allows less than the delay gets nothing, and the reply comes all the same.
+void tst_companion_sim::late_replies()
+{
+    sim_process sim;
+    QVERIFY(sim.start(QStringLiteral("dolmarin"),
+        { QStringLiteral("--late-on"), QStringLiteral("Query"), QStringLiteral("--late"),
+            QStringLiteral("1500") }));
+    const QVariantMap busy { { QStringLiteral("Value"), QStringLiteral("IsBusy") } };
+    bool answered = true;
+    QCOMPARE(sim.client.call_sync(QStringLiteral("Query"), busy, 300, &answered), QVariant());
+    QVERIFY(!answered);
+    QTRY_COMPARE_WITH_TIMEOUT(sim.client.replies_received(), quint64(1), wait_ms);
+    QCOMPARE(sim.call(QStringLiteral("DoAction"), name_arg("ActivateWindow")), QVariant(true));
+    QCOMPARE(sim.call(QStringLiteral("Query"), busy), QVariant(false));
+    QCOMPARE(sim.record.commands_in(),
+        QStringList({ QStringLiteral("Query"), QStringLiteral("DoAction:ActivateWindow"),
+            QStringLiteral("Query") }));
+    QStringList late;
+    for (const QVariantMap& line : sim.record.lines()) {
+        if (line.value(QStringLiteral("event")) == QLatin1String("reply_late"))
+            late << line.value(QStringLiteral("id")).toString();
     }
+    QCOMPARE(late, QStringList({ QStringLiteral("1"), QStringLiteral("3") }));
+}
 
-    void tst_companion_sim::crop_and_resize_queue()
-    {
-        sim_process sim;
-        const QString originals = sim.path(QStringLiteral("Acme/X1/Originals"));
-        const QString output = sim.path(QStringLiteral("Vasquill Output"));
-        QVERIFY(QDir().mkpath(originals));
-        QVERIFY(picture(originals + QStringLiteral("/Acme-X1_front_01.png"), { 400, 300 },
-            Qt::white, { 100, 50, 40, 20 }, Qt::black));
-        QVERIFY(picture(originals + QStringLiteral("/Acme-X1_front_02.png"), { 3000, 300 },
-            Qt::white, { 0, 100, 3000, 100 }, Qt::black));
-        QVERIFY(sim.start(QStringLiteral("vasquill"),
-            { QStringLiteral("--output"), output, QStringLiteral("--max-size"),
-                QStringLiteral("1000") }));
+void tst_companion_sim::forced_busy_from_the_console()
+{
+    sim_process sim;
+    QVERIFY(sim.start(QStringLiteral("fendrake")));
+    const QVariantMap busy { { QStringLiteral("Value"), QStringLiteral("IsBusy") } };
+    QCOMPARE(sim.call(QStringLiteral("Query"), busy), QVariant(false));
+    sim.process.write("busy on\n");
+    QTRY_COMPARE_WITH_TIMEOUT(sim.call(QStringLiteral("Query"), busy), QVariant(true), wait_ms);
+    sim.process.write("image-saved\n");
+    QTRY_COMPARE_WITH_TIMEOUT(sim.notifications.size(), 1, wait_ms);
+    QCOMPARE(sim.notifications.first(), name_arg("ImageSaved"));
+}
 
-        const QVariantMap task { { QStringLiteral("source_path"), originals },
-            { QStringLiteral("image_source"), 0 },
-            { QStringLiteral("project"), QStringLiteral("Acme") },
-            { QStringLiteral("product_id"), QStringLiteral("X1") },
-            { QStringLiteral("label"), QStringLiteral("front") },
-            { QStringLiteral("metadata"), QVariantMap() } };
-        QCOMPARE(sim.call(QStringLiteral("Enqueue"), task), QVariant(true));
-        const QString results = output + QStringLiteral("/Acme/X1/originals/");
-        QTRY_VERIFY_WITH_TIMEOUT(
-            QFileInfo::exists(results + QStringLiteral("Acme-X1_front_02.jpg")), wait_ms);
+void tst_companion_sim::crash_switch()
+{
+    sim_process sim;
+    QVERIFY(sim.start(QStringLiteral("korvelle"),
+        { QStringLiteral("--crash-on"), QStringLiteral("DoAction:Export") }));
+    QCOMPARE(sim.call(QStringLiteral("DoAction"), name_arg("Reset")), QVariant(true));
+    QCOMPARE(sim.call(QStringLiteral("DoAction"), name_arg("Export"), 3000), QVariant());
+    QVERIFY(ended(sim.process));
+    QCOMPARE(sim.process.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(sim.record.count_event(QStringLiteral("crash")), 1);
+}
+
+// Hung from the start, as a program whose main thread is stuck: the connection is taken, a call
+// is neither read nor answered. Once the file is gone it goes on with what came in: the late
+// reply arrives, and new calls are answered. It hangs again when the file comes back.
+void tst_companion_sim::hang_switch()
+{
+    sim_process sim;
+    const QString gate = sim.path(QStringLiteral("hang"));
+    QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+    QVERIFY(sim.start(QStringLiteral("dolmarin"), { QStringLiteral("--hang-while"), gate }));
+    QTRY_COMPARE_WITH_TIMEOUT(sim.record.count_event(QStringLiteral("hung")), 1, wait_ms);
+    bool answered = true;
+    QCOMPARE(sim.client.call_sync(
+                 QStringLiteral("DoAction"), name_arg("ActivateWindow"), 1000, &answered),
+        QVariant());
+    QVERIFY(!answered);
+    QVERIFY(sim.record.requests_in().isEmpty());
+    QCOMPARE(sim.client.replies_received(), quint64(0));
+
+    QVERIFY(QFile::remove(gate));
+    QTRY_COMPARE_WITH_TIMEOUT(sim.client.replies_received(), quint64(1), wait_ms);
+    QCOMPARE(sim.record.count_event(QStringLiteral("resumed")), 1);
+    QCOMPARE(sim.client.call_sync(
+                 QStringLiteral("DoAction"), name_arg("ActivateWindow"), wait_ms, &answered),
+        QVariant(true));
+    QVERIFY(answered);
+    QCOMPARE(sim.record.commands_in(),
+        QStringList({ QStringLiteral("DoAction:ActivateWindow"),
+            QStringLiteral("DoAction:ActivateWindow") }));
+
+    QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+    QTRY_COMPARE_WITH_TIMEOUT(sim.record.count_event(QStringLiteral("hung")), 2, wait_ms);
+    QCOMPARE(sim.call(QStringLiteral("Query"),
+                 { { QStringLiteral("Value"), QStringLiteral("IsBusy") } }, 1000),
+        QVariant());
+    QCOMPARE(sim.record.requests_in().size(), 2);
+    QVERIFY(QFile::remove(gate));
+    QTRY_COMPARE_WITH_TIMEOUT(sim.client.replies_received(), quint64(3), wait_ms);
+}
+
+void tst_companion_sim::refuse_switch()
+{
+    sim_process sim;
+    const QString folder = sim.path(QStringLiteral("Originals"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(sim.start(QStringLiteral("vasquill"),
+        { QStringLiteral("--refuse"), QStringLiteral("Enqueue"), QStringLiteral("--output"),
+            sim.path(QStringLiteral("out")) }));
+    const QVariantMap task { { QStringLiteral("source_path"), folder },
+        { QStringLiteral("image_source"), 0 }, { QStringLiteral("project"), QStringLiteral("P") },
+        { QStringLiteral("product_id"), QStringLiteral("V") },
+        { QStringLiteral("label"), QString() }, { QStringLiteral("metadata"), QVariantMap() } };
+    // A task the tool would take is declined, answered, and not queued.
+    QCOMPARE(sim.call(QStringLiteral("Enqueue"), task), QVariant(false));
+    QCOMPARE(sim.record.count_event(QStringLiteral("refused")), 1);
+    QCOMPARE(sim.call(QStringLiteral("Query"),
+                 { { QStringLiteral("Value"), QStringLiteral("QueueLength") } }),
+        QVariant(0));
+}
+
+void tst_companion_sim::drop_switches_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<bool>("carried_out");
+    QTest::newRow("drop-on") << QStringLiteral("--drop-on") << false;
+    QTest::newRow("drop-after") << QStringLiteral("--drop-after") << true;
+}
+
+void tst_companion_sim::drop_switches()
+{
+    QFETCH(QString, option);
+    QFETCH(bool, carried_out);
+    sim_process sim;
+    const QString export_location = sim.path(QStringLiteral("out"));
+    QVERIFY(sim.start(QStringLiteral("dolmarin"), { option, QStringLiteral("SetPath#2") }));
+    const QVariantMap set_path { { QStringLiteral("Name"), QStringLiteral("ExportLocation") },
+        { QStringLiteral("Value"), export_location } };
+    // The first such command is answered; the second closes the connection without its reply,
+    // and the endpoint takes the next connection.
+    QCOMPARE(sim.call(QStringLiteral("SetPath"), set_path), QVariant(true));
+    bool answered = true;
+    sim.client.call_sync(QStringLiteral("SetPath"), set_path, wait_ms, &answered);
+    QVERIFY(!answered);
+    QVERIFY(QTest::qWaitFor([&] { return !sim.client.is_connected(); }, wait_ms));
+    QCOMPARE(sim.record.count_event(QStringLiteral("dropped_on")), carried_out ? 0 : 1);
+    QCOMPARE(sim.record.count_event(QStringLiteral("dropped_after")), carried_out ? 1 : 0);
+    sim.client.start(QStringLiteral("sim"));
+    QVERIFY(QTest::qWaitFor([&] { return sim.client.is_connected(); }, wait_ms));
+    // Used up: the third is answered.
+    const QVariantMap other { { QStringLiteral("Name"), QStringLiteral("ExportLocation") },
+        { QStringLiteral("Value"), sim.path(QStringLiteral("other")) } };
+    QCOMPARE(sim.call(QStringLiteral("SetPath"), other), QVariant(true));
+    QCOMPARE(sim.record.commands_in().count(QStringLiteral("SetPath:ExportLocation")), 3);
+    QCOMPARE(sim.record.count_event(QStringLiteral("dropped_on"))
+            + sim.record.count_event(QStringLiteral("dropped_after")),
+        1);
+}
+
+void tst_companion_sim::quit_and_terminate_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("by_signal");
+    QTest::addColumn<bool>("stays");
+    QTest::newRow("quit") << QStringList() << false << false;
+    QTest::newRow("quit ignored") << QStringList { QStringLiteral("--ignore-quit") } << false
+                                  << true;
+    QTest::newRow("SIGTERM") << QStringList() << true << false;
+    QTest::newRow("SIGTERM ignored")
+        << QStringList { QStringLiteral("--ignore-term") } << true << true;
+}
+
+void tst_companion_sim::quit_and_terminate()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, by_signal);
+    QFETCH(bool, stays);
+    sim_process sim;
+    QVERIFY(sim.start(QStringLiteral("dolmarin"), options));
+    if (by_signal) {
+        sim.process.terminate();
+        QTRY_COMPARE_WITH_TIMEOUT(sim.record.count_event(QStringLiteral("sigterm")), 1, wait_ms);
+    } else {
+        QCOMPARE(sim.call(QStringLiteral("DoAction"), name_arg("Quit")), QVariant(true));
+    }
+    if (stays) {
         QTRY_COMPARE_WITH_TIMEOUT(
-            sim.call(QStringLiteral("Query"),
-                { { QStringLiteral("Value"), QStringLiteral("QueueLength") } }),
-            QVariant(0), wait_ms);
-        // Cropped to the object; the wide one also fitted into 1000 pixels.
-        QCOMPARE(QImage(results + QStringLiteral("Acme-X1_front_01.jpg")).size(), QSize(40, 20));
-        QCOMPARE(QImage(results + QStringLiteral("Acme-X1_front_02.jpg")).size(), QSize(1000, 33));
-    }
-
-    void tst_companion_sim::crop_and_resize_refusals_data()
-    {
-        QTest::addColumn<QString>("change");
-        QTest::newRow("no metadata key") << QStringLiteral("drop metadata");
-        QTest::newRow("image source as text") << QStringLiteral("image_source text");
-        QTest::newRow("image source outside 0..5") << QStringLiteral("image_source 6");
-        QTest::newRow("folder missing") << QStringLiteral("missing folder");
-    }
-
-    void tst_companion_sim::crop_and_resize_refusals()
-    {
-        QFETCH(QString, change);
-        sim_process sim;
-        QVERIFY(sim.start(QStringLiteral("vasquill"),
-            { QStringLiteral("--output"), sim.path(QStringLiteral("out")) }));
-        QVariantMap task { { QStringLiteral("source_path"), sim.dir.path() },
-            { QStringLiteral("image_source"), 1 },
-            { QStringLiteral("project"), QStringLiteral("Acme") },
-            { QStringLiteral("product_id"), QStringLiteral("X1") },
-            { QStringLiteral("label"), QString() }, { QStringLiteral("metadata"), QVariantMap() } };
-        QCOMPARE(sim.call(QStringLiteral("Enqueue"), task), QVariant(true));
-        if (change == QLatin1String("drop metadata"))
-            task.remove(QStringLiteral("metadata"));
-        else if (change == QLatin1String("image_source text"))
-            task[QStringLiteral("image_source")] = QStringLiteral("1");
-        else if (change == QLatin1String("image_source 6"))
-            task[QStringLiteral("image_source")] = 6;
-        else
-            task[QStringLiteral("source_path")] = sim.path(QStringLiteral("nowhere"));
-        QCOMPARE(sim.call(QStringLiteral("Enqueue"), task), QVariant(false));
-    }
-
-    void tst_companion_sim::unknown_command_gets_no_reply()
-    {
-        sim_process sim;
-        QVERIFY(sim.start(QStringLiteral("korvelle")));
-        QCOMPARE(sim.call(QStringLiteral("Enqueue"), {}, 300), QVariant());
-        QTRY_COMPARE_WITH_TIMEOUT(
-            sim.record.count_event(QStringLiteral("unknown_command")), 1, wait_ms);
-        // The connection goes on.
-        QCOMPARE(sim.call(QStringLiteral("DoAction"), name_arg("Reset")), QVariant(true));
-    }
-
-    void tst_companion_sim::withheld_and_slow_replies()
-    {
-        sim_process sim;
-        QVERIFY(sim.start(QStringLiteral("dolmarin"),
-            { QStringLiteral("--no-reply"), QStringLiteral("Query,DoAction:Quit"),
-                QStringLiteral("--slow"), QStringLiteral("1000") }));
-        // Slow: a caller that allows less than the delay gets nothing; one that waits gets the
-        // reply.
-        QCOMPARE(sim.call(QStringLiteral("DoAction"), name_arg("ActivateWindow"), 100), QVariant());
+            sim.record.count_event(
+                by_signal ? QStringLiteral("sigterm") : QStringLiteral("quit_ignored")),
+            1, wait_ms);
         QCOMPARE(sim.call(QStringLiteral("DoAction"), name_arg("ActivateWindow")), QVariant(true));
-        QCOMPARE(sim.call(QStringLiteral("Query"),
-                     { { QStringLiteral("Value"), QStringLiteral("IsBusy") } }, 3000),
-            QVariant());
-        QCOMPARE(sim.call(QStringLiteral("DoAction"), name_arg("Quit"), 3000), QVariant());
-        QTRY_COMPARE_WITH_TIMEOUT(
-            sim.record.count_event(QStringLiteral("reply_withheld")), 2, wait_ms);
-        // Withholding the reply does not stop the quit.
+        QCOMPARE(sim.process.state(), QProcess::Running);
+    } else {
         QVERIFY(ended(sim.process));
+        QCOMPARE(sim.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(sim.process.exitCode(), 0);
+        QCOMPARE(sim.record.count_event(QStringLiteral("exit")), 1);
     }
+}
 
-    // Late: only the commands named wait for their answer, and the requests behind one wait with
-    // it; a caller that allows less than the delay gets nothing, and the reply comes all the same.
-    void tst_companion_sim::late_replies()
-    {
-        sim_process sim;
-        QVERIFY(sim.start(QStringLiteral("dolmarin"),
-            { QStringLiteral("--late-on"), QStringLiteral("Query"), QStringLiteral("--late"),
-                QStringLiteral("1500") }));
-        const QVariantMap busy { { QStringLiteral("Value"), QStringLiteral("IsBusy") } };
-        bool answered = true;
-        QCOMPARE(sim.client.call_sync(QStringLiteral("Query"), busy, 300, &answered), QVariant());
-        QVERIFY(!answered);
-        QTRY_COMPARE_WITH_TIMEOUT(sim.client.replies_received(), quint64(1), wait_ms);
-        QCOMPARE(sim.call(QStringLiteral("DoAction"), name_arg("ActivateWindow")), QVariant(true));
-        QCOMPARE(sim.call(QStringLiteral("Query"), busy), QVariant(false));
-        QCOMPARE(sim.record.commands_in(),
-            QStringList({ QStringLiteral("Query"), QStringLiteral("DoAction:ActivateWindow"),
-                QStringLiteral("Query") }));
-        QStringList late;
-        for (const QVariantMap& line : sim.record.lines()) {
-            if (line.value(QStringLiteral("event")) == QLatin1String("reply_late"))
-                late << line.value(QStringLiteral("id")).toString();
-        }
-        QCOMPARE(late, QStringList({ QStringLiteral("1"), QStringLiteral("3") }));
-    }
+void tst_companion_sim::malformed_frame_and_replaced_peer()
+{
+    sim_process sim;
+    QVERIFY(sim.start(QStringLiteral("vasquill")));
+    const quint16 port = sim.client.socket()->peerPort();
 
-    void tst_companion_sim::forced_busy_from_the_console()
-    {
-        sim_process sim;
-        QVERIFY(sim.start(QStringLiteral("fendrake")));
-        const QVariantMap busy { { QStringLiteral("Value"), QStringLiteral("IsBusy") } };
-        QCOMPARE(sim.call(QStringLiteral("Query"), busy), QVariant(false));
-        sim.process.write("busy on\n");
-        QTRY_COMPARE_WITH_TIMEOUT(sim.call(QStringLiteral("Query"), busy), QVariant(true), wait_ms);
-        sim.process.write("image-saved\n");
-        QTRY_COMPARE_WITH_TIMEOUT(sim.notifications.size(), 1, wait_ms);
-        QCOMPARE(sim.notifications.first(), name_arg("ImageSaved"));
-    }
+    QTcpSocket second;
+    second.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+    QVERIFY(second.waitForConnected(wait_ms));
+    QSignalSpy first_gone(sim.client.socket(), &QTcpSocket::disconnected);
+    QVERIFY(first_gone.wait(wait_ms));
+    QTRY_COMPARE_WITH_TIMEOUT(sim.record.count_event(QStringLiteral("replaced")), 1, wait_ms);
 
-    void tst_companion_sim::crash_switch()
-    {
-        sim_process sim;
-        QVERIFY(sim.start(QStringLiteral("korvelle"),
-            { QStringLiteral("--crash-on"), QStringLiteral("DoAction:Export") }));
-        QCOMPARE(sim.call(QStringLiteral("DoAction"), name_arg("Reset")), QVariant(true));
-        QCOMPARE(sim.call(QStringLiteral("DoAction"), name_arg("Export"), 3000), QVariant());
-        QVERIFY(ended(sim.process));
-        QCOMPARE(sim.process.exitStatus(), QProcess::CrashExit);
-        QCOMPARE(sim.record.count_event(QStringLiteral("crash")), 1);
-    }
+    // An odd tag length cannot be a frame: the tool drops the connection.
+    QSignalSpy second_gone(&second, &QTcpSocket::disconnected);
+    second.write(QByteArray::fromHex("00000003003e00"));
+    QVERIFY(second_gone.wait(wait_ms));
+    QTRY_COMPARE_WITH_TIMEOUT(sim.record.count_event(QStringLiteral("malformed")), 1, wait_ms);
 
-    // Hung from the start, as a program whose main thread is stuck: the connection is taken, a call
-    // is neither read nor answered. Once the file is gone it goes on with what came in: the late
-    // reply arrives, and new calls are answered. It hangs again when the file comes back.
-    void tst_companion_sim::hang_switch()
-    {
-        sim_process sim;
-        const QString gate = sim.path(QStringLiteral("hang"));
-        QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
-        QVERIFY(sim.start(QStringLiteral("dolmarin"), { QStringLiteral("--hang-while"), gate }));
-        QTRY_COMPARE_WITH_TIMEOUT(sim.record.count_event(QStringLiteral("hung")), 1, wait_ms);
-        bool answered = true;
-        QCOMPARE(sim.client.call_sync(
-                     QStringLiteral("DoAction"), name_arg("ActivateWindow"), 1000, &answered),
-            QVariant());
-        QVERIFY(!answered);
-        QVERIFY(sim.record.requests_in().isEmpty());
-        QCOMPARE(sim.client.replies_received(), quint64(0));
+    // And still serves the next peer.
+    sim.client.start(QStringLiteral("sim"));
+    QTRY_VERIFY_WITH_TIMEOUT(sim.client.is_connected(), wait_ms);
+    QCOMPARE(sim.call(QStringLiteral("Query"),
+                 { { QStringLiteral("Value"), QStringLiteral("QueueLength") } }),
+        QVariant(0));
+}
 
-        QVERIFY(QFile::remove(gate));
-        QTRY_COMPARE_WITH_TIMEOUT(sim.client.replies_received(), quint64(1), wait_ms);
-        QCOMPARE(sim.record.count_event(QStringLiteral("resumed")), 1);
-        QCOMPARE(sim.client.call_sync(
-                     QStringLiteral("DoAction"), name_arg("ActivateWindow"), wait_ms, &answered),
-            QVariant(true));
-        QVERIFY(answered);
-        QCOMPARE(sim.record.commands_in(),
-            QStringList({ QStringLiteral("DoAction:ActivateWindow"),
-                QStringLiteral("DoAction:ActivateWindow") }));
-
-        QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
-        QTRY_COMPARE_WITH_TIMEOUT(sim.record.count_event(QStringLiteral("hung")), 2, wait_ms);
-        QCOMPARE(sim.call(QStringLiteral("Query"),
-                     { { QStringLiteral("Value"), QStringLiteral("IsBusy") } }, 1000),
-            QVariant());
-        QCOMPARE(sim.record.requests_in().size(), 2);
-        QVERIFY(QFile::remove(gate));
-        QTRY_COMPARE_WITH_TIMEOUT(sim.client.replies_received(), quint64(3), wait_ms);
-    }
-
-    void tst_companion_sim::refuse_switch()
-    {
-        sim_process sim;
-        const QString folder = sim.path(QStringLiteral("Originals"));
-        QVERIFY(QDir().mkpath(folder));
-        QVERIFY(sim.start(QStringLiteral("vasquill"),
-            { QStringLiteral("--refuse"), QStringLiteral("Enqueue"), QStringLiteral("--output"),
-                sim.path(QStringLiteral("out")) }));
-        const QVariantMap task { { QStringLiteral("source_path"), folder },
-            { QStringLiteral("image_source"), 0 },
-            { QStringLiteral("project"), QStringLiteral("P") },
-            { QStringLiteral("product_id"), QStringLiteral("V") },
-            { QStringLiteral("label"), QString() }, { QStringLiteral("metadata"), QVariantMap() } };
-        // A task the tool would take is declined, answered, and not queued.
-        QCOMPARE(sim.call(QStringLiteral("Enqueue"), task), QVariant(false));
-        QCOMPARE(sim.record.count_event(QStringLiteral("refused")), 1);
-        QCOMPARE(sim.call(QStringLiteral("Query"),
-                     { { QStringLiteral("Value"), QStringLiteral("QueueLength") } }),
-            QVariant(0));
-    }
-
-    void tst_companion_sim::drop_switches_data()
-    {
-        QTest::addColumn<QString>("option");
-        QTest::addColumn<bool>("carried_out");
-        QTest::newRow("drop-on") << QStringLiteral("--drop-on") << false;
-        QTest::newRow("drop-after") << QStringLiteral("--drop-after") << true;
-    }
-
-    void tst_companion_sim::drop_switches()
-    {
-        QFETCH(QString, option);
-        QFETCH(bool, carried_out);
-        sim_process sim;
-        const QString export_location = sim.path(QStringLiteral("out"));
-        QVERIFY(sim.start(QStringLiteral("dolmarin"), { option, QStringLiteral("SetPath#2") }));
-        const QVariantMap set_path { { QStringLiteral("Name"), QStringLiteral("ExportLocation") },
-            { QStringLiteral("Value"), export_location } };
-        // The first such command is answered; the second closes the connection without its reply,
-        // and the endpoint takes the next connection.
-        QCOMPARE(sim.call(QStringLiteral("SetPath"), set_path), QVariant(true));
-        bool answered = true;
-        sim.client.call_sync(QStringLiteral("SetPath"), set_path, wait_ms, &answered);
-        QVERIFY(!answered);
-        QVERIFY(QTest::qWaitFor([&] { return !sim.client.is_connected(); }, wait_ms));
-        QCOMPARE(sim.record.count_event(QStringLiteral("dropped_on")), carried_out ? 0 : 1);
-        QCOMPARE(sim.record.count_event(QStringLiteral("dropped_after")), carried_out ? 1 : 0);
-        sim.client.start(QStringLiteral("sim"));
-        QVERIFY(QTest::qWaitFor([&] { return sim.client.is_connected(); }, wait_ms));
-        // Used up: the third is answered.
-        const QVariantMap other { { QStringLiteral("Name"), QStringLiteral("ExportLocation") },
-            { QStringLiteral("Value"), sim.path(QStringLiteral("other")) } };
-        QCOMPARE(sim.call(QStringLiteral("SetPath"), other), QVariant(true));
-        QCOMPARE(sim.record.commands_in().count(QStringLiteral("SetPath:ExportLocation")), 3);
-        QCOMPARE(sim.record.count_event(QStringLiteral("dropped_on"))
-                + sim.record.count_event(QStringLiteral("dropped_after")),
-            1);
-    }
-
-    void tst_companion_sim::quit_and_terminate_data()
-    {
-        QTest::addColumn<QStringList>("options");
-        QTest::addColumn<bool>("by_signal");
-        QTest::addColumn<bool>("stays");
-        QTest::newRow("quit") << QStringList() << false << false;
-        QTest::newRow("quit ignored")
-            << QStringList { QStringLiteral("--ignore-quit") } << false << true;
-        QTest::newRow("SIGTERM") << QStringList() << true << false;
-        QTest::newRow("SIGTERM ignored")
-            << QStringList { QStringLiteral("--ignore-term") } << true << true;
-    }
-
-    void tst_companion_sim::quit_and_terminate()
-    {
-        QFETCH(QStringList, options);
-        QFETCH(bool, by_signal);
-        QFETCH(bool, stays);
-        sim_process sim;
-        QVERIFY(sim.start(QStringLiteral("dolmarin"), options));
-        if (by_signal) {
-            sim.process.terminate();
-            QTRY_COMPARE_WITH_TIMEOUT(
-                sim.record.count_event(QStringLiteral("sigterm")), 1, wait_ms);
-        } else {
-            QCOMPARE(sim.call(QStringLiteral("DoAction"), name_arg("Quit")), QVariant(true));
-        }
-        if (stays) {
-            QTRY_COMPARE_WITH_TIMEOUT(
-                sim.record.count_event(
-                    by_signal ? QStringLiteral("sigterm") : QStringLiteral("quit_ignored")),
-                1, wait_ms);
-            QCOMPARE(
-                sim.call(QStringLiteral("DoAction"), name_arg("ActivateWindow")), QVariant(true));
-            QCOMPARE(sim.process.state(), QProcess::Running);
-        } else {
-            QVERIFY(ended(sim.process));
-            QCOMPARE(sim.process.exitStatus(), QProcess::NormalExit);
-            QCOMPARE(sim.process.exitCode(), 0);
-            QCOMPARE(sim.record.count_event(QStringLiteral("exit")), 1);
-        }
-    }
-
-    void tst_companion_sim::malformed_frame_and_replaced_peer()
-    {
-        sim_process sim;
-        QVERIFY(sim.start(QStringLiteral("vasquill")));
-        const quint16 port = sim.client.socket()->peerPort();
-
-        QTcpSocket second;
-        second.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
-        QVERIFY(second.waitForConnected(wait_ms));
-        QSignalSpy first_gone(sim.client.socket(), &QTcpSocket::disconnected);
-        QVERIFY(first_gone.wait(wait_ms));
-        QTRY_COMPARE_WITH_TIMEOUT(sim.record.count_event(QStringLiteral("replaced")), 1, wait_ms);
-
-        // An odd tag length cannot be a frame: the tool drops the connection.
-        QSignalSpy second_gone(&second, &QTcpSocket::disconnected);
-        second.write(QByteArray::fromHex("00000003003e00"));
-        QVERIFY(second_gone.wait(wait_ms));
-        QTRY_COMPARE_WITH_TIMEOUT(sim.record.count_event(QStringLiteral("malformed")), 1, wait_ms);
-
-        // And still serves the next peer.
-        sim.client.start(QStringLiteral("sim"));
-        QTRY_VERIFY_WITH_TIMEOUT(sim.client.is_connected(), wait_ms);
-        QCOMPARE(sim.call(QStringLiteral("Query"),
-                     { { QStringLiteral("Value"), QStringLiteral("QueueLength") } }),
-            QVariant(0));
-    }
-
-    QTEST_GUILESS_MAIN(tst_companion_sim)
+QTEST_GUILESS_MAIN(tst_companion_sim)
 #include "tst_companion_sim.moc"
