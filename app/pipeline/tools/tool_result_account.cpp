@@ -168,6 +168,15 @@ tool_result_account::snapshot tool_result_account::look(
 
 bool tool_result_account::copy_of_any(const QFileInfo& file, const QFileInfoList& pictures)
 {
+    // A copy keeps the picture's type: a result saved in the camera's own format holds pixels
+    // the program changed, and test and demo pictures of one colour may be the same bytes.
+    const auto same_kind = [&file](const QFileInfo& picture) {
+        return picture.size() == file.size()
+            && picture.suffix().compare(file.suffix(), Qt::CaseInsensitive) == 0;
+    };
+    // Most results match no picture by size and type: they are not opened at all.
+    if (std::none_of(pictures.begin(), pictures.end(), same_kind))
+        return false;
     // A file in no picture format the program reads is kept by it as it is: that copy is its
     // result.
     QFile candidate(file.absoluteFilePath());
@@ -176,11 +185,8 @@ bool tool_result_account::copy_of_any(const QFileInfo& file, const QFileInfoList
     const QByteArray head = candidate.read(8);
     if (!head.startsWith(png_signature) && !head.startsWith(jpeg_start))
         return false;
-    // A copy keeps the picture's type: a result saved in the camera's own format holds pixels
-    // the program changed, and test and demo pictures of one colour may be the same bytes.
     for (const QFileInfo& picture : pictures) {
-        if (picture.size() != file.size()
-            || picture.suffix().compare(file.suffix(), Qt::CaseInsensitive) != 0)
+        if (!same_kind(picture))
             continue;
         QFile other(picture.absoluteFilePath());
         if (!other.open(QIODevice::ReadOnly) || !candidate.seek(0))
