@@ -234,6 +234,16 @@ private:
     // carry `title`, and show only when `tell`.
     bool background_removal_tool_lets(const QString& title, const QString& busy_text,
         bool busy_warning = false, bool tell = true);
+    // The parts of Finalize's press: the pictures the last shot was filed without, told as no
+    // shot (true when that is all the temporary folders hold); the facts of the shot's end and
+    // the verdict shown (true when the press stops there); the offer to file what came of a
+    // camera that missed triggers; the files that are no results of the shot, told (false when
+    // the operator does not go on).
+    bool tell_only_left_out_pictures();
+    end_of_shot::facts end_of_shot_facts(const shot_plan& plan, bool with_program);
+    bool end_of_shot_holds(const shot_plan& plan, bool with_program);
+    bool ask_files_what_came(int missed);
+    bool strays_let_finalize(const shot_plan& plan);
     void run_finalize();
     // Finalize pressed while no picture of a shot is in the temporary folders, with the journal
     // of an end of a shot cut short in the workspace: completes that end as run_finalize does

@@ -154,6 +154,9 @@ void shot_controller::start_regular_shot(shot_type type)
         return;
     if (!post_processing_tool_ready(plan, true))
         return;
+    // Pictures that came after the last shot ended are no leftovers the operator could keep:
+    // set aside and told before the operator is asked about the rest.
+    set_aside_what_no_shot_takes(plan.removes_background());
     if (first_shot_since_finalize_ && !host_.prepare_workspace(type != shot_type::none))
         return;
     first_shot_since_finalize_ = false;
@@ -239,6 +242,9 @@ void shot_controller::cancel_shot(bool full)
     // The tool was set up for the shot's own method.
     const bool regular_removal = plan_in_force().removes_background();
     emit shot_ended(shot_end::cancelled);
+    // What the operator keeps in the camera folder is taken as such by the next shot; what comes
+    // after this is no picture of it.
+    ending_.end(end_of_shot::outcome::cancel, camera_folder_names());
     current_shot_type_ = shot_type::none;
     // The cancelled shot is over: the next shot's web spin starts by itself again. Left set, it
     // would start for no shot until a finalisation, and a product would be uploaded without its
@@ -644,8 +650,118 @@ void shot_controller::forget_shot_name()
     ask_existing_shot_ = true;
 }
 
+QFileInfoList shot_controller::camera_files_in_order() const
+{
+    QFileInfoList files;
+    const QString camera = copier_.get_path(path_type::temp_camera);
+    if (camera.isEmpty())
+        return files;
+    files = file_copier::filter_by_brush_suffix(copier_.list_files(camera, false), 0);
+    // Written by the one camera on this computer, in the order it delivers them; the names
+    // decide between pictures of the same moment.
+    std::stable_sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
+        const QDateTime at = a.lastModified();
+        const QDateTime bt = b.lastModified();
+        return at != bt ? at < bt : a.fileName() < b.fileName();
+    });
+    return files;
+}
+
+QStringList shot_controller::camera_folder_names() const
+{
+    QStringList names;
+    const QString camera = copier_.get_path(path_type::temp_camera);
+    if (camera.isEmpty())
+        return names;
+    for (const QFileInfo& file :
+        file_copier::filter_by_brush_suffix(copier_.list_files(camera, false), 0))
+        names << file.fileName();
+    return names;
+}
+
+void shot_controller::set_aside_pictures_of_no_shot(
+    const QStringList& names, const QStringList& left_out, bool forget_in_program)
+{
+    if (names.isEmpty() && left_out.isEmpty())
+        return;
+    const QString camera = copier_.get_path(path_type::temp_camera);
+    copier_.ensure_folder_for_type_exists(path_type::cleanup);
+    const QString keep = copier_.get_path(path_type::cleanup);
+    const auto move = [&](const QStringList& which, QStringList& moved, QStringList& stayed) {
+        for (const QString& name : which) {
+            const QString to = keep.isEmpty()
+                ? QString()
+                : copier_.move_to_free_name(
+                    camera + QLatin1Char('/') + name, keep + QLatin1Char('/') + name);
+            (to.isEmpty() ? stayed : moved) << name;
+        }
+    };
+    QStringList moved;
+    QStringList stayed;
+    move(names, moved, stayed);
+    QStringList left_out_moved;
+    move(left_out, left_out_moved, stayed);
+    moved.sort();
+    left_out_moved.sort();
+    stayed.sort();
+    if (!names.isEmpty())
+        print_sequence_line("MainWindow::shot -- " + std::to_string(names.size())
+            + " pictures came into the camera folder after the last shot had ended: "
+            + names.join(QStringLiteral(", ")).toStdString());
+    if (!left_out.isEmpty())
+        print_sequence_line("MainWindow::shot -- " + std::to_string(left_out.size())
+            + " pictures the last shot was filed without take no position of this shot: "
+            + left_out.join(QStringLiteral(", ")).toStdString());
+    // A masking program in its automatic mode took them up as new, and would pair the last one
+    // with this shot's first picture, or took them as seen, and would take this shot's pictures
+    // of the same names so: it forgets them, as at a shot's end.
+    if ((!moved.isEmpty() || !left_out_moved.isEmpty()) && forget_in_program
+        && !application_config::instance()->disable_background_removal_support)
+        copier_.background_removal_tool_reset_after_shot(folder_set::regular);
+    const QString title = QCoreApplication::translate("MainWindow", "Pictures of no shot");
+    const QString cleanup = copier_.get_path_name(path_type::cleanup);
+    QStringList lines;
+    if (!moved.isEmpty())
+        lines << QCoreApplication::translate("MainWindow",
+            "%n pictures came into the camera folder after the last shot had ended: %1.\nThey "
+            "belong to no shot and were moved to the folder \"%2\"; this shot counts only its "
+            "own pictures.",
+            nullptr, int(moved.size()))
+                     .arg(moved.join(QStringLiteral(", ")), cleanup);
+    if (!left_out_moved.isEmpty())
+        lines << QCoreApplication::translate("MainWindow",
+            "The last shot was filed without %n of its pictures: %1.\nThey were moved to the "
+            "folder \"%2\"; no other shot takes their positions.",
+            nullptr, int(left_out_moved.size()))
+                     .arg(left_out_moved.join(QStringLiteral(", ")), cleanup);
+    if (!lines.isEmpty())
+        host_.tell(shot_notice::information, title, lines.join(QStringLiteral("\n\n")));
+    if (!stayed.isEmpty())
+        host_.tell(shot_notice::warning, title,
+            QCoreApplication::translate("MainWindow",
+                "%n pictures of no shot could not be moved out of the camera folder: %1.\nThey "
+                "would be counted with this shot: please cancel it, remove them from the folder "
+                "and start the shot again.",
+                nullptr, int(stayed.size()))
+                .arg(stayed.join(QStringLiteral(", "))));
+}
+
+void shot_controller::set_aside_what_no_shot_takes(bool removes_background)
+{
+    QStringList left_out;
+    const QStringList late = ending_.pictures_of_no_shot(camera_folder_names(), &left_out);
+    set_aside_pictures_of_no_shot(late, left_out, removes_background);
+}
+
+void shot_controller::leave_out_pictures(const QList<QStringList>& groups)
+{
+    ending_.leave_out(groups);
+    copier_.leave_out_pictures(groups);
+}
+
 void shot_controller::shot_finalised()
 {
+    ending_.end(end_of_shot::outcome::finalised, camera_folder_names());
     current_shot_type_ = shot_type::none;
     tool_watch_.stop();
     plan_ = shot_plan();
@@ -869,16 +985,20 @@ void shot_controller::execute_next_squence_event()
         line << "]: Taking picture";
         print_sequence_line(line.str());
         arm_sequence_step_timeout(next);
-        if (table && table->can_trigger_camera())
+        if (table && table->can_trigger_camera()) {
+            ending_.pictures_triggered(1);
             table->trigger_camera();
+        }
         return;
     case sequence_event_type::do_continuous_shoot:
         line << "]: Shooting Continuous Photo Sequence";
         print_sequence_line(line.str());
         arm_sequence_step_timeout(next);
         // The positions of the shot's plan: the pictures it expects were counted from them.
-        if (table && table->can_shoot_continuous())
+        if (table && table->can_shoot_continuous()) {
+            ending_.pictures_triggered(plan_.positions);
             table->start_continuous_shooting(plan_.positions);
+        }
         return;
     case sequence_event_type::ask_prepare_next_layer_or_cancel:
         line << "]: Asking user for layer change preparation";
@@ -1149,6 +1269,8 @@ void shot_controller::arm_shot_count(int expected)
             file_copier::filter_by_brush_suffix(copier_.list_files(extracted, false), 0))
             extracted_at_shot_start_.insert(file.fileName(), file.lastModified());
     }
+    set_aside_what_no_shot_takes(plan_.removes_background());
+    ending_.arm(camera_folder_names());
     camera_at_shot_start_.clear();
     const QString camera = copier_.get_path(path_type::temp_camera);
     if (!camera.isEmpty()) {
@@ -1195,7 +1317,9 @@ int shot_controller::expected_extracted_images() const
     // An "Abort" at the next-layer prompt leaves the stored layer count as it was: the shot
     // expects the layers it took, and the results of the pictures kept from an earlier run that
     // are freed with it.
-    return plan_.extracted_pictures(layers_taken_.value_or(plan_.layers)) + kept_unfreed_groups_;
+    // Positions the operator chose to file without need no result.
+    return plan_.extracted_pictures(layers_taken_.value_or(plan_.layers)) + kept_unfreed_groups_
+        - int(ending_.left_out().size());
 }
 
 int shot_controller::extracted_images_of_this_shot() const
@@ -1242,6 +1366,28 @@ void shot_controller::on_camera_file_count_reached()
 
 void shot_controller::on_camera_file_count_update(int count)
 {
+    // Which pictures came, in their order: one an ended shot's trigger brought is no picture of
+    // this shot, and is set aside before anything counts it.
+    if (ending_.armed()) {
+        QStringList in_order;
+        for (const QFileInfo& file : camera_files_in_order())
+            in_order << file.fileName();
+        const int stable = std::max(0, count - int(camera_at_shot_start_.size()));
+        QStringList news;
+        for (const QString& name : in_order) {
+            if (!camera_at_shot_start_.contains(name))
+                news << name;
+        }
+        // Those the watch has counted: a picture still being written is no one's yet.
+        news = news.mid(0, stable);
+        const bool own_came_before = !ending_.came().isEmpty();
+        const QStringList strays = ending_.pictures_came(news);
+        if (!strays.isEmpty()) {
+            set_aside_pictures_of_no_shot(
+                strays, {}, !own_came_before && plan_.removes_background());
+            return;
+        }
+    }
     const int target = copier_.get_camera_count_target();
     // The progress is the shot's own: pictures kept from an earlier run are not shown as taken.
     const int leftovers = leftover_camera_images();

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "shooting/end_of_shot.h"
 #include "shooting/sequence_event.h"
 #include "shooting/shot_host.h"
 #include "shooting/shot_plan.h"
 #include "shooting/shot_type.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QFileInfoList>
 #include <QtCore/QHash>
 #include <QtCore/QObject>
 #include <QtCore/QSet>
@@ -212,8 +214,28 @@ signals:
     // The tool's results were looked at; the guided tour lists them.
     void tool_results_checked();
 
+public:
+    // The shot is filed without these groups of camera pictures, as the operator chose: their
+    // positions stay empty, and the shot is complete without their results.
+    void leave_out_pictures(const QList<QStringList>& groups);
+    // What the shot's end depends on; Finalize's press asks it for its verdict.
+    end_of_shot& ending() { return ending_; }
+    const end_of_shot& ending() const { return ending_; }
+
 private:
     turntable_interface* turntable() const;
+    // The pictures' names in the camera folder, as the shot's count takes them.
+    QStringList camera_folder_names() const;
+    // The camera folder's pictures, those that came first first.
+    QFileInfoList camera_files_in_order() const;
+    // Pictures that came after the last shot ended belong to no shot: moved to the clean-up
+    // folder and told, before the shot counts them. A masking program in its automatic mode that
+    // took them up forgets them, unless the shot's own pictures came meanwhile (it would take
+    // them as old too).
+    void set_aside_pictures_of_no_shot(
+        const QStringList& names, const QStringList& left_out, bool forget_in_program);
+    // Those the last shot's end left to no shot, before a shot starts.
+    void set_aside_what_no_shot_takes(bool removes_background);
     light_controller_interface* lights() const;
     light_scene* scene(int index) const;
     bool tarsken_branding() const;
@@ -316,6 +338,7 @@ private:
     // earlier run), and how many groups of them the tool had not freed then.
     QSet<QString> camera_at_shot_start_;
     int kept_unfreed_groups_ = 0;
+    end_of_shot ending_;
 
     // Runs while the shot's pictures wait for the background-removal tool; each picture the
     // tool saves starts it anew.

@@ -1602,6 +1602,38 @@ verschoben und wird nicht mit der Aufnahme abgelegt.</translation>
         <source>Web spin not finished</source>
         <translation>Web-Spin nicht fertig</translation>
     </message>
+    <message numerus="yes">
+        <source>There is nothing to finalize: the last shot was filed without %n of its pictures, which stay in the folder "%1": %2.
+The next shot moves them to the folder "%3"; no shot takes their positions.</source>
+        <translation><numerusform>Es gibt nichts abzuschließen: Die letzte Aufnahme wurde ohne %n ihrer Bilder abgelegt, das im Ordner „%1“ bleibt: %2.
+Die nächste Aufnahme verschiebt es in den Ordner „%3“; keine Aufnahme nimmt seine Position ein.</numerusform><numerusform>Es gibt nichts abzuschließen: Die letzte Aufnahme wurde ohne %n ihrer Bilder abgelegt, die im Ordner „%1“ bleiben: %2.
+Die nächste Aufnahme verschiebt sie in den Ordner „%3“; keine Aufnahme nimmt ihre Positionen ein.</numerusform></translation>
+    </message>
+    <message>
+        <source>Pictures of no shot</source>
+        <translation>Bilder keiner Aufnahme</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n pictures came into the camera folder after the last shot had ended: %1.
+They belong to no shot and were moved to the folder "%2"; this shot counts only its own pictures.</source>
+        <translation><numerusform>%n Bild kam in den Kameraordner, nachdem die letzte Aufnahme geendet hatte: %1.
+Es gehört zu keiner Aufnahme und wurde in den Ordner „%2“ verschoben; diese Aufnahme zählt nur ihre eigenen Bilder.</numerusform><numerusform>%n Bilder kamen in den Kameraordner, nachdem die letzte Aufnahme geendet hatte: %1.
+Sie gehören zu keiner Aufnahme und wurden in den Ordner „%2“ verschoben; diese Aufnahme zählt nur ihre eigenen Bilder.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>The last shot was filed without %n of its pictures: %1.
+They were moved to the folder "%2"; no other shot takes their positions.</source>
+        <translation><numerusform>Die letzte Aufnahme wurde ohne %n ihrer Bilder abgelegt: %1.
+Es wurde in den Ordner „%2“ verschoben; keine andere Aufnahme nimmt seine Position ein.</numerusform><numerusform>Die letzte Aufnahme wurde ohne %n ihrer Bilder abgelegt: %1.
+Sie wurden in den Ordner „%2“ verschoben; keine andere Aufnahme nimmt ihre Positionen ein.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n pictures of no shot could not be moved out of the camera folder: %1.
+They would be counted with this shot: please cancel it, remove them from the folder and start the shot again.</source>
+        <translation><numerusform>%n Bild keiner Aufnahme konnte nicht aus dem Kameraordner verschoben werden: %1.
+Es würde mit dieser Aufnahme gezählt: Bitte brechen Sie sie ab, entfernen Sie es aus dem Ordner und starten Sie die Aufnahme erneut.</numerusform><numerusform>%n Bilder keiner Aufnahme konnten nicht aus dem Kameraordner verschoben werden: %1.
+Sie würden mit dieser Aufnahme gezählt: Bitte brechen Sie sie ab, entfernen Sie sie aus dem Ordner und starten Sie die Aufnahme erneut.</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>
@@ -2546,6 +2578,12 @@ verschoben, werden aber nicht hochgeladen:
 Please check %1 and restart it if it hangs. Finalize lets you wait for the web spin or finalize the shot without it.</source>
         <translation>%1 hat das Ende des Web-Spin-Exports nicht innerhalb von %2 gemeldet und hängt vielleicht.
 Bitte prüfen Sie %1 und starten Sie es neu, wenn es hängt. Beim Abschließen können Sie auf den Web-Spin warten oder die Aufnahme ohne ihn abschließen.</translation>
+    </message>
+    <message>
+        <source>%1 refused the web-spin export of this shot.
+Please check %1, then start the web-spin processing again.</source>
+        <translation>%1 hat den Web-Spin-Export dieser Aufnahme abgelehnt.
+Bitte prüfen Sie %1 und starten Sie dann die Web-Spin-Verarbeitung erneut.</translation>
     </message>
 </context>
 <context>

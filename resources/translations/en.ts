@@ -320,6 +320,34 @@ They are not filed with the shot.</source>
 It is not filed with the shot.</numerusform><numerusform>%n files in the folder "%1" are no results of this shot's pictures and were moved to the folder "%2" before its web spin was made: %3.
 They are not filed with the shot.</numerusform></translation>
     </message>
+    <message numerus="yes">
+        <source>There is nothing to finalize: the last shot was filed without %n of its pictures, which stay in the folder "%1": %2.
+The next shot moves them to the folder "%3"; no shot takes their positions.</source>
+        <translation><numerusform>There is nothing to finalize: the last shot was filed without %n of its pictures, which stays in the folder "%1": %2.
+The next shot moves it to the folder "%3"; no shot takes its position.</numerusform><numerusform>There is nothing to finalize: the last shot was filed without %n of its pictures, which stay in the folder "%1": %2.
+The next shot moves them to the folder "%3"; no shot takes their positions.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n pictures came into the camera folder after the last shot had ended: %1.
+They belong to no shot and were moved to the folder "%2"; this shot counts only its own pictures.</source>
+        <translation><numerusform>%n picture came into the camera folder after the last shot had ended: %1.
+It belongs to no shot and was moved to the folder "%2"; this shot counts only its own pictures.</numerusform><numerusform>%n pictures came into the camera folder after the last shot had ended: %1.
+They belong to no shot and were moved to the folder "%2"; this shot counts only its own pictures.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>The last shot was filed without %n of its pictures: %1.
+They were moved to the folder "%2"; no other shot takes their positions.</source>
+        <translation><numerusform>The last shot was filed without %n of its pictures: %1.
+It was moved to the folder "%2"; no other shot takes its position.</numerusform><numerusform>The last shot was filed without %n of its pictures: %1.
+They were moved to the folder "%2"; no other shot takes their positions.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n pictures of no shot could not be moved out of the camera folder: %1.
+They would be counted with this shot: please cancel it, remove them from the folder and start the shot again.</source>
+        <translation><numerusform>%n picture of no shot could not be moved out of the camera folder: %1.
+It would be counted with this shot: please cancel it, remove it from the folder and start the shot again.</numerusform><numerusform>%n pictures of no shot could not be moved out of the camera folder: %1.
+They would be counted with this shot: please cancel it, remove them from the folder and start the shot again.</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>file_copier</name>

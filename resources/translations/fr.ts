@@ -1602,6 +1602,38 @@ et n'est pas classé avec la prise de vue.</translation>
         <source>Web spin not finished</source>
         <translation>Web-spin inachevé</translation>
     </message>
+    <message numerus="yes">
+        <source>There is nothing to finalize: the last shot was filed without %n of its pictures, which stay in the folder "%1": %2.
+The next shot moves them to the folder "%3"; no shot takes their positions.</source>
+        <translation><numerusform>Il n'y a rien à finaliser : la dernière prise de vue a été classée sans %n de ses photos, qui reste dans le dossier « %1 » : %2.
+La prochaine prise de vue la déplace dans le dossier « %3 » ; aucune prise de vue ne prend sa position.</numerusform><numerusform>Il n'y a rien à finaliser : la dernière prise de vue a été classée sans %n de ses photos, qui restent dans le dossier « %1 » : %2.
+La prochaine prise de vue les déplace dans le dossier « %3 » ; aucune prise de vue ne prend leurs positions.</numerusform></translation>
+    </message>
+    <message>
+        <source>Pictures of no shot</source>
+        <translation>Photos d'aucune prise de vue</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n pictures came into the camera folder after the last shot had ended: %1.
+They belong to no shot and were moved to the folder "%2"; this shot counts only its own pictures.</source>
+        <translation><numerusform>%n photo est arrivée dans le dossier de l'appareil photo après la fin de la dernière prise de vue : %1.
+Elle n'appartient à aucune prise de vue et a été déplacée dans le dossier « %2 » ; cette prise de vue ne compte que ses propres photos.</numerusform><numerusform>%n photos sont arrivées dans le dossier de l'appareil photo après la fin de la dernière prise de vue : %1.
+Elles n'appartiennent à aucune prise de vue et ont été déplacées dans le dossier « %2 » ; cette prise de vue ne compte que ses propres photos.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>The last shot was filed without %n of its pictures: %1.
+They were moved to the folder "%2"; no other shot takes their positions.</source>
+        <translation><numerusform>La dernière prise de vue a été classée sans %n de ses photos : %1.
+Elle a été déplacée dans le dossier « %2 » ; aucune autre prise de vue ne prend sa position.</numerusform><numerusform>La dernière prise de vue a été classée sans %n de ses photos : %1.
+Elles ont été déplacées dans le dossier « %2 » ; aucune autre prise de vue ne prend leurs positions.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n pictures of no shot could not be moved out of the camera folder: %1.
+They would be counted with this shot: please cancel it, remove them from the folder and start the shot again.</source>
+        <translation><numerusform>%n photo d'aucune prise de vue n'a pas pu être déplacée hors du dossier de l'appareil photo : %1.
+Elle serait comptée avec cette prise de vue : veuillez l'annuler, retirer la photo du dossier et relancer la prise de vue.</numerusform><numerusform>%n photos d'aucune prise de vue n'ont pas pu être déplacées hors du dossier de l'appareil photo : %1.
+Elles seraient comptées avec cette prise de vue : veuillez l'annuler, retirer les photos du dossier et relancer la prise de vue.</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>
@@ -2545,6 +2577,12 @@ mais ne sont pas téléversés :
 Please check %1 and restart it if it hangs. Finalize lets you wait for the web spin or finalize the shot without it.</source>
         <translation>%1 n'a pas signalé la fin de l'export web-spin en %2 et est peut-être bloqué.
 Veuillez vérifier %1 et le redémarrer s'il est bloqué. À la finalisation, vous pourrez attendre le web-spin ou finaliser la prise de vue sans lui.</translation>
+    </message>
+    <message>
+        <source>%1 refused the web-spin export of this shot.
+Please check %1, then start the web-spin processing again.</source>
+        <translation>%1 a refusé l'export web-spin de cette prise de vue.
+Veuillez vérifier %1, puis relancer le traitement web-spin.</translation>
     </message>
 </context>
 <context>

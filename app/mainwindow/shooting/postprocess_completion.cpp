@@ -32,6 +32,18 @@ QString few_names(const QStringList& paths)
         .arg(list);
 }
 
+QString finalize_refused()
+{
+    return QCoreApplication::translate("MainWindow", "Can't finalize shot");
+}
+
+QString web_spin_being_made_text()
+{
+    return QCoreApplication::translate("MainWindow",
+        "Can't finalize shot yet: its web spin is being made.\nPlease press Finalize again once it "
+        "is done.");
+}
+
 } // namespace
 
 void MainWindow::enable_postprocess_panel()
@@ -182,56 +194,29 @@ void MainWindow::on_button_finalize_clicked()
     if (finalize_completes_interrupted_end())
         return;
 
+    if (tell_only_left_out_pictures())
+        return;
+
     const std::shared_ptr<application_config> config = application_config::instance();
     // The shot's own method, as its plan holds it.
     const shot_plan plan = shot_.plan_in_force();
-    const bool detail_removal = settings_keys::removes_background(
-        settings_keys::postprocessing_method_detail.value(settings_).toInt());
     const bool removal_disabled = config->disable_background_removal_support;
-    const QString refused = tr("Can't finalize shot");
-    const QString web_spin_being_made = tr("Can't finalize shot yet: its web spin is being made.\n"
-                                           "Please press Finalize again once it is done.");
+    const QString refused = finalize_refused();
+    const QString web_spin_being_made = web_spin_being_made_text();
 
     // Filed while its export is written, the product would go without its web spin, and the
-    // export would stay in the temporary folder, never made again. One that fails is told, and
-    // the shot is then filed as one without a web spin. Asked again after each wait of this
-    // press: a web spin may start within one (the last result landing while the tool is asked
-    // whether it is busy), and its input would be moved away under it. An export that has not
-    // reported within its limit may hang: the operator may file the shot without it.
-    bool without_web_spin = false;
-    const auto web_spin_holds = [&] {
-        if (without_web_spin || !web_spin_under_way())
-            return false;
-        if (web_spin_start_scheduled_
-            || copier_.korvelle_exports_of_shot_overdue() < copier_.korvelle_exports_of_shot()) {
-            ov::message_box::information(
-                this, refused, web_spin_being_made, QMessageBox::Ok, QMessageBox::Ok);
-            return true;
-        }
-        const QString tool = copier_.tool_korvelle().display_name();
-        const QMessageBox::StandardButton answer = ov::message_box::question(this, refused,
-            tr("Can't finalize shot yet: %1 has not reported the end of this shot's web spin "
-               "within %2, and may hang.\nWait for the web spin, or finalize the shot without "
-               "it: the product is then filed without a web spin.")
-                .arg(tool, copier_.korvelle_report_limit_text()),
-            tr("Finalize without web spin"), tr("Wait"), QMessageBox::No);
-        if (answer != QMessageBox::Yes)
-            return true;
-        print_line("MainWindow::on_button_finalize_clicked -- the shot is finalized without its "
-                   "web spin, which 360 Korvelle has not reported");
-        without_web_spin = true;
-        return false;
-    };
-    if (web_spin_holds())
+    // export would stay in the temporary folder, never made again; a camera that missed triggers
+    // is offered before the program's "busy" (see end_of_shot_holds). What the program is handed
+    // from here on (a held automatic mode going out within the busy question's wait, or with
+    // this press's own release below) is newer than its answer: the press hands nothing again on
+    // that answer.
+    end_of_shot& ending = shot_.ending();
+    const quint64 hand_overs_at_question = copier_.background_removal_hand_overs();
+    if (end_of_shot_holds(plan, true))
         return;
-
-    if (!removal_disabled && (plan.removes_background() || detail_removal)
-        && !background_removal_tool_lets(refused,
-            tr("Can't finalize shot: %1 is busy processing images.\nPlease wait for %1 to finish "
-               "and try again.")
-                .arg(copier_.get_background_removal_tool_name())))
-        return;
-    if (web_spin_holds())
+    // A web spin may start within the program's answer (the last result landing meanwhile), and
+    // its input would be moved away under it.
+    if (end_of_shot_holds(plan, false))
         return;
 
     // What the tool saved while none of its reports could reach the window (its connection
@@ -259,21 +244,28 @@ void MainWindow::on_button_finalize_clicked()
         return;
     }
 
+    const auto waiting_for_program = [&](int remaining, const QString& origin) {
+        ov::message_box::information(this, refused,
+            tr("Can't finalize shot: Waiting for images from %1.\nPlease wait for all "
+               "remaining (%2) images to finish background removal before trying again.")
+                    .arg(copier_.get_background_removal_tool_name())
+                    .arg(remaining)
+                + origin,
+            QMessageBox::Ok, QMessageBox::Ok);
+    };
     const QString waiting_for_images
         = tr("Can't finalize shot: Waiting for images.\nPlease wait for all remaining (%1) images "
              "to finish transferring before trying again.");
     // The camera missed a trigger: the shot's sequence has ended, and no picture has come for
     // longer than a late one takes. Waiting would be for good; the operator files what came or
-    // shoots again.
-    const auto files_what_came = [this](int missed) {
-        return ov::message_box::question(this, tr("Finalize?"),
-                   tr("The camera did not deliver %n of this shot's pictures: it missed a "
-                      "trigger.\nThe pictures after a missed one may be paired with the wrong "
-                      "position. File the pictures that came, or cancel the shot and shoot it "
-                      "again.",
-                       nullptr, missed),
-                   tr("Finalize anyway"), tr("Cancel"), QMessageBox::No)
-            == QMessageBox::Yes;
+    // shoots again, asked once for the shot while nothing more comes.
+    const auto files_what_came_once = [&](int missed) {
+        if (ending.answered_yes(end_of_shot::question::files_what_came, missed))
+            return true;
+        if (!ask_files_what_came(missed))
+            return false;
+        ending.answer(end_of_shot::question::files_what_came, true, missed);
+        return true;
     };
 
     if (plan.removes_background() && !removal_disabled) {
@@ -284,7 +276,13 @@ void MainWindow::on_button_finalize_clicked()
         // without their positions, or cleans up.
         const QList<QStringList> beyond_freeing
             = copier_.background_removal_tool_beyond_freeing(per_position);
-        if (!beyond_freeing.isEmpty() && !shot_.sequence_busy()) {
+        // Asked once for the shot while the same pictures are beyond freeing.
+        const bool without_them_before = !beyond_freeing.isEmpty()
+            && ending.answered_yes(
+                end_of_shot::question::files_without_them, int(beyond_freeing.size()));
+        if (without_them_before)
+            shot_.leave_out_pictures(beyond_freeing);
+        if (!beyond_freeing.isEmpty() && !shot_.sequence_busy() && !without_them_before) {
             const QString tool = copier_.get_background_removal_tool_name();
             const QStringList broken_pictures
                 = copier_.background_removal_results(per_position).broken_pictures();
@@ -316,7 +314,19 @@ void MainWindow::on_button_finalize_clicked()
                 clean_up_folders(path_type::temp_camera, path_type::temp_extracted, false);
             if (answer != QMessageBox::Yes)
                 return;
-            copier_.leave_out_pictures(beyond_freeing);
+            ending.answer(
+                end_of_shot::question::files_without_them, true, int(beyond_freeing.size()));
+            shot_.leave_out_pictures(beyond_freeing);
+            // Complete without them, the part brings its web spin, made of what is filed.
+            const bool web_spin_due = shot_.auto_kv_triggered();
+            shot_.count_tool_results();
+            if (shot_.count_leftover_part())
+                enable_postprocess_panel();
+            if (!web_spin_due && shot_.auto_kv_triggered()) {
+                ov::message_box::information(
+                    this, refused, web_spin_being_made, QMessageBox::Ok, QMessageBox::Ok);
+                return;
+            }
         }
         // Masking takes two camera pictures for every extracted one.
         int remaining = copier_.pictures_not_freed(per_position);
@@ -334,7 +344,7 @@ void MainWindow::on_button_finalize_clicked()
             && results.beyond.isEmpty() && shot_.sequence_over()) {
             const int missed = copier_.camera_missed_pictures();
             if (missed > 0 && owed == 0) {
-                if (!files_what_came(missed))
+                if (!files_what_came_once(missed))
                     return;
                 remaining = 0;
             } else if (missed == 0 && (owed == 0 || copier_.auto_mode_waits_for_pictures())) {
@@ -391,6 +401,10 @@ void MainWindow::on_button_finalize_clicked()
                         .arg(remaining)
                     + given_up + origin,
                 QMessageBox::Ok, QMessageBox::Ok);
+            return;
+        }
+        if (remaining > 0 && copier_.background_removal_hand_overs() != hand_overs_at_question) {
+            waiting_for_program(remaining, origin);
             return;
         }
         // The program has just answered that it is not busy (a busy one was told above): with
@@ -506,13 +520,7 @@ void MainWindow::on_button_finalize_clicked()
             return;
         }
         if (remaining > 0) {
-            ov::message_box::information(this, refused,
-                tr("Can't finalize shot: Waiting for images from %1.\nPlease wait for all "
-                   "remaining (%2) images to finish background removal before trying again.")
-                        .arg(copier_.get_background_removal_tool_name())
-                        .arg(remaining)
-                    + origin,
-                QMessageBox::Ok, QMessageBox::Ok);
+            waiting_for_program(remaining, origin);
             return;
         }
     } else {
@@ -520,7 +528,7 @@ void MainWindow::on_button_finalize_clicked()
         const int remaining = copier_.get_camera_count_target() - copier_.get_camera_count();
         const int missed = shot_.sequence_over() ? copier_.camera_missed_pictures() : 0;
         if (remaining > 0 && missed > 0) {
-            if (!files_what_came(missed))
+            if (!files_what_came_once(missed))
                 return;
         } else if (remaining > 0) {
             ov::message_box::information(
@@ -575,91 +583,8 @@ void MainWindow::on_button_finalize_clicked()
         return;
     }
 
-    // Files of the export folders that are no result of a picture of the shot (a copy, a file
-    // put there by hand, one from before the shot, a second result of a picture) are not filed
-    // with it: the operator hears which they are, and why, and where those went that were moved
-    // out before the web spin was made of the folder. The detail pictures' results are
-    // judged the same way; one cut short is not filed either.
-    {
-        using reason = tool_result_account::stray_reason;
-        QStringList lines;
-        const auto tell_strays = [&](const tool_result_account::snapshot& results, path_type in) {
-            const QString folder = copier_.get_path_name(in);
-            for (const reason why : { reason::no_picture, reason::copy_of_picture,
-                     reason::second_result, reason::before_picture }) {
-                QStringList files;
-                for (const QString& path : results.strays) {
-                    if (results.stray_reasons.value(path) == why)
-                        files << path;
-                }
-                if (files.isEmpty())
-                    continue;
-                const int n = int(files.size());
-                QString line;
-                switch (why) {
-                case reason::no_picture:
-                    line = tr("%n files in the folder \"%1\" carry the name of no picture of this "
-                              "shot: %2.",
-                        nullptr, n);
-                    break;
-                case reason::copy_of_picture:
-                    line = tr("%n files in the folder \"%1\" are copies of camera pictures of "
-                              "this shot, not their results: %2.",
-                        nullptr, n);
-                    break;
-                case reason::second_result:
-                    line = tr("%n files in the folder \"%1\" are second results of pictures of "
-                              "this shot, older than the result filed or not whole: %2.",
-                        nullptr, n);
-                    break;
-                case reason::before_picture:
-                    line = tr("%n files in the folder \"%1\" were there before the pictures of "
-                              "this shot were taken: %2.",
-                        nullptr, n);
-                    break;
-                }
-                lines << line.arg(folder, few_names(files));
-            }
-        };
-        if (plan.removes_background() && !removal_disabled)
-            tell_strays(copier_.background_removal_results(plan.pictures_per_position()),
-                path_type::temp_extracted);
-        if (detail_removal && !removal_disabled) {
-            const tool_result_account::snapshot details = copier_.background_removal_results(
-                settings_keys::pictures_per_position(
-                    settings_keys::postprocessing_method_detail.value(settings_).toInt()),
-                folder_set::details);
-            tell_strays(details, path_type::temp_extracted_details);
-            const QStringList broken = details.broken();
-            if (!broken.isEmpty())
-                lines << tr(
-                    "%n results of detail pictures in the folder \"%1\" are not whole pictures: "
-                    "%2.",
-                    nullptr, int(broken.size()))
-                             .arg(copier_.get_path_name(path_type::temp_extracted_details),
-                                 few_names(broken));
-        }
-        // Those moved out of the export folder before its web spin was made of it, and where
-        // they went.
-        QStringList paragraphs;
-        if (!lines.isEmpty())
-            paragraphs << lines.join(QLatin1Char('\n')) + QLatin1Char('\n')
-                    + tr("They are not filed with the shot and stay in the folder.");
-        const QStringList aside = copier_.strays_set_aside();
-        if (!aside.isEmpty())
-            paragraphs << tr("%n files in the folder \"%1\" are no results of this shot's "
-                             "pictures and were moved to the folder \"%2\" before its web spin "
-                             "was made: %3.\nThey are not filed with the shot.",
-                nullptr, int(aside.size()))
-                              .arg(copier_.get_path_name(path_type::temp_extracted),
-                                  copier_.get_path_name(path_type::cleanup), few_names(aside));
-        if (!paragraphs.isEmpty()
-            && ov::message_box::question(this, tr("Finalize?"),
-                   paragraphs.join(QStringLiteral("\n\n")), tr("Finalize anyway"), tr("Cancel"),
-                   QMessageBox::No)
-                != QMessageBox::Yes)
-            return;
-    }
+    if (!strays_let_finalize(plan))
+        return;
 
     // More pictures than the shot expected (a camera that fired twice, a picture copied in by
     // hand, the pictures of an earlier run kept with "Continue without cleaning up") would all go
@@ -709,12 +634,14 @@ void MainWindow::on_button_finalize_clicked()
             tr("Should the processing of the current shot be finalized?"),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
             != QMessageBox::Yes
-        || web_spin_holds())
+        || end_of_shot_holds(plan, false))
         return;
     // Filed without its web spin, as the operator chose: what the export that did not report
     // has written is no web spin of the product, and goes where the clean-up puts what it sets
     // aside.
-    if (without_web_spin && copier_.count_files_in_dir(path_type::temp_html_360, true) > 0) {
+    if (ending.answered_yes(
+            end_of_shot::question::without_web_spin, copier_.korvelle_exports_of_shot())
+        && copier_.count_files_in_dir(path_type::temp_html_360, true) > 0) {
         const QString aside = copier_.set_aside_web_spin_export();
         const std::string line
             = "MainWindow::on_button_finalize_clicked -- what the web-spin export wrote "
@@ -723,4 +650,233 @@ void MainWindow::on_button_finalize_clicked()
         print_line(line.c_str());
     }
     run_finalize();
+}
+
+// The pictures the last shot was filed without stay in the camera folder, as the operator
+// was told: they are no shot of their own, and the filed shot is asked about no more.
+bool MainWindow::tell_only_left_out_pictures()
+{
+    if (shot_.current_shot_type() == shot_type::none
+        && !shot_.ending().left_out_when_filed().isEmpty()) {
+        const QStringList& left_out = shot_.ending().left_out_when_filed();
+        QStringList left_there;
+        int others = 0;
+        for (const path_type type : file_copier::tmp_types) {
+            for (const QFileInfo& file : copier_.shot_files(type)) {
+                if (type == path_type::temp_camera && left_out.contains(file.fileName()))
+                    left_there << file.fileName();
+                else
+                    ++others;
+            }
+        }
+        left_there.sort();
+        if (others == 0 && !left_there.isEmpty()) {
+            ov::message_box::information(this, tr("Nothing to finalize"),
+                tr("There is nothing to finalize: the last shot was filed without %n of its "
+                   "pictures, which stay in the folder \"%1\": %2.\nThe next shot moves them to "
+                   "the folder \"%3\"; no shot takes their positions.",
+                    nullptr, int(left_there.size()))
+                    .arg(copier_.get_path_name(path_type::temp_camera), few_names(left_there),
+                        copier_.get_path_name(path_type::cleanup)),
+                QMessageBox::Ok, QMessageBox::Ok);
+            return true;
+        }
+    }
+    return false;
+}
+
+// What the shot's end is judged by at this moment: the web spin's exports, the camera's missed
+// pictures and the groups still owed, and the program's state, asked only when the verdict comes
+// to it.
+end_of_shot::facts MainWindow::end_of_shot_facts(const shot_plan& plan, bool with_program)
+{
+    const bool removal_disabled
+        = application_config::instance()->disable_background_removal_support;
+    // A finished export whose report a dropped connection lost is made, not overdue.
+    copier_.settle_korvelle_export_made();
+    end_of_shot::facts now;
+    now.web_spin_scheduled = web_spin_start_scheduled_;
+    now.web_spin_exports = copier_.korvelle_exports_of_shot();
+    now.web_spin_overdue = copier_.korvelle_exports_of_shot_overdue();
+    now.sequence_over = shot_.sequence_over();
+    now.missed = now.sequence_over ? copier_.camera_missed_pictures() : 0;
+    if (now.missed > 0 && plan.removes_background() && !removal_disabled)
+        now.owed = int(
+            copier_.background_removal_results(plan.pictures_per_position()).unfreed().size());
+    const bool detail_removal = settings_keys::removes_background(
+        settings_keys::postprocessing_method_detail.value(settings_).toInt());
+    now.removal_checked
+        = with_program && !removal_disabled && (plan.removes_background() || detail_removal);
+    now.removal = [this] {
+        switch (copier_.background_removal_tool_state(false)) {
+        case file_copier::tool_state::idle:
+            return end_of_shot::facts::program::idle;
+        case file_copier::tool_state::busy:
+            return end_of_shot::facts::program::busy;
+        default:
+            return end_of_shot::facts::program::silent;
+        }
+    };
+    return now;
+}
+
+bool MainWindow::ask_files_what_came(int missed)
+{
+    return ov::message_box::question(this, tr("Finalize?"),
+               tr("The camera did not deliver %n of this shot's pictures: it missed a "
+                  "trigger.\nThe pictures after a missed one may be paired with the wrong "
+                  "position. File the pictures that came, or cancel the shot and shoot it "
+                  "again.",
+                   nullptr, missed),
+               tr("Finalize anyway"), tr("Cancel"), QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
+// Filed while its export is written, the product would go without its web spin, and the export
+// would stay in the temporary folder, never made again. One that fails is told, and the shot is
+// then filed as one without a web spin. An export that has not reported within its limit may
+// hang: the operator may file the shot without it. A camera that missed triggers is offered
+// before the program's "busy": a program that holds a lone picture for a mask that never comes
+// answers so for good. The shot's end gives one verdict of these; this shows what it names, and
+// is true when the press stops there. An answer that lets the press go on is the shot's, and the
+// verdict is asked again.
+bool MainWindow::end_of_shot_holds(const shot_plan& plan, bool with_program)
+{
+    const QString refused = finalize_refused();
+    end_of_shot& ending = shot_.ending();
+    for (;;) {
+        const end_of_shot::facts now = end_of_shot_facts(plan, with_program);
+        const end_of_shot::verdict verdict = ending.decide(now);
+        using kind = end_of_shot::verdict_kind;
+        using waited = end_of_shot::waited_for;
+        if (verdict.kind == kind::go_on)
+            return false;
+        if (verdict.kind == kind::wait) {
+            if (verdict.what == waited::web_spin)
+                ov::message_box::information(
+                    this, refused, web_spin_being_made_text(), QMessageBox::Ok, QMessageBox::Ok);
+            else if (verdict.what == waited::program_busy)
+                ov::message_box::information(this, refused,
+                    tr("Can't finalize shot: %1 is busy processing images.\nPlease wait for "
+                       "%1 to finish and try again.")
+                        .arg(copier_.get_background_removal_tool_name()),
+                    QMessageBox::Ok, QMessageBox::Ok);
+            else
+                ov::message_box::warning(this, refused,
+                    tr("%1: %2 does not answer and may hang.\nPlease check %2 and restart it "
+                       "if it hangs, then try again.")
+                        .arg(refused, copier_.get_background_removal_tool_name()),
+                    QMessageBox::Ok, QMessageBox::Ok);
+            return true;
+        }
+        if (verdict.ways == end_of_shot::choice::without_web_spin_or_wait) {
+            const QString tool = copier_.tool_korvelle().display_name();
+            const QMessageBox::StandardButton answer = ov::message_box::question(this, refused,
+                tr("Can't finalize shot yet: %1 has not reported the end of this shot's web "
+                   "spin within %2, and may hang.\nWait for the web spin, or finalize the "
+                   "shot without it: the product is then filed without a web spin.")
+                    .arg(tool, copier_.korvelle_report_limit_text()),
+                tr("Finalize without web spin"), tr("Wait"), QMessageBox::No);
+            if (answer != QMessageBox::Yes)
+                return true;
+            print_line("MainWindow::on_button_finalize_clicked -- the shot is finalized "
+                       "without its web spin, which 360 Korvelle has not reported");
+            ending.answer(end_of_shot::question::without_web_spin, true, now.web_spin_exports);
+            continue;
+        }
+        if (!ask_files_what_came(verdict.missed))
+            return true;
+        ending.answer(end_of_shot::question::files_what_came, true, verdict.missed);
+    }
+}
+
+// Files of the export folders that are no result of a picture of the shot (a copy, a file
+// put there by hand, one from before the shot, a second result of a picture) are not filed
+// with it: the operator hears which they are, and why, and where those went that were moved
+// out before the web spin was made of the folder. The detail pictures' results are
+// judged the same way; one cut short is not filed either.
+bool MainWindow::strays_let_finalize(const shot_plan& plan)
+{
+    const bool removal_disabled
+        = application_config::instance()->disable_background_removal_support;
+    const bool detail_removal = settings_keys::removes_background(
+        settings_keys::postprocessing_method_detail.value(settings_).toInt());
+    using reason = tool_result_account::stray_reason;
+    QStringList lines;
+    const auto tell_strays = [&](const tool_result_account::snapshot& results, path_type in) {
+        const QString folder = copier_.get_path_name(in);
+        for (const reason why : { reason::no_picture, reason::copy_of_picture,
+                 reason::second_result, reason::before_picture }) {
+            QStringList files;
+            for (const QString& path : results.strays) {
+                if (results.stray_reasons.value(path) == why)
+                    files << path;
+            }
+            if (files.isEmpty())
+                continue;
+            const int n = int(files.size());
+            QString line;
+            switch (why) {
+            case reason::no_picture:
+                line = tr("%n files in the folder \"%1\" carry the name of no picture of this "
+                          "shot: %2.",
+                    nullptr, n);
+                break;
+            case reason::copy_of_picture:
+                line = tr("%n files in the folder \"%1\" are copies of camera pictures of "
+                          "this shot, not their results: %2.",
+                    nullptr, n);
+                break;
+            case reason::second_result:
+                line = tr("%n files in the folder \"%1\" are second results of pictures of "
+                          "this shot, older than the result filed or not whole: %2.",
+                    nullptr, n);
+                break;
+            case reason::before_picture:
+                line = tr("%n files in the folder \"%1\" were there before the pictures of "
+                          "this shot were taken: %2.",
+                    nullptr, n);
+                break;
+            }
+            lines << line.arg(folder, few_names(files));
+        }
+    };
+    if (plan.removes_background() && !removal_disabled)
+        tell_strays(copier_.background_removal_results(plan.pictures_per_position()),
+            path_type::temp_extracted);
+    if (detail_removal && !removal_disabled) {
+        const tool_result_account::snapshot details = copier_.background_removal_results(
+            settings_keys::pictures_per_position(
+                settings_keys::postprocessing_method_detail.value(settings_).toInt()),
+            folder_set::details);
+        tell_strays(details, path_type::temp_extracted_details);
+        const QStringList broken = details.broken();
+        if (!broken.isEmpty())
+            lines << tr(
+                "%n results of detail pictures in the folder \"%1\" are not whole pictures: "
+                "%2.",
+                nullptr, int(broken.size()))
+                         .arg(copier_.get_path_name(path_type::temp_extracted_details),
+                             few_names(broken));
+    }
+    // Those moved out of the export folder before its web spin was made of it, and where
+    // they went.
+    QStringList paragraphs;
+    if (!lines.isEmpty())
+        paragraphs << lines.join(QLatin1Char('\n')) + QLatin1Char('\n')
+                + tr("They are not filed with the shot and stay in the folder.");
+    const QStringList aside = copier_.strays_set_aside();
+    if (!aside.isEmpty())
+        paragraphs << tr("%n files in the folder \"%1\" are no results of this shot's "
+                         "pictures and were moved to the folder \"%2\" before its web spin "
+                         "was made: %3.\nThey are not filed with the shot.",
+            nullptr, int(aside.size()))
+                          .arg(copier_.get_path_name(path_type::temp_extracted),
+                              copier_.get_path_name(path_type::cleanup), few_names(aside));
+    if (!paragraphs.isEmpty()
+        && ov::message_box::question(this, tr("Finalize?"), paragraphs.join(QStringLiteral("\n\n")),
+               tr("Finalize anyway"), tr("Cancel"), QMessageBox::No)
+            != QMessageBox::Yes)
+        return false;
+    return true;
 }

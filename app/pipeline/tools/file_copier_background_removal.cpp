@@ -460,7 +460,14 @@ void file_copier::enable_auto_mode(ipc_wrapper& tool)
                 unfreed_per_position
                     = settings_keys::pictures_per_position(background_removal_method());
         });
-    if (unfreed_per_position > 0)
+    if (unfreed_per_position == 0)
+        return;
+    // On a connection taken up again the program may still hold what went out before the close
+    // (the mode's reply lost with it): handed again at once, a pair would be freed twice. What
+    // it owes is listed once it answers that it is idle.
+    if (tool.connection_taken_up_again() && &tool == background_removal_tool_get_ipc())
+        hand_over_when_idle(tool, 0);
+    else
         hand_over(tool, unfreed);
 }
 
@@ -740,6 +747,7 @@ void file_copier::hand_over(ipc_wrapper& tool, const QList<QStringList>& groups)
         pictures += int(group.size());
     qInfo("file_copier: %s is handed the %d pictures of the shot it has not freed",
         qUtf8Printable(tool.display_name()), pictures);
+    ++hand_overs_sent;
     // Each loaded as the operator would load it, and saved as the operator's save does; the
     // program took it once it has replied to the save.
     ipc_wrapper* sent_to = &tool;

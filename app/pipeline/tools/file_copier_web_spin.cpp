@@ -8,6 +8,7 @@
 #include "ov/core/exiftool_leftover.h"
 #include "ov/widgets/message_box.h"
 
+#include <QtCore/QDirIterator>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QSettings>
@@ -172,54 +173,161 @@ QString file_copier::korvelle_report_limit_text() const
                                               : tr("%n seconds", nullptr, seconds);
 }
 
+void file_copier::korvelle_shot_over()
+{
+    ++korvelle_round;
+    // Never handed to the program, an export of the shot that ended has nothing to set aside.
+    korvelle_exports.erase(std::remove_if(korvelle_exports.begin(), korvelle_exports.end(),
+                               [this](const korvelle_export& job) {
+                                   return job.round != korvelle_round && job.sent_on == 0;
+                               }),
+        korvelle_exports.end());
+    // One past its bound that the operator filed the shot without holds no later export.
+    if (!korvelle_exports.empty() && korvelle_exports.front().overdue
+        && korvelle_exports.front().round != korvelle_round)
+        end_front_korvelle_export(korvelle_end::bound);
+}
+
+QDateTime file_copier::korvelle_index_written() const
+{
+    const QString folder = get_path(path_type::temp_html_360);
+    QDateTime newest;
+    if (folder.isEmpty())
+        return newest;
+    QDirIterator it(
+        folder, { QStringLiteral("index.html") }, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QDateTime written = it.fileInfo().lastModified();
+        if (!newest.isValid() || written > newest)
+            newest = written;
+    }
+    return newest;
+}
+
+bool file_copier::front_korvelle_export_made() const
+{
+    if (korvelle_exports.empty())
+        return false;
+    const korvelle_export& job = korvelle_exports.front();
+    if (job.sent_on == 0 || job.refused || job.commands.isEmpty()
+        || job.replied < job.commands.size())
+        return false;
+    const QDateTime index = korvelle_index_written();
+    return index.isValid() && index != job.index_before;
+}
+
+bool file_copier::settle_korvelle_export_made()
+{
+    if (!front_korvelle_export_made())
+        return false;
+    qInfo("file_copier: the web-spin export's output is whole though %s's report of it did not "
+          "come; it counts as made",
+        qUtf8Printable(korvelle_tool.display_name()));
+    end_front_korvelle_export(korvelle_end::reported);
+    return true;
+}
+
 void file_copier::send_korvelle_exports()
 {
-    if (!korvelle_tool.is_connected() || korvelle_tool.quit_sent())
+    if (!korvelle_tool.is_connected() || korvelle_tool.quit_sent() || korvelle_exports.empty())
         return;
     const quint64 connection = korvelle_tool.connection_number();
-    for (korvelle_export& job : korvelle_exports) {
-        // ready() comes again at every start() on the same connection; what went out on it is
-        // answered on it, or fails with it.
-        if (job.sent_on == connection)
-            continue;
-        if (job.sent_on == 0)
-            job.commands = job.build();
-        else if (job.replied < job.commands.size())
-            qInfo("file_copier: the connection to %s closed before it replied to %d commands of a "
-                  "web-spin export; they are sent again",
-                qUtf8Printable(korvelle_tool.display_name()),
-                int(job.commands.size()) - job.replied);
-        job.sent_on = connection;
-        const quint64 id = job.id;
-        for (int i = job.replied; i < job.commands.size(); ++i) {
-            korvelle_tool.call_async_void(job.commands.at(i).command, job.commands.at(i).arguments,
-                [this, id, i](bool replied) {
-                    if (!replied)
-                        return;
-                    for (korvelle_export& owner : korvelle_exports) {
-                        if (owner.id == id)
-                            owner.replied = std::max(owner.replied, i + 1);
-                    }
-                });
-        }
+    // The program makes one export at a time and answers another Export "false" meanwhile; its
+    // report names no export. So only the oldest goes out, and the next once it has ended.
+    korvelle_export& job = korvelle_exports.front();
+    // ready() comes again at every start() on the same connection; what went out on it is
+    // answered on it, or fails with it.
+    if (job.sent_on == connection)
+        return;
+    if (job.sent_on == 0) {
+        job.commands = job.build();
+        job.index_before = korvelle_index_written();
+    } else if (job.replied < job.commands.size()) {
+        qInfo("file_copier: the connection to %s closed before it replied to %d commands of a "
+              "web-spin export; they are sent again",
+            qUtf8Printable(korvelle_tool.display_name()), int(job.commands.size()) - job.replied);
+    } else if (front_korvelle_export_made()) {
+        // Its report went with the connection that closed.
+        settle_korvelle_export_made();
+        return;
     }
+    job.resent = job.sent_on != 0;
+    job.sent_on = connection;
+    const quint64 id = job.id;
+    const int last = int(job.commands.size()) - 1;
+    for (int i = job.replied; i <= last; ++i) {
+        korvelle_tool.call_async_reply(job.commands.at(i).command, job.commands.at(i).arguments,
+            [this, id, i, last](bool replied, const QVariant& value) {
+                if (!replied || korvelle_exports.empty() || korvelle_exports.front().id != id)
+                    return;
+                korvelle_export& owner = korvelle_exports.front();
+                owner.replied = std::max(owner.replied, i + 1);
+                const bool no = value.userType() == QMetaType::Bool && !value.toBool();
+                if (no) {
+                    qWarning("file_copier: %s answered \"false\" to %s of a web-spin export",
+                        qUtf8Printable(korvelle_tool.display_name()),
+                        qUtf8Printable(owner.commands.at(i).command));
+                    owner.refused = true;
+                }
+                // An export the program took after refusing a command before it is made of
+                // what it held: waited for, and set aside when it ends. An Export sent again on
+                // a connection taken up again may be refused because the program is making it:
+                // its report, its output or its bound ends it.
+                if (i == last && no && !owner.resent)
+                    end_front_korvelle_export(korvelle_end::refused);
+                else if (i == last && no)
+                    owner.refused = false;
+            });
+    }
+}
+
+void file_copier::end_front_korvelle_export(korvelle_end how)
+{
+    if (korvelle_exports.empty())
+        return;
+    const korvelle_export job = korvelle_exports.front();
+    korvelle_exports.erase(korvelle_exports.begin());
+    const bool own = job.round == korvelle_round;
+    const QString tool = korvelle_tool.display_name();
+    if (how == korvelle_end::refused) {
+        if (own) {
+            emit korvelle_failed();
+            ov::message_box::warning(nullptr, tr("%1 did not finish").arg(tool),
+                tr("%1 refused the web-spin export of this shot.\nPlease check %1, then start "
+                   "the web-spin processing again.")
+                    .arg(tool),
+                QMessageBox::Ok, QMessageBox::Ok);
+        }
+    } else if (!own || job.refused) {
+        // What it wrote is no web spin of the shot under way: it goes where the clean-up puts
+        // what it sets aside, before the next export writes into the same folder.
+        if (count_files_in_dir(path_type::temp_html_360, true) > 0) {
+            const QString aside = set_aside_web_spin_export();
+            qInfo("file_copier: the web-spin export of a shot that has ended %s",
+                aside.isEmpty() ? "could not be set aside"
+                                : qUtf8Printable(QStringLiteral("was set aside as ") + aside));
+        }
+    } else {
+        if (job.overdue)
+            qInfo("file_copier: %s has reported a web-spin export after its report limit",
+                qUtf8Printable(tool));
+        emit korvelle_done();
+    }
+    send_korvelle_exports();
 }
 
 void file_copier::on_korvelle_export_reported()
 {
-    // A report names no export. The one the window waits for is the oldest of the shot under way;
-    // without one, the oldest of a shot finalised or cancelled since.
-    auto job = std::find_if(korvelle_exports.begin(), korvelle_exports.end(),
-        [this](const korvelle_export& next) { return next.round == korvelle_round; });
-    if (job == korvelle_exports.end())
-        job = korvelle_exports.begin();
-    if (job != korvelle_exports.end()) {
-        if (job->overdue)
-            qInfo("file_copier: %s has reported a web-spin export after its report limit",
-                qUtf8Printable(korvelle_tool.display_name()));
-        korvelle_exports.erase(job);
+    // Only the front export is ever in the program.
+    if (!korvelle_exports.empty() && korvelle_exports.front().sent_on != 0) {
+        end_front_korvelle_export(korvelle_end::reported);
+        return;
     }
-    emit korvelle_done();
+    qInfo("file_copier: %s reported an export that was not handed to it",
+        qUtf8Printable(korvelle_tool.display_name()));
+    if (korvelle_exports.empty())
+        emit korvelle_done();
 }
 
 void file_copier::on_korvelle_report_overdue(quint64 id)
@@ -228,6 +336,20 @@ void file_copier::on_korvelle_report_overdue(quint64 id)
         [id](const korvelle_export& next) { return next.id == id; });
     if (job == korvelle_exports.end() || job->overdue)
         return;
+    // Waiting behind an earlier export: its bound runs from when the program has it.
+    if (job->sent_on == 0) {
+        QTimer::singleShot(
+            korvelle_report_limit_ms, this, [this, id] { on_korvelle_report_overdue(id); });
+        return;
+    }
+    if (settle_korvelle_export_made())
+        return;
+    // An ended shot's export that hangs holds the next shot's no longer.
+    if (job->round != korvelle_round) {
+        job->overdue = true;
+        end_front_korvelle_export(korvelle_end::bound);
+        return;
+    }
     // Without a bound a program that hangs in its export would hold the shot's Finalize for good.
     // It stays under way: a late report still ends it.
     job->overdue = true;

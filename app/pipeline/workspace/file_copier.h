@@ -7,6 +7,7 @@
 #include "pipeline/tools/tool_result_account.h"
 #include "pipeline/workspace/finalisation_journal.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfoList>
 #include <QtCore/QHash>
@@ -488,6 +489,9 @@ public:
     // Of the groups handed over, those whose save the program answered it could not do (it
     // does not know the save): handed again, it would answer so again.
     int background_removal_tool_saves_refused() const { return int(saves_refused.size()); }
+    // Counts every hand-over sent to the program: an answer it gave to a question sent before
+    // the count moved says nothing of what it was handed since.
+    quint64 background_removal_hand_overs() const { return hand_overs_sent; }
     // Why the tool's export folder for regular shots cannot take a result now, in the system's
     // words ("Read-only file system", "No space left on device"); empty when it can.
     QString background_removal_export_problem() const;
@@ -535,8 +539,12 @@ public:
     // korvelle_not_answering).
     int korvelle_exports_of_shot_overdue() const;
     // The shot under way has been finalised or cancelled: the exports under way belong to it,
-    // not to the next.
-    void korvelle_shot_over() { ++korvelle_round; }
+    // not to the next. What the program makes of them is set aside when they end; one not yet
+    // handed to the program is dropped.
+    void korvelle_shot_over();
+    // The shot's export whose report a dropped connection lost is made once its output is whole:
+    // settled as reported (korvelle_done). True when one was.
+    bool settle_korvelle_export_made();
     // How long an export may go from its start without its report before the tool counts as not
     // answering: long enough for a slow export of many positions. For tests.
     void set_korvelle_report_limit(int milliseconds) { korvelle_report_limit_ms = milliseconds; }
@@ -761,6 +769,16 @@ private:
     void send_korvelle_exports();
     void on_korvelle_export_reported();
     void on_korvelle_report_overdue(quint64 id);
+    // How the export in the program ended. The program makes one export at a time, and a report
+    // names none: only the front export is ever in the program, and a report settles it.
+    enum class korvelle_end { reported, refused, bound };
+    void end_front_korvelle_export(korvelle_end how);
+    // The front export has had its Export taken and its output is whole (index.html is written
+    // last): made, though a dropped connection lost its report.
+    bool front_korvelle_export_made() const;
+    // The newest index.html of the export folder, or an invalid time: what an export writes
+    // last, told apart from what lay there before it.
+    QDateTime korvelle_index_written() const;
     bool vasquill_source_allowed(const QString& source_path, const QStringList& names) const;
 
     ipc_wrapper korvelle_tool { QStringLiteral("ov.360korvelle.ipc"),
@@ -790,6 +808,7 @@ private:
     // The groups (by their first pictures) whose save the program refused since the account was
     // last forgotten.
     QSet<QString> saves_refused;
+    quint64 hand_overs_sent = 0;
     // See leave_out_pictures: every picture of the groups left out.
     QSet<QString> left_out_pictures;
     // The camera pictures in the folder when the automatic mode last went out: the program took
@@ -867,6 +886,14 @@ private:
         // The connection the owed commands last went out on (0: none yet).
         quint64 sent_on = 0;
         bool overdue = false;
+        // A command answered "false": the export will not be made.
+        bool refused = false;
+        // Its commands went out on more than one connection: the program may have taken the
+        // Export before the close, and then answers the Export sent again "false" because it is
+        // at work on it.
+        bool resent = false;
+        // The export folder's index.html when the commands first went out.
+        QDateTime index_before;
     };
     std::vector<korvelle_export> korvelle_exports;
     quint64 korvelle_round = 0;

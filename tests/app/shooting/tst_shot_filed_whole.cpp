@@ -259,7 +259,8 @@ private slots:
         QCOMPARE(files_below(s.path(path_type::temp_html_360)), QStringList());
         QCOMPARE(files_below(s.workspace + "/Cleanup").filter("img_001.jpg").size(),
             part_written ? 1 : 0);
-        QCOMPARE(w.copier().korvelle_exports_under_way(), 1);
+        // Past its bound, and its shot filed without it, it holds no export of a later shot.
+        QCOMPARE(w.copier().korvelle_exports_under_way(), 0);
 
         // The next shot, without a web spin of its own: the export of the shot before, still
         // under way, does not hold it.
@@ -301,7 +302,72 @@ private slots:
         QCOMPARE(boxes.shown, QStringList { confirm });
         QCOMPARE(access::current_shot_type(w), shot_type::none);
         QCOMPARE(image_count(s.workspace + "/Spring/B-18/Originals"), 4);
-        QCOMPARE(w.copier().korvelle_exports_under_way(), 1);
+        // Still under way in the program, or dropped at the cancel before it went out.
+        QVERIFY(w.copier().korvelle_exports_under_way() <= 1);
+        QCOMPARE(w.copier().korvelle_exports_of_shot(), 0);
+    }
+
+    // A shot is cancelled while its web spin is being made, and the next product's shot, which
+    // makes one as well, follows at once. The program makes one export at a time: the next
+    // product's goes out once the cancelled one has ended, what the cancelled one wrote is set
+    // aside, and the product is filed with its own web spin, made after its own Export.
+    void the_next_products_web_spin_waits_for_the_cancelled_one()
+    {
+        studio s;
+        settings(s, 4, 1, 1);
+        s.set(settings_keys::run_kv_automatically, true);
+        s.tools.set_options(QStringLiteral("--export-time 4000"));
+        MainWindow& w = open(s, { { "enable_detail_shot", false } });
+        QSignalSpy exported(&w.copier(), &file_copier::korvelle_done);
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        QVERIFY(take_the_360(w, 4));
+        const sim::record_file record = s.tools.record(QStringLiteral("korvelle"));
+        QVERIFY(wait_for([&] { return record.commands_in().count("DoAction:Export") == 1; }));
+        access::button_cancel(w)->click();
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+
+        access::fill_name_panel(w, "Spring", "B-18");
+        QVERIFY(take_the_360(w, 4));
+        QVERIFY2(wait_for([&] { return part_360_counted(w); }), qPrintable(part_360_state(w)));
+        QVERIFY(wait_for([&] { return w.copier().korvelle_exports_under_way() == 2; }));
+        boxes.shown.clear();
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown, QStringList { web_spin_being_made });
+        QCOMPARE(image_count(s.workspace + "/Spring/B-18/Originals"), 0);
+
+        QVERIFY(wait_for([&] { return exported.count() == 1; }));
+        QCOMPARE(w.copier().korvelle_exports_under_way(), 0);
+        boxes.shown.clear();
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown, QStringList { confirm });
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QCOMPARE(image_count(s.workspace + "/Spring/B-18/Originals"), 4);
+
+        // Two Exports, neither refused; the second after the first's report.
+        QStringList exports;
+        QSet<qint64> export_ids;
+        for (const QVariantMap& line : record.lines()) {
+            const QString kind = line.value(QStringLiteral("kind")).toString();
+            if (line.value(QStringLiteral("dir")) == QLatin1String("in") && kind == "request"
+                && line.value(QStringLiteral("args")).toMap().value("Name") == "Export") {
+                exports << QStringLiteral("export");
+                export_ids << line.value(QStringLiteral("id")).toLongLong();
+            } else if (line.value(QStringLiteral("dir")) == QLatin1String("out")
+                && kind == "request") {
+                exports << QStringLiteral("report");
+            } else if (line.value(QStringLiteral("dir")) == QLatin1String("out") && kind == "reply"
+                && export_ids.contains(line.value(QStringLiteral("id")).toLongLong())) {
+                QCOMPARE(line.value(QStringLiteral("value")), QVariant(true));
+            }
+        }
+        QCOMPARE(exports, QStringList({ "export", "report", "export", "report" }));
+        // The product's web spin and, set aside, the cancelled shot's: one each, four frames.
+        const QStringList filed = files_below(s.workspace + "/Spring/B-18");
+        QCOMPARE(filed.filter("index.html").size(), 1);
+        QCOMPARE(filed.filter(QRegularExpression("/images/img_\\d+")).size(), 4);
+        QCOMPARE(files_below(s.path(path_type::cleanup)).filter("index.html").size(), 1);
+        QCOMPARE(files_below(s.path(path_type::temp_html_360)), QStringList());
     }
 
     // The masking program frees the shot's last pair while Finalize asks it whether it is busy

@@ -431,9 +431,10 @@ private slots:
         QCOMPARE(handed_photos(dolmarin),
             QStringList({ "capt0000001.jpg", "capt0000005.jpg", "capt0000007.jpg" }));
 
+        // Answered once for the shot: the next press files it without asking again.
         boxes.shown.clear();
         access::button_finalize(w)->click();
-        QCOMPARE(boxes.shown.first(), left_out);
+        QVERIFY2(!boxes.shown.contains(left_out), qPrintable(boxes.shown.join('\n')));
         for (const QString& box : qAsConst(boxes.shown))
             QVERIFY2(!box.startsWith("Can't finalize shot"), qPrintable(box));
         QCOMPARE(handed_photos(dolmarin).size(), 3);
@@ -449,6 +450,83 @@ private slots:
         QCOMPARE(image_count(s.path(path_type::originals)), 6);
         QCOMPARE(QDir(camera).entryList(QDir::Files, QDir::Name),
             QStringList({ "capt0000003.jpg", "capt0000004.jpg" }));
+    }
+
+    // The same shot, its web spin made automatically: filed without the empty picture's
+    // position, the part is complete, its web spin is made of what is filed and filed with it; a
+    // press after the filing asks nothing about the filed shot; the next product's shot moves the
+    // picture left out to the clean-up folder, says so, and is filed with its own pictures only,
+    // each result at its own position.
+    void a_shot_filed_without_a_picture_gets_its_web_spin_and_is_asked_no_more()
+    {
+        studio s;
+        const QString camera = s.workspace + "/TempCamera";
+        QVERIFY(add_pictures(camera, 8, 1, "capt000%1.jpg"));
+        QVERIFY(QFile(camera + "/capt0000003.jpg").resize(0));
+        MainWindow& w = open_masked(s, QString());
+        s.set(settings_keys::run_kv_automatically, true);
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        QSignalSpy exported(&w.copier(), &file_copier::korvelle_done);
+        const QString extracted = s.path(path_type::temp_extracted);
+
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.titles().value(0), QStringLiteral("Finalize?"));
+        QVERIFY2(wait_for([&] { return program_done(dolmarin, 3); }),
+            qPrintable(tool_test::record_summary(dolmarin)));
+        QVERIFY(wait_for([&] { return !w.copier().background_removal_tool_busy(); }));
+
+        boxes.shown.clear();
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown,
+            QStringList { QStringLiteral(
+                "Can't finalize shot|Can't finalize shot yet: all images of this shot are freed "
+                "from their background now, and its web spin is being made.\nPlease press "
+                "Finalize again once it is done.") });
+        QVERIFY(wait_for([&] { return exported.count() == 1; }));
+        boxes.shown.clear();
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown.value(0),
+            QStringLiteral("Finalize?|Should the processing of the current shot be finalized?"));
+        QCOMPARE(image_count(s.path(path_type::originals)), 6);
+        QCOMPARE(image_count(s.path(path_type::extracted)), 3);
+        const QStringList spin = files_below(s.path(path_type::html_360));
+        QCOMPARE(spin.filter("index.html").size(), 1);
+        QCOMPARE(spin.filter(QRegularExpression("/images/img_\\d+")).size(), 3);
+
+        // The filed shot is asked about no more.
+        boxes.shown.clear();
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown,
+            QStringList { QStringLiteral(
+                "Nothing to finalize|There is nothing to finalize: the last shot was filed "
+                "without 2 of its pictures, which stay in the folder \"TempCamera\": "
+                "capt0000003.jpg, capt0000004.jpg.\nThe next shot moves them to the folder "
+                "\"Cleanup\"; no shot takes their positions.") });
+        QCOMPARE(QDir(camera).entryList(QDir::Files, QDir::Name),
+            QStringList({ "capt0000003.jpg", "capt0000004.jpg" }));
+
+        s.set(settings_keys::run_kv_automatically, false);
+        access::fill_name_panel(w, "Spring", "B-18");
+        boxes.shown.clear();
+        QVERIFY(take_the_360(w, 8));
+        QCOMPARE(boxes.shown.value(0),
+            QStringLiteral("Pictures of no shot|The last shot was filed without 2 of its "
+                           "pictures: capt0000003.jpg, capt0000004.jpg.\nThey were moved to the "
+                           "folder \"Cleanup\"; no other shot takes their positions."));
+        QVERIFY2(wait_for([&] { return image_count(extracted) == 4 && part_360_counted(w); }),
+            qPrintable(part_360_state(w) + "; " + tool_test::record_summary(dolmarin)));
+        const QMap<QString, QImage> results = results_by_picture(extracted);
+        boxes.shown.clear();
+        file_the_shot(w, boxes);
+        QCOMPARE(boxes.shown.value(0),
+            QStringLiteral("Finalize?|Should the processing of the current shot be finalized?"));
+        QCOMPARE(image_count(s.workspace + "/Spring/B-18/Originals"), 8);
+        QString why;
+        QVERIFY2(
+            filed_in_order(s.workspace + "/Spring/B-18/Extracted from Background", results, &why),
+            qPrintable(why));
     }
 
     // The program saves every result of the fourth pair's photo cut short, into a folder that
@@ -626,6 +704,125 @@ private slots:
             QCOMPARE(times, 1);
     }
 
+    // The masking program is in its automatic mode from the start, and the camera misses the
+    // fifth trigger: the program pairs what comes in order and holds the last picture as the
+    // photo of a pair whose mask never comes, answering "busy" for good. Finalize offers to file
+    // what came once the pairs that came are freed, whatever the program answers; the end of
+    // that shot, filed or cancelled, leaves the program nothing to pair with the next shot's
+    // pictures, and the next shot is filed whole, each result at its own position.
+    void a_missed_trigger_with_the_mode_on_from_the_start_data()
+    {
+        QTest::addColumn<bool>("file_it");
+        QTest::newRow("finalize anyway") << true;
+        QTest::newRow("cancel the shot") << false;
+    }
+
+    void a_missed_trigger_with_the_mode_on_from_the_start()
+    {
+        QFETCH(bool, file_it);
+        studio s;
+        MainWindow& w = open_masked(s, QString());
+        w.copier().set_missed_picture_bound(2000);
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        const QString camera = s.path(path_type::temp_camera);
+        const QString extracted = s.path(path_type::temp_extracted);
+        turntable.camera->miss_pulse(5);
+        QVERIFY(take_the_360(w, 8));
+        QCOMPARE(turntable.camera->pulses_missed(), 1);
+        QVERIFY(wait_for([&] { return image_count(extracted) == 3; }));
+        QVERIFY(wait_for([&] { return w.copier().camera_missed_pictures() == 1; }));
+        QCOMPARE(image_count(camera), 7);
+        // The lone picture keeps it busy.
+        QVERIFY(w.copier().background_removal_tool_busy());
+
+        const QString offer = QStringLiteral(
+            "Finalize?|The camera did not deliver 1 of this shot's pictures: it missed a "
+            "trigger.\nThe pictures after a missed one may be paired with the wrong position. "
+            "File the pictures that came, or cancel the shot and shoot it again.");
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::No); };
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown, QStringList { offer });
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        if (file_it) {
+            boxes.shown.clear();
+            file_the_shot(w, boxes);
+            QCOMPARE(boxes.shown.value(0), offer);
+            QCOMPARE(image_count(s.path(path_type::originals)), 7);
+            QCOMPARE(image_count(s.path(path_type::extracted)), 3);
+        } else {
+            boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+            access::button_cancel(w)->click();
+        }
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QVERIFY(wait_for([&] { return dolmarin.count_event("forgot_photo") == 1; }));
+        QVERIFY(wait_for([&] { return !w.copier().background_removal_tool_busy(); }));
+
+        // The next shot: every pair its own.
+        access::fill_name_panel(w, "Spring", "B-18");
+        QVERIFY(take_the_360(w, 8));
+        QVERIFY2(wait_for([&] { return image_count(extracted) == 4 && part_360_counted(w); }),
+            qPrintable(part_360_state(w) + "; " + tool_test::record_summary(dolmarin)));
+        const QMap<QString, QImage> results = results_by_picture(extracted);
+        boxes.shown.clear();
+        file_the_shot(w, boxes);
+        QCOMPARE(boxes.shown.value(0),
+            QStringLiteral("Finalize?|Should the processing of the current shot be finalized?"));
+        QString why;
+        QVERIFY2(
+            filed_in_order(s.workspace + "/Spring/B-18/Extracted from Background", results, &why),
+            qPrintable(why));
+    }
+
+    // The camera delivers the shot's last picture after the shot was filed with what came, and
+    // the next product's shot follows: the late picture belongs to no shot. It is set aside and
+    // told as the next shot starts, the masking program forgets it, and the next product is
+    // filed with its own eight pictures, each result at its own position.
+    void a_picture_after_its_shot_was_filed_is_no_picture_of_the_next()
+    {
+        studio s;
+        MainWindow& w = open_masked(s, QString());
+        w.copier().set_missed_picture_bound(2000);
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        const QString camera = s.path(path_type::temp_camera);
+        const QString extracted = s.path(path_type::temp_extracted);
+        turntable.camera->hold_pulse(8);
+        QVERIFY(take_the_360(w, 8));
+        QVERIFY(wait_for([&] { return image_count(extracted) == 3; }));
+        QVERIFY(wait_for([&] { return w.copier().camera_missed_pictures() == 1; }));
+        box_log boxes;
+        file_the_shot(w, boxes);
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QCOMPARE(image_count(s.workspace + "/Spring/B-17/Originals"), 7);
+
+        turntable.camera->write_held_pictures();
+        QCOMPARE(image_count(camera), 1);
+        const QString late = QDir(camera).entryList(QDir::Files).value(0);
+        QVERIFY(wait_for([&] { return dolmarin.count_event("newcomer") == 8; }));
+
+        boxes.shown.clear();
+        access::fill_name_panel(w, "Spring", "B-18");
+        QVERIFY(take_the_360(w, 8));
+        QCOMPARE(boxes.shown.value(0),
+            QStringLiteral("Pictures of no shot|1 pictures came into the camera folder after the "
+                           "last shot had ended: %1.\nThey belong to no shot and were moved to "
+                           "the folder \"Cleanup\"; this shot counts only its own pictures.")
+                .arg(late));
+        QVERIFY(QFileInfo::exists(s.path(path_type::cleanup) + "/" + late));
+        QVERIFY2(wait_for([&] { return image_count(extracted) == 4 && part_360_counted(w); }),
+            qPrintable(part_360_state(w) + "; " + tool_test::record_summary(dolmarin)));
+        const QMap<QString, QImage> results = results_by_picture(extracted);
+        boxes.shown.clear();
+        file_the_shot(w, boxes);
+        QCOMPARE(boxes.shown.value(0),
+            QStringLiteral("Finalize?|Should the processing of the current shot be finalized?"));
+        QCOMPARE(image_count(s.workspace + "/Spring/B-18/Originals"), 8);
+        QString why;
+        QVERIFY2(
+            filed_in_order(s.workspace + "/Spring/B-18/Extracted from Background", results, &why),
+            qPrintable(why));
+    }
+
     // The camera delivers the shot's last picture late, after the sequence has ended and after
     // Finalize was pressed, while the masking program started anew in the shot waits with its
     // automatic mode: the mode stays held until the picture is in, and every pair is freed once
@@ -677,6 +874,90 @@ private slots:
         boxes.shown.clear();
         file_the_shot(w, boxes);
         QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QString why;
+        QVERIFY2(filed_in_order(s.path(path_type::extracted), results, &why), qPrintable(why));
+    }
+
+    // The masking program started anew while the pictures come holds its automatic mode until
+    // they are in; the mode then goes out with the pairs handed over. The program takes the mode
+    // but its reply never comes, and the connection closes after it took the last pair, its
+    // reply lost. On the connection taken up again the mode goes out anew; the program is still
+    // at work on the pairs it took, and nothing is handed to it again before it answers that it
+    // is idle: every pair is freed once and filed at its own position.
+    void a_hand_over_whose_mode_reply_a_drop_lost_is_not_sent_twice()
+    {
+        studio s;
+        MainWindow& w = open_masked(s, QString());
+        w.copier().set_missed_picture_bound(shot_wait_ms);
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        const QString extracted = s.path(path_type::temp_extracted);
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        // For the program started anew.
+        s.tools.set_options(QStringLiteral("--pairs --image-time 1500 --no-reply "
+                                           "DoAction:EnableAutoMode --drop-after DoAction:Save#4"));
+        const int shots = turntable.box.turntable().camera_shots();
+        const QString started = started_again_while_pictures_come(w, s, boxes, false);
+        QVERIFY2(started.isEmpty(), qPrintable(started));
+        QVERIFY(finish_the_360(w, shots));
+        QVERIFY2(wait_for([&] { return dolmarin.count_event("dropped_after") == 1; }),
+            qPrintable(tool_test::record_summary(dolmarin)));
+        QVERIFY2(wait_for([&] { return image_count(extracted) == 4 && part_360_counted(w); }),
+            qPrintable(part_360_state(w) + "; " + tool_test::record_summary(dolmarin)));
+        QVERIFY(wait_for([&] { return !w.copier().background_removal_tool_busy(); }));
+        QVERIFY(tool_test::names_of(tool_test::requests_since_start(dolmarin))
+                    .count(QStringLiteral("DoAction:EnableAutoMode"))
+            >= 2);
+        const QMap<QString, int> written = results_written(dolmarin);
+        QCOMPARE(written.size(), 4);
+        for (auto it = written.begin(); it != written.end(); ++it)
+            QVERIFY2(it.value() == 1, qPrintable(it.key()));
+        const QMap<QString, QImage> results = results_by_picture(extracted);
+        boxes.shown.clear();
+        file_the_shot(w, boxes);
+        QString why;
+        QVERIFY2(filed_in_order(s.path(path_type::extracted), results, &why), qPrintable(why));
+    }
+
+    // Finalize is pressed while the held automatic mode waits for the shot's last picture, and
+    // the program answers the press's busy question late: the picture lands within that wait,
+    // and the mode goes out with the pairs before the answer, which the program gave before it
+    // took them. The press hands nothing again on that answer; it waits for the program, and
+    // every pair is freed once and filed at its own position.
+    void a_press_acts_only_on_answers_after_its_last_hand_over()
+    {
+        studio s;
+        MainWindow& w = open_masked(s, QString());
+        w.copier().set_missed_picture_bound(shot_wait_ms);
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        const QString camera = s.path(path_type::temp_camera);
+        const QString extracted = s.path(path_type::temp_extracted);
+        turntable.camera->hold_pulse(8);
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        s.tools.set_options(QStringLiteral("--pairs --image-time 500 --late-on Query --late 3000"));
+        const int shots = turntable.box.turntable().camera_shots();
+        const QString started = started_again_while_pictures_come(w, s, boxes, false);
+        QVERIFY2(started.isEmpty(), qPrintable(started));
+        QVERIFY(finish_the_360(w, shots));
+        QVERIFY(wait_for([&] { return w.copier().get_camera_count() == 7; }));
+
+        boxes.shown.clear();
+        QTimer::singleShot(300, [&] { turntable.camera->write_held_pictures(); });
+        access::button_finalize(w)->click();
+        QCOMPARE(image_count(camera), 8);
+        for (const QString& box : qAsConst(boxes.shown))
+            QVERIFY2(!box.contains("Hand them to") && !box.contains("Hand over"), qPrintable(box));
+        QVERIFY2(wait_for([&] { return image_count(extracted) == 4 && part_360_counted(w); }),
+            qPrintable(part_360_state(w) + "; " + tool_test::record_summary(dolmarin)));
+        QVERIFY(wait_for([&] { return !w.copier().background_removal_tool_busy(); }));
+        const QMap<QString, int> written = results_written(dolmarin);
+        QCOMPARE(written.size(), 4);
+        for (auto it = written.begin(); it != written.end(); ++it)
+            QVERIFY2(it.value() == 1, qPrintable(it.key()));
+        const QMap<QString, QImage> results = results_by_picture(extracted);
+        boxes.shown.clear();
+        file_the_shot(w, boxes);
         QString why;
         QVERIFY2(filed_in_order(s.path(path_type::extracted), results, &why), qPrintable(why));
     }

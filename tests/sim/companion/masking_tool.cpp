@@ -161,8 +161,13 @@ bool masking_tool::handle(const QString& command, const QVariantMap& arguments, 
         watch.stop();
         reply = true;
     } else if (name == QLatin1String("RefreshNewcomer")) {
-        // What lies in the folder now is old; only what arrives from here on is new.
+        // What lies in the folder now is old; only what arrives from here on is new. A photo
+        // held for its mask is forgotten too: paired with the next newcomer, it would pair every
+        // later picture with the wrong one.
         take_as_old(name);
+        if (!newcomer_photo.isEmpty())
+            emit noted(QStringLiteral("forgot_photo"),
+                { { QStringLiteral("file"), std::exchange(newcomer_photo, QString()) } });
         reply = true;
     } else if (name == QLatin1String("Save")) {
         reply = save_current();

@@ -145,6 +145,10 @@ private slots:
     void dropped_connection_sends_what_was_not_answered_data();
     void dropped_connection_sends_what_was_not_answered();
     void export_without_report_is_told_once();
+    void one_export_at_a_time_each_ended_before_the_next();
+    void a_refused_export_is_told_and_not_waited_for();
+    void an_export_taken_before_a_drop_is_waited_for();
+    void a_whole_output_is_an_export_made_without_its_report();
     void shutdown_only_a_connected_tool();
 };
 
@@ -458,16 +462,149 @@ void tst_web_spin_export::export_without_report_is_told_once()
     const sim::record_file record = tools.record(QStringLiteral("korvelle"));
     QCOMPARE(record.count_event(QStringLiteral("export_endless")), 1);
 
-    // Another shot: the export belongs to the one before.
+    // Another shot: the export belongs to the one before, and past its bound it holds no
+    // export of the next shot.
     copier->korvelle_shot_over();
     QCOMPARE(copier->korvelle_exports_of_shot(), 0);
-    QCOMPARE(copier->korvelle_exports_under_way(), 1);
+    QCOMPARE(copier->korvelle_exports_under_way(), 0);
     copier->shutdown();
     QTRY_COMPARE_WITH_TIMEOUT(
         copier->tool_korvelle().child().state(), QProcess::NotRunning, wait_ms);
     QCOMPARE(silent.count(), 1);
     QCOMPARE(failed.count(), 0);
     QCOMPARE(shown.shown.size(), 1);
+}
+
+// Two exports started back to back, of two shots: the second goes out only once the first has
+// reported, and what the first wrote for the shot that ended since is set aside, not left for
+// the second shot's web spin.
+void tst_web_spin_export::one_export_at_a_time_each_ended_before_the_next()
+{
+    pictures("TempCamera", { "a.jpg", "b.jpg" });
+    boxes shown;
+    bundled_tools tools;
+    tools.set_options(QStringLiteral("--export-time 1000"));
+    auto copier = make_copier(tools);
+    QSignalSpy done(copier.get(), &file_copier::korvelle_done);
+    const sim::record_file record = tools.record(QStringLiteral("korvelle"));
+    // One that its shot's end finds not yet handed to the program is dropped: nothing of it is
+    // made.
+    QVERIFY(copier->start_korvelle(false, false, nullptr));
+    copier->korvelle_shot_over();
+    QCOMPARE(copier->korvelle_exports_under_way(), 0);
+    QVERIFY(copier->start_korvelle(false, false, nullptr));
+    QTRY_VERIFY_WITH_TIMEOUT(record.commands_in().contains("DoAction:Export"), wait_ms);
+    copier->korvelle_shot_over();
+    QVERIFY(copier->start_korvelle(false, false, nullptr));
+    QCOMPARE(copier->korvelle_exports_under_way(), 2);
+    QCOMPARE(copier->korvelle_exports_of_shot(), 1);
+    // Only the second shot's report is its own.
+    QVERIFY(done.wait(wait_ms));
+    QCOMPARE(done.count(), 1);
+    QCOMPARE(copier->korvelle_exports_under_way(), 0);
+
+    QStringList order;
+    for (const QVariantMap& line : record.lines()) {
+        const bool in = line.value(QStringLiteral("dir")) == QLatin1String("in");
+        const QString kind = line.value(QStringLiteral("kind")).toString();
+        if (in && kind == QLatin1String("request")
+            && line.value(QStringLiteral("args")).toMap().value("Name") == "Reset")
+            order << QStringLiteral("reset");
+        else if (!in && kind == QLatin1String("request"))
+            order << QStringLiteral("report");
+        else if (!in && kind == QLatin1String("reply"))
+            QVERIFY2(line.value(QStringLiteral("value")) != QVariant(false),
+                qPrintable(line.value(QStringLiteral("id")).toString()));
+    }
+    QCOMPARE(order, QStringList({ "reset", "report", "reset", "report" }));
+    QCOMPARE(QDir(workspace + QStringLiteral("/Cleanup"))
+                 .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                 .size(),
+        1);
+    QVERIFY(QFileInfo::exists(folder("TempHtml360") + QStringLiteral("/korvelle/index.html")));
+    QCOMPARE(shown.shown, QStringList());
+    copier->shutdown();
+}
+
+// The program answers the Export "false": nothing will be made, the shot is told so at once and
+// may start its web spin again; no report is waited for.
+void tst_web_spin_export::a_refused_export_is_told_and_not_waited_for()
+{
+    pictures("TempCamera", { "a.jpg" });
+    boxes shown;
+    bundled_tools tools;
+    tools.set_options(QStringLiteral("--refuse DoAction:Export"));
+    auto copier = make_copier(tools);
+    QSignalSpy failed(copier.get(), &file_copier::korvelle_failed);
+    QVERIFY(copier->start_korvelle(false, false, nullptr));
+    QVERIFY(failed.wait(wait_ms));
+    QCOMPARE(copier->korvelle_exports_under_way(), 0);
+    QCOMPARE(shown.shown,
+        QStringList { "360 Korvelle did not finish|360 Korvelle refused the web-spin export of "
+                      "this shot.\nPlease check 360 Korvelle, then start the web-spin processing "
+                      "again." });
+    copier->shutdown();
+}
+
+// The connection closes after the program took the Export, its reply lost: the Export sent again
+// on the connection taken up again is answered "false" by a program making it. That is no
+// refusal: the export's report ends it, and nothing is told.
+void tst_web_spin_export::an_export_taken_before_a_drop_is_waited_for()
+{
+    pictures("TempCamera", { "a.jpg", "b.jpg" });
+    boxes shown;
+    bundled_tools tools;
+    tools.set_options(QStringLiteral("--export-time 3000 --drop-after DoAction:Export"));
+    auto copier = make_copier(tools);
+    QSignalSpy done(copier.get(), &file_copier::korvelle_done);
+    QSignalSpy failed(copier.get(), &file_copier::korvelle_failed);
+    QVERIFY(copier->start_korvelle(false, false, nullptr));
+    QVERIFY(done.wait(wait_ms));
+    const sim::record_file record = tools.record(QStringLiteral("korvelle"));
+    QCOMPARE(record.count_event(QStringLiteral("dropped_after")), 1);
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(copier->korvelle_exports_under_way(), 0);
+    QCOMPARE(shown.shown, QStringList());
+    copier->shutdown();
+}
+
+// The program took the Export and wrote the web spin whole, and its report never came (the
+// connection that was to carry it closed): the output's index.html, written last, makes it an
+// export made. An index.html that lay there before the export counts for nothing.
+void tst_web_spin_export::a_whole_output_is_an_export_made_without_its_report()
+{
+    pictures("TempCamera", { "a.jpg" });
+    QVERIFY(QDir().mkpath(folder("TempHtml360") + QStringLiteral("/korvelle")));
+    const QString index = folder("TempHtml360") + QStringLiteral("/korvelle/index.html");
+    {
+        QFile before(index);
+        QVERIFY(before.open(QIODevice::WriteOnly));
+        QVERIFY(before.setFileTime(
+            QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    }
+    boxes shown;
+    bundled_tools tools;
+    tools.set_options(QStringLiteral("--endless-export"));
+    auto copier = make_copier(tools);
+    QSignalSpy done(copier.get(), &file_copier::korvelle_done);
+    QVERIFY(copier->start_korvelle(false, false, nullptr));
+    const sim::record_file record = tools.record(QStringLiteral("korvelle"));
+    QTRY_COMPARE_WITH_TIMEOUT(record.count_event(QStringLiteral("export_endless")), 1, wait_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(record.replies_out().size(), 5, wait_ms);
+    QVERIFY(!copier->settle_korvelle_export_made());
+    QCOMPARE(copier->korvelle_exports_under_way(), 1);
+
+    QFile written(index);
+    QVERIFY(written.open(QIODevice::WriteOnly));
+    QVERIFY(written.write("<html></html>") > 0);
+    written.flush();
+    QVERIFY(written.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime));
+    written.close();
+    QVERIFY(copier->settle_korvelle_export_made());
+    QCOMPARE(done.count(), 1);
+    QCOMPARE(copier->korvelle_exports_under_way(), 0);
+    QCOMPARE(shown.shown, QStringList());
+    copier->shutdown();
 }
 
 void tst_web_spin_export::shutdown_only_a_connected_tool()
