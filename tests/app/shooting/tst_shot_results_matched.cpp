@@ -176,6 +176,26 @@ class tst_shot_results_matched : public QObject, masked_shot_fixture {
         press_finalize_until_done(w);
     }
 
+    // The shot's four pairs are freed, each result written once by the program, and the shot is
+    // filed with each result at its own picture's position.
+    static void freed_once_and_filed_in_order(MainWindow& w, studio& s, box_log& boxes)
+    {
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        const QString extracted = s.path(path_type::temp_extracted);
+        QVERIFY2(wait_for([&] { return image_count(extracted) == 4 && part_360_counted(w); }),
+            qPrintable(part_360_state(w) + "; " + tool_test::record_summary(dolmarin)));
+        QVERIFY(wait_for([&] { return !w.copier().background_removal_tool_busy(); }));
+        const QMap<QString, int> written = results_written(dolmarin);
+        QCOMPARE(written.size(), 4);
+        for (auto it = written.begin(); it != written.end(); ++it)
+            QVERIFY2(it.value() == 1, qPrintable(it.key()));
+        const QMap<QString, QImage> results = results_by_picture(extracted);
+        boxes.shown.clear();
+        file_the_shot(w, boxes);
+        QString why;
+        QVERIFY2(filed_in_order(s.path(path_type::extracted), results, &why), qPrintable(why));
+    }
+
 private slots:
     void initTestCase() { init_test_case("tst_shot_results_matched"); }
     void init() { init_test(); }
@@ -890,7 +910,6 @@ private slots:
         MainWindow& w = open_masked(s, QString());
         w.copier().set_missed_picture_bound(shot_wait_ms);
         const sim::record_file dolmarin = s.tools.record("dolmarin");
-        const QString extracted = s.path(path_type::temp_extracted);
         box_log boxes;
         boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
         // For the program started anew.
@@ -902,21 +921,14 @@ private slots:
         QVERIFY(finish_the_360(w, shots));
         QVERIFY2(wait_for([&] { return dolmarin.count_event("dropped_after") == 1; }),
             qPrintable(tool_test::record_summary(dolmarin)));
-        QVERIFY2(wait_for([&] { return image_count(extracted) == 4 && part_360_counted(w); }),
-            qPrintable(part_360_state(w) + "; " + tool_test::record_summary(dolmarin)));
-        QVERIFY(wait_for([&] { return !w.copier().background_removal_tool_busy(); }));
-        QVERIFY(tool_test::names_of(tool_test::requests_since_start(dolmarin))
-                    .count(QStringLiteral("DoAction:EnableAutoMode"))
-            >= 2);
-        const QMap<QString, int> written = results_written(dolmarin);
-        QCOMPARE(written.size(), 4);
-        for (auto it = written.begin(); it != written.end(); ++it)
-            QVERIFY2(it.value() == 1, qPrintable(it.key()));
-        const QMap<QString, QImage> results = results_by_picture(extracted);
-        boxes.shown.clear();
-        file_the_shot(w, boxes);
-        QString why;
-        QVERIFY2(filed_in_order(s.path(path_type::extracted), results, &why), qPrintable(why));
+        // The mode goes out anew on the connection taken up again.
+        QVERIFY2(wait_for([&] {
+            return tool_test::names_of(tool_test::requests_since_start(dolmarin))
+                       .count(QStringLiteral("DoAction:EnableAutoMode"))
+                >= 2;
+        }),
+            qPrintable(tool_test::record_summary(dolmarin)));
+        freed_once_and_filed_in_order(w, s, boxes);
     }
 
     // Finalize is pressed while the held automatic mode waits for the shot's last picture, and
@@ -929,9 +941,7 @@ private slots:
         studio s;
         MainWindow& w = open_masked(s, QString());
         w.copier().set_missed_picture_bound(shot_wait_ms);
-        const sim::record_file dolmarin = s.tools.record("dolmarin");
         const QString camera = s.path(path_type::temp_camera);
-        const QString extracted = s.path(path_type::temp_extracted);
         turntable.camera->hold_pulse(8);
         box_log boxes;
         boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
@@ -948,18 +958,7 @@ private slots:
         QCOMPARE(image_count(camera), 8);
         for (const QString& box : qAsConst(boxes.shown))
             QVERIFY2(!box.contains("Hand them to") && !box.contains("Hand over"), qPrintable(box));
-        QVERIFY2(wait_for([&] { return image_count(extracted) == 4 && part_360_counted(w); }),
-            qPrintable(part_360_state(w) + "; " + tool_test::record_summary(dolmarin)));
-        QVERIFY(wait_for([&] { return !w.copier().background_removal_tool_busy(); }));
-        const QMap<QString, int> written = results_written(dolmarin);
-        QCOMPARE(written.size(), 4);
-        for (auto it = written.begin(); it != written.end(); ++it)
-            QVERIFY2(it.value() == 1, qPrintable(it.key()));
-        const QMap<QString, QImage> results = results_by_picture(extracted);
-        boxes.shown.clear();
-        file_the_shot(w, boxes);
-        QString why;
-        QVERIFY2(filed_in_order(s.path(path_type::extracted), results, &why), qPrintable(why));
+        freed_once_and_filed_in_order(w, s, boxes);
     }
 
     // The connection closes as the program's set-up asks it to load the camera folder, before it
@@ -1261,10 +1260,12 @@ private slots:
         QVERIFY(wait_for(
             [&] { return w.copier().get_camera_count() >= 8 && !access::sequence_running(w); }));
         access::button_automatic_mode(w)->click();
-        QVERIFY(wait_for([&] {
+        QVERIFY2(wait_for([&] {
             return tool_test::replied_to(dolmarin, QStringLiteral("DoAction:EnableAutoMode"))
                 && w.copier().auto_mode_active();
-        }));
+        }),
+            qPrintable(QStringLiteral("mode active: %1; ").arg(w.copier().auto_mode_active())
+                + tool_test::record_summary(dolmarin)));
         const int handed_before = int(handed_photos(dolmarin).size());
         access::button_finalize(w)->click();
         QVERIFY2(wait_for([&] { return access::part_360_complete(w); }),
