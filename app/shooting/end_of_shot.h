@@ -66,11 +66,6 @@ public:
         choice ways = choice::none;
         // For files_what_came_or_cancel: the pictures the camera did not deliver.
         int missed = 0;
-        bool operator==(const verdict& other) const
-        {
-            return kind == other.kind && what == other.what && ways == other.ways
-                && missed == other.missed;
-        }
     };
 
     // What the press reads from the copier, the programs and the shot, once.
@@ -126,8 +121,6 @@ public:
     void end(outcome how, const QStringList& camera_files);
     // The last shot ended (or none has been armed) and the next is not yet armed.
     bool between_shots() const { return !armed_; }
-    // How the last shot ended (none before the first end of this run).
-    std::optional<outcome> last_end() const { return last_end_; }
 
     // The groups of camera pictures (paths) the operator chose to file the shot without: their
     // positions stay empty, and the shot is complete without their results.

@@ -116,6 +116,12 @@ bool filed_in_order(const QString& filed, const QMap<QString, QImage>& before, Q
     return true;
 }
 
+// Finalize's offer once the camera has missed one trigger of the shot.
+const QString missed_one_offer = QStringLiteral(
+    "Finalize?|The camera did not deliver 1 of this shot's pictures: it missed a trigger.\nThe "
+    "pictures after a missed one may be paired with the wrong position. File the pictures that "
+    "came, or cancel the shot and shoot it again.");
+
 } // namespace
 
 class tst_shot_results_matched : public QObject, masked_shot_fixture {
@@ -703,20 +709,16 @@ private slots:
         QVERIFY(wait_for([&] { return !w.copier().background_removal_tool_busy(); }));
         QCOMPARE(w.copier().camera_missed_pictures(), 1);
 
-        const QString offer = QStringLiteral(
-            "Finalize?|The camera did not deliver 1 of this shot's pictures: it missed a "
-            "trigger.\nThe pictures after a missed one may be paired with the wrong position. "
-            "File the pictures that came, or cancel the shot and shoot it again.");
         boxes.shown.clear();
         boxes.answer = [](ov::message_box&) { return int(QMessageBox::No); };
         access::button_finalize(w)->click();
-        QCOMPARE(boxes.shown, QStringList { offer });
+        QCOMPARE(boxes.shown, QStringList { missed_one_offer });
         QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
         QCOMPARE(image_count(camera), 7);
 
         boxes.shown.clear();
         file_the_shot(w, boxes);
-        QCOMPARE(boxes.shown.value(0), offer);
+        QCOMPARE(boxes.shown.value(0), missed_one_offer);
         QCOMPARE(access::current_shot_type(w), shot_type::none);
         QCOMPARE(image_count(s.path(path_type::originals)), 7);
         QCOMPARE(image_count(s.path(path_type::extracted)), 3);
@@ -755,19 +757,15 @@ private slots:
         // The lone picture keeps it busy.
         QVERIFY(w.copier().background_removal_tool_busy());
 
-        const QString offer = QStringLiteral(
-            "Finalize?|The camera did not deliver 1 of this shot's pictures: it missed a "
-            "trigger.\nThe pictures after a missed one may be paired with the wrong position. "
-            "File the pictures that came, or cancel the shot and shoot it again.");
         box_log boxes;
         boxes.answer = [](ov::message_box&) { return int(QMessageBox::No); };
         access::button_finalize(w)->click();
-        QCOMPARE(boxes.shown, QStringList { offer });
+        QCOMPARE(boxes.shown, QStringList { missed_one_offer });
         QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
         if (file_it) {
             boxes.shown.clear();
             file_the_shot(w, boxes);
-            QCOMPARE(boxes.shown.value(0), offer);
+            QCOMPARE(boxes.shown.value(0), missed_one_offer);
             QCOMPARE(image_count(s.path(path_type::originals)), 7);
             QCOMPARE(image_count(s.path(path_type::extracted)), 3);
         } else {
