@@ -106,6 +106,15 @@ bool end_of_shot::answered_yes(question q, int state) const
     return false;
 }
 
+int end_of_shot::missed_filed_without() const
+{
+    for (const given& before : answers_) {
+        if (before.asked == question::files_what_came && before.yes && before.shot == shot_)
+            return before.state;
+    }
+    return 0;
+}
+
 end_of_shot::verdict end_of_shot::decide(const facts& now) const
 {
     verdict v;

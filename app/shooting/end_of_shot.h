@@ -134,6 +134,9 @@ public:
     // exports under way): an answer holds for this shot while that state lasts.
     void answer(question q, bool yes, int state = 0);
     bool answered_yes(question q, int state = 0) const;
+    // The pictures the camera missed that the operator chose to file the shot without (the state
+    // of a "yes" to files_what_came for this shot); 0 when none.
+    int missed_filed_without() const;
 
     // The one verdict of the head of Finalize's press: a web spin of this shot still being made
     // first (filed without it, the product would lack it); then a camera that missed triggers,

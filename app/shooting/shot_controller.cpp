@@ -759,6 +759,24 @@ void shot_controller::leave_out_pictures(const QList<QStringList>& groups)
     copier_.leave_out_pictures(groups);
 }
 
+bool shot_controller::file_what_came(int missed)
+{
+    ending_.answer(end_of_shot::question::files_what_came, true, missed);
+    if (current_shot_type_ == shot_type::none || part_360_complete_ || host_.detail_mode_active())
+        return false;
+    const bool web_spin_due_before = auto_kv_triggered_;
+    // Filed without the positions the camera left short, the part is whole with what came, and
+    // brings its web spin, made of what is filed.
+    if (plan_.removes_background()
+        && !application_config::instance()->disable_background_removal_support) {
+        count_tool_results();
+    } else {
+        set_part_complete(shot_part::turntable, true);
+        check_auto_kv_trigger();
+    }
+    return !web_spin_due_before && auto_kv_triggered_;
+}
+
 void shot_controller::shot_finalised()
 {
     ending_.end(end_of_shot::outcome::finalised, camera_folder_names());
@@ -1318,8 +1336,12 @@ int shot_controller::expected_extracted_images() const
     // expects the layers it took, and the results of the pictures kept from an earlier run that
     // are freed with it.
     // Positions the operator chose to file without need no result.
-    return plan_.extracted_pictures(layers_taken_.value_or(plan_.layers)) + kept_unfreed_groups_
-        - int(ending_.left_out().size());
+    // So do those the camera left without a whole group, once the operator files what came.
+    const int per_position = std::max(1, plan_.pictures_per_position());
+    const int missed_groups = (ending_.missed_filed_without() + per_position - 1) / per_position;
+    return std::max(0,
+        plan_.extracted_pictures(layers_taken_.value_or(plan_.layers)) + kept_unfreed_groups_
+            - int(ending_.left_out().size()) - missed_groups);
 }
 
 int shot_controller::extracted_images_of_this_shot() const

@@ -218,6 +218,10 @@ public:
     // The shot is filed without these groups of camera pictures, as the operator chose: their
     // positions stay empty, and the shot is complete without their results.
     void leave_out_pictures(const QList<QStringList>& groups);
+    // The operator files the shot with the pictures that came, the camera having missed
+    // `missed`: the positions they leave without a whole group need no result, and the part is
+    // judged again. True when that began the shot's web spin.
+    bool file_what_came(int missed);
     // What the shot's end depends on; Finalize's press asks it for its verdict.
     end_of_shot& ending() { return ending_; }
     const end_of_shot& ending() const { return ending_; }

@@ -264,7 +264,12 @@ void MainWindow::on_button_finalize_clicked()
             return true;
         if (!ask_files_what_came(missed))
             return false;
-        ending.answer(end_of_shot::question::files_what_came, true, missed);
+        // Whole with what came, the part brings its web spin, made of what is filed.
+        if (shot_.file_what_came(missed)) {
+            ov::message_box::information(
+                this, refused, web_spin_being_made, QMessageBox::Ok, QMessageBox::Ok);
+            return false;
+        }
         return true;
     };
 
@@ -786,7 +791,11 @@ bool MainWindow::end_of_shot_holds(const shot_plan& plan, bool with_program)
         }
         if (!ask_files_what_came(verdict.missed))
             return true;
-        ending.answer(end_of_shot::question::files_what_came, true, verdict.missed);
+        if (shot_.file_what_came(verdict.missed)) {
+            ov::message_box::information(
+                this, refused, web_spin_being_made_text(), QMessageBox::Ok, QMessageBox::Ok);
+            return true;
+        }
     }
 }
 

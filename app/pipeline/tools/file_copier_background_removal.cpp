@@ -423,10 +423,20 @@ void file_copier::enable_auto_mode(ipc_wrapper& tool)
     // handed those it has not freed, as a program started anew for the shot is: it would take
     // them as old. A mode switched on again on the same connection hands over only what it was
     // asked to: what the program was given before may still be at work in it.
-    if (std::exchange(first_auto_mode_of_connection, false)
-        && &tool == background_removal_tool_get_ipc() && tool_folders() == folder_set::regular
-        && shot_pictures_armed() && unfreed_per_position == 0
-        && settings_keys::removes_background(background_removal_method()))
+    const bool again_on_connection = !std::exchange(first_auto_mode_of_connection, false);
+    const bool shot_removes_background = &tool == background_removal_tool_get_ipc()
+        && tool_folders() == folder_set::regular && shot_pictures_armed()
+        && settings_keys::removes_background(background_removal_method());
+    if (!again_on_connection && shot_removes_background && unfreed_per_position == 0)
+        unfreed_per_position = settings_keys::pictures_per_position(background_removal_method());
+    // Switched off while the shot's pictures came and on again once they are in, the mode finds
+    // them all lying there as old, and the program may still hold a photo it took up before the
+    // switch as the first of a pair whose second it never saw: busy with it for good, it would
+    // pair it with the next shot's first picture. It forgets it, and is handed what it has not
+    // freed once it has done what it took up before.
+    const bool forget_held_first = again_on_connection && shot_removes_background
+        && (!camera_count_timer.isActive() || camera_missed_pictures() > 0);
+    if (forget_held_first)
         unfreed_per_position = settings_keys::pictures_per_position(background_removal_method());
     // What is to be handed over is listed as the mode goes out: the program takes what lies in
     // the folder then as old, and only what comes after as new. Listed earlier (at the
@@ -460,12 +470,15 @@ void file_copier::enable_auto_mode(ipc_wrapper& tool)
                 unfreed_per_position
                     = settings_keys::pictures_per_position(background_removal_method());
         });
+    if (forget_held_first)
+        send_newcomer_reset(tool, folder_set::regular);
     if (unfreed_per_position == 0)
         return;
     // On a connection taken up again the program may still hold what went out before the close
     // (the mode's reply lost with it): handed again at once, a pair would be freed twice. What
     // it owes is listed once it answers that it is idle.
-    if (tool.connection_taken_up_again() && &tool == background_removal_tool_get_ipc())
+    if (forget_held_first
+        || (tool.connection_taken_up_again() && &tool == background_removal_tool_get_ipc()))
         hand_over_when_idle(tool, 0);
     else
         hand_over(tool, unfreed);

@@ -175,6 +175,8 @@ void tst_end_of_shot_verdict::answers_hold_for_their_shot_and_state()
     }
     QCOMPARE(ending.decide(now).kind == kind::go_on, holds);
     QCOMPARE(ending.answered_yes(end_of_shot::question::files_what_came, 1), holds);
+    // The positions the camera left short need no result only in the shot that answered.
+    QCOMPARE(ending.missed_filed_without(), holds ? 1 : 0);
 }
 
 void tst_end_of_shot_verdict::pictures_of_no_shot_data()

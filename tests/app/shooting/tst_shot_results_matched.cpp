@@ -731,19 +731,25 @@ private slots:
     // photo of a pair whose mask never comes, answering "busy" for good. Finalize offers to file
     // what came once the pairs that came are freed, whatever the program answers; the end of
     // that shot, filed or cancelled, leaves the program nothing to pair with the next shot's
-    // pictures, and the next shot is filed whole, each result at its own position.
+    // pictures, and the next shot is filed whole, each result at its own position. With the
+    // web spin made automatically, the shot filed with what came gets one of its filed positions.
     void a_missed_trigger_with_the_mode_on_from_the_start_data()
     {
         QTest::addColumn<bool>("file_it");
-        QTest::newRow("finalize anyway") << true;
-        QTest::newRow("cancel the shot") << false;
+        QTest::addColumn<bool>("web_spin");
+        QTest::newRow("finalize anyway") << true << false;
+        QTest::newRow("finalize anyway, web spin") << true << true;
+        QTest::newRow("cancel the shot") << false << false;
     }
 
     void a_missed_trigger_with_the_mode_on_from_the_start()
     {
         QFETCH(bool, file_it);
+        QFETCH(bool, web_spin);
         studio s;
         MainWindow& w = open_masked(s, QString());
+        s.set(settings_keys::run_kv_automatically, web_spin);
+        QSignalSpy exported(&w.copier(), &file_copier::korvelle_done);
         w.copier().set_missed_picture_bound(2000);
         const sim::record_file dolmarin = s.tools.record("dolmarin");
         const QString camera = s.path(path_type::temp_camera);
@@ -762,12 +768,33 @@ private slots:
         access::button_finalize(w)->click();
         QCOMPARE(boxes.shown, QStringList { missed_one_offer });
         QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
-        if (file_it) {
+        if (file_it && web_spin) {
+            boxes.shown.clear();
+            boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+            access::button_finalize(w)->click();
+            QCOMPARE(boxes.shown,
+                QStringList({ missed_one_offer,
+                    QStringLiteral("Can't finalize shot|Can't finalize shot yet: its web spin is "
+                                   "being made.\nPlease press Finalize again once it is done.") }));
+            QVERIFY(wait_for([&] { return exported.count() == 1; }));
+            boxes.shown.clear();
+            access::button_finalize(w)->click();
+            QCOMPARE(boxes.shown.value(0),
+                QStringLiteral(
+                    "Finalize?|Should the processing of the current shot be finalized?"));
+            QCOMPARE(image_count(s.path(path_type::originals)), 7);
+            QCOMPARE(image_count(s.path(path_type::extracted)), 3);
+            const QStringList spin = files_below(s.path(path_type::html_360));
+            QCOMPARE(spin.filter("index.html").size(), 1);
+            QCOMPARE(spin.filter(QRegularExpression("/images/img_\\d+")).size(), 3);
+            s.set(settings_keys::run_kv_automatically, false);
+        } else if (file_it) {
             boxes.shown.clear();
             file_the_shot(w, boxes);
             QCOMPARE(boxes.shown.value(0), missed_one_offer);
             QCOMPARE(image_count(s.path(path_type::originals)), 7);
             QCOMPARE(image_count(s.path(path_type::extracted)), 3);
+            QCOMPARE(exported.count(), 0);
         } else {
             boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
             access::button_cancel(w)->click();
@@ -1249,7 +1276,7 @@ private slots:
         QCOMPARE(access::current_shot_type(w), shot_type::none);
 
         // The second: its automatic mode switched off while the pictures come and on again
-        // after them, the program takes them all as seen; Finalize hands every pair over.
+        // after them, the program takes them all as seen; the switch hands every pair over.
         access::fill_name_panel(w, "Spring", "B-18");
         boxes.shown.clear();
         access::button_360_shot(w)->click();
@@ -1257,6 +1284,7 @@ private slots:
         QVERIFY(!w.copier().auto_mode_active());
         QVERIFY(wait_for(
             [&] { return w.copier().get_camera_count() >= 8 && !access::sequence_running(w); }));
+        const int handed_before = int(handed_photos(dolmarin).size());
         access::button_automatic_mode(w)->click();
         QVERIFY2(wait_for([&] {
             return tool_test::replied_to(dolmarin, QStringLiteral("DoAction:EnableAutoMode"))
@@ -1264,13 +1292,55 @@ private slots:
         }),
             qPrintable(QStringLiteral("mode active: %1; ").arg(w.copier().auto_mode_active())
                 + tool_test::record_summary(dolmarin)));
-        const int handed_before = int(handed_photos(dolmarin).size());
-        access::button_finalize(w)->click();
-        QVERIFY2(wait_for([&] { return access::part_360_complete(w); }),
-            qPrintable(boxes.shown.join("\n") + "; " + tool_test::record_summary(dolmarin)));
+        QVERIFY2(wait_for([&] { return part_360_counted(w); }),
+            qPrintable(part_360_state(w) + "; " + tool_test::record_summary(dolmarin)));
         QCOMPARE(handed_photos(dolmarin).mid(handed_before),
             QStringList(
                 { "capt0000001.jpg", "capt0000003.jpg", "capt0000005.jpg", "capt0000007.jpg" }));
+        file_the_shot(w, boxes);
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+    }
+
+    // The automatic mode is switched off in the shot while the program holds the second pair's
+    // photo for its mask, and on again after the sequence: the program forgets the photo it
+    // held (it would stay busy with it for good and pair it with the next shot's first
+    // picture), is handed the three pairs it has not freed once it is idle, and the shot is
+    // filed whole, each result written once and filed at its own position.
+    void a_mode_switched_off_in_the_shot_and_on_after_it_frees_every_pair()
+    {
+        studio s;
+        MainWindow& w = open_masked(s, QString());
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        const QString camera = s.path(path_type::temp_camera);
+        const int shots = turntable.box.turntable().camera_shots();
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        // The fourth picture (the second pair's mask) comes only once the mode is off.
+        turntable.camera->hold_pulse(4);
+        QVERIFY(start_a_slow_360(w, camera));
+        QVERIFY2(wait_for([&] { return dolmarin.count_event("newcomer") == 3; }),
+            qPrintable(tool_test::record_summary(dolmarin)));
+        access::button_automatic_mode(w)->click();
+        QVERIFY(!w.copier().auto_mode_active());
+        QVERIFY(wait_for([&] {
+            return tool_test::replied_to(dolmarin, QStringLiteral("DoAction:DisableAutoMode"));
+        }));
+        QVERIFY(wait_for([&] { return turntable.camera->pulses_held() == 1; }));
+        turntable.camera->write_held_pictures();
+        QVERIFY(finish_the_360(w, shots));
+        QVERIFY(wait_for([&] { return w.copier().get_camera_count() >= 8; }));
+        // The photo held keeps it busy.
+        QVERIFY(w.copier().background_removal_tool_busy());
+
+        access::button_automatic_mode(w)->click();
+        QVERIFY2(wait_for([&] { return dolmarin.count_event("forgot_photo") == 1; }),
+            qPrintable(tool_test::record_summary(dolmarin)));
+        QVERIFY2(wait_for([&] { return part_360_counted(w); }),
+            qPrintable(part_360_state(w) + "; " + tool_test::record_summary(dolmarin)));
+        QCOMPARE(handed_photos(dolmarin),
+            QStringList({ "capt0000003.jpg", "capt0000005.jpg", "capt0000007.jpg" }));
+        freed_once_and_filed_in_order(w, s, boxes);
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
     }
 
     // The masking program ends in the turntable steps and Finalize starts it again while the
