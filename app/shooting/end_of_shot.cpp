@@ -106,6 +106,14 @@ bool end_of_shot::answered_yes(question q, int state) const
     return false;
 }
 
+QSet<QString> end_of_shot::left_out_pictures() const
+{
+    QSet<QString> pictures;
+    for (const QStringList& group : left_out_)
+        pictures += QSet<QString>(group.begin(), group.end());
+    return pictures;
+}
+
 int end_of_shot::missed_filed_without() const
 {
     for (const given& before : answers_) {

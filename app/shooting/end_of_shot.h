@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pipeline/tools/web_spin_exports.h"
+
 #include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -126,6 +128,8 @@ public:
     // positions stay empty, and the shot is complete without their results.
     void leave_out(const QList<QStringList>& groups) { left_out_ = groups; }
     const QList<QStringList>& left_out() const { return left_out_; }
+    // Every picture (path) of the groups left out.
+    QSet<QString> left_out_pictures() const;
     // The names of the pictures the last shot was filed without that were in the camera folder
     // when it was filed.
     const QStringList& left_out_when_filed() const { return left_out_at_end_; }
@@ -137,6 +141,11 @@ public:
     // The pictures the camera missed that the operator chose to file the shot without (the state
     // of a "yes" to files_what_came for this shot); 0 when none.
     int missed_filed_without() const;
+
+    // The web-spin exports of this run, each with its shot (see web_spin_exports): the copier
+    // that talks to the web-spin program keeps them here, and the verdict reads them.
+    web_spin_exports& exports() { return exports_; }
+    const web_spin_exports& exports() const { return exports_; }
 
     // The one verdict of the head of Finalize's press: a web spin of this shot still being made
     // first (filed without it, the product would lack it); then a camera that missed triggers,
@@ -163,4 +172,5 @@ private:
     QList<QStringList> left_out_;
     QStringList left_out_at_end_;
     QList<given> answers_;
+    web_spin_exports exports_;
 };

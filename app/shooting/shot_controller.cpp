@@ -54,9 +54,14 @@ shot_controller::shot_controller(shot_host& host, file_copier& copier, project_d
     // twice that is theirs (a timer due earlier fires first, however late the loop runs).
     cancel_commands_bound_.setSingleShot(true);
     cancel_commands_bound_.setInterval(2 * file_copier::tool_answer_limit_ms);
+    // Which shot each web-spin export belongs to is the shot's end's to judge.
+    copier_.keep_web_spin_exports_in(&ending_.exports());
 }
 
-shot_controller::~shot_controller() = default;
+shot_controller::~shot_controller()
+{
+    copier_.keep_web_spin_exports_in(nullptr);
+}
 
 turntable_interface* shot_controller::turntable() const
 {
@@ -256,7 +261,6 @@ void shot_controller::cancel_shot(bool full)
     dm_fk_action_pending_ = false;
     reset_completion_indicators();
     copier_.background_removal_tool_forget_unfreed();
-    copier_.leave_out_pictures({});
 
     if (!regular_removal
         && !keys::removes_background(keys::postprocessing_method_detail.value(settings_).toInt()))
@@ -398,7 +402,8 @@ int shot_controller::unfreed_pictures_of_shot_under_way() const
         || application_config::instance()->disable_background_removal_support || part_360_complete_
         || sequence_busy())
         return 0;
-    return std::max(0, copier_.pictures_not_freed(plan_.pictures_per_position()));
+    return std::max(
+        0, copier_.pictures_not_freed(plan_.pictures_per_position(), ending_.left_out_pictures()));
 }
 
 void shot_controller::tell_tool_not_answering(
@@ -464,7 +469,8 @@ void shot_controller::on_background_removal_tool_ended(const QString& tool)
         || application_config::instance()->disable_background_removal_support || part_360_complete_)
         return;
     // Counted as Finalize counts them, so that both say the same.
-    const int unfreed = copier_.pictures_not_freed(plan_.pictures_per_position());
+    const int unfreed
+        = copier_.pictures_not_freed(plan_.pictures_per_position(), ending_.left_out_pictures());
     if (unfreed <= 0)
         return;
     // Its automatic mode would take none of them up again: a program started anew is handed
@@ -537,7 +543,8 @@ bool shot_controller::count_leftover_part()
     if (pictures <= 0 || pictures != plan.camera_pictures())
         return false;
     if (plan.removes_background() && !config->disable_background_removal_support
-        && copier_.pictures_not_freed(plan.pictures_per_position()) > 0)
+        && copier_.pictures_not_freed(plan.pictures_per_position(), ending_.left_out_pictures())
+            > 0)
         return false;
     print_sequence_line("MainWindow::shot -- the temporary folders hold a whole 360 part of "
         + std::to_string(pictures) + " pictures; it counts complete");
@@ -756,7 +763,6 @@ void shot_controller::set_aside_what_no_shot_takes(bool removes_background)
 void shot_controller::leave_out_pictures(const QList<QStringList>& groups)
 {
     ending_.leave_out(groups);
-    copier_.leave_out_pictures(groups);
 }
 
 bool shot_controller::file_what_came(int missed)
@@ -1278,8 +1284,6 @@ void shot_controller::arm_shot_count(int expected)
     expected = std::max(0, expected);
     sequence_expected_files_ = expected;
     layers_taken_.reset();
-    // A choice to file a shot without some of its pictures was the shot before's.
-    copier_.leave_out_pictures({});
     extracted_at_shot_start_.clear();
     const QString extracted = copier_.get_path(path_type::temp_extracted);
     if (!extracted.isEmpty()) {

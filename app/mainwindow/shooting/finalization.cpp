@@ -207,7 +207,8 @@ void MainWindow::run_finalize()
         return;
     bool nothing_left = resumed != resumption::none && copier_.check_temp_folders_empty();
     bool planned = true;
-    const bool finalised = nothing_left || copier_.finalize(this, &planned);
+    const bool finalised
+        = nothing_left || copier_.finalize(this, &planned, shot_.ending().left_out_pictures());
     // A save of the journal that failed on the way is told with this end of the shot's own.
     take_copier_journal_not_saved();
     if (!finalised) {

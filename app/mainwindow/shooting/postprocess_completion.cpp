@@ -334,7 +334,7 @@ void MainWindow::on_button_finalize_clicked()
             }
         }
         // Masking takes two camera pictures for every extracted one.
-        int remaining = copier_.pictures_not_freed(per_position);
+        int remaining = copier_.pictures_not_freed(per_position, ending.left_out_pictures());
         // The groups of pictures in the camera folder that have no whole result: those the
         // program owes. The rest of what remains is still to come from the camera.
         const tool_result_account::snapshot results

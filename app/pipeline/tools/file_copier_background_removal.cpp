@@ -581,7 +581,7 @@ int file_copier::detail_results_freed() const
     return results.unfreed().isEmpty() ? results.freed() : 0;
 }
 
-int file_copier::pictures_not_freed(int pictures_per_position) const
+int file_copier::pictures_not_freed(int pictures_per_position, const QSet<QString>& left_out) const
 {
     // The pictures the folder holds count as well as those the shot still expects: pictures
     // kept from a run before (after the program's restart no target counts them) are freed like
@@ -589,17 +589,10 @@ int file_copier::pictures_not_freed(int pictures_per_position) const
     const int pictures
         = std::max(get_camera_count_target(), count_pictures(path_type::temp_camera));
     const tool_result_account::snapshot results = background_removal_results(pictures_per_position);
-    int left_out = 0;
+    int left_out_groups = 0;
     for (const QStringList& group : results.unfreed())
-        left_out += left_out_pictures.contains(group.first());
-    return pictures / std::max(1, pictures_per_position) - results.freed() - left_out;
-}
-
-void file_copier::leave_out_pictures(const QList<QStringList>& groups)
-{
-    left_out_pictures.clear();
-    for (const QStringList& group : groups)
-        left_out_pictures += QSet<QString>(group.begin(), group.end());
+        left_out_groups += left_out.contains(group.first());
+    return pictures / std::max(1, pictures_per_position) - results.freed() - left_out_groups;
 }
 
 QString file_copier::background_removal_export_problem() const
@@ -639,7 +632,6 @@ void file_copier::background_removal_tool_forget_unfreed()
     // what its folder holds): none of them has been handed over, nor was there when the
     // automatic mode went out.
     result_account.forget();
-    saves_refused.clear();
     seen_at_auto_mode.clear();
 }
 
@@ -775,10 +767,9 @@ void file_copier::hand_over(ipc_wrapper& tool, const QList<QStringList>& groups)
         tool.call_async_reply(QStringLiteral("DoAction"), action("Save"),
             [this, first, sent_to, connection](bool replied, const QVariant& value) {
                 if (replied) {
-                    result_account.taken(first);
                     // It said it cannot save it: handed again, it would say so again.
-                    if (value.userType() == QMetaType::Bool && !value.toBool())
-                        saves_refused.insert(first);
+                    result_account.taken(
+                        first, value.userType() != QMetaType::Bool || value.toBool());
                     return;
                 }
                 // A call given up while its own connection stands went to a program that does

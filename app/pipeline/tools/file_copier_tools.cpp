@@ -70,7 +70,6 @@ void file_copier::setup_tools()
             // A program started anew has nothing of the last one's: neither what it was
             // handed nor a reset it was owed.
             result_account.forget();
-            saves_refused.clear();
             reset_owed.reset();
         });
         connect(tool, &ipc_wrapper::connection_lost, this, [this, tool] {
@@ -205,9 +204,9 @@ void file_copier::shutdown()
 
 void file_copier::on_korvelle_failed()
 {
-    if (korvelle_exports.empty())
+    if (exports->empty())
         return;
-    korvelle_exports.clear();
+    exports->clear();
     emit korvelle_failed();
     ov::message_box::warning(nullptr, tr("%1 did not finish").arg(korvelle_tool.display_name()),
         tr("%1 ended or could not be reached before the web-spin export was finished.\nPlease "

@@ -102,10 +102,8 @@ bool file_copier::start_korvelle(bool with_interior, bool with_spb_data, const h
         return false;
     const int vertical_layers = settings_keys::korvelle_vertical_layers.value(settings).toInt();
 
-    korvelle_export job;
-    job.id = next_korvelle_export++;
-    job.round = korvelle_round;
-    job.build = [this, input, output, with_interior, with_spb_data, tour, vertical_layers] {
+    const quint64 id = exports->add([this, input, output, with_interior, with_spb_data, tour,
+                                        vertical_layers] {
         QList<ipc_command> commands {
             { QStringLiteral("DoAction"), action("Reset") },
             { QStringLiteral("SetPath"),
@@ -134,10 +132,8 @@ bool file_copier::start_korvelle(bool with_interior, bool with_spb_data, const h
             { { QStringLiteral("Name"), QStringLiteral("Export") },
                 { QStringLiteral("VLayers"), vertical_layers } } });
         return commands;
-    };
-    korvelle_exports.push_back(std::move(job));
+    });
     // From its start: a program that never connects, or never answers, is bounded as well.
-    const quint64 id = korvelle_exports.back().id;
     QTimer::singleShot(
         korvelle_report_limit_ms, this, [this, id] { on_korvelle_report_overdue(id); });
     // Sent once the connection is up (at once when it is), see send_korvelle_exports.
@@ -150,20 +146,21 @@ void file_copier::shutdown_korvelle()
     if (!korvelle_tool.check_program_exists(false, nullptr) || !korvelle_tool.is_connected())
         return;
     // Its end is expected now; it is no failed export.
-    korvelle_exports.clear();
+    exports->clear();
     korvelle_tool.quit(quit_timeout_ms);
 }
 
-int file_copier::korvelle_exports_of_shot() const
+void file_copier::keep_web_spin_exports_in(web_spin_exports* ledger)
 {
-    return int(std::count_if(korvelle_exports.begin(), korvelle_exports.end(),
-        [this](const korvelle_export& job) { return job.round == korvelle_round; }));
-}
-
-int file_copier::korvelle_exports_of_shot_overdue() const
-{
-    return int(std::count_if(korvelle_exports.begin(), korvelle_exports.end(),
-        [this](const korvelle_export& job) { return job.round == korvelle_round && job.overdue; }));
+    web_spin_exports* to = ledger ? ledger : &own_exports;
+    if (to == exports)
+        return;
+    if (!exports->empty())
+        qWarning("file_copier: the record of the web-spin exports moved while %d were under way; "
+                 "they are forgotten",
+            exports->size());
+    exports->clear();
+    exports = to;
 }
 
 QString file_copier::korvelle_report_limit_text() const
@@ -175,16 +172,7 @@ QString file_copier::korvelle_report_limit_text() const
 
 void file_copier::korvelle_shot_over()
 {
-    ++korvelle_round;
-    // Never handed to the program, an export of the shot that ended has nothing to set aside.
-    korvelle_exports.erase(std::remove_if(korvelle_exports.begin(), korvelle_exports.end(),
-                               [this](const korvelle_export& job) {
-                                   return job.round != korvelle_round && job.sent_on == 0;
-                               }),
-        korvelle_exports.end());
-    // One past its bound that the operator filed the shot without holds no later export.
-    if (!korvelle_exports.empty() && korvelle_exports.front().overdue
-        && korvelle_exports.front().round != korvelle_round)
+    if (exports->shot_over())
         end_front_korvelle_export(korvelle_end::bound);
 }
 
@@ -207,14 +195,7 @@ QDateTime file_copier::korvelle_index_written() const
 
 bool file_copier::front_korvelle_export_made() const
 {
-    if (korvelle_exports.empty())
-        return false;
-    const korvelle_export& job = korvelle_exports.front();
-    if (job.sent_on == 0 || job.refused || job.commands.isEmpty()
-        || job.replied < job.commands.size())
-        return false;
-    const QDateTime index = korvelle_index_written();
-    return index.isValid() && index != job.index_before;
+    return exports->front() && exports->front_made(korvelle_index_written());
 }
 
 bool file_copier::settle_korvelle_export_made()
@@ -230,65 +211,51 @@ bool file_copier::settle_korvelle_export_made()
 
 void file_copier::send_korvelle_exports()
 {
-    if (!korvelle_tool.is_connected() || korvelle_tool.quit_sent() || korvelle_exports.empty())
+    if (!korvelle_tool.is_connected() || korvelle_tool.quit_sent() || exports->empty())
         return;
-    const quint64 connection = korvelle_tool.connection_number();
-    // The program makes one export at a time and answers another Export "false" meanwhile; its
-    // report names no export. So only the oldest goes out, and the next once it has ended.
-    korvelle_export& job = korvelle_exports.front();
     // ready() comes again at every start() on the same connection; what went out on it is
     // answered on it, or fails with it.
-    if (job.sent_on == connection)
+    const web_spin_exports::sending how
+        = exports->send_front(korvelle_tool.connection_number(), korvelle_index_written());
+    if (how == web_spin_exports::sending::none)
         return;
-    if (job.sent_on == 0) {
-        job.commands = job.build();
-        job.index_before = korvelle_index_written();
-    } else if (job.replied < job.commands.size()) {
-        qInfo("file_copier: the connection to %s closed before it replied to %d commands of a "
-              "web-spin export; they are sent again",
-            qUtf8Printable(korvelle_tool.display_name()), int(job.commands.size()) - job.replied);
-    } else if (front_korvelle_export_made()) {
+    if (how == web_spin_exports::sending::made) {
         // Its report went with the connection that closed.
         settle_korvelle_export_made();
         return;
     }
-    job.resent = job.sent_on != 0;
-    job.sent_on = connection;
+    const web_spin_exports::record& job = *exports->front();
+    if (how == web_spin_exports::sending::again && job.replied < job.commands.size())
+        qInfo("file_copier: the connection to %s closed before it replied to %d commands of a "
+              "web-spin export; they are sent again",
+            qUtf8Printable(korvelle_tool.display_name()), int(job.commands.size()) - job.replied);
     const quint64 id = job.id;
-    const int last = int(job.commands.size()) - 1;
-    for (int i = job.replied; i <= last; ++i) {
-        korvelle_tool.call_async_reply(job.commands.at(i).command, job.commands.at(i).arguments,
-            [this, id, i, last](bool replied, const QVariant& value) {
-                if (!replied || korvelle_exports.empty() || korvelle_exports.front().id != id)
+    const QList<ipc_command> commands = job.commands;
+    for (int i = job.replied; i < commands.size(); ++i) {
+        const QString command = commands.at(i).command;
+        korvelle_tool.call_async_reply(command, commands.at(i).arguments,
+            [this, id, i, command](bool replied, const QVariant& value) {
+                if (!replied)
                     return;
-                korvelle_export& owner = korvelle_exports.front();
-                owner.replied = std::max(owner.replied, i + 1);
                 const bool no = value.userType() == QMetaType::Bool && !value.toBool();
-                if (no) {
+                const web_spin_exports::reply_taken taken = exports->replied(id, i, no);
+                if (taken == web_spin_exports::reply_taken::ignored)
+                    return;
+                if (no)
                     qWarning("file_copier: %s answered \"false\" to %s of a web-spin export",
-                        qUtf8Printable(korvelle_tool.display_name()),
-                        qUtf8Printable(owner.commands.at(i).command));
-                    owner.refused = true;
-                }
-                // An export the program took after refusing a command before it is made of
-                // what it held: waited for, and set aside when it ends. An Export sent again on
-                // a connection taken up again may be refused because the program is making it:
-                // its report, its output or its bound ends it.
-                if (i == last && no && !owner.resent)
+                        qUtf8Printable(korvelle_tool.display_name()), qUtf8Printable(command));
+                if (taken == web_spin_exports::reply_taken::refused)
                     end_front_korvelle_export(korvelle_end::refused);
-                else if (i == last && no)
-                    owner.refused = false;
             });
     }
 }
 
 void file_copier::end_front_korvelle_export(korvelle_end how)
 {
-    if (korvelle_exports.empty())
+    if (exports->empty())
         return;
-    const korvelle_export job = korvelle_exports.front();
-    korvelle_exports.erase(korvelle_exports.begin());
-    const bool own = job.round == korvelle_round;
+    const web_spin_exports::record job = exports->take_front();
+    const bool own = exports->of_shot(job);
     const QString tool = korvelle_tool.display_name();
     if (how == korvelle_end::refused) {
         if (own) {
@@ -320,21 +287,20 @@ void file_copier::end_front_korvelle_export(korvelle_end how)
 void file_copier::on_korvelle_export_reported()
 {
     // Only the front export is ever in the program.
-    if (!korvelle_exports.empty() && korvelle_exports.front().sent_on != 0) {
+    if (exports->front() && exports->front()->sent_on != 0) {
         end_front_korvelle_export(korvelle_end::reported);
         return;
     }
     qInfo("file_copier: %s reported an export that was not handed to it",
         qUtf8Printable(korvelle_tool.display_name()));
-    if (korvelle_exports.empty())
+    if (exports->empty())
         emit korvelle_done();
 }
 
 void file_copier::on_korvelle_report_overdue(quint64 id)
 {
-    const auto job = std::find_if(korvelle_exports.begin(), korvelle_exports.end(),
-        [id](const korvelle_export& next) { return next.id == id; });
-    if (job == korvelle_exports.end() || job->overdue)
+    web_spin_exports::record* job = exports->find(id);
+    if (!job || job->overdue)
         return;
     // Waiting behind an earlier export: its bound runs from when the program has it.
     if (job->sent_on == 0) {
@@ -345,7 +311,7 @@ void file_copier::on_korvelle_report_overdue(quint64 id)
     if (settle_korvelle_export_made())
         return;
     // An ended shot's export that hangs holds the next shot's no longer.
-    if (job->round != korvelle_round) {
+    if (!exports->of_shot(*job)) {
         job->overdue = true;
         end_front_korvelle_export(korvelle_end::bound);
         return;

@@ -18,6 +18,8 @@ list(APPEND pipeline_sources
     tools/tessaline_params.cpp
     tools/tool_result_account.h
     tools/tool_result_account.cpp
+    tools/web_spin_exports.h
+    tools/web_spin_exports.cpp
     tools/file_copier_tools.cpp
     tools/file_copier_background_removal.cpp
     tools/file_copier_web_spin.cpp

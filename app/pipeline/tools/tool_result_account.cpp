@@ -236,9 +236,11 @@ void tool_result_account::sent(const QString& first_picture, int pictures)
     ledger.insert(first_picture, { delivery::sent, pictures });
 }
 
-void tool_result_account::taken(const QString& first_picture)
+void tool_result_account::taken(const QString& first_picture, bool saved)
 {
     const auto found = ledger.find(first_picture);
+    if (found != ledger.end() && !saved)
+        refused_saves.insert(first_picture);
     if (found == ledger.end() || found->state == delivery::taken)
         return;
     found->state = delivery::taken;
@@ -309,5 +311,6 @@ void tool_result_account::forget()
 {
     ledger.clear();
     broken_before.clear();
+    refused_saves.clear();
     taken_pictures = 0;
 }

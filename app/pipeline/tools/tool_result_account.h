@@ -4,6 +4,7 @@
 #include <QtCore/QFileInfoList>
 #include <QtCore/QHash>
 #include <QtCore/QList>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -106,8 +107,9 @@ public:
     // The program's side. A group is named by its first picture.
     // The group's commands were written to the connection.
     void sent(const QString& first_picture, int pictures);
-    // The program replied to them: it took the group.
-    void taken(const QString& first_picture);
+    // The program replied to them: it took the group. `saved` false: it answered that it cannot
+    // save it (it does not know the save); handed again, it would answer so again.
+    void taken(const QString& first_picture, bool saved = true);
     // Its connection closed before the program replied: the group is owed again.
     void not_delivered(const QString& first_picture);
     // What the program took of these groups left no whole result (the export folder could not
@@ -128,6 +130,8 @@ public:
     QList<QStringList> beyond_freeing(const snapshot& from) const;
     // Pictures handed over and taken since the last forget.
     int pictures_taken() const { return taken_pictures; }
+    // Groups taken since the last forget whose save the program refused.
+    int saves_refused() const { return int(refused_saves.size()); }
     // The shot's pictures are gone, or the program is a new one: nothing was handed to it.
     void forget();
 
@@ -139,6 +143,7 @@ private:
     };
     QHash<QString, handed_group> ledger;
     int taken_pictures = 0;
+    QSet<QString> refused_saves;
     // The groups, by their first picture, handed over again for a broken result, and when that
     // result was saved.
     QHash<QString, QDateTime> broken_before;

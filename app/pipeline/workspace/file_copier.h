@@ -5,6 +5,7 @@
 #include "ov/ipc/ipc_v2_client.h"
 #include "pipeline/tools/ipc_wrapper.h"
 #include "pipeline/tools/tool_result_account.h"
+#include "pipeline/tools/web_spin_exports.h"
 #include "pipeline/workspace/finalisation_journal.h"
 
 #include <QtCore/QDateTime>
@@ -236,8 +237,10 @@ public:
     // finalisation could not be completed first (the operator is told why).
     // `planned_any` (when given) is false when there was no move of the shot to plan or follow:
     // links and ExifTool's leftovers alone are no shot, and there is nothing new to queue or
-    // record.
-    bool finalize(QWidget* parent, bool* planned_any = nullptr);
+    // record. `left_out`: the camera pictures (paths) the shot is filed without, as the operator
+    // chose at Finalize: their positions stay empty in the project folders, and they stay in the
+    // camera folder.
+    bool finalize(QWidget* parent, bool* planned_any = nullptr, const QSet<QString>& left_out = {});
     // Empties the temporary folders the profile uses: into "Cleanup" (safe) or by deleting them
     // ("do_unsafe_cleanup"). False when a file is left behind.
     bool cleanup();
@@ -440,13 +443,10 @@ public:
     // The results the tool still owes: one for each group of `pictures_per_position` pictures
     // of the camera target or of the camera folder, whichever is more (pictures kept from an
     // earlier run count, whatever their shot), less the groups that have a whole result.
-    // Finalize waits for them, and the tool's end tells them.
-    int pictures_not_freed(int pictures_per_position) const;
-    // The groups of camera pictures the shot is filed without (their pictures are no whole
-    // pictures, or the tool cannot free them), as the operator chose at Finalize: they count as
-    // freed, their positions stay empty in the project folders, and their pictures stay in the
-    // camera folder. An empty list takes the choice back; a shot's start does.
-    void leave_out_pictures(const QList<QStringList>& groups);
+    // Finalize waits for them, and the tool's end tells them. The groups whose first picture is
+    // in `left_out` (the shot is filed without them, as the operator chose at Finalize) count as
+    // freed.
+    int pictures_not_freed(int pictures_per_position, const QSet<QString>& left_out = {}) const;
     // The groups of camera pictures the tool is never handed (see tool_result_account::owed)
     // and that have no whole result: only the operator's choice completes their shot.
     QList<QStringList> background_removal_tool_beyond_freeing(int pictures_per_position) const
@@ -488,7 +488,7 @@ public:
     }
     // Of the groups handed over, those whose save the program answered it could not do (it
     // does not know the save): handed again, it would answer so again.
-    int background_removal_tool_saves_refused() const { return int(saves_refused.size()); }
+    int background_removal_tool_saves_refused() const { return result_account.saves_refused(); }
     // Counts every hand-over sent to the program: an answer it gave to a question sent before
     // the count moved says nothing of what it was handed since.
     quint64 background_removal_hand_overs() const { return hand_overs_sent; }
@@ -530,14 +530,18 @@ public:
     // At the application's close: asks the running background-removal and web-spin tools to
     // quit.
     void shutdown();
+    // The record of the web-spin exports is the shot's (its end decides on them): kept in
+    // `ledger` from now on, which outlives the copier or is handed back (nullptr: the copier's
+    // own). Only while no export is under way.
+    void keep_web_spin_exports_in(web_spin_exports* ledger);
     // Exports handed to the web-spin tool and not yet reported done.
-    int korvelle_exports_under_way() const { return int(korvelle_exports.size()); }
+    int korvelle_exports_under_way() const { return exports->size(); }
     // Those of the shot under way: an export begun for a shot that has been finalised or
     // cancelled since holds no later shot.
-    int korvelle_exports_of_shot() const;
+    int korvelle_exports_of_shot() const { return exports->of_shot(); }
     // Those of the shot under way that did not report within the report limit (told by
     // korvelle_not_answering).
-    int korvelle_exports_of_shot_overdue() const;
+    int korvelle_exports_of_shot_overdue() const { return exports->overdue_of_shot(); }
     // The shot under way has been finalised or cancelled: the exports under way belong to it,
     // not to the next. What the program makes of them is set aside when they end; one not yet
     // handed to the program is dropped.
@@ -660,12 +664,12 @@ private:
     // Every move of the shot, of every kind, in the order they are made; `carried` are the moves
     // of an interrupted run of the same shot, whose numbers the new ones go on after. The links
     // found in the temporary folders are added to `links`.
-    finalisation_journal plan_finalisation(
-        const std::vector<finalisation_journal::move>& carried, links_found& links) const;
+    finalisation_journal plan_finalisation(const std::vector<finalisation_journal::move>& carried,
+        links_found& links, const QSet<QString>& left_out) const;
     void plan_folder(
         finalisation_journal& plan, path_type source, path_type target, links_found& links) const;
     void plan_files(finalisation_journal& plan, path_type source, path_type target,
-        bool with_brush_files, links_found& links) const;
+        bool with_brush_files, links_found& links, const QSet<QString>& left_out) const;
     // ExifTool's temporaries in the folders finalised file by file go into "Cleanup", as one
     // beside a finalised picture does.
     void keep_exiftool_leftovers();
@@ -769,8 +773,7 @@ private:
     void send_korvelle_exports();
     void on_korvelle_export_reported();
     void on_korvelle_report_overdue(quint64 id);
-    // How the export in the program ended. The program makes one export at a time, and a report
-    // names none: only the front export is ever in the program, and a report settles it.
+    // How the export in the program ended (see web_spin_exports).
     enum class korvelle_end { reported, refused, bound };
     void end_front_korvelle_export(korvelle_end how);
     // The front export has had its Export taken and its output is whole (index.html is written
@@ -805,12 +808,7 @@ private:
     // What the program was handed and took (see tool_result_account): none is handed to it
     // twice.
     tool_result_account result_account;
-    // The groups (by their first pictures) whose save the program refused since the account was
-    // last forgotten.
-    QSet<QString> saves_refused;
     quint64 hand_overs_sent = 0;
-    // See leave_out_pictures: every picture of the groups left out.
-    QSet<QString> left_out_pictures;
     // The camera pictures in the folder when the automatic mode last went out: the program took
     // them as old.
     QSet<QString> seen_at_auto_mode;
@@ -869,34 +867,7 @@ private:
     // The connection of each background-removal tool last told as connected.
     QHash<const ipc_wrapper*, quint64> connection_told;
     std::unique_ptr<QTemporaryFile> default_brush_file;
-    // One export handed to the web-spin tool, from start_korvelle to its report. Its commands
-    // are owed until the tool has replied to each: those a closed connection left without a
-    // reply go out again, in their order, on the connection made again to the program that ran
-    // on. Its end (the program's end, a connection that could not be made again) is told.
-    struct korvelle_export {
-        quint64 id = 0;
-        // korvelle_round at its start: the shot it belongs to.
-        quint64 round = 0;
-        // Builds the commands when the tool is first connected: the settings packet and the
-        // tour's hotspots are read then.
-        std::function<QList<ipc_command>()> build;
-        QList<ipc_command> commands;
-        // The commands the tool has replied to, from the first.
-        int replied = 0;
-        // The connection the owed commands last went out on (0: none yet).
-        quint64 sent_on = 0;
-        bool overdue = false;
-        // A command answered "false": the export will not be made.
-        bool refused = false;
-        // Its commands went out on more than one connection: the program may have taken the
-        // Export before the close, and then answers the Export sent again "false" because it is
-        // at work on it.
-        bool resent = false;
-        // The export folder's index.html when the commands first went out.
-        QDateTime index_before;
-    };
-    std::vector<korvelle_export> korvelle_exports;
-    quint64 korvelle_round = 0;
-    quint64 next_korvelle_export = 1;
+    web_spin_exports own_exports;
+    web_spin_exports* exports = &own_exports;
     int korvelle_report_limit_ms = korvelle_report_limit_default_ms;
 };

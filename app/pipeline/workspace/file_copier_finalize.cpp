@@ -176,7 +176,8 @@ std::vector<file_copier::file_folders> file_copier::finalised_file_folders() con
 }
 
 finalisation_journal file_copier::plan_finalisation(
-    const std::vector<finalisation_journal::move>& carried, links_found& links) const
+    const std::vector<finalisation_journal::move>& carried, links_found& links,
+    const QSet<QString>& left_out) const
 {
     finalisation_journal plan;
     plan.project = project_name;
@@ -190,8 +191,8 @@ finalisation_journal file_copier::plan_finalisation(
     plan_folder(plan, path_type::temp_html_360, path_type::html_360, links);
     plan_folder(plan, path_type::temp_interior_360_tiles, path_type::interior_360_tiles, links);
     for (const file_folders& folders : finalised_file_folders())
-        plan_files(
-            plan, folders.source, target_of(folders.source), folders.with_brush_files, links);
+        plan_files(plan, folders.source, target_of(folders.source), folders.with_brush_files, links,
+            left_out);
     return plan;
 }
 
@@ -229,7 +230,8 @@ void file_copier::plan_folder(finalisation_journal& plan, path_type source_type,
 }
 
 void file_copier::plan_files(finalisation_journal& plan, path_type source_type,
-    path_type target_type, bool with_brush_files, links_found& links) const
+    path_type target_type, bool with_brush_files, links_found& links,
+    const QSet<QString>& left_out) const
 {
     const QString source = get_path(source_type);
     const QString target = get_path(target_type);
@@ -301,10 +303,9 @@ void file_copier::plan_files(finalisation_journal& plan, path_type source_type,
         images.clear();
     }
     for (const QFileInfo& image : images) {
-        // A picture the shot is filed without (see leave_out_pictures) keeps its position
-        // empty, as its missing result does.
-        if (source_type == path_type::temp_camera
-            && left_out_pictures.contains(image.absoluteFilePath())) {
+        // A picture the shot is filed without keeps its position empty, as its missing result
+        // does.
+        if (source_type == path_type::temp_camera && left_out.contains(image.absoluteFilePath())) {
             std::cout << "Left out of the shot, left in place: " << local(image.fileName())
                       << std::endl;
             ++index;
@@ -321,7 +322,7 @@ void file_copier::plan_files(finalisation_journal& plan, path_type source_type,
     }
 }
 
-bool file_copier::finalize(QWidget* parent, bool* planned_any)
+bool file_copier::finalize(QWidget* parent, bool* planned_any, const QSet<QString>& left_out)
 {
     if (planned_any)
         *planned_any = false;
@@ -419,7 +420,7 @@ bool file_copier::finalize(QWidget* parent, bool* planned_any)
 
     keep_exiftool_leftovers();
     links_found links;
-    finalisation_journal plan = plan_finalisation(carried, links);
+    finalisation_journal plan = plan_finalisation(carried, links, left_out);
     plan.uploads = carried_uploads;
     plan.queued = carried_kinds;
     const std::size_t first = carried.size();

@@ -416,9 +416,16 @@ private slots:
         QCOMPARE(firsts(account.owed(seen)),
             QStringList({ "capt0000003.jpg", "capt0000005.jpg", "capt0000007.jpg" }));
         account.sent(fifth, 2);
+        // A save it refused is counted once per group, and only of a group it was handed.
+        QCOMPARE(account.saves_refused(), 0);
+        account.taken(fifth, false);
+        account.taken(fifth, false);
+        account.taken(pictures.at(0).absoluteFilePath(), false);
+        QCOMPARE(account.saves_refused(), 1);
         account.forget();
         QVERIFY(!account.handed(fifth));
         QCOMPARE(account.pictures_taken(), 0);
+        QCOMPARE(account.saves_refused(), 0);
     }
 };
 
