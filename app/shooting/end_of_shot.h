@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pipeline/tools/tool_result_account.h"
 #include "pipeline/tools/web_spin_exports.h"
 
 #include <QtCore/QSet>
@@ -146,6 +147,10 @@ public:
     // that talks to the web-spin program keeps them here, and the verdict reads them.
     web_spin_exports& exports() { return exports_; }
     const web_spin_exports& exports() const { return exports_; }
+    // The background-removal program's account of the shot's pairs (see tool_result_account):
+    // handed over, on which connection taken, refused, owed again, given up. The copier that
+    // talks to the program keeps it here; it is forgotten with the shot.
+    tool_result_account& pairs() { return pairs_; }
 
     // The one verdict of the head of Finalize's press: a web spin of this shot still being made
     // first (filed without it, the product would lack it); then a camera that missed triggers,
@@ -173,4 +178,5 @@ private:
     QStringList left_out_at_end_;
     QList<given> answers_;
     web_spin_exports exports_;
+    tool_result_account pairs_;
 };

@@ -56,11 +56,13 @@ shot_controller::shot_controller(shot_host& host, file_copier& copier, project_d
     cancel_commands_bound_.setInterval(2 * file_copier::tool_answer_limit_ms);
     // Which shot each web-spin export belongs to is the shot's end's to judge.
     copier_.keep_web_spin_exports_in(&ending_.exports());
+    copier_.keep_tool_account_in(&ending_.pairs());
 }
 
 shot_controller::~shot_controller()
 {
     copier_.keep_web_spin_exports_in(nullptr);
+    copier_.keep_tool_account_in(nullptr);
 }
 
 turntable_interface* shot_controller::turntable() const
@@ -655,23 +657,6 @@ void shot_controller::forget_shot_name()
 {
     current_shot_name_ = QLatin1String("");
     ask_existing_shot_ = true;
-}
-
-QFileInfoList shot_controller::camera_files_in_order() const
-{
-    QFileInfoList files;
-    const QString camera = copier_.get_path(path_type::temp_camera);
-    if (camera.isEmpty())
-        return files;
-    files = file_copier::filter_by_brush_suffix(copier_.list_files(camera, false), 0);
-    // Written by the one camera on this computer, in the order it delivers them; the names
-    // decide between pictures of the same moment.
-    std::stable_sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
-        const QDateTime at = a.lastModified();
-        const QDateTime bt = b.lastModified();
-        return at != bt ? at < bt : a.fileName() < b.fileName();
-    });
-    return files;
 }
 
 QStringList shot_controller::camera_folder_names() const
@@ -1395,17 +1380,12 @@ void shot_controller::on_camera_file_count_update(int count)
     // Which pictures came, in their order: one an ended shot's trigger brought is no picture of
     // this shot, and is set aside before anything counts it.
     if (ending_.armed()) {
-        QStringList in_order;
-        for (const QFileInfo& file : camera_files_in_order())
-            in_order << file.fileName();
-        const int stable = std::max(0, count - int(camera_at_shot_start_.size()));
+        // Those the watch has counted: a picture still being written is no one's yet.
         QStringList news;
-        for (const QString& name : in_order) {
+        for (const QString& name : copier_.camera_pictures_in_order()) {
             if (!camera_at_shot_start_.contains(name))
                 news << name;
         }
-        // Those the watch has counted: a picture still being written is no one's yet.
-        news = news.mid(0, stable);
         const bool own_came_before = !ending_.came().isEmpty();
         const QStringList strays = ending_.pictures_came(news);
         if (!strays.isEmpty()) {

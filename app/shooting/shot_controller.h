@@ -230,8 +230,6 @@ private:
     turntable_interface* turntable() const;
     // The pictures' names in the camera folder, as the shot's count takes them.
     QStringList camera_folder_names() const;
-    // The camera folder's pictures, those that came first first.
-    QFileInfoList camera_files_in_order() const;
     // Pictures that came after the last shot ended belong to no shot: moved to the clean-up
     // folder and told, before the shot counts them. A masking program in its automatic mode that
     // took them up forgets them, unless the shot's own pictures came meanwhile (it would take

@@ -2585,6 +2585,12 @@ Please check %1, then start the web-spin processing again.</source>
         <translation>%1 hat den Web-Spin-Export dieser Aufnahme abgelehnt.
 Bitte prüfen Sie %1 und starten Sie dann die Web-Spin-Verarbeitung erneut.</translation>
     </message>
+    <message>
+        <source>The web spin of a shot that has ended lies in the folder "%1" and could not be moved into the folder "%2".
+This shot's web spin is not made over it: please move what the folder "%1" holds away, then start the web-spin processing again.</source>
+        <translation>Der Web-Spin einer beendeten Aufnahme liegt im Ordner „%1“ und konnte nicht in den Ordner „%2“ verschoben werden.
+Der Web-Spin dieser Aufnahme wird nicht darüber erstellt: Bitte verschieben Sie den Inhalt des Ordners „%1“ und starten Sie dann die Web-Spin-Verarbeitung erneut.</translation>
+    </message>
 </context>
 <context>
     <name>finalisation_journal</name>

@@ -2584,6 +2584,12 @@ Please check %1, then start the web-spin processing again.</source>
         <translation>%1 a refusé l'export web-spin de cette prise de vue.
 Veuillez vérifier %1, puis relancer le traitement web-spin.</translation>
     </message>
+    <message>
+        <source>The web spin of a shot that has ended lies in the folder "%1" and could not be moved into the folder "%2".
+This shot's web spin is not made over it: please move what the folder "%1" holds away, then start the web-spin processing again.</source>
+        <translation>Le web-spin d'une prise de vue terminée se trouve dans le dossier « %1 » et n'a pas pu être déplacé dans le dossier « %2 ».
+Le web-spin de cette prise de vue n'est pas créé par-dessus : veuillez déplacer le contenu du dossier « %1 », puis relancer le traitement web-spin.</translation>
+    </message>
 </context>
 <context>
     <name>finalisation_journal</name>

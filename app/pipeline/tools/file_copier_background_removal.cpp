@@ -444,7 +444,7 @@ void file_copier::enable_auto_mode(ipc_wrapper& tool)
     // listed later, a new one would be freed twice.
     const QList<QStringList> unfreed
         = unfreed_per_position > 0 && &tool == background_removal_tool_get_ipc()
-        ? result_account.owed(background_removal_results(unfreed_per_position))
+        ? result_account->owed(background_removal_results(unfreed_per_position))
         : QList<QStringList>();
     // Its reply says nothing, and it goes out when the program connects, between shots as in
     // one: a program that takes the connection but answers nothing would hold the window for
@@ -619,10 +619,21 @@ void file_copier::background_removal_tool_hand_over_again(int pictures_per_posit
     // Results the folder took, yet broken, are the program's own doing: counted, so that a
     // picture it cannot free is not handed to it for good.
     if (background_removal_export_problem().isEmpty())
-        result_account.came_back_broken(
+        result_account->came_back_broken(
             background_removal_results(std::max(1, pictures_per_position)));
-    result_account.owe_again(unfreed_camera_pictures(pictures_per_position));
+    result_account->owe_again(unfreed_camera_pictures(pictures_per_position));
     background_removal_tool_hand_over_unfreed(pictures_per_position);
+}
+
+void file_copier::keep_tool_account_in(tool_result_account* account)
+{
+    tool_result_account* to = account ? account : &own_account;
+    if (to == result_account)
+        return;
+    // What the one held does not pass: a program handed pairs under the other is a new one's
+    // matter, as after a restart.
+    result_account->forget();
+    result_account = to;
 }
 
 void file_copier::background_removal_tool_forget_unfreed()
@@ -631,21 +642,21 @@ void file_copier::background_removal_tool_forget_unfreed()
     // The next shot's pictures may come under the same names (a camera that numbers on from
     // what its folder holds): none of them has been handed over, nor was there when the
     // automatic mode went out.
-    result_account.forget();
+    result_account->forget();
     seen_at_auto_mode.clear();
 }
 
 int file_copier::background_removal_tool_unfreed_not_handed_over(int pictures_per_position) const
 {
-    return int(
-        result_account.owed(background_removal_results(std::max(1, pictures_per_position))).size());
+    return int(result_account->owed(background_removal_results(std::max(1, pictures_per_position)))
+                   .size());
 }
 
 QStringList file_copier::background_removal_tool_owed_newcomers(int pictures_per_position) const
 {
     QStringList firsts;
     for (const QStringList& group :
-        result_account.owed(background_removal_results(std::max(1, pictures_per_position)))) {
+        result_account->owed(background_removal_results(std::max(1, pictures_per_position)))) {
         if (!seen_at_auto_mode.contains(group.first()))
             firsts << group.first();
     }
@@ -672,7 +683,7 @@ void file_copier::hand_over_unfreed(ipc_wrapper& tool)
         hand_over_when_idle(tool, 0);
         return;
     }
-    hand_over(tool, result_account.owed(background_removal_results(unfreed_per_position)));
+    hand_over(tool, result_account->owed(background_removal_results(unfreed_per_position)));
 }
 
 void file_copier::hand_over_when_idle(ipc_wrapper& tool, int asked_before)
@@ -689,7 +700,7 @@ void file_copier::hand_over_when_idle(ipc_wrapper& tool, int asked_before)
         idle_wait_connection = 0;
         if (still_ours() && unfreed_per_position > 0 && auto_mode)
             hand_over(
-                *asked, result_account.owed(background_removal_results(unfreed_per_position)));
+                *asked, result_account->owed(background_removal_results(unfreed_per_position)));
     };
     QPointer<ov::ipc_v2_response> response = tool.call_async(
         QStringLiteral("Query"), { { QStringLiteral("Value"), QStringLiteral("IsBusy") } });
@@ -759,7 +770,7 @@ void file_copier::hand_over(ipc_wrapper& tool, const QList<QStringList>& groups)
     const quint64 connection = tool.connection_number();
     for (const QStringList& group : groups) {
         const QString first = group.first();
-        result_account.sent(first, int(group.size()));
+        result_account->sent(first, int(group.size()));
         QVariantMap files { { QStringLiteral("Photo"), first } };
         if (group.size() > 1)
             files.insert(QStringLiteral("Mask"), group.at(1));
@@ -768,7 +779,7 @@ void file_copier::hand_over(ipc_wrapper& tool, const QList<QStringList>& groups)
             [this, first, sent_to, connection](bool replied, const QVariant& value) {
                 if (replied) {
                     // It said it cannot save it: handed again, it would say so again.
-                    result_account.taken(
+                    result_account->taken(
                         first, value.userType() != QMetaType::Bool || value.toBool());
                     return;
                 }
@@ -781,7 +792,7 @@ void file_copier::hand_over(ipc_wrapper& tool, const QList<QStringList>& groups)
                 qInfo("file_copier: the connection to %s closed before it took %s; it is handed "
                       "over again once the connection is made again",
                     qUtf8Printable(sent_to->display_name()), qUtf8Printable(first));
-                result_account.not_delivered(first);
+                result_account->not_delivered(first);
                 if (unfreed_per_position == 0)
                     unfreed_per_position
                         = settings_keys::pictures_per_position(background_removal_method());

@@ -69,7 +69,7 @@ void file_copier::setup_tools()
             first_auto_mode_of_connection = true;
             // A program started anew has nothing of the last one's: neither what it was
             // handed nor a reset it was owed.
-            result_account.forget();
+            result_account->forget();
             reset_owed.reset();
         });
         connect(tool, &ipc_wrapper::connection_lost, this, [this, tool] {

@@ -271,9 +271,12 @@ void file_copier::end_front_korvelle_export(korvelle_end how)
         // what it sets aside, before the next export writes into the same folder.
         if (count_files_in_dir(path_type::temp_html_360, true) > 0) {
             const QString aside = set_aside_web_spin_export();
-            qInfo("file_copier: the web-spin export of a shot that has ended %s",
-                aside.isEmpty() ? "could not be set aside"
-                                : qUtf8Printable(QStringLiteral("was set aside as ") + aside));
+            if (aside.isEmpty()) {
+                hold_korvelle_exports_behind_output();
+                return;
+            }
+            qInfo("file_copier: the web-spin export of a shot that has ended was set aside as %s",
+                qUtf8Printable(aside));
         }
     } else {
         if (job.overdue)
@@ -282,6 +285,24 @@ void file_copier::end_front_korvelle_export(korvelle_end how)
         emit korvelle_done();
     }
     send_korvelle_exports();
+}
+
+void file_copier::hold_korvelle_exports_behind_output()
+{
+    qWarning("file_copier: the web-spin export of a shot that has ended could not be set aside; "
+             "no export is made over it");
+    const bool own = exports->of_shot() > 0;
+    exports->clear();
+    if (!own)
+        return;
+    emit korvelle_failed();
+    const QString tool = korvelle_tool.display_name();
+    ov::message_box::warning(nullptr, tr("%1 did not finish").arg(tool),
+        tr("The web spin of a shot that has ended lies in the folder \"%1\" and could not be "
+           "moved into the folder \"%2\".\nThis shot's web spin is not made over it: please move "
+           "what the folder \"%1\" holds away, then start the web-spin processing again.")
+            .arg(get_path_name(path_type::temp_html_360), get_path_name(path_type::cleanup)),
+        QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void file_copier::on_korvelle_export_reported()

@@ -658,13 +658,15 @@ void file_copier::start_signal_on_camera_image_count(unsigned n, int already_the
     // Counted by the caller: until the scan thread has taken up the folder's state, the target
     // is known here only.
     camera_count_pending = already_there >= 0 ? target_count(qint64(n) + already_there) : 0;
+    auto in_order = std::make_shared<QStringList>();
     on_scan_thread(
-        [folder](workspace_scanner& worker, file_operations& operations) {
-            return worker.arm_camera_watch(folder, operations);
+        [folder, in_order](workspace_scanner& worker, file_operations& operations) {
+            return worker.arm_camera_watch(folder, operations, in_order.get());
         },
-        [this, n, epoch, was_running, already_there](int there) {
+        [this, n, epoch, was_running, already_there, in_order](int there) {
             if (epoch != camera_epoch)
                 return;
+            camera_pictures_counted = std::move(*in_order);
             const int images = already_there >= 0 ? already_there : there;
             camera_count_pending = 0;
             camera_count_target = target_count(qint64(n) + images);
@@ -693,6 +695,7 @@ void file_copier::reset_camera_count()
     camera_count = 0;
     camera_count_target = 0;
     camera_count_pending = 0;
+    camera_pictures_counted.clear();
     last_camera_count = -1;
     pictures_all_taken = false;
     since_last_picture.invalidate();
@@ -708,14 +711,16 @@ void file_copier::camera_tick()
     camera_tick_pending = true;
     const QString folder = get_path(path_type::temp_camera);
     const quint64 epoch = camera_epoch;
+    auto in_order = std::make_shared<QStringList>();
     on_scan_thread(
-        [folder](workspace_scanner& worker, file_operations& operations) {
-            return worker.camera_tick(folder, operations);
+        [folder, in_order](workspace_scanner& worker, file_operations& operations) {
+            return worker.camera_tick(folder, operations, in_order.get());
         },
-        [this, epoch](int count) {
+        [this, epoch, in_order](int count) {
             camera_tick_pending = false;
             if (epoch != camera_epoch)
                 return;
+            camera_pictures_counted = std::move(*in_order);
             camera_count = count;
             if (camera_count != last_camera_count) {
                 last_camera_count = camera_count;

@@ -213,6 +213,9 @@ public:
     void stop_details_mode();
 
     int get_camera_count() const { return camera_count; }
+    // The pictures of the last count (at the arming, every one; then those that are complete),
+    // in the order they came; listed on the scan thread with the count.
+    const QStringList& camera_pictures_in_order() const { return camera_pictures_counted; }
     // Known from the arming of the count on (the scan thread takes it up a moment later).
     int get_camera_count_target() const
     {
@@ -451,7 +454,7 @@ public:
     // and that have no whole result: only the operator's choice completes their shot.
     QList<QStringList> background_removal_tool_beyond_freeing(int pictures_per_position) const
     {
-        return result_account.beyond_freeing(
+        return result_account->beyond_freeing(
             background_removal_results(std::max(1, pictures_per_position)));
     }
     // The camera pictures of the shot that the tool has not freed are handed to it when it is
@@ -484,11 +487,11 @@ public:
     // a tool that took them and is idle, yet has not freed them, will not free them by itself.
     int background_removal_tool_pictures_handed_over() const
     {
-        return result_account.pictures_taken();
+        return result_account->pictures_taken();
     }
     // Of the groups handed over, those whose save the program answered it could not do (it
     // does not know the save): handed again, it would answer so again.
-    int background_removal_tool_saves_refused() const { return result_account.saves_refused(); }
+    int background_removal_tool_saves_refused() const { return result_account->saves_refused(); }
     // Counts every hand-over sent to the program: an answer it gave to a question sent before
     // the count moved says nothing of what it was handed since.
     quint64 background_removal_hand_overs() const { return hand_overs_sent; }
@@ -534,6 +537,9 @@ public:
     // `ledger` from now on, which outlives the copier or is handed back (nullptr: the copier's
     // own). Only while no export is under way.
     void keep_web_spin_exports_in(web_spin_exports* ledger);
+    // Likewise the account of what the background-removal program was handed and took: the
+    // pairs it owes are the shot's, and end with it.
+    void keep_tool_account_in(tool_result_account* account);
     // Exports handed to the web-spin tool and not yet reported done.
     int korvelle_exports_under_way() const { return exports->size(); }
     // Those of the shot under way: an export begun for a shot that has been finalised or
@@ -549,6 +555,14 @@ public:
     // The shot's export whose report a dropped connection lost is made once its output is whole:
     // settled as reported (korvelle_done). True when one was.
     bool settle_korvelle_export_made();
+    // The program has replied to every command of the export it has: only then can its output
+    // make it an export made.
+    bool korvelle_export_answered() const
+    {
+        const web_spin_exports::record* job = exports->front();
+        return job && job->sent_on != 0 && !job->commands.isEmpty()
+            && job->replied >= job->commands.size();
+    }
     // How long an export may go from its start without its report before the tool counts as not
     // answering: long enough for a slow export of many positions. For tests.
     void set_korvelle_report_limit(int milliseconds) { korvelle_report_limit_ms = milliseconds; }
@@ -739,6 +753,7 @@ private:
     // The target a start of the count set with the files there counted by its caller, until the
     // scan thread has taken it up (0 then).
     int camera_count_pending = 0;
+    QStringList camera_pictures_counted;
     QSet<QString> camera_name_snapshot;
 
     // The tile generator lives on tile_thread from construction to destruction and goes with
@@ -776,6 +791,9 @@ private:
     // How the export in the program ended (see web_spin_exports).
     enum class korvelle_end { reported, refused, bound };
     void end_front_korvelle_export(korvelle_end how);
+    // What an ended shot's export wrote could not be set aside: an export written over it would
+    // mix the two shots' web spins. The exports that wait end, the shot's own told as failed.
+    void hold_korvelle_exports_behind_output();
     // The front export has had its Export taken and its output is whole (index.html is written
     // last): made, though a dropped connection lost its report.
     bool front_korvelle_export_made() const;
@@ -806,8 +824,9 @@ private:
     // The connection has not sent the automatic mode yet.
     bool first_auto_mode_of_connection = true;
     // What the program was handed and took (see tool_result_account): none is handed to it
-    // twice.
-    tool_result_account result_account;
+    // twice. Kept by the shot's end when it lends one (see keep_tool_account_in).
+    tool_result_account own_account;
+    tool_result_account* result_account = &own_account;
     quint64 hand_overs_sent = 0;
     // The camera pictures in the folder when the automatic mode last went out: the program took
     // them as old.

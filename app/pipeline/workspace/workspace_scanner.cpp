@@ -15,6 +15,18 @@ bool unchanged_since(const QHash<QString, folder_entry>& seen, const folder_entr
     return before != seen.constEnd() && before->same_state(entry);
 }
 
+QStringList names_in_order(std::vector<folder_entry> entries)
+{
+    std::sort(entries.begin(), entries.end(), [](const folder_entry& a, const folder_entry& b) {
+        return a.modified != b.modified ? a.modified < b.modified : a.name < b.name;
+    });
+    QStringList names;
+    names.reserve(int(entries.size()));
+    for (const folder_entry& entry : entries)
+        names << entry.name;
+    return names;
+}
+
 } // namespace
 
 workspace_scanner::workspace_scanner()
@@ -69,31 +81,39 @@ bool workspace_scanner::is_temporary(const QString& name)
         || name.contains(QLatin1String("tmp"), Qt::CaseInsensitive);
 }
 
-int workspace_scanner::arm_camera_watch(const QString& camera_folder, file_operations& files)
+int workspace_scanner::arm_camera_watch(
+    const QString& camera_folder, file_operations& files, QStringList* in_order)
 {
     camera_seen.clear();
-    int count = 0;
+    std::vector<folder_entry> counted;
     for (const folder_entry& entry : files.list_folder(camera_folder, true)) {
         if (is_brush(entry.name))
             continue;
-        ++count;
+        counted.push_back(entry);
         camera_seen.insert(entry.name, entry);
     }
+    const int count = int(counted.size());
+    if (in_order)
+        *in_order = names_in_order(std::move(counted));
     return count;
 }
 
-int workspace_scanner::camera_tick(const QString& camera_folder, file_operations& files)
+int workspace_scanner::camera_tick(
+    const QString& camera_folder, file_operations& files, QStringList* in_order)
 {
     seen_files now;
-    int count = 0;
+    std::vector<folder_entry> counted;
     for (const folder_entry& entry : files.list_folder(camera_folder, true)) {
         if (is_brush(entry.name))
             continue;
         if (unchanged_since(camera_seen, entry))
-            ++count;
+            counted.push_back(entry);
         now.insert(entry.name, entry);
     }
     camera_seen = std::move(now);
+    const int count = int(counted.size());
+    if (in_order)
+        *in_order = names_in_order(std::move(counted));
     return count;
 }
 

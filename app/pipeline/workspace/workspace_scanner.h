@@ -46,10 +46,15 @@ public:
     static bool is_temporary(const QString& name);
 
     // Arming the camera watch: the number of images in the folder now, complete or not. The
-    // listing is also the first of the two the next tick compares with.
-    int arm_camera_watch(const QString& camera_folder, file_operations& files);
-    // One tick of the camera watch: the number of complete images.
-    int camera_tick(const QString& camera_folder, file_operations& files);
+    // listing is also the first of the two the next tick compares with. `in_order` (when given)
+    // gets their names in the order they came (see camera_tick).
+    int arm_camera_watch(
+        const QString& camera_folder, file_operations& files, QStringList* in_order = nullptr);
+    // One tick of the camera watch: the number of complete images. `in_order` (when given) gets
+    // their names in the order they came: by their last change, the names deciding between
+    // pictures of the same moment (one camera writes them, one after the other).
+    int camera_tick(
+        const QString& camera_folder, file_operations& files, QStringList* in_order = nullptr);
 
     // The start of the details mode: remembers the files in the camera folder, which the details
     // mode leaves alone, and returns their number.

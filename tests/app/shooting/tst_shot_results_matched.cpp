@@ -1315,8 +1315,10 @@ private slots:
         const int shots = turntable.box.turntable().camera_shots();
         box_log boxes;
         boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
-        // The fourth picture (the second pair's mask) comes only once the mode is off.
-        turntable.camera->hold_pulse(4);
+        // From the fourth picture on (the second pair's mask), the pictures come only once the
+        // mode is off.
+        for (int pulse = 4; pulse <= 8; ++pulse)
+            turntable.camera->hold_pulse(pulse);
         QVERIFY(start_a_slow_360(w, camera));
         QVERIFY2(wait_for([&] { return dolmarin.count_event("newcomer") == 3; }),
             qPrintable(tool_test::record_summary(dolmarin)));
@@ -1325,10 +1327,11 @@ private slots:
         QVERIFY(wait_for([&] {
             return tool_test::replied_to(dolmarin, QStringLiteral("DoAction:DisableAutoMode"));
         }));
-        QVERIFY(wait_for([&] { return turntable.camera->pulses_held() == 1; }));
-        turntable.camera->write_held_pictures();
         QVERIFY(finish_the_360(w, shots));
+        QVERIFY(wait_for([&] { return turntable.camera->pulses_held() == 5; }));
+        turntable.camera->write_held_pictures();
         QVERIFY(wait_for([&] { return w.copier().get_camera_count() >= 8; }));
+        QCOMPARE(dolmarin.count_event("newcomer"), 3);
         // The photo held keeps it busy.
         QVERIFY(w.copier().background_removal_tool_busy());
 

@@ -149,6 +149,7 @@ private slots:
     void a_refused_export_is_told_and_not_waited_for();
     void an_export_taken_before_a_drop_is_waited_for();
     void a_whole_output_is_an_export_made_without_its_report();
+    void an_ended_shots_output_that_stays_holds_the_next_export();
     void shutdown_only_a_connected_tool();
 };
 
@@ -526,6 +527,41 @@ void tst_web_spin_export::one_export_at_a_time_each_ended_before_the_next()
     copier->shutdown();
 }
 
+// What the cancelled shot's export wrote cannot be moved into the clean-up folder (a file stands
+// where that folder would be): the next shot's export is not written over it. It is told as not
+// made, nothing more goes to the program, and the earlier output stays as it was.
+void tst_web_spin_export::an_ended_shots_output_that_stays_holds_the_next_export()
+{
+    pictures("TempCamera", { "a.jpg", "b.jpg" });
+    QVERIFY(QDir(workspace).exists() || QDir().mkpath(workspace));
+    QFile blocker(workspace + QStringLiteral("/Cleanup"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    boxes shown;
+    bundled_tools tools;
+    tools.set_options(QStringLiteral("--export-time 1000"));
+    auto copier = make_copier(tools);
+    QSignalSpy done(copier.get(), &file_copier::korvelle_done);
+    QSignalSpy failed(copier.get(), &file_copier::korvelle_failed);
+    const sim::record_file record = tools.record(QStringLiteral("korvelle"));
+    QVERIFY(copier->start_korvelle(false, false, nullptr));
+    QTRY_VERIFY_WITH_TIMEOUT(record.commands_in().contains("DoAction:Export"), wait_ms);
+    copier->korvelle_shot_over();
+    QVERIFY(copier->start_korvelle(false, false, nullptr));
+    QVERIFY(failed.wait(wait_ms));
+    QCOMPARE(done.count(), 0);
+    QCOMPARE(copier->korvelle_exports_under_way(), 0);
+    QCOMPARE(record.commands_in().count("DoAction:Export"), 1);
+    QVERIFY(QFileInfo::exists(folder("TempHtml360") + QStringLiteral("/korvelle/index.html")));
+    QCOMPARE(shown.shown,
+        QStringList { "360 Korvelle did not finish|The web spin of a shot that has ended lies in "
+                      "the folder \"TempHtml360\" and could not be moved into the folder "
+                      "\"Cleanup\".\nThis shot's web spin is not made over it: please move what "
+                      "the folder \"TempHtml360\" holds away, then start the web-spin processing "
+                      "again." });
+    copier->shutdown();
+}
+
 // The program answers the Export "false": nothing will be made, the shot is told so at once and
 // may start its web spin again; no report is waited for.
 void tst_web_spin_export::a_refused_export_is_told_and_not_waited_for()
@@ -591,6 +627,7 @@ void tst_web_spin_export::a_whole_output_is_an_export_made_without_its_report()
     const sim::record_file record = tools.record(QStringLiteral("korvelle"));
     QTRY_COMPARE_WITH_TIMEOUT(record.count_event(QStringLiteral("export_endless")), 1, wait_ms);
     QTRY_COMPARE_WITH_TIMEOUT(record.replies_out().size(), 5, wait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(copier->korvelle_export_answered(), wait_ms);
     QVERIFY(!copier->settle_korvelle_export_made());
     QCOMPARE(copier->korvelle_exports_under_way(), 1);
 

@@ -293,6 +293,36 @@ private slots:
         QCOMPARE(size_when_counted, 4000);
     }
 
+    // The pictures are told in the order they came, as the count takes them: by their last
+    // change, the name deciding between those of the same moment; a brush is none.
+    void pictures_are_told_in_the_order_they_came()
+    {
+        const QDateTime earlier = QDateTime::currentDateTimeUtc().addSecs(-60);
+        const auto written_at = [this](const QString& name, const QDateTime& at) {
+            QFile file(camera + "/" + name);
+            return write_file(file.fileName())
+                && file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)
+                && file.setFileTime(at, QFileDevice::FileModificationTime);
+        };
+        QVERIFY(written_at("capt0000003.jpg", earlier.addSecs(10)));
+        QVERIFY(written_at("capt0000002.jpg", earlier));
+        QVERIFY(written_at("capt0000001.jpg", earlier.addSecs(10)));
+        QVERIFY(write_file(camera + "/capt0000002.brush"));
+        auto copier = make_copier();
+        QList<QStringList> told;
+        connect(copier.get(), &file_copier::camera_file_count_update, this,
+            [&](int) { told << copier->camera_pictures_in_order(); });
+        signal_recorder recorder(*copier);
+        copier->start_signal_on_camera_image_count(1, 2);
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.seen.contains("reached"), patience);
+        const QStringList in_order { "capt0000002.jpg", "capt0000001.jpg", "capt0000003.jpg" };
+        QVERIFY(!told.isEmpty());
+        for (const QStringList& names : told)
+            QCOMPARE(names, in_order);
+        copier->reset_camera_count();
+        QVERIFY(copier->camera_pictures_in_order().isEmpty());
+    }
+
     // A slow folder holds up the scan thread, not the GUI.
     void slow_folder_leaves_the_gui_free()
     {
