@@ -249,6 +249,8 @@ private slots:
         const QString extracted = s.path(path_type::temp_extracted);
         QVERIFY(take_the_360(w));
         QVERIFY(wait_for([&] { return program_done(dolmarin, written); }));
+        // Its last pair (a result it skips, or cuts short) is done with too.
+        QVERIFY(wait_for([&] { return !w.copier().background_removal_tool_busy(); }));
         QCOMPARE(dolmarin.count_event(fault), 1);
         QCOMPARE(results_by_picture(extracted).size(), written);
         QVERIFY(!access::part_360_complete(w));
@@ -297,6 +299,8 @@ private slots:
         const QString extracted = s.path(path_type::temp_extracted);
         QVERIFY(take_the_360(w));
         QVERIFY(wait_for([&] { return program_done(dolmarin, pair_unfreed ? 3 : 4); }));
+        // Its last pair (a result it skips, or cuts short) is done with too.
+        QVERIFY(wait_for([&] { return !w.copier().background_removal_tool_busy(); }));
         QVERIFY(QFile::copy(extracted + "/capt0000001.png", extracted + "/capt0000001-copy.png"));
         // Read once the camera watch has counted the whole shot, which completes the part when
         // every pair is freed.
@@ -400,6 +404,8 @@ private slots:
         const QString extracted = s.path(path_type::temp_extracted);
         QVERIFY(take_the_360(w));
         QVERIFY(wait_for([&] { return program_done(dolmarin, 3); }));
+        // Its last pair (a result it skips, or cuts short) is done with too.
+        QVERIFY(wait_for([&] { return !w.copier().background_removal_tool_busy(); }));
         QVERIFY(QFile::copy(
             s.path(path_type::temp_camera) + "/capt0000007.jpg", extracted + "/capt0000007.jpg"));
 
@@ -565,6 +571,8 @@ private slots:
         const sim::record_file dolmarin = s.tools.record("dolmarin");
         QVERIFY(take_the_360(w));
         QVERIFY(wait_for([&] { return program_done(dolmarin, 4); }));
+        // Its last pair (a result it skips, or cuts short) is done with too.
+        QVERIFY(wait_for([&] { return !w.copier().background_removal_tool_busy(); }));
         QCOMPARE(dolmarin.count_event("result_truncated"), 1);
 
         box_log boxes;

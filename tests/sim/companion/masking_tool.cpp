@@ -285,12 +285,19 @@ bool masking_tool::write_result(const QString& photo_path, const QString& mask_p
         + (numbered_results ? QStringLiteral("cut_%1").arg(finished, 4, 10, QLatin1Char('0'))
                             : source.completeBaseName())
         + QStringLiteral(".png");
-    if (!picture.save(target, "PNG"))
+    if (!cut && !picture.save(target, "PNG"))
         return false;
     if (cut) {
-        QFile file(target);
-        if (!file.resize(file.size() / 2))
+        // As a disk that ran full leaves it: never whole, at no moment of its writing.
+        QByteArray encoded;
+        QBuffer buffer(&encoded);
+        if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG"))
             return false;
+        QFile file(target);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || file.write(encoded.left(encoded.size() / 2)) != encoded.size() / 2)
+            return false;
+        file.close();
         emit noted(QStringLiteral("result_truncated"), { { QStringLiteral("file"), target } });
     }
     emit output_written(target);
