@@ -442,8 +442,13 @@ void file_copier::enable_auto_mode(ipc_wrapper& tool)
     // the folder then as old, and only what comes after as new. Listed earlier (at the
     // connection), a picture that came in between would be neither handed over nor new to it;
     // listed later, a new one would be freed twice.
+    // On a connection taken up again the program may still hold what went out before the close
+    // (the mode's reply lost with it): handed again at once, a pair would be freed twice. What
+    // it owes is listed once it answers that it is idle, and not here.
+    const bool once_idle = forget_held_first
+        || (tool.connection_taken_up_again() && &tool == background_removal_tool_get_ipc());
     const QList<QStringList> unfreed
-        = unfreed_per_position > 0 && &tool == background_removal_tool_get_ipc()
+        = !once_idle && unfreed_per_position > 0 && &tool == background_removal_tool_get_ipc()
         ? result_account->owed(background_removal_results(unfreed_per_position))
         : QList<QStringList>();
     // Its reply says nothing, and it goes out when the program connects, between shots as in
@@ -474,11 +479,7 @@ void file_copier::enable_auto_mode(ipc_wrapper& tool)
         send_newcomer_reset(tool, folder_set::regular);
     if (unfreed_per_position == 0)
         return;
-    // On a connection taken up again the program may still hold what went out before the close
-    // (the mode's reply lost with it): handed again at once, a pair would be freed twice. What
-    // it owes is listed once it answers that it is idle.
-    if (forget_held_first
-        || (tool.connection_taken_up_again() && &tool == background_removal_tool_get_ipc()))
+    if (once_idle)
         hand_over_when_idle(tool, 0);
     else
         hand_over(tool, unfreed);
