@@ -43,7 +43,10 @@ public:
         // Its camera pictures that are no whole picture (empty, or cut short by a full disk):
         // nothing can free the group.
         QStringList broken_pictures;
-        bool freed() const { return !result.isEmpty() && whole; }
+        // A whole result of a cut picture is no result of the position: the program makes one of
+        // whatever part of the picture it can read, and the position would be filed with half a
+        // product.
+        bool freed() const { return !result.isEmpty() && whole && broken_pictures.isEmpty(); }
     };
 
     // Why a file of the export folder is no result of the shot.
