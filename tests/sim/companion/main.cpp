@@ -62,7 +62,9 @@ close the endpoint once so many images are saved, go on working, open it again l
 --drop-on (drop the connection as a command arrives), --drop-after (drop it once a command is
 carried out, its reply lost), --skip-result and --truncate-result (one result not written, or
 written cut short), --truncate-results-of (every result of one photo cut short),
---numbered-results (results named in their order, not after their photos), --image-time and
+--numbered-results (results named in their order, not after their photos), --result-time
+(results stamped with their photo's time and an offset), --write-time with --write-time-result
+and --write-rest-when (a result written in two parts, reported once whole), --image-time and
 --export-time (slow work, quick replies), --endless-export (an export that never ends nor
 reports), --export-stops-after (an export that stands still part-written).
 
@@ -302,6 +304,25 @@ int main(int argc, char** argv)
     const QCommandLineOption numbered_results_option(QStringLiteral("numbered-results"),
         QStringLiteral("Masking tool: name each result cut_<n>.png in the order it finishes, not "
                        "after its photo, as a program that keeps no names."));
+    const QCommandLineOption result_time_option(QStringLiteral("result-time"),
+        QStringLiteral("Masking tool: set each result's modification time to its photo's plus "
+                       "this many seconds (may be negative), cut to whole seconds, as a program "
+                       "that stamps its results with the capture time."),
+        QStringLiteral("seconds"));
+    const QCommandLineOption write_time_option(QStringLiteral("write-time"),
+        QStringLiteral("Masking tool: write each result in two parts, the first half of its bytes "
+                       "and this long after the rest, and report it saved only then; meanwhile "
+                       "the tool is not busy unless more work waits (it writes in the "
+                       "background)."),
+        QStringLiteral("ms"));
+    const QCommandLineOption write_time_result_option(QStringLiteral("write-time-result"),
+        QStringLiteral("Masking tool: with --write-time, write only the Nth result it finishes so "
+                       "(default: every one)."),
+        QStringLiteral("n"));
+    const QCommandLineOption write_rest_when_option(QStringLiteral("write-rest-when"),
+        QStringLiteral("Masking tool: with --write-time, write the rest of a result only once this "
+                       "file exists as well (looked at every 50 ms)."),
+        QStringLiteral("file"));
     const QCommandLineOption image_time_option(QStringLiteral("image-time"),
         QStringLiteral("Masking tool: each image takes this long; the replies do not wait."),
         QStringLiteral("ms"));
@@ -330,7 +351,8 @@ int main(int argc, char** argv)
         no_listen_option, listen_after_option, listen_when_option, hang_while_option,
         drop_after_saved_option, reopen_when_option, drop_on_option, drop_after_option,
         skip_result_option, truncate_result_option, truncate_results_of_option,
-        numbered_results_option, image_time_option, export_time_option, endless_export_option,
+        numbered_results_option, result_time_option, write_time_option, write_time_result_option,
+        write_rest_when_option, image_time_option, export_time_option, endless_export_option,
         export_stops_after_option, pairs_option, output_option, size_option });
     parser.process(arguments);
 
@@ -417,6 +439,24 @@ int main(int argc, char** argv)
         masking->set_result_faults(skip_result, truncate_result);
         masking->set_numbered_results(parser.isSet(numbered_results_option));
         masking->set_truncated_photo(value_of(truncate_results_of_option));
+        if (parser.isSet(result_time_option)) {
+            const int seconds = parser.value(result_time_option).toInt(&ok);
+            if (!ok)
+                return fail(QStringLiteral("--result-time takes seconds"));
+            masking->set_result_time(seconds);
+        }
+        if (parser.isSet(write_time_option)) {
+            const int write_ms = parser.value(write_time_option).toInt(&ok);
+            if (!ok || write_ms < 0)
+                return fail(QStringLiteral("--write-time takes milliseconds"));
+            int nth = 0;
+            if (parser.isSet(write_time_result_option)) {
+                nth = parser.value(write_time_result_option).toInt(&ok);
+                if (!ok || nth < 1)
+                    return fail(QStringLiteral("--write-time-result takes a number from 1"));
+            }
+            masking->set_slow_write(write_ms, nth, value_of(write_rest_when_option));
+        }
         behaviour = std::move(masking);
     } else if (tool_name == QLatin1String("korvelle")) {
         auto web_spin = std::make_unique<sim::web_spin_tool>();

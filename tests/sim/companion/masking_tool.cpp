@@ -1,6 +1,7 @@
 #include "sim/companion/masking_tool.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -9,6 +10,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QImageReader>
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -65,7 +67,8 @@ masking_tool::masking_tool(method kind, bool pairs, QObject* parent)
 
 bool masking_tool::busy() const
 {
-    return working || !waiting.isEmpty() || !newcomer_photo.isEmpty();
+    // A result written in the background keeps no save from being answered.
+    return (working && !writing) || !waiting.isEmpty() || !newcomer_photo.isEmpty();
 }
 
 QString masking_tool::status() const
@@ -228,21 +231,28 @@ void masking_tool::process_next()
                              .arg(next_photo));
             emit noted(
                 QStringLiteral("result_skipped"), { { QStringLiteral("photo"), next_photo } });
-        } else if (write_result(next_photo, next_mask,
-                       number == truncate_result
-                           || QFileInfo(next_photo).fileName() == truncate_photo)) {
-            emit notify(QStringLiteral("ActionDone"),
-                { { QStringLiteral("Name"), QStringLiteral("ImageSaved") } });
+            process_next();
+            return;
         }
-        process_next();
+        write_result(next_photo, next_mask,
+            number == truncate_result || QFileInfo(next_photo).fileName() == truncate_photo,
+            write_ms >= 0 && (slow_write_result == 0 || number == slow_write_result),
+            [this](bool saved) {
+                if (saved)
+                    emit notify(QStringLiteral("ActionDone"),
+                        { { QStringLiteral("Name"), QStringLiteral("ImageSaved") } });
+                process_next();
+            });
     });
 }
 
-bool masking_tool::write_result(const QString& photo_path, const QString& mask_path, bool cut)
+void masking_tool::write_result(const QString& photo_path, const QString& mask_path, bool cut,
+    bool slow, const std::function<void(bool written)>& done)
 {
     if (export_location.isEmpty()) {
         emit message(QStringLiteral("no export location; %1 not saved").arg(photo_path));
-        return false;
+        done(false);
+        return;
     }
     QDir().mkpath(export_location);
     const QFileInfo source(photo_path);
@@ -251,10 +261,11 @@ bool masking_tool::write_result(const QString& photo_path, const QString& mask_p
         // Not a picture the tool can open: it keeps the file as it is.
         const QString target = export_location + QLatin1Char('/') + source.fileName();
         QFile::remove(target);
-        if (!QFile::copy(photo_path, target))
-            return false;
-        emit output_written(target);
-        return true;
+        const bool copied = QFile::copy(photo_path, target);
+        if (copied)
+            written(target, photo_path);
+        done(copied);
+        return;
     }
     picture = picture.convertToFormat(QImage::Format_ARGB32);
     const QImage mask_picture = mask_path.isEmpty()
@@ -285,23 +296,79 @@ bool masking_tool::write_result(const QString& photo_path, const QString& mask_p
         + (numbered_results ? QStringLiteral("cut_%1").arg(finished, 4, 10, QLatin1Char('0'))
                             : source.completeBaseName())
         + QStringLiteral(".png");
-    if (!cut && !picture.save(target, "PNG"))
-        return false;
-    if (cut) {
-        // As a disk that ran full leaves it: never whole, at no moment of its writing.
-        QByteArray encoded;
-        QBuffer buffer(&encoded);
-        if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG"))
-            return false;
-        QFile file(target);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            || file.write(encoded.left(encoded.size() / 2)) != encoded.size() / 2)
-            return false;
-        file.close();
+    if (!cut && !slow) {
+        const bool saved = picture.save(target, "PNG");
+        if (saved)
+            written(target, photo_path);
+        done(saved);
+        return;
+    }
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG")) {
+        done(false);
+        return;
+    }
+    // Cut short as a disk that ran full leaves it: never whole, at no moment of its writing.
+    if (cut)
+        encoded.truncate(encoded.size() / 2);
+    const QByteArray first = slow ? encoded.left(encoded.size() / 2) : encoded;
+    QFile file(target);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(first) != first.size()) {
+        done(false);
+        return;
+    }
+    file.close();
+    if (cut)
         emit noted(QStringLiteral("result_truncated"), { { QStringLiteral("file"), target } });
+    if (!slow) {
+        written(target, photo_path);
+        done(true);
+        return;
+    }
+    writing = true;
+    emit noted(QStringLiteral("result_writing"),
+        { { QStringLiteral("file"), target }, { QStringLiteral("bytes"), first.size() },
+            { QStringLiteral("of"), encoded.size() } });
+    finish_write(target, encoded.mid(first.size()), photo_path, QDeadlineTimer(write_ms), done);
+}
+
+void masking_tool::finish_write(const QString& target, const QByteArray& rest,
+    const QString& photo_path, const QDeadlineTimer& due,
+    const std::function<void(bool written)>& done)
+{
+    const qint64 left = due.remainingTime();
+    if (left > 0 || (!write_gate.isEmpty() && !QFileInfo::exists(write_gate))) {
+        // The gate is looked at every 50 ms.
+        QTimer::singleShot(left > 0 ? int(std::min<qint64>(left, 50)) : 50, this,
+            [this, target, rest, photo_path, due, done] {
+                finish_write(target, rest, photo_path, due, done);
+            });
+        return;
+    }
+    QFile file(target);
+    const bool ok
+        = file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(rest) == rest.size();
+    file.close();
+    writing = false;
+    if (ok)
+        written(target, photo_path);
+    done(ok);
+}
+
+void masking_tool::written(const QString& target, const QString& photo_path)
+{
+    if (stamp_results) {
+        // Whole seconds, as a capture time is kept: up to a second older than the time given.
+        const QDateTime when = QDateTime::fromSecsSinceEpoch(
+            QFileInfo(photo_path).lastModified().addSecs(result_offset_s).toSecsSinceEpoch());
+        QFile file(target);
+        if (!file.open(QIODevice::ReadWrite)
+            || !file.setFileTime(when, QFileDevice::FileModificationTime))
+            emit message(QStringLiteral("could not set the time of %1").arg(target));
     }
     emit output_written(target);
-    return true;
 }
 
 } // namespace sim

@@ -4,7 +4,10 @@
 
 #include <QtCore/QSet>
 #include <QtCore/QStringList>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QTimer>
+
+#include <functional>
 
 namespace sim {
 
@@ -53,12 +56,37 @@ public:
     // Every result of the photo of this file name is written cut to half its bytes and reported
     // as saved, as by a program that cannot read the picture whole.
     void set_truncated_photo(const QString& file_name) { truncate_photo = file_name; }
+    // Each result's modification time is set to its photo's plus `seconds`, cut to whole
+    // seconds, as by a program that stamps its results with the capture time.
+    void set_result_time(int seconds)
+    {
+        stamp_results = true;
+        result_offset_s = seconds;
+    }
+    // A result is written in two parts: the first half of its bytes, then, `milliseconds` later
+    // and once the file `gate` exists (when one is given), the rest; it is reported saved only
+    // then. Only the `nth` result in the order the tool finishes them is written so (0: every
+    // one). Meanwhile the tool is not busy unless more work waits: it writes in the background,
+    // its save answered long before.
+    void set_slow_write(int milliseconds, int nth, const QString& gate)
+    {
+        write_ms = milliseconds;
+        slow_write_result = nth;
+        write_gate = gate;
+    }
 
 private:
     void scan();
     void process_next();
-    // `cut`: the result is cut to half its bytes.
-    bool write_result(const QString& photo, const QString& mask, bool cut);
+    // `cut`: the result is cut to half its bytes; `slow`: it is written in two parts (see
+    // set_slow_write). `done` runs once the writing has ended, with whether a result was written.
+    void write_result(const QString& photo, const QString& mask, bool cut, bool slow,
+        const std::function<void(bool written)>& done);
+    // The second part of a slow write, once its time has come and its gate is there.
+    void finish_write(const QString& target, const QByteArray& rest, const QString& photo,
+        const QDeadlineTimer& due, const std::function<void(bool written)>& done);
+    // The result is whole: its time set (set_result_time) and its writing recorded.
+    void written(const QString& target, const QString& photo);
     // What lies in the watched folder now is not new; the record notes it, with the command that
     // made it so.
     void take_as_old(const QString& because);
@@ -81,12 +109,19 @@ private:
     // In pairs: the newcomer whose mask photo has not come yet.
     QString newcomer_photo;
     bool working = false;
+    // The result under way is being written in the background.
+    bool writing = false;
     QTimer watch;
     int finished = 0;
     int skip_result = 0;
     int truncate_result = 0;
     bool numbered_results = false;
     QString truncate_photo;
+    bool stamp_results = false;
+    int result_offset_s = 0;
+    int write_ms = -1;
+    int slow_write_result = 0;
+    QString write_gate;
 };
 
 } // namespace sim

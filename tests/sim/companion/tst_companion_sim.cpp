@@ -109,6 +109,9 @@ private slots:
     void masking_tool_pairs();
     void masking_tool_numbered_results();
     void masking_tool_truncated_results_of_one_photo();
+    void masking_tool_result_times_data();
+    void masking_tool_result_times();
+    void masking_tool_result_written_slowly();
     void chroma_keying_tool();
     void web_spin_export();
     void web_spin_refusals();
@@ -465,6 +468,122 @@ void tst_companion_sim::masking_tool_truncated_results_of_one_photo()
         QVERIFY(QImage(extracted + QStringLiteral("/p01.png")).isNull());
         QVERIFY(!QImage(extracted + QStringLiteral("/p02.png")).isNull());
     }
+}
+
+// Each result is stamped with its photo's time and the offset, cut to whole seconds as a capture
+// time is kept: with no offset it is the fraction of a second older than its photo.
+void tst_companion_sim::masking_tool_result_times_data()
+{
+    QTest::addColumn<QString>("offset");
+    QTest::newRow("two seconds before") << QStringLiteral("-2");
+    QTest::newRow("an hour before") << QStringLiteral("-3600");
+    QTest::newRow("the photo's second") << QStringLiteral("0");
+    QTest::newRow("a minute after") << QStringLiteral("60");
+}
+
+void tst_companion_sim::masking_tool_result_times()
+{
+    QFETCH(QString, offset);
+    sim_process sim;
+    const QString camera = sim.path(QStringLiteral("TempCamera"));
+    const QString extracted = sim.path(QStringLiteral("TempExtracted"));
+    QVERIFY(QDir().mkpath(camera) && QDir().mkpath(extracted));
+    QVERIFY(sim.start(QStringLiteral("dolmarin"),
+        { QStringLiteral("--pairs"), QStringLiteral("--result-time"), offset }));
+    QCOMPARE(sim.call(QStringLiteral("SetPath"),
+                 { { QStringLiteral("Name"), QStringLiteral("ExportLocation") },
+                     { QStringLiteral("Value"), extracted } }),
+        QVariant(true));
+    const QString photo = camera + QStringLiteral("/capt0000001.jpg");
+    const QString mask = camera + QStringLiteral("/capt0000002.jpg");
+    QVERIFY(picture(photo, { 60, 40 }, Qt::gray, { 10, 10, 20, 20 }, Qt::red));
+    QVERIFY(picture(mask, { 60, 40 }, Qt::white, { 10, 10, 20, 20 }, Qt::black));
+    const QDateTime taken
+        = QDateTime::fromString(QStringLiteral("2024-05-06T07:08:09.750"), Qt::ISODateWithMs);
+    {
+        QFile file(photo);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(taken, QFileDevice::FileModificationTime));
+    }
+    QCOMPARE(QFileInfo(photo).lastModified(), taken);
+    QCOMPARE(sim.call(QStringLiteral("LoadFiles"),
+                 { { QStringLiteral("Photo"), photo }, { QStringLiteral("Mask"), mask } }),
+        QVariant(true));
+    QCOMPARE(sim.call(QStringLiteral("DoAction"), name_arg("Save")), QVariant(true));
+    QTRY_COMPARE_WITH_TIMEOUT(sim.notifications.size(), 1, wait_ms);
+    const QString result = extracted + QStringLiteral("/capt0000001.png");
+    QCOMPARE(QFileInfo(result).lastModified(),
+        QDateTime::fromString(QStringLiteral("2024-05-06T07:08:09"), Qt::ISODate)
+            .addSecs(offset.toInt()));
+    QCOMPARE(qAlpha(QImage(result).pixel(1, 1)), 0);
+    QCOMPARE(sim.record.count_event(QStringLiteral("output")), 1);
+}
+
+// A result written in two parts, reported once whole. Between them the half written lies in the
+// export folder, and the tool is not busy: its save was answered, and it writes in the
+// background; work that comes meanwhile makes it busy. Only the result chosen is written so.
+void tst_companion_sim::masking_tool_result_written_slowly()
+{
+    sim_process sim;
+    const QString camera = sim.path(QStringLiteral("TempCamera"));
+    const QString extracted = sim.path(QStringLiteral("TempExtracted"));
+    const QString gate = sim.path(QStringLiteral("write the rest"));
+    QVERIFY(QDir().mkpath(camera) && QDir().mkpath(extracted));
+    for (const char* name : { "/p01.png", "/p03.png" })
+        QVERIFY(picture(
+            camera + QLatin1String(name), { 60, 40 }, Qt::gray, { 10, 10, 20, 20 }, Qt::red));
+    QVERIFY(sim.start(QStringLiteral("dolmarin"),
+        { QStringLiteral("--write-time"), QStringLiteral("100"),
+            QStringLiteral("--write-time-result"), QStringLiteral("2"),
+            QStringLiteral("--write-rest-when"), gate }));
+    QCOMPARE(sim.call(QStringLiteral("SetPath"),
+                 { { QStringLiteral("Name"), QStringLiteral("ExportLocation") },
+                     { QStringLiteral("Value"), extracted } }),
+        QVariant(true));
+    const QVariantMap busy { { QStringLiteral("Value"), QStringLiteral("IsBusy") } };
+    const auto save = [&sim, &camera](const char* name) {
+        return sim.call(QStringLiteral("LoadFiles"),
+                   { { QStringLiteral("Photo"), camera + QLatin1String(name) } })
+            == QVariant(true)
+            && sim.call(QStringLiteral("DoAction"), name_arg("Save")) == QVariant(true);
+    };
+
+    QVERIFY(save("/p01.png"));
+    QTRY_COMPARE_WITH_TIMEOUT(sim.notifications.size(), 1, wait_ms);
+    QCOMPARE(sim.record.count_event(QStringLiteral("result_writing")), 0);
+
+    QVERIFY(save("/p03.png"));
+    QTRY_COMPARE_WITH_TIMEOUT(sim.record.count_event(QStringLiteral("result_writing")), 1, wait_ms);
+    const QVariantMap writing = sim.record.first_event(QStringLiteral("result_writing"));
+    const QString result = extracted + QStringLiteral("/p03.png");
+    QCOMPARE(writing.value(QStringLiteral("file")).toString(), result);
+    const qint64 half = writing.value(QStringLiteral("bytes")).toLongLong();
+    const qint64 whole = writing.value(QStringLiteral("of")).toLongLong();
+    QVERIFY(half > 0 && half < whole);
+    QCOMPARE(QFileInfo(result).size(), half);
+    QCOMPARE(sim.call(QStringLiteral("Query"), busy), QVariant(false));
+    QCOMPARE(sim.notifications.size(), 1);
+    QCOMPARE(sim.record.count_event(QStringLiteral("output")), 1);
+
+    QVERIFY(save("/p01.png"));
+    QCOMPARE(sim.call(QStringLiteral("Query"), busy), QVariant(true));
+
+    QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+    QTRY_COMPARE_WITH_TIMEOUT(sim.notifications.size(), 3, wait_ms);
+    QCOMPARE(QFileInfo(result).size(), whole);
+    QCOMPARE(qAlpha(QImage(result).pixel(15, 15)), 255);
+    QCOMPARE(sim.record.count_event(QStringLiteral("result_writing")), 1);
+    QStringList outputs;
+    for (const QVariantMap& line : sim.record.lines()) {
+        const QString event = line.value(QStringLiteral("event")).toString();
+        if (event == QLatin1String("output") || event == QLatin1String("result_writing"))
+            outputs << event + QLatin1Char(' ')
+                    + QFileInfo(line.value(QStringLiteral("file")).toString()).fileName();
+    }
+    QCOMPARE(outputs,
+        QStringList(
+            { "output p01.png", "result_writing p03.png", "output p03.png", "output p01.png" }));
+    QTRY_COMPARE_WITH_TIMEOUT(sim.call(QStringLiteral("Query"), busy), QVariant(false), wait_ms);
 }
 
 void tst_companion_sim::chroma_keying_tool()
