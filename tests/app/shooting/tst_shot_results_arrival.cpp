@@ -1,0 +1,269 @@
+// How the masking program's results arrive in the export folder, through the window's buttons with
+// the simulated turntable, its camera double and the companion-tool simulator on 127.0.0.1: a
+// program that stamps each result with its picture's capture time (older than the picture's file,
+// by a fraction of a second or by much more), and a result whose writing has begun but not ended
+// when Finalize is pressed. Each pair is freed once, nothing is handed over again, and the shot is
+// filed with every result at its own picture's position.
+#include "masked_shot_fixture.h"
+
+#include <QtCore/QFile>
+#include <QtGui/QImage>
+#include <QtTest/QtTest>
+
+using namespace shooting_test;
+
+namespace {
+
+bool touch(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly);
+}
+
+// The pairs the program was handed (each loaded and saved), by their photos' file names.
+QStringList handed_photos(const sim::record_file& record)
+{
+    QList<tool_test::request> sent;
+    for (const QVariantMap& line : record.requests_in())
+        sent << tool_test::request_of(line);
+    QStringList photos;
+    for (int i = 0; i + 1 < sent.size(); ++i) {
+        if (sent.at(i).command == QLatin1String("LoadFiles")
+            && tool_test::names_of({ sent.at(i + 1) }).constFirst()
+                == QLatin1String("DoAction:Save"))
+            photos << QFileInfo(sent.at(i).arguments.value(QStringLiteral("Photo")).toString())
+                          .fileName();
+    }
+    return photos;
+}
+
+// How often the program wrote each result file whole.
+QMap<QString, int> results_written(const sim::record_file& record)
+{
+    QMap<QString, int> written;
+    for (const QVariantMap& line : record.lines()) {
+        if (line.value(QStringLiteral("event")).toString() == QLatin1String("output"))
+            ++written[QFileInfo(line.value(QStringLiteral("file")).toString()).fileName()];
+    }
+    return written;
+}
+
+// The results in the export folder by the name of the picture each is named after.
+QMap<QString, QImage> results_by_picture(const QString& extracted)
+{
+    QMap<QString, QImage> results;
+    for (const QString& name : QDir(extracted).entryList({ "capt*.png" }, QDir::Files))
+        results.insert(QFileInfo(name).completeBaseName(), QImage(extracted + "/" + name));
+    return results;
+}
+
+// Each position of the shot filed in "Extracted from Background" is the result of that
+// position's photo (capt1, capt3, capt5, capt7 for four pairs): none moved up into a position that
+// is not its own.
+bool filed_in_order(const QString& filed, const QMap<QString, QImage>& before, QString* why)
+{
+    const QStringList names = QDir(filed).entryList(QDir::Files, QDir::Name);
+    if (names.size() != before.size()) {
+        *why = QStringLiteral("%1 results filed, %2 expected: %3")
+                   .arg(names.size())
+                   .arg(before.size())
+                   .arg(names.join(", "));
+        return false;
+    }
+    int position = 0;
+    for (auto it = before.begin(); it != before.end(); ++it, ++position) {
+        const QString name = names.at(position);
+        if (!name.endsWith(QStringLiteral("_%1.png").arg(position + 1, 2, 10, QLatin1Char('0')))
+            || QImage(filed + "/" + name) != it.value()) {
+            *why = QStringLiteral("position %1 (%2) does not hold the result of %3")
+                       .arg(position + 1)
+                       .arg(name, it.key());
+            return false;
+        }
+    }
+    return true;
+}
+
+// A box that says a result is missing, or that a file of the export folder is none of the shot's.
+bool tells_of_a_result_missing(const QString& box)
+{
+    return box.startsWith(QLatin1String("Can't finalize shot"))
+        || box.contains(QLatin1String("were there before the pictures"))
+        || box.contains(QLatin1String("not freed from their background"))
+        || box.contains(QLatin1String("- Turntable"));
+}
+
+// Each result's modification time against its photo's, for the message of a check that failed.
+QString result_times(const QString& camera, const QString& extracted)
+{
+    QStringList lines;
+    for (const QString& name : QDir(extracted).entryList({ "capt*.png" }, QDir::Files)) {
+        const QFileInfo result(extracted + "/" + name);
+        const QFileInfo photo(camera + "/" + result.completeBaseName() + ".jpg");
+        lines << QStringLiteral("%1 %2 ms after its photo")
+                     .arg(name)
+                     .arg(photo.lastModified().msecsTo(result.lastModified()));
+    }
+    return lines.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+class tst_shot_results_arrival : public QObject, masked_shot_fixture {
+    Q_OBJECT
+
+    // Four positions, one layer, pairs masked by Dolmarin in its automatic mode with the
+    // simulator's `options`, no detail shots; the program's start-up answered.
+    MainWindow& open_masked(studio& s, const QString& options)
+    {
+        return open_with_masking_tool(s, true, options, { { "enable_detail_shot", false } });
+    }
+
+    // The program has written `written` results whole, and the window has taken in its report of
+    // each (it answers a report once it has counted the results); the shot's sequence has ended
+    // and the camera watch has counted every picture. The window has judged the part at each of
+    // these, the last one included: whether it is complete is decided.
+    static bool results_taken_in(MainWindow& w, const sim::record_file& record, int written)
+    {
+        const file_copier& copier = w.copier();
+        return results_written_count(record) >= written && record.replies_in().size() >= written
+            && !access::sequence_running(w) && copier.get_camera_count_target() > 0
+            && copier.get_camera_count() >= copier.get_camera_count_target();
+    }
+
+    static int results_written_count(const sim::record_file& record)
+    {
+        return record.count_event(QStringLiteral("output"));
+    }
+
+    // Presses Finalize, every box answered with its "go on" button, until the shot is filed.
+    static void file_the_shot(MainWindow& w, box_log& boxes)
+    {
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        press_finalize_until_done(w);
+    }
+
+private slots:
+    void initTestCase() { init_test_case("tst_shot_results_arrival"); }
+    void init() { init_test(); }
+    void cleanup() { cleanup_test(); }
+
+    // The program stamps each result with its photo's capture time and an offset, cut to whole
+    // seconds: a result may be older than its photo's file, by a fraction of a second (the
+    // capture time itself) or by far more. Made from the photo after it came, each is that
+    // pair's result: the part completes by itself, nothing is handed over, and Finalize files the
+    // four results each at its own position without a word of a result missing or older than
+    // the pictures.
+    void results_stamped_older_than_their_pictures_are_the_shots_data()
+    {
+        QTest::addColumn<QString>("offset");
+        QTest::newRow("two seconds before the photo") << QStringLiteral("-2");
+        QTest::newRow("an hour before the photo") << QStringLiteral("-3600");
+        QTest::newRow("the photo's own second") << QStringLiteral("0");
+    }
+
+    void results_stamped_older_than_their_pictures_are_the_shots()
+    {
+        QFETCH(QString, offset);
+        studio s;
+        MainWindow& w = open_masked(s, QStringLiteral("--result-time=") + offset);
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        const QString camera = s.path(path_type::temp_camera);
+        const QString extracted = s.path(path_type::temp_extracted);
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        QVERIFY(take_the_360(w));
+        QVERIFY2(wait_for([&] { return results_taken_in(w, dolmarin, 4); }),
+            qPrintable(part_360_state(w) + "; " + tool_test::record_summary(dolmarin)));
+        QVERIFY(wait_for([&] { return !w.copier().background_removal_tool_busy(); }));
+        const QMap<QString, QImage> results = results_by_picture(extracted);
+        QCOMPARE(results.keys(),
+            QStringList({ "capt0000001", "capt0000003", "capt0000005", "capt0000007" }));
+
+        // Read before Finalize, which judges the part again; pressed once, so that a part left
+        // open shows what the operator is told and what is handed over.
+        const bool completed_by_itself = access::part_360_complete(w);
+        const QString state
+            = part_360_state(w) + "; the results: " + result_times(camera, extracted);
+        access::button_finalize(w)->click();
+        QVERIFY(wait_for([&] { return replied_to_last_call(w, dolmarin); }));
+        QVERIFY2(completed_by_itself,
+            qPrintable(state + "; Finalize showed: " + boxes.shown.join(" / ")
+                + "; handed over: " + handed_photos(dolmarin).join(", ")));
+        QCOMPARE(handed_photos(dolmarin), QStringList());
+        const QMap<QString, int> written = results_written(dolmarin);
+        QCOMPARE(written.size(), 4);
+        for (auto it = written.begin(); it != written.end(); ++it)
+            QVERIFY2(it.value() == 1, qPrintable(it.key()));
+
+        file_the_shot(w, boxes);
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        for (const QString& box : boxes.shown)
+            QVERIFY2(!tells_of_a_result_missing(box), qPrintable(box));
+        QCOMPARE(handed_photos(dolmarin), QStringList());
+        QString why;
+        QVERIFY2(filed_in_order(s.path(path_type::extracted), results, &why), qPrintable(why));
+        QCOMPARE(image_count(s.path(path_type::originals)), 8);
+    }
+
+    // The program has written the first half of the last pair's result, and says it is not busy
+    // (it writes in the background, the save long answered). Finalize pressed then waits for the
+    // result: it is on its way, not broken, and the pair is not handed over again. Once the write
+    // has ended the part completes, and the shot is filed whole, each result written once.
+    void a_result_still_being_written_is_waited_for()
+    {
+        studio s;
+        const QString rest = s.dir.filePath(QStringLiteral("dolmarin writes the rest"));
+        MainWindow& w = open_masked(s,
+            QStringLiteral("--write-time 100 --write-time-result 4 --write-rest-when \"%1\"")
+                .arg(rest));
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        const QString extracted = s.path(path_type::temp_extracted);
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        QVERIFY(take_the_360(w));
+        QVERIFY2(wait_for([&] {
+            return dolmarin.count_event("result_writing") == 1 && results_taken_in(w, dolmarin, 3);
+        }),
+            qPrintable(part_360_state(w) + "; " + tool_test::record_summary(dolmarin)));
+        const QString being_written
+            = dolmarin.first_event("result_writing").value(QStringLiteral("file")).toString();
+        QCOMPARE(QFileInfo(being_written).fileName(), QStringLiteral("capt0000007.png"));
+        QVERIFY(!access::part_360_complete(w));
+
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown,
+            QStringList { QStringLiteral(
+                "Can't finalize shot|Can't finalize shot: Waiting for images from Dolmarin.\n"
+                "Please wait for all remaining (1) images to finish background removal before "
+                "trying again.") });
+        QCOMPARE(handed_photos(dolmarin), QStringList());
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+
+        QVERIFY(touch(rest));
+        QVERIFY2(wait_for([&] { return results_taken_in(w, dolmarin, 4); }),
+            qPrintable(part_360_state(w) + "; " + tool_test::record_summary(dolmarin)));
+        QVERIFY(wait_for([&] { return !w.copier().background_removal_tool_busy(); }));
+        QVERIFY2(access::part_360_complete(w), qPrintable(part_360_state(w)));
+        QCOMPARE(handed_photos(dolmarin), QStringList());
+        const QMap<QString, int> written = results_written(dolmarin);
+        QCOMPARE(written.size(), 4);
+        for (auto it = written.begin(); it != written.end(); ++it)
+            QVERIFY2(it.value() == 1, qPrintable(it.key()));
+        const QMap<QString, QImage> results = results_by_picture(extracted);
+        for (auto it = results.begin(); it != results.end(); ++it)
+            QVERIFY2(!it.value().isNull(), qPrintable(it.key()));
+
+        boxes.shown.clear();
+        file_the_shot(w, boxes);
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        for (const QString& box : boxes.shown)
+            QVERIFY2(!tells_of_a_result_missing(box), qPrintable(box));
+        QString why;
+        QVERIFY2(filed_in_order(s.path(path_type::extracted), results, &why), qPrintable(why));
+        QCOMPARE(image_count(s.path(path_type::originals)), 8);
+    }
+};
+
+QTEST_MAIN(tst_shot_results_arrival)
+#include "tst_shot_results_arrival.moc"
