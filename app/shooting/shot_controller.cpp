@@ -1285,6 +1285,7 @@ void shot_controller::arm_shot_count(int expected)
             file_copier::filter_by_brush_suffix(copier_.list_files(camera, false), 0))
             camera_at_shot_start_.insert(file.fileName());
     }
+    copier_.arm_background_removal_results();
     // What the folder holds as the shot starts is what was there before it: counted when the
     // watch's scan thread gets to it (on a loaded machine after the shot's first pictures), the
     // shot's own would be taken for kept ones, and the target would never be reached.
@@ -1338,8 +1339,13 @@ int shot_controller::extracted_images_of_this_shot() const
     // The results that belong to a picture of the shot and are whole: a file that is no result
     // (a copy, a result of no picture here) or a result a full disk cut short completes nothing.
     int count = 0;
-    for (const QString& path :
-        copier_.background_removal_results(plan_.pictures_per_position()).results()) {
+    const tool_result_account::snapshot results
+        = copier_.background_removal_results(plan_.pictures_per_position());
+    // Results matched by an order that does not fit the positions complete nothing: which is
+    // whose cannot be told.
+    if (results.order_unsure)
+        return 0;
+    for (const QString& path : results.results()) {
         const QFileInfo file(path);
         const auto before = extracted_at_shot_start_.constFind(file.fileName());
         if (before == extracted_at_shot_start_.constEnd() || *before != file.lastModified())

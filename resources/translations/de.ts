@@ -1634,6 +1634,13 @@ They would be counted with this shot: please cancel it, remove them from the fol
 Es würde mit dieser Aufnahme gezählt: Bitte brechen Sie sie ab, entfernen Sie es aus dem Ordner und starten Sie die Aufnahme erneut.</numerusform><numerusform>%n Bilder keiner Aufnahme konnten nicht aus dem Kameraordner verschoben werden: %1.
 Sie würden mit dieser Aufnahme gezählt: Bitte brechen Sie sie ab, entfernen Sie sie aus dem Ordner und starten Sie die Aufnahme erneut.</numerusform></translation>
     </message>
+    <message numerus="yes">
+        <source>Can't finalize shot: the folder "%1" holds %2 results of %3 for the %n positions of this shot, and they do not carry the names of its camera pictures: their order cannot tell which position lacks its result, or which result is a second one. Nothing is handed to %3 again and nothing is filed, so that no result goes to another position.
+Give each result the name of its position's first camera picture, then try again, or clean up the pictures of the shot and shoot it again.</source>
+        <translation><numerusform>Aufnahme kann nicht abgeschlossen werden: Der Ordner „%1“ enthält %2 Ergebnisse von %3 für die %n Position dieser Aufnahme, und sie tragen nicht die Namen ihrer Kamerabilder: Ihre Reihenfolge kann nicht sagen, welcher Position ihr Ergebnis fehlt oder welches Ergebnis ein zweites ist. %3 wird nichts erneut übergeben und nichts wird abgelegt, damit kein Ergebnis an eine andere Position gelangt.
+Geben Sie jedem Ergebnis den Namen des ersten Kamerabilds seiner Position und versuchen Sie es dann erneut, oder Sie können die Bilder der Aufnahme aufräumen und sie neu aufnehmen.</numerusform><numerusform>Aufnahme kann nicht abgeschlossen werden: Der Ordner „%1“ enthält %2 Ergebnisse von %3 für die %n Positionen dieser Aufnahme, und sie tragen nicht die Namen ihrer Kamerabilder: Ihre Reihenfolge kann nicht sagen, welcher Position ihr Ergebnis fehlt oder welches Ergebnis ein zweites ist. %3 wird nichts erneut übergeben und nichts wird abgelegt, damit kein Ergebnis an eine andere Position gelangt.
+Geben Sie jedem Ergebnis den Namen des ersten Kamerabilds seiner Position und versuchen Sie es dann erneut, oder Sie können die Bilder der Aufnahme aufräumen und sie neu aufnehmen.</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>

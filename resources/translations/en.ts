@@ -348,6 +348,13 @@ They would be counted with this shot: please cancel it, remove them from the fol
 It would be counted with this shot: please cancel it, remove it from the folder and start the shot again.</numerusform><numerusform>%n pictures of no shot could not be moved out of the camera folder: %1.
 They would be counted with this shot: please cancel it, remove them from the folder and start the shot again.</numerusform></translation>
     </message>
+    <message numerus="yes">
+        <source>Can't finalize shot: the folder "%1" holds %2 results of %3 for the %n positions of this shot, and they do not carry the names of its camera pictures: their order cannot tell which position lacks its result, or which result is a second one. Nothing is handed to %3 again and nothing is filed, so that no result goes to another position.
+Give each result the name of its position's first camera picture, then try again, or clean up the pictures of the shot and shoot it again.</source>
+        <translation><numerusform>Can't finalize shot: the folder "%1" holds %2 results of %3 for the %n position of this shot, and they do not carry the names of its camera pictures: their order cannot tell which position lacks its result, or which result is a second one. Nothing is handed to %3 again and nothing is filed, so that no result goes to another position.
+Give each result the name of its position's first camera picture, then try again, or clean up the pictures of the shot and shoot it again.</numerusform><numerusform>Can't finalize shot: the folder "%1" holds %2 results of %3 for the %n positions of this shot, and they do not carry the names of its camera pictures: their order cannot tell which position lacks its result, or which result is a second one. Nothing is handed to %3 again and nothing is filed, so that no result goes to another position.
+Give each result the name of its position's first camera picture, then try again, or clean up the pictures of the shot and shoot it again.</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>file_copier</name>

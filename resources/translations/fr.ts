@@ -1634,6 +1634,13 @@ They would be counted with this shot: please cancel it, remove them from the fol
 Elle serait comptée avec cette prise de vue : veuillez l'annuler, retirer la photo du dossier et relancer la prise de vue.</numerusform><numerusform>%n photos d'aucune prise de vue n'ont pas pu être déplacées hors du dossier de l'appareil photo : %1.
 Elles seraient comptées avec cette prise de vue : veuillez l'annuler, retirer les photos du dossier et relancer la prise de vue.</numerusform></translation>
     </message>
+    <message numerus="yes">
+        <source>Can't finalize shot: the folder "%1" holds %2 results of %3 for the %n positions of this shot, and they do not carry the names of its camera pictures: their order cannot tell which position lacks its result, or which result is a second one. Nothing is handed to %3 again and nothing is filed, so that no result goes to another position.
+Give each result the name of its position's first camera picture, then try again, or clean up the pictures of the shot and shoot it again.</source>
+        <translation><numerusform>Impossible de finaliser la prise de vue : le dossier « %1 » contient %2 résultats de %3 pour la %n position de cette prise de vue, et ils ne portent pas les noms de ses photos de l'appareil : leur ordre ne permet pas de dire à quelle position manque son résultat, ni quel résultat est un second. Rien n'est remis de nouveau à %3 et rien n'est classé, afin qu'aucun résultat n'aille à une autre position.
+Donnez à chaque résultat le nom de la première photo de l'appareil de sa position, puis réessayez, ou nettoyez les photos de la prise de vue et refaites-la.</numerusform><numerusform>Impossible de finaliser la prise de vue : le dossier « %1 » contient %2 résultats de %3 pour les %n positions de cette prise de vue, et ils ne portent pas les noms de ses photos de l'appareil : leur ordre ne permet pas de dire à quelle position manque son résultat, ni quel résultat est un second. Rien n'est remis de nouveau à %3 et rien n'est classé, afin qu'aucun résultat n'aille à une autre position.
+Donnez à chaque résultat le nom de la première photo de l'appareil de sa position, puis réessayez, ou nettoyez les photos de la prise de vue et refaites-la.</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>

@@ -412,6 +412,41 @@ void MainWindow::on_button_finalize_clicked()
             waiting_for_program(remaining, origin);
             return;
         }
+        // A result the program is still writing is neither whole nor broken: handed over again
+        // now, its pair would be freed twice.
+        if (remaining > 0 && !results.writing.isEmpty()
+            && copier_.background_removal_tool_running()) {
+            waiting_for_program(remaining, origin);
+            return;
+        }
+        // Results that keep no picture's name go by their order, which cannot tell which
+        // position lacks its result (or which result is a second one) once their number does
+        // not fit: handed over or filed by order, a result would go to another position.
+        if (results.order_unsure && shot_.sequence_over()
+            && copier_.background_removal_tool_running()
+            && copier_.count_pictures(path_type::temp_camera)
+                >= copier_.get_camera_count_target()) {
+            const QString tool = copier_.get_background_removal_tool_name();
+            int counted = int(results.unplaced.size());
+            for (const tool_result_account::group& g : results.groups)
+                counted += !g.result.isEmpty();
+            const QMessageBox::StandardButton answer = ov::message_box::question(this, refused,
+                tr("Can't finalize shot: the folder \"%1\" holds %2 results of %3 for the %n "
+                   "positions of this shot, and they do not carry the names of its camera "
+                   "pictures: their order cannot tell which position lacks its result, or which "
+                   "result is a second one. Nothing is handed to %3 again and nothing is filed, "
+                   "so that no result goes to another position.\nGive each result the name of "
+                   "its position's first camera picture, then try again, or clean up the "
+                   "pictures of the shot and shoot it again.",
+                    nullptr, int(results.groups.size()))
+                    .arg(copier_.get_path_name(path_type::temp_extracted))
+                    .arg(counted)
+                    .arg(tool),
+                tr("Clean up"), tr("Cancel"), QMessageBox::No);
+            if (answer == QMessageBox::Yes)
+                clean_up_folders(path_type::temp_camera, path_type::temp_extracted, false);
+            return;
+        }
         // The program has just answered that it is not busy (a busy one was told above): with
         // every picture of the shot in, waiting would be for good, since nothing it is at work
         // on frees the rest. Pictures still to come, or a program still starting, are waited

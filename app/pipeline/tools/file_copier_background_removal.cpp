@@ -570,7 +570,23 @@ tool_result_account::snapshot file_copier::background_removal_results(
     QFileInfoList results = filter_by_brush_suffix(
         shot_files(details ? path_type::temp_extracted_details : path_type::temp_extracted), 0);
     sort_natural(results);
-    return tool_result_account::look(pictures, results, pictures_per_position);
+    // The regular folders are the shot's: judged by what it saw arrive. The details have no
+    // arming of their own.
+    return details ? tool_result_account::look(pictures, results, pictures_per_position)
+                   : result_account->look_at(pictures, results, pictures_per_position);
+}
+
+void file_copier::note_result_saved(const ipc_wrapper& tool)
+{
+    if (&tool == background_removal_tool_get_ipc() && tool_folders() == folder_set::regular)
+        result_account->saved_reported(
+            filter_by_brush_suffix(shot_files(path_type::temp_extracted), 0));
+}
+
+void file_copier::arm_background_removal_results()
+{
+    result_account->arm(filter_by_brush_suffix(shot_files(path_type::temp_camera), 0),
+        filter_by_brush_suffix(shot_files(path_type::temp_extracted), 0));
 }
 
 int file_copier::detail_results_freed() const

@@ -33,13 +33,17 @@ void file_copier::setup_tools()
 
     dolmarin_tool.register_void_command(
         QStringLiteral("ActionDone"), [this](QVariantMap arguments) {
-            if (reports(arguments, QStringLiteral("ImageSaved")))
+            if (reports(arguments, QStringLiteral("ImageSaved"))) {
+                note_result_saved(dolmarin_tool);
                 emit dolmarin_done();
+            }
         });
     fendrake_tool.register_void_command(
         QStringLiteral("ActionDone"), [this](QVariantMap arguments) {
-            if (reports(arguments, QStringLiteral("ImageSaved")))
+            if (reports(arguments, QStringLiteral("ImageSaved"))) {
+                note_result_saved(fendrake_tool);
                 emit fendrake_done();
+            }
         });
     korvelle_tool.register_void_command(
         QStringLiteral("ActionDone"), [this](QVariantMap arguments) {

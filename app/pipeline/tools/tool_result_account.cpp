@@ -3,6 +3,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QVector>
 
 #include <algorithm>
 
@@ -40,7 +41,7 @@ QStringList tool_result_account::snapshot::broken() const
 {
     QStringList files;
     for (const group& g : groups) {
-        if (!g.result.isEmpty() && !g.whole && g.broken_pictures.isEmpty())
+        if (!g.result.isEmpty() && !g.whole && !g.writing && g.broken_pictures.isEmpty())
             files << g.result;
     }
     return files;
@@ -73,109 +74,15 @@ QStringList tool_result_account::snapshot::results() const
     return files + beyond;
 }
 
-tool_result_account::snapshot tool_result_account::look(
-    const QFileInfoList& camera, const QFileInfoList& results, int per_position)
+namespace {
+
+// The camera pictures by their size: a copy has a picture's size, and most results have none.
+using size_index = QHash<qint64, QVector<int>>;
+
+bool copy_in(const QFileInfo& file, const QFileInfoList& pictures, const size_index& sizes)
 {
-    const int per = std::max(1, per_position);
-    snapshot seen;
-    QHash<QString, int> group_of;
-    // When each group's first picture was written: no result of it can be older.
-    QList<QDateTime> taken;
-    for (int first = 0; first < camera.size(); first += per) {
-        if (first + per > camera.size()) {
-            for (int i = first; i < camera.size(); ++i)
-                seen.loose << camera.at(i).absoluteFilePath();
-            break;
-        }
-        group next;
-        for (int i = first; i < first + per; ++i) {
-            next.pictures << camera.at(i).absoluteFilePath();
-            if (!whole_picture(camera.at(i).absoluteFilePath()))
-                next.broken_pictures << camera.at(i).absoluteFilePath();
-            group_of.insert(camera.at(i).completeBaseName(), int(seen.groups.size()));
-        }
-        seen.groups << next;
-        taken << camera.at(first).lastModified();
-    }
-
-    const auto stray = [&seen](const QString& path, stray_reason why) {
-        seen.strays << path;
-        seen.stray_reasons.insert(path, why);
-    };
-    const auto older_than_group = [&taken](const QFileInfo& file, int index) {
-        return file.lastModified() < taken.at(index);
-    };
-    // Beyond the last group a result has no picture of its own to be compared with: one older
-    // than every picture of the camera folder was there before the shot's pictures.
-    QDateTime first_taken;
-    for (const QFileInfo& picture : camera) {
-        if (!first_taken.isValid() || picture.lastModified() < first_taken)
-            first_taken = picture.lastModified();
-    }
-    QList<bool> copies;
-    for (const QFileInfo& file : results)
-        copies << copy_of_any(file, camera);
-
-    seen.by_name = false;
-    for (int i = 0; i < results.size() && !seen.by_name; ++i) {
-        const int index = group_of.value(results.at(i).completeBaseName(), -1);
-        seen.by_name = index >= 0 && !copies.at(i) && !older_than_group(results.at(i), index);
-    }
-    int next_in_order = 0;
-    for (int i = 0; i < results.size(); ++i) {
-        const QFileInfo& file = results.at(i);
-        const QString path = file.absoluteFilePath();
-        if (copies.at(i)) {
-            stray(path, stray_reason::copy_of_picture);
-            continue;
-        }
-        if (!seen.by_name && next_in_order >= seen.groups.size()) {
-            if (first_taken.isValid() && file.lastModified() < first_taken)
-                stray(path, stray_reason::before_picture);
-            else if (whole_picture(path))
-                seen.beyond << path;
-            continue;
-        }
-        const int index
-            = seen.by_name ? group_of.value(file.completeBaseName(), -1) : next_in_order;
-        if (index < 0) {
-            stray(path, stray_reason::no_picture);
-            continue;
-        }
-        if (older_than_group(file, index)) {
-            stray(path, stray_reason::before_picture);
-            continue;
-        }
-        if (!seen.by_name)
-            ++next_in_order;
-        group& owner = seen.groups[index];
-        const bool whole = whole_picture(path);
-        if (!owner.result.isEmpty()) {
-            // Two files for one group: the whole one is its result, and of two whole ones (or
-            // two broken ones) the newer, which the program saved last.
-            const bool newer = file.lastModified() > QFileInfo(owner.result).lastModified();
-            if (owner.whole != whole ? owner.whole : !newer) {
-                stray(path, stray_reason::second_result);
-                continue;
-            }
-            stray(owner.result, stray_reason::second_result);
-        }
-        owner.result = path;
-        owner.whole = whole;
-    }
-    return seen;
-}
-
-bool tool_result_account::copy_of_any(const QFileInfo& file, const QFileInfoList& pictures)
-{
-    // A copy keeps the picture's type: a result saved in the camera's own format holds pixels
-    // the program changed, and test and demo pictures of one colour may be the same bytes.
-    const auto same_kind = [&file](const QFileInfo& picture) {
-        return picture.size() == file.size()
-            && picture.suffix().compare(file.suffix(), Qt::CaseInsensitive) == 0;
-    };
-    // Most results match no picture by size and type: they are not opened at all.
-    if (std::none_of(pictures.begin(), pictures.end(), same_kind))
+    const auto found = sizes.constFind(file.size());
+    if (file.size() <= 0 || found == sizes.constEnd())
         return false;
     // A file in no picture format the program reads is kept by it as it is: that copy is its
     // result.
@@ -185,8 +92,9 @@ bool tool_result_account::copy_of_any(const QFileInfo& file, const QFileInfoList
     const QByteArray head = candidate.read(8);
     if (!head.startsWith(png_signature) && !head.startsWith(jpeg_start))
         return false;
-    for (const QFileInfo& picture : pictures) {
-        if (!same_kind(picture))
+    for (const int index : *found) {
+        const QFileInfo& picture = pictures.at(index);
+        if (picture.absoluteFilePath() == file.absoluteFilePath())
             continue;
         QFile other(picture.absoluteFilePath());
         if (!other.open(QIODevice::ReadOnly) || !candidate.seek(0))
@@ -198,6 +106,273 @@ bool tool_result_account::copy_of_any(const QFileInfo& file, const QFileInfoList
             return true;
     }
     return false;
+}
+
+} // namespace
+
+tool_result_account::snapshot tool_result_account::look(
+    const QFileInfoList& camera, const QFileInfoList& results, int per_position)
+{
+    return look_with(camera, results, per_position, nullptr);
+}
+
+tool_result_account::snapshot tool_result_account::look_at(
+    const QFileInfoList& camera, const QFileInfoList& results, int per_position)
+{
+    return look_with(camera, results, per_position, this);
+}
+
+tool_result_account::snapshot tool_result_account::look_with(const QFileInfoList& camera,
+    const QFileInfoList& results, int per_position, tool_result_account* account)
+{
+    const int per = std::max(1, per_position);
+    const auto whole = [account](const QFileInfo& file) {
+        return account ? account->whole_at(file) : whole_picture(file.absoluteFilePath());
+    };
+    snapshot seen;
+    QHash<QString, int> group_of;
+    // When each group's first picture was written, for the files of a run before.
+    QList<QDateTime> taken;
+    size_index sizes;
+    for (int i = 0; i < camera.size(); ++i)
+        sizes[camera.at(i).size()] << i;
+    for (int first = 0; first < camera.size(); first += per) {
+        if (first + per > camera.size()) {
+            for (int i = first; i < camera.size(); ++i)
+                seen.loose << camera.at(i).absoluteFilePath();
+            break;
+        }
+        group next;
+        for (int i = first; i < first + per; ++i) {
+            next.pictures << camera.at(i).absoluteFilePath();
+            if (!whole(camera.at(i)))
+                next.broken_pictures << camera.at(i).absoluteFilePath();
+            group_of.insert(camera.at(i).completeBaseName(), int(seen.groups.size()));
+        }
+        seen.groups << next;
+        taken << camera.at(first).lastModified();
+    }
+
+    const auto stray = [&seen](const QString& path, stray_reason why) {
+        seen.strays << path;
+        seen.stray_reasons.insert(path, why);
+    };
+    QDateTime first_taken;
+    for (const QFileInfo& picture : camera) {
+        if (!first_taken.isValid() || picture.lastModified() < first_taken)
+            first_taken = picture.lastModified();
+    }
+    const arrivals* record = account && account->arrived.armed ? &account->arrived : nullptr;
+    const auto well_older = [](const QFileInfo& file, const QDateTime& than) {
+        return than.isValid() && file.lastModified().msecsTo(than) > clock_tolerance_ms;
+    };
+    // Without an arming every file may have been there before the shot.
+    const auto there_at_arming = [record](const QFileInfo& file) {
+        if (!record)
+            return true;
+        const auto was = record->results_before.constFind(file.fileName());
+        return was != record->results_before.constEnd()
+            && *was == file_state { file.size(), file.lastModified() };
+    };
+    const auto kept_group = [&](int index) {
+        if (!record)
+            return true;
+        for (const QString& picture : seen.groups.at(index).pictures) {
+            if (!record->pictures_before.contains(QFileInfo(picture).fileName()))
+                return false;
+        }
+        return true;
+    };
+    // `index`: the group the file would belong to, -1 beyond the last. What came after the
+    // arming is the shot's; what was there then is the result of a picture kept with it, or an
+    // earlier one's. Times are compared only between files of a run before.
+    const auto from_before = [&](const QFileInfo& file, int index) {
+        if (!there_at_arming(file))
+            return false;
+        if (index < 0)
+            return record || well_older(file, first_taken);
+        return !kept_group(index) || well_older(file, taken.at(index));
+    };
+    const auto count_arrival = [&](const QFileInfo& file) {
+        if (!record || !there_at_arming(file))
+            ++seen.came;
+    };
+    QVector<bool> copies(results.size());
+    for (int i = 0; i < results.size(); ++i)
+        copies[i] = copy_in(results.at(i), camera, sizes);
+
+    seen.by_name = false;
+    for (int i = 0; i < results.size() && !seen.by_name; ++i) {
+        const int index = group_of.value(results.at(i).completeBaseName(), -1);
+        seen.by_name = index >= 0 && !copies.at(i) && !from_before(results.at(i), index);
+    }
+    // Of two files that claim one group: the whole one, then the one named after the group's
+    // first picture, then the newer.
+    const auto wins = [&seen](
+                          const group& owner, const QFileInfo& file, bool file_whole, int index) {
+        if (owner.whole != file_whole)
+            return file_whole;
+        const QString first = QFileInfo(seen.groups.at(index).pictures.first()).completeBaseName();
+        const bool owner_named = QFileInfo(owner.result).completeBaseName() == first;
+        const bool file_named = file.completeBaseName() == first;
+        if (owner_named != file_named)
+            return file_named;
+        return file.lastModified() > QFileInfo(owner.result).lastModified();
+    };
+    if (seen.by_name) {
+        for (int i = 0; i < results.size(); ++i) {
+            const QFileInfo& file = results.at(i);
+            const QString path = file.absoluteFilePath();
+            if (copies.at(i)) {
+                stray(path, stray_reason::copy_of_picture);
+                continue;
+            }
+            const int index = group_of.value(file.completeBaseName(), -1);
+            if (index < 0) {
+                stray(path, stray_reason::no_picture);
+                continue;
+            }
+            if (from_before(file, index)) {
+                stray(path, stray_reason::before_picture);
+                continue;
+            }
+            count_arrival(file);
+            group& owner = seen.groups[index];
+            const bool file_whole = whole(file);
+            if (!owner.result.isEmpty()) {
+                if (!wins(owner, file, file_whole, index)) {
+                    stray(path, stray_reason::second_result);
+                    continue;
+                }
+                stray(owner.result, stray_reason::second_result);
+            }
+            owner.result = path;
+            owner.whole = file_whole;
+        }
+    } else {
+        const int groups = int(seen.groups.size());
+        QList<int> in_order;
+        for (int i = 0; i < results.size(); ++i) {
+            const QFileInfo& file = results.at(i);
+            if (copies.at(i)) {
+                stray(file.absoluteFilePath(), stray_reason::copy_of_picture);
+                continue;
+            }
+            const int next = int(in_order.size());
+            if (from_before(file, next < groups ? next : -1)) {
+                stray(file.absoluteFilePath(), stray_reason::before_picture);
+                continue;
+            }
+            count_arrival(file);
+            in_order << i;
+        }
+        const int count = int(in_order.size());
+        if (groups == 0) {
+            // Their pictures lie elsewhere: every whole one counts, as before the names were
+            // looked at.
+            for (const int i : in_order) {
+                if (whole(results.at(i)))
+                    seen.beyond << results.at(i).absoluteFilePath();
+            }
+        }
+        for (int k = 0; k < std::min(count, groups); ++k) {
+            group& owner = seen.groups[k];
+            owner.result = results.at(in_order.at(k)).absoluteFilePath();
+            owner.whole = whole(results.at(in_order.at(k)));
+        }
+        if (groups > 0 && count > groups) {
+            // The program numbers on: the results of the groups handed to it again for a broken
+            // result come after the others, in the order they were handed over.
+            QList<int> again;
+            for (int k = 0; account && k < groups; ++k) {
+                const group& g = seen.groups.at(k);
+                if (!g.whole && account->broken_before.contains(g.pictures.first()))
+                    again << k;
+            }
+            const int extra = count - groups;
+            if (extra <= again.size()) {
+                for (int e = 0; e < extra; ++e) {
+                    group& owner = seen.groups[again.at(e)];
+                    stray(owner.result, stray_reason::second_result);
+                    owner.result = results.at(in_order.at(groups + e)).absoluteFilePath();
+                    owner.whole = whole(results.at(in_order.at(groups + e)));
+                }
+            } else {
+                seen.order_unsure = true;
+                for (int e = 0; e < extra; ++e)
+                    seen.unplaced << results.at(in_order.at(groups + e)).absoluteFilePath();
+            }
+        } else if (count > 0 && count < groups) {
+            seen.order_unsure = true;
+        }
+    }
+    for (group& g : seen.groups) {
+        if (account && !g.result.isEmpty() && !g.whole
+            && !account->settled(QFileInfo(g.result), seen.came)) {
+            g.writing = true;
+            seen.writing << g.result;
+        }
+    }
+    return seen;
+}
+
+bool tool_result_account::copy_of_any(const QFileInfo& file, const QFileInfoList& pictures)
+{
+    size_index sizes;
+    for (int i = 0; i < pictures.size(); ++i)
+        sizes[pictures.at(i).size()] << i;
+    return copy_in(file, pictures, sizes);
+}
+
+void tool_result_account::arm(const QFileInfoList& camera, const QFileInfoList& results)
+{
+    arrived = arrivals();
+    arrived.armed = true;
+    for (const QFileInfo& file : results)
+        arrived.results_before.insert(file.fileName(), { file.size(), file.lastModified() });
+    for (const QFileInfo& picture : camera)
+        arrived.pictures_before.insert(picture.fileName());
+    observed.clear();
+}
+
+void tool_result_account::saved_reported(const QFileInfoList& results)
+{
+    ++arrived.reports;
+    arrived.at_report.clear();
+    for (const QFileInfo& file : results)
+        arrived.at_report.insert(file.absoluteFilePath(), { file.size(), file.lastModified() });
+}
+
+bool tool_result_account::whole_at(const QFileInfo& file)
+{
+    const QString path = file.absoluteFilePath();
+    const file_state now { file.size(), file.lastModified() };
+    const auto known = observed.constFind(path);
+    if (known != observed.constEnd() && known->state == now)
+        return known->whole;
+    const bool whole = whole_picture(path);
+    observed.insert(path, { now, clock_ms(), whole });
+    return whole;
+}
+
+bool tool_result_account::settled(const QFileInfo& file, int came) const
+{
+    const QString path = file.absoluteFilePath();
+    const file_state now { file.size(), file.lastModified() };
+    // Every result that came is reported saved, this one as it stands.
+    const auto at_report = arrived.at_report.constFind(path);
+    if (arrived.reports >= came && at_report != arrived.at_report.constEnd() && *at_report == now)
+        return true;
+    const auto seen = observed.constFind(path);
+    return seen != observed.constEnd() && seen->state == now
+        && clock_ms() - seen->since >= settle_ms;
+}
+
+qint64 tool_result_account::clock_ms() const
+{
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
 }
 
 bool tool_result_account::whole_picture(const QString& path)
@@ -270,8 +445,11 @@ bool tool_result_account::handed(const QString& first_picture) const
 QList<QStringList> tool_result_account::owed(const snapshot& from) const
 {
     QList<QStringList> groups;
+    // Handed over by order, a pair would be freed at another's position.
+    if (from.order_unsure)
+        return groups;
     for (const group& g : from.groups) {
-        if (g.freed() || !g.broken_pictures.isEmpty() || given_up(g))
+        if (g.freed() || g.writing || !g.broken_pictures.isEmpty() || given_up(g))
             continue;
         const bool broken = !g.result.isEmpty();
         if (broken || !handed(g.pictures.first()))
@@ -283,7 +461,7 @@ QList<QStringList> tool_result_account::owed(const snapshot& from) const
 void tool_result_account::came_back_broken(const snapshot& from)
 {
     for (const group& g : from.groups) {
-        if (!g.result.isEmpty() && !g.whole && g.broken_pictures.isEmpty())
+        if (!g.result.isEmpty() && !g.whole && !g.writing && g.broken_pictures.isEmpty())
             broken_before.insert(g.pictures.first(), QFileInfo(g.result).lastModified());
     }
 }
@@ -303,7 +481,7 @@ bool tool_result_account::given_up(const group& g) const
     // The first broken result is the program's first try; handed over again, a second broken
     // one says that it cannot free the picture.
     const auto before = broken_before.constFind(g.pictures.first());
-    return before != broken_before.constEnd() && !g.result.isEmpty() && !g.whole
+    return before != broken_before.constEnd() && !g.result.isEmpty() && !g.whole && !g.writing
         && QFileInfo(g.result).lastModified() > *before;
 }
 

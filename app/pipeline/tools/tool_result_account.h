@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QDateTime>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfoList>
 #include <QtCore/QHash>
 #include <QtCore/QList>
@@ -19,11 +20,23 @@
 // name are the results matched by their order, the first results to the first groups. A result
 // counts once it is a whole picture: one a full disk cut short is no result of its group.
 //
-// A result is made from its picture: a file older than the picture it would belong to was there
-// before the picture (an earlier shot's result, under a name the camera gives again, or a file
-// kept in the folder), and a file that holds a camera picture's own bytes under its type is a
-// copy of it; neither is a result, and neither decides whether the results keep the pictures'
-// names. Of two results of one group the newer is its own: the program saved it again.
+// Whether a file is the shot's result is judged by what the shot saw arrive, not by comparing
+// file times that different clocks wrote (a camera or a program may stamp a picture with its
+// capture time): the export folder's files as the shot was armed were there before it (an earlier
+// product's, under a name the camera gives again), unless they are the results of pictures kept
+// with them; what came after is the shot's. Without an arming (after a restart) a file well older
+// than the picture it would belong to was there before it, and one seconds older is its result.
+// A file that holds a camera picture's bytes, under whatever name and type, is a copy of it; none
+// of these is a result, and none decides whether the results keep the pictures' names. Of two
+// files that claim one group the whole one counts, then the one named after the group's first
+// picture (as the programs name their results), then the newer: the program saved it again.
+//
+// Matched by their order, results never go beyond the shot's positions nor two to one position:
+// where their number does not fit the groups and no hand-over explains it, the snapshot says that
+// order cannot tell which group lacks its result (order_unsure), and nothing is owed blind.
+//
+// A result still being written is neither whole nor broken: it is judged once the program has
+// reported every result that came, or once it stood unchanged for a while.
 //
 // The program's replies say the third: a group handed over counts as taken once the program
 // has replied to it, not once it was written to the connection; what a closed connection did
@@ -43,6 +56,8 @@ public:
         // Its camera pictures that are no whole picture (empty, or cut short by a full disk):
         // nothing can free the group.
         QStringList broken_pictures;
+        // Its result is not whole yet and its writer may still be at work on it.
+        bool writing = false;
         // A whole result of a cut picture is no result of the position: the program makes one of
         // whatever part of the picture it can read, and the position would be filed with half a
         // product.
@@ -76,12 +91,21 @@ public:
         QStringList beyond;
         // The results were matched by the pictures' names (false: by their order).
         bool by_name = false;
+        // Matched by their order, the results do not fit the groups: which group lacks its
+        // result, or which result is a second one, cannot be told.
+        bool order_unsure = false;
+        // Matched by their order, results that no position takes (see order_unsure).
+        QStringList unplaced;
+        // Results not whole yet whose writer may still be at work on them.
+        QStringList writing;
+        // Results that came after the shot's arming (all of them without an arming).
+        int came = 0;
 
         int freed() const;
         // The groups without a whole result, as lists of their pictures.
         QList<QStringList> unfreed() const;
         // The results of groups that are no whole picture (groups whose camera pictures are
-        // whole).
+        // whole), their writers done with them.
         QStringList broken() const;
         // The camera pictures of the complete groups that are no whole picture.
         QStringList broken_pictures() const;
@@ -94,12 +118,23 @@ public:
 
     // `camera`: the camera folder's pictures in the camera's numbering; `results`: the export
     // folder's files in natural order; `per_position`: the pictures of one group. The files'
-    // modification times and sizes are those of the QFileInfo given.
+    // modification times and sizes are those of the QFileInfo given. Without the account's
+    // record: as after a restart, every result judged settled.
     static snapshot look(
         const QFileInfoList& camera, const QFileInfoList& results, int per_position);
+    // The same with what this account saw arrive: the arming, the program's reports, and what
+    // earlier looks saw of each file (kept, so that an unchanged file is not read again).
+    snapshot look_at(const QFileInfoList& camera, const QFileInfoList& results, int per_position);
 
-    // Whether the file, a PNG or JPEG picture, holds the same bytes as one of `pictures` of its
-    // type (its suffix).
+    // The shot is armed: the export folder's files `results` and the camera folder's pictures
+    // `camera` were there before it.
+    void arm(const QFileInfoList& camera, const QFileInfoList& results);
+    // The program reported a result saved; `results` is the export folder as it stands.
+    void saved_reported(const QFileInfoList& results);
+    bool armed() const { return arrived.armed; }
+
+    // Whether the file, a PNG or JPEG picture, holds the same bytes as one of `pictures`,
+    // whatever its name and type.
     static bool copy_of_any(const QFileInfo& file, const QFileInfoList& pictures);
 
     // Whether the file is a whole picture: its format's end is there (PNG, JPEG; padding after
@@ -138,7 +173,47 @@ public:
     // The shot's pictures are gone, or the program is a new one: nothing was handed to it.
     void forget();
 
+    // A file well older than the picture it would belong to, without an arming, was there
+    // before it; clocks that stamp a capture time cut to the second may make a result seconds
+    // older.
+    static constexpr qint64 clock_tolerance_ms = 30 * 1000;
+    // A result not reported by the program is judged once it stood unchanged this long.
+    static constexpr qint64 settle_ms = 10 * 1000;
+
 private:
+    struct file_state {
+        qint64 size = -1;
+        QDateTime modified;
+        bool operator==(const file_state& other) const
+        {
+            return size == other.size && modified == other.modified;
+        }
+    };
+    struct arrivals {
+        bool armed = false;
+        QHash<QString, file_state> results_before;
+        QSet<QString> pictures_before;
+        int reports = 0;
+        // The export folder's files as the last report found them, by path.
+        QHash<QString, file_state> at_report;
+    };
+    struct observation {
+        file_state state;
+        // When a look first saw the file as it is (the account's clock, ms).
+        qint64 since = 0;
+        // Whether it was a whole picture then.
+        bool whole = false;
+    };
+    static snapshot look_with(const QFileInfoList& camera, const QFileInfoList& results,
+        int per_position, tool_result_account* account);
+    bool whole_at(const QFileInfo& file);
+    bool settled(const QFileInfo& file, int came) const;
+    qint64 clock_ms() const;
+
+    arrivals arrived;
+    QHash<QString, observation> observed;
+    mutable QElapsedTimer clock;
+
     enum class delivery { sent, taken };
     struct handed_group {
         delivery state = delivery::sent;

@@ -433,6 +433,9 @@ public:
     // the detail pictures and their results.
     tool_result_account::snapshot background_removal_results(
         int pictures_per_position, folder_set set = folder_set::regular) const;
+    // The shot is armed: what the camera and export folders hold now was there before it, and
+    // the account judges the results by what comes after.
+    void arm_background_removal_results();
     // The whole results of the detail pictures once every detail picture has one (0 while one
     // is missing or broken), counted as the account counts them: a file that is no result of a
     // detail picture counts for nothing.
@@ -858,6 +861,8 @@ private:
     // groups are those not freed as the mode is sent, so that no picture is taken up twice nor
     // left out, and none the operator has freed by hand meanwhile is sent again.
     void hand_over_unfreed(ipc_wrapper& tool);
+    // The program reported a result saved: the account counts it against what came.
+    void note_result_saved(const ipc_wrapper& tool);
     // On a connection taken up again: asks the program whether it is busy and hands over what it
     // owes once it is idle (`asked_before` questions of this connection have found it busy).
     void hand_over_when_idle(ipc_wrapper& tool, int asked_before);

@@ -1019,9 +1019,13 @@ private slots:
         QTest::newRow("masking, all 48 in, 22 extracted, program idle")
             << 2 << 48 << 48 << 22 << "answers" << false
             << QStringList { refused
-                   + "Can't finalize shot: Dolmarin is not busy, but 2 images of this shot are not "
-                     "freed from their background.\nPlease free them in Dolmarin, then try again, "
-                     "or cancel the shot." };
+                   + "Can't finalize shot: the folder \"TempExtracted\" holds 22 results of "
+                     "Dolmarin for the 24 positions of this shot, and they do not carry the names "
+                     "of its camera pictures: their order cannot tell which position lacks its "
+                     "result, or which result is a second one. Nothing is handed to Dolmarin "
+                     "again and nothing is filed, so that no result goes to another position.\n"
+                     "Give each result the name of its position's first camera picture, then try "
+                     "again, or clean up the pictures of the shot and shoot it again." };
         QTest::newRow("masking, 46 of 48 in, 22 extracted, program idle")
             << 2 << 48 << 46 << 22 << "answers" << false << QStringList { waiting_for_two };
         QTest::newRow("masking, all 48 in, 22 extracted, program still starting")

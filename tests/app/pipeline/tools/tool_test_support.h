@@ -311,7 +311,12 @@ inline bool write_picture(const QString& path, QColor colour = Qt::gray)
     QImage image(32, 24, QImage::Format_RGB32);
     image.fill(colour);
     const QString partial = path + QStringLiteral(".tmp");
-    return image.save(partial, "JPG") && QFile::rename(partial, path);
+    // A PNG is written as one, as a program writes its results: never a picture's bytes under
+    // another name.
+    const char* format
+        = QFileInfo(path).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0 ? "PNG"
+                                                                                           : "JPG";
+    return image.save(partial, format) && QFile::rename(partial, path);
 }
 
 } // namespace tool_test

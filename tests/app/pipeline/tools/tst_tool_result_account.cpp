@@ -74,6 +74,23 @@ QStringList strays_for(const tool_result_account::snapshot& seen, reason why)
     return result;
 }
 
+QStringList names(const QFileInfoList& list)
+{
+    QStringList result;
+    for (const QFileInfo& file : list)
+        result << file.fileName();
+    return result;
+}
+
+// The list's entries taken anew, with the files' sizes and times as they are now.
+QFileInfoList absolute(const QFileInfoList& list)
+{
+    QFileInfoList fresh;
+    for (const QFileInfo& file : list)
+        fresh << QFileInfo(file.absoluteFilePath());
+    return fresh;
+}
+
 QStringList names(const QStringList& paths)
 {
     QStringList result;
@@ -305,8 +322,9 @@ private slots:
         QVERIFY(!copy_only.by_name);
         QCOMPARE(copy_only.freed(), 0);
         QCOMPARE(strays_for(copy_only, reason::copy_of_picture), QStringList { "capt0000005.jpg" });
-        // The same bytes under another type are no copy a program or an operator makes.
-        QVERIFY(!tool_result_account::copy_of_any(
+        // The same bytes under another type are a copy all the same: no program makes a result
+        // of a picture by keeping its bytes.
+        QVERIFY(tool_result_account::copy_of_any(
             QFileInfo(files(export_folder(), { "capt0000005.png" }, picture_bytes)
                           .first()
                           .absoluteFilePath()),
@@ -426,6 +444,191 @@ private slots:
         QVERIFY(!account.handed(fifth));
         QCOMPARE(account.pictures_taken(), 0);
         QCOMPARE(account.saves_refused(), 0);
+    }
+
+    // Armed, the account judges the results by what came after the arming, not by the files'
+    // times: a result stamped seconds or an hour older than its picture (a camera or program
+    // that keeps a capture time, a clock ahead) is the shot's. What the export folder held at
+    // the arming is no result of a picture that came after it, and is the result of a picture
+    // kept with it.
+    void what_came_after_the_arming_is_the_shots_data()
+    {
+        QTest::addColumn<int>("result_lead");
+        QTest::addColumn<bool>("program_names");
+        QTest::newRow("2 s older, named") << -2 << true;
+        QTest::newRow("an hour older, named") << -3600 << true;
+        QTest::newRow("an hour newer, named") << 3600 << true;
+        QTest::newRow("2 s older, numbered") << -2 << false;
+        QTest::newRow("an hour older, numbered") << -3600 << false;
+    }
+
+    void what_came_after_the_arming_is_the_shots()
+    {
+        QFETCH(int, result_lead);
+        QFETCH(bool, program_names);
+        const QFileInfoList old = dated(
+            files(export_folder(),
+                program_names ? QStringList { "capt0000003.png" } : QStringList { "a_0001.png" }),
+            -7200);
+        tool_result_account account;
+        account.arm({}, old);
+        const QFileInfoList pictures = eight_pictures();
+        QStringList own;
+        for (int i = 1; i <= 7; i += 2)
+            own << (program_names ? QStringLiteral("capt%1.png").arg(i, 7, 10, QLatin1Char('0'))
+                                  : QStringLiteral("cut_%1.png").arg(i));
+        if (program_names)
+            own.removeAll(QStringLiteral("capt0000003.png"));
+        QFileInfoList results = dated(files(export_folder(), own), result_lead);
+        const QFileInfoList listing = old + results;
+        const tool_result_account::snapshot seen = account.look_at(pictures, listing, 2);
+        QCOMPARE(seen.by_name, program_names);
+        QCOMPARE(names(seen.results()), names(absolute(results)));
+        QCOMPARE(strays_for(seen, reason::before_picture), names(absolute(old)));
+        QCOMPARE(seen.came, int(results.size()));
+        // Without the arming (the static look, as after a restart) an hour decides.
+        const tool_result_account::snapshot clock_only
+            = tool_result_account::look(pictures, listing, 2);
+        QCOMPARE(clock_only.freed(), result_lead > -3600 ? int(results.size()) : 0);
+    }
+
+    // Pictures and results kept from a run before lie in the folders at the arming: the results
+    // are theirs, also a result seconds older than its picture; one an hour older was there before
+    // the picture.
+    void results_kept_at_the_arming_with_their_pictures_data()
+    {
+        QTest::addColumn<int>("lead");
+        QTest::addColumn<bool>("counted");
+        QTest::newRow("newer") << 60 << true;
+        QTest::newRow("2 s older") << -2 << true;
+        QTest::newRow("25 s older") << -25 << true;
+        QTest::newRow("an hour older") << -3600 << false;
+    }
+
+    void results_kept_at_the_arming_with_their_pictures()
+    {
+        QFETCH(int, lead);
+        QFETCH(bool, counted);
+        const QFileInfoList pictures = dated(eight_pictures(), -7200);
+        const QFileInfoList results
+            = dated(files(export_folder(), { "capt0000001.png" }), -7200 + lead);
+        for (const bool armed : { true, false }) {
+            tool_result_account account;
+            if (armed)
+                account.arm(pictures, results);
+            const tool_result_account::snapshot seen = account.look_at(pictures, results, 2);
+            QCOMPARE(seen.freed(), counted ? 1 : 0);
+            QCOMPARE(strays_for(seen, reason::before_picture),
+                counted ? QStringList() : QStringList { "capt0000001.png" });
+        }
+    }
+
+    // Results that keep no names are matched by their order only where their number fits the
+    // groups, or where the program numbers on after the pairs handed to it again: never beyond
+    // the last position, never two to one, and nothing is owed blind.
+    void order_never_files_a_result_at_another_position()
+    {
+        const QFileInfoList pictures = eight_pictures();
+        const QByteArray png = encoded("PNG");
+        tool_result_account account;
+        account.arm(pictures, {});
+        // One missing in the middle: which cannot be told.
+        QFileInfoList results
+            = files(export_folder(), { "cut_0001.png", "cut_0002.png", "cut_0003.png" });
+        tool_result_account::snapshot seen = account.look_at(pictures, results, 2);
+        QVERIFY(!seen.by_name);
+        QVERIFY(seen.order_unsure);
+        QCOMPARE(account.owed(seen), QList<QStringList>());
+        // One more than the positions, no hand-over to explain it.
+        results += files(export_folder(), { "cut_0004.png", "cut_0005.png" });
+        seen = account.look_at(pictures, results, 2);
+        QVERIFY(seen.order_unsure);
+        QCOMPARE(names(seen.unplaced), QStringList { "cut_0005.png" });
+        QCOMPARE(names(seen.results()),
+            QStringList({ "cut_0001.png", "cut_0002.png", "cut_0003.png", "cut_0004.png" }));
+        QCOMPARE(seen.position_of(results.last().absoluteFilePath()), -1);
+        QCOMPARE(account.owed(seen), QList<QStringList>());
+
+        // The fourth written broken, and reported: its pair is owed again, handed over, and its
+        // second result, numbered on, takes its position.
+        QVERIFY(QFile::remove(results.last().absoluteFilePath()));
+        results.removeLast();
+        QVERIFY(write(results.last().absoluteFilePath(), png.left(png.size() / 2)));
+        results = absolute(results);
+        // One report for each result saved.
+        for (int i = 0; i < results.size(); ++i)
+            account.saved_reported(results);
+        seen = account.look_at(pictures, results, 2);
+        QVERIFY(!seen.order_unsure);
+        QCOMPARE(names(seen.broken()), QStringList { "cut_0004.png" });
+        QCOMPARE(firsts(account.owed(seen)), QStringList { "capt0000007.jpg" });
+        account.came_back_broken(seen);
+        results += files(export_folder(), { "cut_0005.png" });
+        seen = account.look_at(pictures, results, 2);
+        QVERIFY(!seen.order_unsure);
+        QCOMPARE(names(seen.results()),
+            QStringList({ "cut_0001.png", "cut_0002.png", "cut_0003.png", "cut_0005.png" }));
+        QCOMPARE(strays_for(seen, reason::second_result), QStringList { "cut_0004.png" });
+        QCOMPARE(seen.freed(), 4);
+    }
+
+    // A result not whole yet whose writer has not reported it is neither whole nor broken: its
+    // pair is not owed again. Reported as it stands, it is broken.
+    void a_result_being_written_is_not_judged()
+    {
+        const QFileInfoList pictures = eight_pictures();
+        const QByteArray png = encoded("PNG");
+        tool_result_account account;
+        account.arm(pictures, {});
+        QFileInfoList results
+            = files(export_folder(), { "capt0000001.png", "capt0000003.png", "capt0000005.png" });
+        for (int i = 0; i < results.size(); ++i)
+            account.saved_reported(results);
+        results += files(export_folder(), { "capt0000007.png" }, png.left(png.size() / 2));
+        tool_result_account::snapshot seen = account.look_at(pictures, results, 2);
+        QCOMPARE(names(seen.writing), QStringList { "capt0000007.png" });
+        QCOMPARE(seen.broken(), QStringList());
+        QCOMPARE(seen.freed(), 3);
+        QCOMPARE(account.owed(seen), QList<QStringList>());
+        account.came_back_broken(seen);
+        QCOMPARE(account.beyond_freeing(seen), QList<QStringList>());
+
+        account.saved_reported(absolute(results));
+        seen = account.look_at(pictures, absolute(results), 2);
+        QCOMPARE(seen.writing, QStringList());
+        QCOMPARE(names(seen.broken()), QStringList { "capt0000007.png" });
+        QCOMPARE(firsts(account.owed(seen)), QStringList { "capt0000007.jpg" });
+        // Written on after the report: being written again.
+        QVERIFY(write(results.last().absoluteFilePath(), png.left(png.size() / 2 + 7)));
+        seen = account.look_at(pictures, absolute(results), 2);
+        QCOMPARE(names(seen.writing), QStringList { "capt0000007.png" });
+    }
+
+    // A file with a camera picture's bytes is a copy under any name and type; of two files that
+    // claim one pair, the one named after the pair's first picture is its result, also when a
+    // newer one is named after the second.
+    void the_programs_own_result_beats_a_file_placed_beside_it()
+    {
+        const QFileInfoList pictures = dated(eight_pictures(), -60);
+        QFile camera_picture(pictures.at(2).absoluteFilePath());
+        QVERIFY(camera_picture.open(QIODevice::ReadOnly));
+        const QFileInfoList own = dated(
+            files(export_folder(),
+                { "capt0000001.png", "capt0000003.png", "capt0000005.png", "capt0000007.png" }),
+            -30);
+        QFile first_result(own.at(0).absoluteFilePath());
+        QVERIFY(first_result.open(QIODevice::ReadOnly));
+        const QFileInfoList placed
+            = files(export_folder(), { "capt0000004.png" }, camera_picture.readAll())
+            + files(export_folder(), { "capt0000008.png" }, first_result.readAll());
+        QFileInfoList listing = own + placed;
+        std::sort(listing.begin(), listing.end(),
+            [](const QFileInfo& a, const QFileInfo& b) { return a.fileName() < b.fileName(); });
+        const tool_result_account::snapshot seen = tool_result_account::look(pictures, listing, 2);
+        QVERIFY(seen.by_name);
+        QCOMPARE(names(seen.results()), names(absolute(own)));
+        QCOMPARE(strays_for(seen, reason::copy_of_picture), QStringList { "capt0000004.png" });
+        QCOMPARE(strays_for(seen, reason::second_result), QStringList { "capt0000008.png" });
     }
 };
 
