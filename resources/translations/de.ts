@@ -1501,10 +1501,6 @@ Hand them to %1 again to free them, then try again.</source>
         <translation><numerusform>%n Datei im Ordner „%1“ ist eine Kopie eines Kamerabildes dieser Aufnahme, nicht sein Ergebnis: %2.</numerusform><numerusform>%n Dateien im Ordner „%1“ sind Kopien von Kamerabildern dieser Aufnahme, nicht ihre Ergebnisse: %2.</numerusform></translation>
     </message>
     <message numerus="yes">
-        <source>%n files in the folder "%1" are second results of pictures of this shot, older than the result filed or not whole: %2.</source>
-        <translation><numerusform>%n Datei im Ordner „%1“ ist ein zweites Ergebnis eines Bildes dieser Aufnahme, älter als das abgelegte oder unvollständig: %2.</numerusform><numerusform>%n Dateien im Ordner „%1“ sind zweite Ergebnisse von Bildern dieser Aufnahme, älter als die abgelegten oder unvollständig: %2.</numerusform></translation>
-    </message>
-    <message numerus="yes">
         <source>%n files in the folder "%1" were there before the pictures of this shot were taken: %2.</source>
         <translation><numerusform>%n Datei im Ordner „%1“ lag dort schon, bevor die Bilder dieser Aufnahme gemacht wurden: %2.</numerusform><numerusform>%n Dateien im Ordner „%1“ lagen dort schon, bevor die Bilder dieser Aufnahme gemacht wurden: %2.</numerusform></translation>
     </message>
@@ -1640,6 +1636,10 @@ Give each result the name of its position's first camera picture, then try again
         <translation><numerusform>Aufnahme kann nicht abgeschlossen werden: Der Ordner „%1“ enthält %2 Ergebnisse von %3 für die %n Position dieser Aufnahme, und sie tragen nicht die Namen ihrer Kamerabilder: Ihre Reihenfolge kann nicht sagen, welcher Position ihr Ergebnis fehlt oder welches Ergebnis ein zweites ist. %3 wird nichts erneut übergeben und nichts wird abgelegt, damit kein Ergebnis an eine andere Position gelangt.
 Geben Sie jedem Ergebnis den Namen des ersten Kamerabilds seiner Position und versuchen Sie es dann erneut, oder Sie können die Bilder der Aufnahme aufräumen und sie neu aufnehmen.</numerusform><numerusform>Aufnahme kann nicht abgeschlossen werden: Der Ordner „%1“ enthält %2 Ergebnisse von %3 für die %n Positionen dieser Aufnahme, und sie tragen nicht die Namen ihrer Kamerabilder: Ihre Reihenfolge kann nicht sagen, welcher Position ihr Ergebnis fehlt oder welches Ergebnis ein zweites ist. %3 wird nichts erneut übergeben und nichts wird abgelegt, damit kein Ergebnis an eine andere Position gelangt.
 Geben Sie jedem Ergebnis den Namen des ersten Kamerabilds seiner Position und versuchen Sie es dann erneut, oder Sie können die Bilder der Aufnahme aufräumen und sie neu aufnehmen.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files in the folder "%1" are second results of pictures of this shot, beside the result filed: not whole, not named after the pair's first picture, or older: %2.</source>
+        <translation><numerusform>%n Datei im Ordner „%1“ ist ein zweites Ergebnis eines Bildes dieser Aufnahme neben dem abgelegten: unvollständig, nicht nach dem ersten Bild des Paares benannt oder älter: %2.</numerusform><numerusform>%n Dateien im Ordner „%1“ sind zweite Ergebnisse von Bildern dieser Aufnahme neben den abgelegten: unvollständig, nicht nach dem ersten Bild des Paares benannt oder älter: %2.</numerusform></translation>
     </message>
 </context>
 <context>

@@ -273,10 +273,6 @@ Hand them to %1 again to free them, then try again.</numerusform></translation>
         <translation><numerusform>%n file in the folder "%1" is a copy of a camera picture of this shot, not its result: %2.</numerusform><numerusform>%n files in the folder "%1" are copies of camera pictures of this shot, not their results: %2.</numerusform></translation>
     </message>
     <message numerus="yes">
-        <source>%n files in the folder "%1" are second results of pictures of this shot, older than the result filed or not whole: %2.</source>
-        <translation><numerusform>%n file in the folder "%1" is a second result of a picture of this shot, older than the result filed or not whole: %2.</numerusform><numerusform>%n files in the folder "%1" are second results of pictures of this shot, older than the result filed or not whole: %2.</numerusform></translation>
-    </message>
-    <message numerus="yes">
         <source>%n files in the folder "%1" were there before the pictures of this shot were taken: %2.</source>
         <translation><numerusform>%n file in the folder "%1" was there before the pictures of this shot were taken: %2.</numerusform><numerusform>%n files in the folder "%1" were there before the pictures of this shot were taken: %2.</numerusform></translation>
     </message>
@@ -354,6 +350,10 @@ Give each result the name of its position's first camera picture, then try again
         <translation><numerusform>Can't finalize shot: the folder "%1" holds %2 results of %3 for the %n position of this shot, and they do not carry the names of its camera pictures: their order cannot tell which position lacks its result, or which result is a second one. Nothing is handed to %3 again and nothing is filed, so that no result goes to another position.
 Give each result the name of its position's first camera picture, then try again, or clean up the pictures of the shot and shoot it again.</numerusform><numerusform>Can't finalize shot: the folder "%1" holds %2 results of %3 for the %n positions of this shot, and they do not carry the names of its camera pictures: their order cannot tell which position lacks its result, or which result is a second one. Nothing is handed to %3 again and nothing is filed, so that no result goes to another position.
 Give each result the name of its position's first camera picture, then try again, or clean up the pictures of the shot and shoot it again.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files in the folder "%1" are second results of pictures of this shot, beside the result filed: not whole, not named after the pair's first picture, or older: %2.</source>
+        <translation><numerusform>%n file in the folder "%1" is a second result of a picture of this shot, beside the result filed: not whole, not named after the pair's first picture, or older: %2.</numerusform><numerusform>%n files in the folder "%1" are second results of pictures of this shot, beside the result filed: not whole, not named after the pair's first picture, or older: %2.</numerusform></translation>
     </message>
 </context>
 <context>

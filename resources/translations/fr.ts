@@ -1501,10 +1501,6 @@ Remettez-les à %1 pour les détourer, puis réessayez.</numerusform></translati
         <translation><numerusform>%n fichier du dossier « %1 » est la copie d'une photo de l'appareil de cette prise de vue, pas son résultat : %2.</numerusform><numerusform>%n fichiers du dossier « %1 » sont des copies de photos de l'appareil de cette prise de vue, pas leurs résultats : %2.</numerusform></translation>
     </message>
     <message numerus="yes">
-        <source>%n files in the folder "%1" are second results of pictures of this shot, older than the result filed or not whole: %2.</source>
-        <translation><numerusform>%n fichier du dossier « %1 » est un second résultat d'une photo de cette prise de vue, plus ancien que celui classé ou incomplet : %2.</numerusform><numerusform>%n fichiers du dossier « %1 » sont des seconds résultats de photos de cette prise de vue, plus anciens que ceux classés ou incomplets : %2.</numerusform></translation>
-    </message>
-    <message numerus="yes">
         <source>%n files in the folder "%1" were there before the pictures of this shot were taken: %2.</source>
         <translation><numerusform>%n fichier du dossier « %1 » s'y trouvait avant que les photos de cette prise de vue soient prises : %2.</numerusform><numerusform>%n fichiers du dossier « %1 » s'y trouvaient avant que les photos de cette prise de vue soient prises : %2.</numerusform></translation>
     </message>
@@ -1640,6 +1636,10 @@ Give each result the name of its position's first camera picture, then try again
         <translation><numerusform>Impossible de finaliser la prise de vue : le dossier « %1 » contient %2 résultats de %3 pour la %n position de cette prise de vue, et ils ne portent pas les noms de ses photos de l'appareil : leur ordre ne permet pas de dire à quelle position manque son résultat, ni quel résultat est un second. Rien n'est remis de nouveau à %3 et rien n'est classé, afin qu'aucun résultat n'aille à une autre position.
 Donnez à chaque résultat le nom de la première photo de l'appareil de sa position, puis réessayez, ou nettoyez les photos de la prise de vue et refaites-la.</numerusform><numerusform>Impossible de finaliser la prise de vue : le dossier « %1 » contient %2 résultats de %3 pour les %n positions de cette prise de vue, et ils ne portent pas les noms de ses photos de l'appareil : leur ordre ne permet pas de dire à quelle position manque son résultat, ni quel résultat est un second. Rien n'est remis de nouveau à %3 et rien n'est classé, afin qu'aucun résultat n'aille à une autre position.
 Donnez à chaque résultat le nom de la première photo de l'appareil de sa position, puis réessayez, ou nettoyez les photos de la prise de vue et refaites-la.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files in the folder "%1" are second results of pictures of this shot, beside the result filed: not whole, not named after the pair's first picture, or older: %2.</source>
+        <translation><numerusform>%n fichier du dossier « %1 » est un second résultat d'une photo de cette prise de vue, à côté de celui classé : incomplet, pas nommé d'après la première photo de la paire, ou plus ancien : %2.</numerusform><numerusform>%n fichiers du dossier « %1 » sont des seconds résultats de photos de cette prise de vue, à côté de ceux classés : incomplets, pas nommés d'après la première photo de la paire, ou plus anciens : %2.</numerusform></translation>
     </message>
 </context>
 <context>

@@ -873,7 +873,8 @@ bool MainWindow::strays_let_finalize(const shot_plan& plan)
                 break;
             case reason::second_result:
                 line = tr("%n files in the folder \"%1\" are second results of pictures of "
-                          "this shot, older than the result filed or not whole: %2.",
+                          "this shot, beside the result filed: not whole, not named after the "
+                          "pair's first picture, or older: %2.",
                     nullptr, n);
                 break;
             case reason::before_picture:

@@ -286,7 +286,7 @@ tool_result_account::snapshot tool_result_account::look_with(const QFileInfoList
             QList<int> again;
             for (int k = 0; account && k < groups; ++k) {
                 const group& g = seen.groups.at(k);
-                if (!g.whole && account->broken_before.contains(g.pictures.first()))
+                if (!g.whole && account->arrived.handed_again.contains(g.pictures.first()))
                     again << k;
             }
             const int extra = count - groups;
@@ -461,8 +461,10 @@ QList<QStringList> tool_result_account::owed(const snapshot& from) const
 void tool_result_account::came_back_broken(const snapshot& from)
 {
     for (const group& g : from.groups) {
-        if (!g.result.isEmpty() && !g.whole && !g.writing && g.broken_pictures.isEmpty())
+        if (!g.result.isEmpty() && !g.whole && !g.writing && g.broken_pictures.isEmpty()) {
             broken_before.insert(g.pictures.first(), QFileInfo(g.result).lastModified());
+            arrived.handed_again.insert(g.pictures.first());
+        }
     }
 }
 

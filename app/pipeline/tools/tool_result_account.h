@@ -196,6 +196,10 @@ private:
         int reports = 0;
         // The export folder's files as the last report found them, by path.
         QHash<QString, file_state> at_report;
+        // The groups, by their first picture, handed over again for a broken result in this
+        // shot: kept past a forget of the program's side, since their results stay in the
+        // folder until the shot is filed.
+        QSet<QString> handed_again;
     };
     struct observation {
         file_state state;

@@ -263,6 +263,129 @@ private slots:
         QVERIFY2(filed_in_order(s.path(path_type::extracted), results, &why), qPrintable(why));
         QCOMPARE(image_count(s.path(path_type::originals)), 8);
     }
+
+    // A program that numbers its results skips the second pair's: three results for four
+    // positions, and nothing in their order says which position lacks its own. Finalize says so,
+    // hands nothing over and files nothing; the operator keeps the shot with "Cancel".
+    void a_numbering_program_missing_a_result_hands_over_nothing_blind()
+    {
+        studio s;
+        MainWindow& w = open_masked(s, QStringLiteral("--numbered-results --skip-result 2"));
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        QVERIFY(take_the_360(w));
+        QVERIFY2(wait_for([&] {
+            return results_taken_in(w, dolmarin, 3) && dolmarin.count_event("result_skipped") == 1;
+        }),
+            qPrintable(part_360_state(w) + "; " + tool_test::record_summary(dolmarin)));
+        QVERIFY(wait_for([&] { return !w.copier().background_removal_tool_busy(); }));
+        QVERIFY(!access::part_360_complete(w));
+
+        box_log boxes;
+        boxes.answer = [](ov::message_box& box) {
+            return box.text().contains(QLatin1String("their order cannot tell"))
+                ? int(QMessageBox::No)
+                : int(QMessageBox::Yes);
+        };
+        access::button_finalize(w)->click();
+        QVERIFY(wait_for([&] { return replied_to_last_call(w, dolmarin); }));
+        QCOMPARE(boxes.shown,
+            QStringList { QStringLiteral(
+                "Can't finalize shot|Can't finalize shot: the folder \"TempExtracted\" holds 3 "
+                "results of Dolmarin for the 4 positions of this shot, and they do not carry the "
+                "names of its camera pictures: their order cannot tell which position lacks its "
+                "result, or which result is a second one. Nothing is handed to Dolmarin again and "
+                "nothing is filed, so that no result goes to another position.\nGive each result "
+                "the name of its position's first camera picture, then try again, or clean up the "
+                "pictures of the shot and shoot it again.") });
+        QCOMPARE(handed_photos(dolmarin), QStringList());
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        QCOMPARE(image_count(s.path(path_type::temp_camera)), 8);
+        QCOMPARE(image_count(s.path(path_type::temp_extracted)), 3);
+        QVERIFY(!QFileInfo::exists(s.path(path_type::originals)));
+    }
+
+    // A program that numbers its results writes the fourth broken (a disk that ran full for a
+    // moment) and reports it saved. Four results for four positions: the fourth pair is the one
+    // handed over again, and its second result, numbered on as the fifth, is filed at the fourth
+    // position; no fifth position is filed.
+    void a_numbering_programs_broken_result_is_replaced_at_its_own_position()
+    {
+        studio s;
+        MainWindow& w = open_masked(s, QStringLiteral("--numbered-results --truncate-result 4"));
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        const QString extracted = s.path(path_type::temp_extracted);
+        QVERIFY(take_the_360(w));
+        QVERIFY2(wait_for([&] {
+            return results_taken_in(w, dolmarin, 4)
+                && dolmarin.count_event("result_truncated") == 1;
+        }),
+            qPrintable(part_360_state(w) + "; " + tool_test::record_summary(dolmarin)));
+        QVERIFY(wait_for([&] { return !w.copier().background_removal_tool_busy(); }));
+        QVERIFY(!access::part_360_complete(w));
+
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown,
+            QStringList { QStringLiteral(
+                "Can't finalize shot|Can't finalize shot: Dolmarin is not busy, but 1 images are "
+                "not freed from their background: the results cut_0004.png are not whole "
+                "pictures.\nHand them to Dolmarin again to free them, then try again.") });
+        QVERIFY2(wait_for([&] { return access::part_360_complete(w); }),
+            qPrintable(part_360_state(w) + "; " + tool_test::record_summary(dolmarin)));
+        QCOMPARE(handed_photos(dolmarin), QStringList { "capt0000007.jpg" });
+        QMap<QString, QImage> expected;
+        for (const auto& [position, name] :
+            std::initializer_list<std::pair<const char*, const char*>> { { "1", "cut_0001.png" },
+                { "2", "cut_0002.png" }, { "3", "cut_0003.png" }, { "4", "cut_0005.png" } }) {
+            expected.insert(QString::fromLatin1(position), QImage(extracted + "/" + name));
+            QVERIFY2(!expected.last().isNull(), name);
+        }
+
+        boxes.shown.clear();
+        file_the_shot(w, boxes);
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QString why;
+        QVERIFY2(filed_in_order(s.path(path_type::extracted), expected, &why), qPrintable(why));
+        QCOMPARE(image_count(s.path(path_type::originals)), 8);
+    }
+
+    // Beside the program's own results, a camera picture's bytes lie under another position's
+    // second picture's name as a PNG, and a copy of the first position's result under a third
+    // position's second picture's name. Neither is filed: each position is filed with the
+    // program's own result, and Finalize names both files.
+    void files_placed_beside_the_programs_results_are_not_filed()
+    {
+        studio s;
+        MainWindow& w = open_masked(s, QString());
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        const QString camera = s.path(path_type::temp_camera);
+        const QString extracted = s.path(path_type::temp_extracted);
+        QVERIFY(take_the_360(w));
+        QVERIFY2(wait_for([&] { return results_taken_in(w, dolmarin, 4); }),
+            qPrintable(part_360_state(w) + "; " + tool_test::record_summary(dolmarin)));
+        QVERIFY(wait_for([&] { return !w.copier().background_removal_tool_busy(); }));
+        const QMap<QString, QImage> results = results_by_picture(extracted);
+        QCOMPARE(results.size(), 4);
+        QVERIFY(QFile::copy(camera + "/capt0000003.jpg", extracted + "/capt0000008.png"));
+        QVERIFY(QFile::copy(extracted + "/capt0000001.png", extracted + "/capt0000006.png"));
+
+        box_log boxes;
+        file_the_shot(w, boxes);
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QString why;
+        QVERIFY2(filed_in_order(s.path(path_type::extracted), results, &why), qPrintable(why));
+        QVERIFY2(boxes.shown.contains(QStringLiteral(
+                     "Finalize?|1 files in the folder \"TempExtracted\" are copies of camera "
+                     "pictures of this shot, not their results: capt0000008.png.\n1 files in the "
+                     "folder \"TempExtracted\" are second results of pictures of this shot, beside "
+                     "the result filed: not whole, not named after the pair's first picture, or "
+                     "older: capt0000006.png.\nThey are not filed with the shot and stay in the "
+                     "folder.")),
+            qPrintable(boxes.shown.join("\n")));
+        QCOMPARE(QDir(extracted).entryList(QDir::Files, QDir::Name),
+            QStringList({ "capt0000006.png", "capt0000008.png" }));
+    }
 };
 
 QTEST_MAIN(tst_shot_results_arrival)

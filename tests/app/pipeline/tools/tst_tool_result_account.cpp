@@ -564,6 +564,8 @@ private slots:
         QCOMPARE(firsts(account.owed(seen)), QStringList { "capt0000007.jpg" });
         account.came_back_broken(seen);
         results += files(export_folder(), { "cut_0005.png" });
+        // Its place is known until the shot is armed anew, whatever the program's side forgets.
+        account.forget();
         seen = account.look_at(pictures, results, 2);
         QVERIFY(!seen.order_unsure);
         QCOMPARE(names(seen.results()),
