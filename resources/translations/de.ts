@@ -2598,6 +2598,21 @@ This shot's web spin is not made over it: please move what the folder "%1" holds
         <translation>Der Web-Spin einer beendeten Aufnahme liegt im Ordner „%1“ und konnte nicht in den Ordner „%2“ verschoben werden.
 Der Web-Spin dieser Aufnahme wird nicht darüber erstellt: Bitte verschieben Sie den Inhalt des Ordners „%1“ und starten Sie dann die Web-Spin-Verarbeitung erneut.</translation>
     </message>
+    <message numerus="yes">
+        <source>%1 and %n more</source>
+        <translation><numerusform>%1 und %n weitere</numerusform><numerusform>%1 und %n weitere</numerusform></translation>
+    </message>
+    <message>
+        <source>Can't start 360 Korvelle processing</source>
+        <translation>Verarbeitung mit 360 Korvelle kann nicht gestartet werden</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files in the folder "%1" are no results of this shot and could not be moved into the folder "%2": %3.
+The web spin is made of every file in that folder, so it is not made now. Please move them out of the folder, then start the web-spin processing again.</source>
+        <translation><numerusform>%n Datei im Ordner „%1“ ist kein Ergebnis dieser Aufnahme und konnte nicht in den Ordner „%2“ verschoben werden: %3.
+Der Web-Spin wird aus jeder Datei dieses Ordners erstellt und wird deshalb jetzt nicht erstellt. Bitte verschieben Sie sie aus dem Ordner und starten Sie dann die Web-Spin-Verarbeitung erneut.</numerusform><numerusform>%n Dateien im Ordner „%1“ sind keine Ergebnisse dieser Aufnahme und konnten nicht in den Ordner „%2“ verschoben werden: %3.
+Der Web-Spin wird aus jeder Datei dieses Ordners erstellt und wird deshalb jetzt nicht erstellt. Bitte verschieben Sie sie aus dem Ordner und starten Sie dann die Web-Spin-Verarbeitung erneut.</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>finalisation_journal</name>

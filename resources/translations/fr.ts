@@ -2597,6 +2597,21 @@ This shot's web spin is not made over it: please move what the folder "%1" holds
         <translation>Le web-spin d'une prise de vue terminée se trouve dans le dossier « %1 » et n'a pas pu être déplacé dans le dossier « %2 ».
 Le web-spin de cette prise de vue n'est pas créé par-dessus : veuillez déplacer le contenu du dossier « %1 », puis relancer le traitement web-spin.</translation>
     </message>
+    <message numerus="yes">
+        <source>%1 and %n more</source>
+        <translation><numerusform>%1 et %n autre</numerusform><numerusform>%1 et %n autres</numerusform></translation>
+    </message>
+    <message>
+        <source>Can't start 360 Korvelle processing</source>
+        <translation>Impossible de démarrer le traitement 360 Korvelle</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files in the folder "%1" are no results of this shot and could not be moved into the folder "%2": %3.
+The web spin is made of every file in that folder, so it is not made now. Please move them out of the folder, then start the web-spin processing again.</source>
+        <translation><numerusform>%n fichier du dossier « %1 » n'est pas un résultat de cette prise de vue et n'a pas pu être déplacé dans le dossier « %2 » : %3.
+Le web-spin est créé à partir de chaque fichier de ce dossier : il n'est donc pas créé maintenant. Veuillez le retirer du dossier, puis relancer le traitement web-spin.</numerusform><numerusform>%n fichiers du dossier « %1 » ne sont pas des résultats de cette prise de vue et n'ont pas pu être déplacés dans le dossier « %2 » : %3.
+Le web-spin est créé à partir de chaque fichier de ce dossier : il n'est donc pas créé maintenant. Veuillez les retirer du dossier, puis relancer le traitement web-spin.</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>finalisation_journal</name>

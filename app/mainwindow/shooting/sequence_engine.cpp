@@ -215,13 +215,17 @@ void MainWindow::connect_shot_display()
                 mark->setVisible(complete);
         });
     // From the event loop: the start of the export must not run inside the handler that
-    // completed the shot. The button stays off whether or not the export started.
+    // completed the shot. The button stays off once the export started, but a start that was
+    // refused leaves it as it is: the refusal's box asks the operator to put things right and to
+    // start the web spin again with the button.
     connect(&shot_, &shot_controller::web_spin_due, this, [this] {
         web_spin_start_scheduled_ = true;
         QTimer::singleShot(0, this, [this] {
             web_spin_start_scheduled_ = false;
+            const int under_way = copier_.korvelle_exports_under_way();
             on_button_start_360korvelle_clicked();
-            if (button_start_360korvelle_)
+            const bool started = copier_.korvelle_exports_under_way() > under_way;
+            if (button_start_360korvelle_ && (started || !shot_.shot_has_web_spin()))
                 button_start_360korvelle_->setEnabled(false);
         });
     });

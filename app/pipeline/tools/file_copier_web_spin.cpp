@@ -8,7 +8,9 @@
 #include "ov/core/exiftool_leftover.h"
 #include "ov/widgets/message_box.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDirIterator>
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QSettings>
@@ -60,6 +62,22 @@ QString settings_packet_text(const settings_packet* packet, const hotspot_source
     return QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact));
 }
 
+// The names of the files, the first few of them and how many more: a box with hundreds of names
+// would not fit the screen.
+QString few_names(const QStringList& paths)
+{
+    constexpr int shown = 5;
+    QStringList names;
+    for (const QString& path : paths.mid(0, shown))
+        names << QFileInfo(path).fileName();
+    const QString list = names.join(QStringLiteral(", "));
+    if (paths.size() <= shown)
+        return list;
+    return QCoreApplication::translate(
+        "file_copier", "%1 and %n more", nullptr, int(paths.size()) - shown)
+        .arg(list);
+}
+
 } // namespace
 
 bool file_copier::start_korvelle(bool with_interior, bool with_spb_data, const hotspot_source* tour)
@@ -75,9 +93,25 @@ bool file_copier::start_korvelle(bool with_interior, bool with_spb_data, const h
         : path_type::temp_camera;
     const QString input = get_path(input_type);
     // Files of the export folder that are no result of the shot would be frames of its web spin.
-    if (input_type == path_type::temp_extracted)
-        set_aside_strays(settings_keys::pictures_per_position(
+    if (input_type == path_type::temp_extracted) {
+        const QStringList stay = set_aside_strays(settings_keys::pictures_per_position(
             settings_keys::postprocessing_method.value(settings).toInt()));
+        // The program is handed the folder, not its files: those that stay would be frames of
+        // the product's web spin, given its metadata. Refused before anything is written into
+        // them or sent, the web spin can be started again once the folder holds only results.
+        if (!stay.isEmpty()) {
+            ov::message_box::warning(nullptr, tr("Can't start 360 Korvelle processing"),
+                tr("%n files in the folder \"%1\" are no results of this shot and could not be "
+                   "moved into the folder \"%2\": %3.\nThe web spin is made of every file in that "
+                   "folder, so it is not made now. Please move them out of the folder, then start "
+                   "the web-spin processing again.",
+                    nullptr, int(stay.size()))
+                    .arg(get_path_name(path_type::temp_extracted),
+                        get_path_name(path_type::cleanup), few_names(stay)),
+                QMessageBox::Ok, QMessageBox::Ok);
+            return false;
+        }
+    }
     if (input.isEmpty() || count_files_in_dir(input, false) == 0) {
         ov::message_box::warning(nullptr, tr("No files found"),
             tr("There are no files in the 360 Korvelle input folder.\nIf you have post processing "

@@ -443,8 +443,9 @@ public:
     // Moves the files of the export folder that are no result of the shot (the account's strays,
     // in groups of `pictures_per_position`) into "Cleanup", never replacing a file kept there:
     // the web spin is made of the folder as a whole. Their paths there are kept until the
-    // temporary folders are cleaned up or the shot is filed, for Finalize to name.
-    void set_aside_strays(int pictures_per_position);
+    // temporary folders are cleaned up or the shot is filed, for Finalize to name. Returns those
+    // that could not be moved and stay in the export folder.
+    QStringList set_aside_strays(int pictures_per_position);
     const QStringList& strays_set_aside() const { return strays_set_aside_; }
     // The results the tool still owes: one for each group of `pictures_per_position` pictures
     // of the camera target or of the camera folder, whichever is more (pictures kept from an

@@ -1035,24 +1035,28 @@ int file_copier::set_aside_leftovers(bool* clean)
     return std::max(0, before - after);
 }
 
-void file_copier::set_aside_strays(int pictures_per_position)
+QStringList file_copier::set_aside_strays(int pictures_per_position)
 {
     const QStringList strays = background_removal_results(pictures_per_position).strays;
+    QStringList stay;
     if (strays.isEmpty())
-        return;
+        return stay;
     ensure_folder_for_type_exists(path_type::cleanup);
     const QString keep = get_path(path_type::cleanup);
     for (const QString& from : strays) {
         const QString to = keep.isEmpty()
             ? QString()
             : move_to_free_name(from, keep + QLatin1Char('/') + QFileInfo(from).fileName());
-        if (to.isEmpty())
+        if (to.isEmpty()) {
             qWarning("file_copier: '%s' is no result of the shot and could not be moved into the "
                      "folder '%s'; it stays where it is",
                 qUtf8Printable(from), qUtf8Printable(keep));
-        else
+            stay << from;
+        } else {
             strays_set_aside_ << to;
+        }
     }
+    return stay;
 }
 
 bool file_copier::web_spin_export_whole() const
