@@ -92,7 +92,7 @@ void account_of_the_shot(benchmark::State& state)
         state.SkipWithError("the account did not see every result");
     state.SetItemsProcessed(state.iterations() * set.positions);
 }
-BENCHMARK(account_of_the_shot)->Arg(24)->Arg(144)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(account_of_the_shot)->Arg(24)->Arg(144)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The matching and the checks of the results alone, on listings made once.
 void matching_and_checks(benchmark::State& state)
@@ -109,7 +109,7 @@ void matching_and_checks(benchmark::State& state)
         state.SkipWithError("the account did not see every result");
     state.SetItemsProcessed(state.iterations() * set.positions);
 }
-BENCHMARK(matching_and_checks)->Arg(24)->Arg(144)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(matching_and_checks)->Arg(24)->Arg(144)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void count_of_the_export_folder(benchmark::State& state)
 {
@@ -125,6 +125,8 @@ void count_of_the_export_folder(benchmark::State& state)
 BENCHMARK(count_of_the_export_folder)
     ->Arg(24)
     ->Arg(144)
+    ->Arg(500)
+    ->Arg(2000)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 

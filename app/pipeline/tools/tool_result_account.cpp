@@ -1,11 +1,13 @@
 #include "pipeline/tools/tool_result_account.h"
 
-#include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QVector>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -79,10 +81,11 @@ namespace {
 // The camera pictures by their size: a copy has a picture's size, and most results have none.
 using size_index = QHash<qint64, QVector<int>>;
 
-bool copy_in(const QFileInfo& file, const QFileInfoList& pictures, const size_index& sizes)
+bool copy_in(
+    const QFileInfo& file, qint64 size, const QFileInfoList& pictures, const size_index& sizes)
 {
-    const auto found = sizes.constFind(file.size());
-    if (file.size() <= 0 || found == sizes.constEnd())
+    const auto found = sizes.constFind(size);
+    if (size <= 0 || found == sizes.constEnd())
         return false;
     // A file in no picture format the program reads is kept by it as it is: that copy is its
     // result.
@@ -126,16 +129,24 @@ tool_result_account::snapshot tool_result_account::look_with(const QFileInfoList
     const QFileInfoList& results, int per_position, tool_result_account* account)
 {
     const int per = std::max(1, per_position);
-    const auto whole = [account](const QFileInfo& file) {
-        return account ? account->whole_at(file) : whole_picture(file.absoluteFilePath());
+    // Each file's size and time, read once.
+    QVector<file_state> pictures_state(camera.size());
+    for (int i = 0; i < camera.size(); ++i)
+        pictures_state[i] = state_of(camera.at(i).absoluteFilePath());
+    QVector<file_state> results_state(results.size());
+    for (int i = 0; i < results.size(); ++i)
+        results_state[i] = state_of(results.at(i).absoluteFilePath());
+    const auto whole = [account](const QFileInfo& file, const file_state& state) {
+        return account ? account->whole_at(file.absoluteFilePath(), state)
+                       : whole_picture(file.absoluteFilePath());
     };
     snapshot seen;
     QHash<QString, int> group_of;
     // When each group's first picture was written, for the files of a run before.
-    QList<QDateTime> taken;
+    QVector<qint64> taken;
     size_index sizes;
     for (int i = 0; i < camera.size(); ++i)
-        sizes[camera.at(i).size()] << i;
+        sizes[pictures_state.at(i).size] << i;
     for (int first = 0; first < camera.size(); first += per) {
         if (first + per > camera.size()) {
             for (int i = first; i < camera.size(); ++i)
@@ -145,34 +156,31 @@ tool_result_account::snapshot tool_result_account::look_with(const QFileInfoList
         group next;
         for (int i = first; i < first + per; ++i) {
             next.pictures << camera.at(i).absoluteFilePath();
-            if (!whole(camera.at(i)))
+            if (!whole(camera.at(i), pictures_state.at(i)))
                 next.broken_pictures << camera.at(i).absoluteFilePath();
             group_of.insert(camera.at(i).completeBaseName(), int(seen.groups.size()));
         }
         seen.groups << next;
-        taken << camera.at(first).lastModified();
+        taken << pictures_state.at(first).modified;
     }
 
     const auto stray = [&seen](const QString& path, stray_reason why) {
         seen.strays << path;
         seen.stray_reasons.insert(path, why);
     };
-    QDateTime first_taken;
-    for (const QFileInfo& picture : camera) {
-        if (!first_taken.isValid() || picture.lastModified() < first_taken)
-            first_taken = picture.lastModified();
-    }
+    std::optional<qint64> first_taken;
+    for (const file_state& picture : pictures_state)
+        first_taken = std::min(first_taken.value_or(picture.modified), picture.modified);
     const arrivals* record = account && account->arrived.armed ? &account->arrived : nullptr;
-    const auto well_older = [](const QFileInfo& file, const QDateTime& than) {
-        return than.isValid() && file.lastModified().msecsTo(than) > clock_tolerance_ms;
+    const auto well_older = [&](int i, std::optional<qint64> than) {
+        return than && *than - results_state.at(i).modified > clock_tolerance_ms * 1000000;
     };
     // Without an arming every file may have been there before the shot.
-    const auto there_at_arming = [record](const QFileInfo& file) {
+    const auto there_at_arming = [&](int i) {
         if (!record)
             return true;
-        const auto was = record->results_before.constFind(file.fileName());
-        return was != record->results_before.constEnd()
-            && *was == file_state { file.size(), file.lastModified() };
+        const auto was = record->results_before.constFind(results.at(i).fileName());
+        return was != record->results_before.constEnd() && *was == results_state.at(i);
     };
     const auto kept_group = [&](int index) {
         if (!record)
@@ -186,38 +194,45 @@ tool_result_account::snapshot tool_result_account::look_with(const QFileInfoList
     // `index`: the group the file would belong to, -1 beyond the last. What came after the
     // arming is the shot's; what was there then is the result of a picture kept with it, or an
     // earlier one's. Times are compared only between files of a run before.
-    const auto from_before = [&](const QFileInfo& file, int index) {
-        if (!there_at_arming(file))
+    const auto from_before = [&](int i, int index) {
+        if (!there_at_arming(i))
             return false;
         if (index < 0)
-            return record || well_older(file, first_taken);
-        return !kept_group(index) || well_older(file, taken.at(index));
+            return record || well_older(i, first_taken);
+        return !kept_group(index) || well_older(i, taken.at(index));
     };
-    const auto count_arrival = [&](const QFileInfo& file) {
-        if (!record || !there_at_arming(file))
+    const auto count_arrival = [&](int i) {
+        if (!record || !there_at_arming(i))
             ++seen.came;
     };
     QVector<bool> copies(results.size());
     for (int i = 0; i < results.size(); ++i)
-        copies[i] = copy_in(results.at(i), camera, sizes);
+        copies[i] = copy_in(results.at(i), results_state.at(i).size, camera, sizes);
 
     seen.by_name = false;
     for (int i = 0; i < results.size() && !seen.by_name; ++i) {
         const int index = group_of.value(results.at(i).completeBaseName(), -1);
-        seen.by_name = index >= 0 && !copies.at(i) && !from_before(results.at(i), index);
+        seen.by_name = index >= 0 && !copies.at(i) && !from_before(i, index);
     }
     // Of two files that claim one group: the whole one, then the one named after the group's
     // first picture, then the newer.
-    const auto wins = [&seen](
-                          const group& owner, const QFileInfo& file, bool file_whole, int index) {
+    // The result file (an index into `results`) each group holds.
+    QVector<int> held(seen.groups.size(), -1);
+    const auto wins = [&](int index, int i, bool file_whole) {
+        const group& owner = seen.groups.at(index);
         if (owner.whole != file_whole)
             return file_whole;
-        const QString first = QFileInfo(seen.groups.at(index).pictures.first()).completeBaseName();
-        const bool owner_named = QFileInfo(owner.result).completeBaseName() == first;
-        const bool file_named = file.completeBaseName() == first;
+        const QString first = QFileInfo(owner.pictures.first()).completeBaseName();
+        const bool owner_named = results.at(held.at(index)).completeBaseName() == first;
+        const bool file_named = results.at(i).completeBaseName() == first;
         if (owner_named != file_named)
             return file_named;
-        return file.lastModified() > QFileInfo(owner.result).lastModified();
+        return results_state.at(i).modified > results_state.at(held.at(index)).modified;
+    };
+    const auto hold = [&](int index, int i, bool file_whole) {
+        seen.groups[index].result = results.at(i).absoluteFilePath();
+        seen.groups[index].whole = file_whole;
+        held[index] = i;
     };
     if (seen.by_name) {
         for (int i = 0; i < results.size(); ++i) {
@@ -232,22 +247,20 @@ tool_result_account::snapshot tool_result_account::look_with(const QFileInfoList
                 stray(path, stray_reason::no_picture);
                 continue;
             }
-            if (from_before(file, index)) {
+            if (from_before(i, index)) {
                 stray(path, stray_reason::before_picture);
                 continue;
             }
-            count_arrival(file);
-            group& owner = seen.groups[index];
-            const bool file_whole = whole(file);
-            if (!owner.result.isEmpty()) {
-                if (!wins(owner, file, file_whole, index)) {
+            count_arrival(i);
+            const bool file_whole = whole(file, results_state.at(i));
+            if (held.at(index) >= 0) {
+                if (!wins(index, i, file_whole)) {
                     stray(path, stray_reason::second_result);
                     continue;
                 }
-                stray(owner.result, stray_reason::second_result);
+                stray(seen.groups.at(index).result, stray_reason::second_result);
             }
-            owner.result = path;
-            owner.whole = file_whole;
+            hold(index, i, file_whole);
         }
     } else {
         const int groups = int(seen.groups.size());
@@ -259,11 +272,11 @@ tool_result_account::snapshot tool_result_account::look_with(const QFileInfoList
                 continue;
             }
             const int next = int(in_order.size());
-            if (from_before(file, next < groups ? next : -1)) {
+            if (from_before(i, next < groups ? next : -1)) {
                 stray(file.absoluteFilePath(), stray_reason::before_picture);
                 continue;
             }
-            count_arrival(file);
+            count_arrival(i);
             in_order << i;
         }
         const int count = int(in_order.size());
@@ -271,14 +284,13 @@ tool_result_account::snapshot tool_result_account::look_with(const QFileInfoList
             // Their pictures lie elsewhere: every whole one counts, as before the names were
             // looked at.
             for (const int i : in_order) {
-                if (whole(results.at(i)))
+                if (whole(results.at(i), results_state.at(i)))
                     seen.beyond << results.at(i).absoluteFilePath();
             }
         }
         for (int k = 0; k < std::min(count, groups); ++k) {
-            group& owner = seen.groups[k];
-            owner.result = results.at(in_order.at(k)).absoluteFilePath();
-            owner.whole = whole(results.at(in_order.at(k)));
+            const int i = in_order.at(k);
+            hold(k, i, whole(results.at(i), results_state.at(i)));
         }
         if (groups > 0 && count > groups) {
             // The program numbers on: the results of the groups handed to it again for a broken
@@ -292,10 +304,9 @@ tool_result_account::snapshot tool_result_account::look_with(const QFileInfoList
             const int extra = count - groups;
             if (extra <= again.size()) {
                 for (int e = 0; e < extra; ++e) {
-                    group& owner = seen.groups[again.at(e)];
-                    stray(owner.result, stray_reason::second_result);
-                    owner.result = results.at(in_order.at(groups + e)).absoluteFilePath();
-                    owner.whole = whole(results.at(in_order.at(groups + e)));
+                    const int i = in_order.at(groups + e);
+                    stray(seen.groups.at(again.at(e)).result, stray_reason::second_result);
+                    hold(again.at(e), i, whole(results.at(i), results_state.at(i)));
                 }
             } else {
                 seen.order_unsure = true;
@@ -306,9 +317,10 @@ tool_result_account::snapshot tool_result_account::look_with(const QFileInfoList
             seen.order_unsure = true;
         }
     }
-    for (group& g : seen.groups) {
-        if (account && !g.result.isEmpty() && !g.whole
-            && !account->settled(QFileInfo(g.result), seen.came)) {
+    for (int k = 0; k < seen.groups.size(); ++k) {
+        group& g = seen.groups[k];
+        if (account && held.at(k) >= 0 && !g.whole
+            && !account->settled(g.result, results_state.at(held.at(k)), seen.came)) {
             g.writing = true;
             seen.writing << g.result;
         }
@@ -320,8 +332,8 @@ bool tool_result_account::copy_of_any(const QFileInfo& file, const QFileInfoList
 {
     size_index sizes;
     for (int i = 0; i < pictures.size(); ++i)
-        sizes[pictures.at(i).size()] << i;
-    return copy_in(file, pictures, sizes);
+        sizes[state_of(pictures.at(i).absoluteFilePath()).size] << i;
+    return copy_in(file, state_of(file.absoluteFilePath()).size, pictures, sizes);
 }
 
 void tool_result_account::arm(const QFileInfoList& camera, const QFileInfoList& results)
@@ -329,7 +341,7 @@ void tool_result_account::arm(const QFileInfoList& camera, const QFileInfoList& 
     arrived = arrivals();
     arrived.armed = true;
     for (const QFileInfo& file : results)
-        arrived.results_before.insert(file.fileName(), { file.size(), file.lastModified() });
+        arrived.results_before.insert(file.fileName(), state_of(file.absoluteFilePath()));
     for (const QFileInfo& picture : camera)
         arrived.pictures_before.insert(picture.fileName());
     observed.clear();
@@ -340,13 +352,27 @@ void tool_result_account::saved_reported(const QFileInfoList& results)
     ++arrived.reports;
     arrived.at_report.clear();
     for (const QFileInfo& file : results)
-        arrived.at_report.insert(file.absoluteFilePath(), { file.size(), file.lastModified() });
+        arrived.at_report.insert(file.absoluteFilePath(), state_of(file.absoluteFilePath()));
 }
 
-bool tool_result_account::whole_at(const QFileInfo& file)
+tool_result_account::file_state tool_result_account::state_of(const QString& path)
 {
-    const QString path = file.absoluteFilePath();
-    const file_state now { file.size(), file.lastModified() };
+    std::error_code error;
+    const std::filesystem::path native(QFile::encodeName(path).toStdString());
+    const std::uintmax_t size = std::filesystem::file_size(native, error);
+    if (error)
+        return {};
+    const std::filesystem::file_time_type modified
+        = std::filesystem::last_write_time(native, error);
+    if (error)
+        return {};
+    return { qint64(size),
+        qint64(std::chrono::duration_cast<std::chrono::nanoseconds>(modified.time_since_epoch())
+                   .count()) };
+}
+
+bool tool_result_account::whole_at(const QString& path, const file_state& now)
+{
     const auto known = observed.constFind(path);
     if (known != observed.constEnd() && known->state == now)
         return known->whole;
@@ -355,10 +381,8 @@ bool tool_result_account::whole_at(const QFileInfo& file)
     return whole;
 }
 
-bool tool_result_account::settled(const QFileInfo& file, int came) const
+bool tool_result_account::settled(const QString& path, const file_state& now, int came) const
 {
-    const QString path = file.absoluteFilePath();
-    const file_state now { file.size(), file.lastModified() };
     // Every result that came is reported saved, this one as it stands.
     const auto at_report = arrived.at_report.constFind(path);
     if (arrived.reports >= came && at_report != arrived.at_report.constEnd() && *at_report == now)
@@ -462,7 +486,7 @@ void tool_result_account::came_back_broken(const snapshot& from)
 {
     for (const group& g : from.groups) {
         if (!g.result.isEmpty() && !g.whole && !g.writing && g.broken_pictures.isEmpty()) {
-            broken_before.insert(g.pictures.first(), QFileInfo(g.result).lastModified());
+            broken_before.insert(g.pictures.first(), state_of(g.result).modified);
             arrived.handed_again.insert(g.pictures.first());
         }
     }
@@ -484,7 +508,7 @@ bool tool_result_account::given_up(const group& g) const
     // one says that it cannot free the picture.
     const auto before = broken_before.constFind(g.pictures.first());
     return before != broken_before.constEnd() && !g.result.isEmpty() && !g.whole && !g.writing
-        && QFileInfo(g.result).lastModified() > *before;
+        && state_of(g.result).modified > *before;
 }
 
 void tool_result_account::forget()

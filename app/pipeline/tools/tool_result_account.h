@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QtCore/QDateTime>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfoList>
 #include <QtCore/QHash>
@@ -181,9 +180,11 @@ public:
     static constexpr qint64 settle_ms = 10 * 1000;
 
 private:
+    // A file's size and last change (ns, of the file system's clock), read in one go: local
+    // times cost the C library a look at the time zone at every conversion.
     struct file_state {
         qint64 size = -1;
-        QDateTime modified;
+        qint64 modified = 0;
         bool operator==(const file_state& other) const
         {
             return size == other.size && modified == other.modified;
@@ -210,8 +211,9 @@ private:
     };
     static snapshot look_with(const QFileInfoList& camera, const QFileInfoList& results,
         int per_position, tool_result_account* account);
-    bool whole_at(const QFileInfo& file);
-    bool settled(const QFileInfo& file, int came) const;
+    static file_state state_of(const QString& path);
+    bool whole_at(const QString& path, const file_state& state);
+    bool settled(const QString& path, const file_state& state, int came) const;
     qint64 clock_ms() const;
 
     arrivals arrived;
@@ -228,6 +230,6 @@ private:
     QSet<QString> refused_saves;
     // The groups, by their first picture, handed over again for a broken result, and when that
     // result was saved.
-    QHash<QString, QDateTime> broken_before;
+    QHash<QString, qint64> broken_before;
     bool given_up(const group& g) const;
 };
