@@ -1,5 +1,6 @@
 #include "sim/camera_double/trigger_camera.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
@@ -53,18 +54,21 @@ void trigger_camera::on_datagrams()
             ++missed;
             continue;
         }
+        std::optional<qint64> keep;
+        if (cuts.contains(pulses))
+            keep = cuts.take(pulses);
         if (holds.remove(pulses)) {
-            held << words.value(2).toInt();
+            held << held_pulse { words.value(2).toInt(), keep };
             continue;
         }
-        fire(words.value(2).toInt());
+        write_picture(words.value(2).toInt(), keep);
     }
 }
 
 void trigger_camera::write_held_pictures()
 {
-    for (const int degrees : std::exchange(held, {}))
-        fire(degrees);
+    for (const held_pulse& pulse : std::exchange(held, {}))
+        write_picture(pulse.degrees, pulse.keep);
 }
 
 int trigger_camera::next_number() const
@@ -80,6 +84,11 @@ int trigger_camera::next_number() const
 }
 
 QString trigger_camera::fire(int degrees)
+{
+    return write_picture(degrees, std::nullopt);
+}
+
+QString trigger_camera::write_picture(int degrees, std::optional<qint64> keep)
 {
     if (!QDir().mkpath(target)) {
         emit write_failed(QStringLiteral("cannot create %1").arg(target));
@@ -104,12 +113,31 @@ QString trigger_camera::fire(int degrees)
     const QString name = QStringLiteral("capt%1.jpg").arg(next_number(), 7, 10, QLatin1Char('0'));
     const QString path = target + QLatin1Char('/') + name;
     const QString partial = target + QStringLiteral("/.") + name + QStringLiteral(".part");
-    if (!picture.save(partial, "JPG", 90) || !QFile::rename(partial, path)) {
+    bool saved = false;
+    if (!keep) {
+        saved = picture.save(partial, "JPG", 90);
+    } else {
+        // As a disk that ran full leaves it: the bytes that fitted, written at once, so that the
+        // file is whole at no moment of its writing.
+        QByteArray encoded;
+        QBuffer buffer(&encoded);
+        saved = buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "JPG", 90);
+        const qint64 bytes = *keep == half ? encoded.size() / 2
+                                           : qBound(qint64(0), *keep, qint64(encoded.size()) - 2);
+        QFile file(partial);
+        saved = saved
+            && file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)
+            && file.write(encoded.constData(), bytes) == bytes;
+        file.close();
+    }
+    if (!saved || !QFile::rename(partial, path)) {
         QFile::remove(partial);
         emit write_failed(QStringLiteral("cannot write %1").arg(path));
         return QString();
     }
     ++written;
+    if (keep)
+        ++cut;
     emit picture_written(path);
     return path;
 }

@@ -8,11 +8,14 @@
 // Files are named "capt%07d.jpg", numbered on from the highest number already in the folder.
 // Each is written under a hidden name first and then renamed, so that a folder count never sees
 // half a picture.
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtNetwork/QHostAddress>
+
+#include <optional>
 
 class QUdpSocket;
 
@@ -41,6 +44,15 @@ public:
     int pulses_held() const { return int(held.size()); }
     // Writes the pictures of the pulses held so far, in their order.
     void write_held_pictures();
+    // What a cut picture keeps of its JPEG: half of its bytes.
+    static constexpr qint64 half = -1;
+    // The `nth` trigger pulse from now on (counted from 1) leaves its picture cut short, as a
+    // disk that ran full while the camera wrote it: `keep` bytes of the JPEG (half of them, or
+    // that many; 0 leaves an emptied file), never the whole of it (a count past its end keeps all
+    // but its end marker). The cut picture is written in one write and renamed like the others:
+    // it is whole at no moment, and a folder count sees it only as it is left.
+    void cut_pulse(int nth, qint64 keep = half) { cuts.insert(pulses + nth, keep); }
+    int pictures_cut() const { return cut; }
 
 public slots:
     // One shot; `degrees` turns the painted object. Returns the written file, empty on failure.
@@ -51,8 +63,15 @@ signals:
     void write_failed(const QString& reason);
 
 private:
+    struct held_pulse {
+        int degrees = 0;
+        // The bytes its picture keeps once written; none: it is whole.
+        std::optional<qint64> keep;
+    };
+
     void on_datagrams();
     int next_number() const;
+    QString write_picture(int degrees, std::optional<qint64> keep);
 
     QString target;
     QUdpSocket* input = nullptr;
@@ -61,10 +80,13 @@ private:
     int written = 0;
     int pulses = 0;
     int missed = 0;
+    int cut = 0;
     QSet<int> misses;
     QSet<int> holds;
-    // The degrees of each held pulse, in their order.
-    QList<int> held;
+    // The bytes the picture of each pulse to be cut keeps, by its pulse.
+    QHash<int, qint64> cuts;
+    // The held pulses, in their order.
+    QList<held_pulse> held;
 };
 
 } // namespace sim

@@ -71,6 +71,80 @@ private slots:
         QCOMPARE(camera.pictures_written(), 1);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
     }
+
+    // A disk that ran full while the camera wrote: the picture of the second pulse lands cut
+    // short, the start of the JPEG the camera would have written, without its end; the pulses
+    // around it write whole pictures, and no partial file is left. A held pulse is cut when it
+    // is written.
+    void a_cut_pulse_leaves_the_start_of_its_picture_data()
+    {
+        QTest::addColumn<qint64>("keep");
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<qint64>("bytes");
+        QTest::newRow("half of it") << sim::trigger_camera::half << false << qint64(-1);
+        QTest::newRow("4096 bytes") << qint64(4096) << false << qint64(4096);
+        QTest::newRow("emptied") << qint64(0) << false << qint64(0);
+        QTest::newRow("a count past its end") << qint64(1 << 30) << false << qint64(-2);
+        QTest::newRow("held, then half of it") << sim::trigger_camera::half << true << qint64(-1);
+    }
+
+    void a_cut_pulse_leaves_the_start_of_its_picture()
+    {
+        QFETCH(qint64, keep);
+        QFETCH(bool, held);
+        QFETCH(qint64, bytes);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        // The picture the camera writes whole at the same angle, byte for byte.
+        sim::trigger_camera whole(dir.filePath("whole"));
+        whole.set_picture_size(640, 480);
+        QFile reference(whole.fire(90));
+        QVERIFY(reference.open(QIODevice::ReadOnly));
+        const QByteArray full = reference.readAll();
+        QVERIFY2(full.size() > 4096, qPrintable(QString::number(full.size())));
+        QVERIFY(full.endsWith("\xff\xd9"));
+        if (bytes == -1)
+            bytes = full.size() / 2;
+        else if (bytes == -2)
+            bytes = full.size() - 2;
+
+        const QString folder = dir.filePath("TempCamera");
+        sim::trigger_camera camera(folder);
+        camera.set_picture_size(640, 480);
+        QVERIFY(camera.listen());
+        camera.cut_pulse(2, keep);
+        if (held)
+            camera.hold_pulse(2);
+        QSignalSpy written(&camera, &sim::trigger_camera::picture_written);
+        QUdpSocket sender;
+        for (int pulse = 1; pulse <= 3; ++pulse)
+            sender.writeDatagram(
+                QByteArray("TRIGGER 1 90\n"), QHostAddress(QHostAddress::LocalHost), camera.port());
+        QTRY_COMPARE_WITH_TIMEOUT(written.count(), held ? 2 : 3, test_support::event_wait_ms());
+        if (held) {
+            QCOMPARE(camera.pulses_held(), 1);
+            QCOMPARE(camera.pictures_cut(), 0);
+            camera.write_held_pictures();
+        }
+        QCOMPARE(written.count(), 3);
+        QCOMPARE(camera.pictures_cut(), 1);
+        QCOMPARE(camera.pictures_written(), 3);
+
+        const QString cut_name = held ? "capt0000003.jpg" : "capt0000002.jpg";
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+            QStringList({ "capt0000001.jpg", "capt0000002.jpg", "capt0000003.jpg" }));
+        for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+            QFile file(folder + "/" + name);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray content = file.readAll();
+            if (name == cut_name) {
+                QCOMPARE(qint64(content.size()), bytes);
+                QCOMPARE(content, full.left(int(bytes)));
+            } else {
+                QCOMPARE(content, full);
+            }
+        }
+    }
 };
 
 QTEST_MAIN(tst_camera_double)
