@@ -1641,6 +1641,13 @@ Geben Sie jedem Ergebnis den Namen des ersten Kamerabilds seiner Position und ve
         <source>%n files in the folder "%1" are second results of pictures of this shot, beside the result filed: not whole, not named after the pair's first picture, or older: %2.</source>
         <translation><numerusform>%n Datei im Ordner „%1“ ist ein zweites Ergebnis eines Bildes dieser Aufnahme neben dem abgelegten: unvollständig, nicht nach dem ersten Bild des Paares benannt oder älter: %2.</numerusform><numerusform>%n Dateien im Ordner „%1“ sind zweite Ergebnisse von Bildern dieser Aufnahme neben den abgelegten: unvollständig, nicht nach dem ersten Bild des Paares benannt oder älter: %2.</numerusform></translation>
     </message>
+    <message numerus="yes">
+        <source>%1 made results of %n of them from what it could read: %2.
+These are no whole products and are not filed with the shot. The shot can be filed without their positions, which stay empty in the project folders while the pictures stay in the folder "%3" and the results are moved to the folder "%4", or the pictures of the shot can be cleaned up.</source>
+        <translation><numerusform>%1 hat aus dem, was es lesen konnte, ein Ergebnis von %n davon gemacht: %2.
+Es ist kein ganzes Produkt und wird nicht mit der Aufnahme abgelegt. Die Aufnahme kann ohne ihre Positionen abgelegt werden, die in den Projektordnern leer bleiben, während die Bilder im Ordner „%3“ bleiben und das Ergebnis in den Ordner „%4“ verschoben wird, oder die Bilder der Aufnahme können aufgeräumt werden.</numerusform><numerusform>%1 hat aus dem, was es lesen konnte, Ergebnisse von %n davon gemacht: %2.
+Sie sind keine ganzen Produkte und werden nicht mit der Aufnahme abgelegt. Die Aufnahme kann ohne ihre Positionen abgelegt werden, die in den Projektordnern leer bleiben, während die Bilder im Ordner „%3“ bleiben und die Ergebnisse in den Ordner „%4“ verschoben werden, oder die Bilder der Aufnahme können aufgeräumt werden.</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>

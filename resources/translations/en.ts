@@ -355,6 +355,13 @@ Give each result the name of its position's first camera picture, then try again
         <source>%n files in the folder "%1" are second results of pictures of this shot, beside the result filed: not whole, not named after the pair's first picture, or older: %2.</source>
         <translation><numerusform>%n file in the folder "%1" is a second result of a picture of this shot, beside the result filed: not whole, not named after the pair's first picture, or older: %2.</numerusform><numerusform>%n files in the folder "%1" are second results of pictures of this shot, beside the result filed: not whole, not named after the pair's first picture, or older: %2.</numerusform></translation>
     </message>
+    <message numerus="yes">
+        <source>%1 made results of %n of them from what it could read: %2.
+These are no whole products and are not filed with the shot. The shot can be filed without their positions, which stay empty in the project folders while the pictures stay in the folder "%3" and the results are moved to the folder "%4", or the pictures of the shot can be cleaned up.</source>
+        <translation><numerusform>%1 made a result of %n of them from what it could read: %2.
+It is no whole product and is not filed with the shot. The shot can be filed without their positions, which stay empty in the project folders while the pictures stay in the folder "%3" and the result is moved to the folder "%4", or the pictures of the shot can be cleaned up.</numerusform><numerusform>%1 made results of %n of them from what it could read: %2.
+These are no whole products and are not filed with the shot. The shot can be filed without their positions, which stay empty in the project folders while the pictures stay in the folder "%3" and the results are moved to the folder "%4", or the pictures of the shot can be cleaned up.</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>file_copier</name>

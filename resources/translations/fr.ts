@@ -1641,6 +1641,13 @@ Donnez à chaque résultat le nom de la première photo de l'appareil de sa posi
         <source>%n files in the folder "%1" are second results of pictures of this shot, beside the result filed: not whole, not named after the pair's first picture, or older: %2.</source>
         <translation><numerusform>%n fichier du dossier « %1 » est un second résultat d'une photo de cette prise de vue, à côté de celui classé : incomplet, pas nommé d'après la première photo de la paire, ou plus ancien : %2.</numerusform><numerusform>%n fichiers du dossier « %1 » sont des seconds résultats de photos de cette prise de vue, à côté de ceux classés : incomplets, pas nommés d'après la première photo de la paire, ou plus anciens : %2.</numerusform></translation>
     </message>
+    <message numerus="yes">
+        <source>%1 made results of %n of them from what it could read: %2.
+These are no whole products and are not filed with the shot. The shot can be filed without their positions, which stay empty in the project folders while the pictures stay in the folder "%3" and the results are moved to the folder "%4", or the pictures of the shot can be cleaned up.</source>
+        <translation><numerusform>%1 a fait un résultat de %n d'entre elles à partir de ce qu'il a pu lire : %2.
+Ce n'est pas un produit entier et il n'est pas classé avec la prise de vue. La prise de vue peut être classée sans leurs positions, qui restent vides dans les dossiers du projet tandis que les photos restent dans le dossier « %3 » et que le résultat est déplacé dans le dossier « %4 », ou les photos de la prise de vue peuvent être nettoyées.</numerusform><numerusform>%1 a fait des résultats de %n d'entre elles à partir de ce qu'il a pu lire : %2.
+Ce ne sont pas des produits entiers et ils ne sont pas classés avec la prise de vue. La prise de vue peut être classée sans leurs positions, qui restent vides dans les dossiers du projet tandis que les photos restent dans le dossier « %3 » et que les résultats sont déplacés dans le dossier « %4 », ou les photos de la prise de vue peuvent être nettoyées.</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>amazon_s3_upload_provider_settings_editor_ts</name>

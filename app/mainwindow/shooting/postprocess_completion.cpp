@@ -281,12 +281,40 @@ void MainWindow::on_button_finalize_clicked()
         // without their positions, or cleans up.
         const QList<QStringList> beyond_freeing
             = copier_.background_removal_tool_beyond_freeing(per_position);
+        // What the program made of a cut picture (a whole picture of whatever part of it the
+        // program could read) is no result of its position: filed without it, it is set aside,
+        // or the web spin the part brings would show half a product as one of its frames.
+        const auto results_of_cut_pictures = [&] {
+            QStringList made;
+            for (const tool_result_account::group& g :
+                copier_.background_removal_results(per_position).groups) {
+                if (!g.result.isEmpty() && !g.broken_pictures.isEmpty())
+                    made << g.result;
+            }
+            return made;
+        };
+        const auto set_aside_results_of_cut_pictures = [&] {
+            copier_.ensure_folder_for_type_exists(path_type::cleanup);
+            const QString keep = copier_.get_path(path_type::cleanup);
+            for (const QString& from : results_of_cut_pictures()) {
+                if (keep.isEmpty()
+                    || copier_
+                           .move_to_free_name(
+                               from, keep + QLatin1Char('/') + QFileInfo(from).fileName())
+                           .isEmpty())
+                    qWarning("MainWindow: '%s', made of a cut camera picture, could not be moved "
+                             "into the folder '%s'; it stays where it is",
+                        qUtf8Printable(from), qUtf8Printable(keep));
+            }
+        };
         // Asked once for the shot while the same pictures are beyond freeing.
         const bool without_them_before = !beyond_freeing.isEmpty()
             && ending.answered_yes(
                 end_of_shot::question::files_without_them, int(beyond_freeing.size()));
-        if (without_them_before)
+        if (without_them_before) {
             shot_.leave_out_pictures(beyond_freeing);
+            set_aside_results_of_cut_pictures();
+        }
         if (!beyond_freeing.isEmpty() && !shot_.sequence_busy() && !without_them_before) {
             const QString tool = copier_.get_background_removal_tool_name();
             const QStringList broken_pictures
@@ -306,12 +334,27 @@ void MainWindow::on_button_finalize_clicked()
                 lines << tr("%1 saved broken results of %n camera pictures of this shot twice: %2.",
                     nullptr, int(given_up.size()))
                              .arg(tool, few_names(given_up));
-            lines << tr("They cannot be freed from their background and are not handed to %1.\nThe "
-                        "shot can be filed without their %n positions, which stay empty in the "
-                        "project folders while the pictures stay in the folder \"%2\", or the "
-                        "pictures of the shot can be cleaned up.",
-                nullptr, int(beyond_freeing.size()))
-                         .arg(tool, copier_.get_path_name(path_type::temp_camera));
+            // In its automatic mode the program has taken them up itself: what it made of them
+            // is told, not that they go to it no more.
+            const QStringList made = results_of_cut_pictures();
+            if (made.isEmpty())
+                lines << tr("They cannot be freed from their background and are not handed to "
+                            "%1.\nThe shot can be filed without their %n positions, which stay "
+                            "empty in the project folders while the pictures stay in the folder "
+                            "\"%2\", or the pictures of the shot can be cleaned up.",
+                    nullptr, int(beyond_freeing.size()))
+                             .arg(tool, copier_.get_path_name(path_type::temp_camera));
+            else
+                lines << tr("%1 made results of %n of them from what it could read: %2.\nThese "
+                            "are no whole products and are not filed with the shot. The shot can "
+                            "be filed without their positions, which stay empty in the project "
+                            "folders while the pictures stay in the folder \"%3\" and the "
+                            "results are moved to the folder \"%4\", or the pictures of the shot "
+                            "can be cleaned up.",
+                    nullptr, int(made.size()))
+                             .arg(tool, few_names(made),
+                                 copier_.get_path_name(path_type::temp_camera),
+                                 copier_.get_path_name(path_type::cleanup));
             const QMessageBox::StandardButton answer
                 = ov::message_box::question(this, tr("Finalize?"), lines.join(QLatin1Char('\n')),
                     tr("Finalize without them"), tr("Clean up"), tr("Cancel"), QMessageBox::Cancel);
@@ -322,6 +365,7 @@ void MainWindow::on_button_finalize_clicked()
             ending.answer(
                 end_of_shot::question::files_without_them, true, int(beyond_freeing.size()));
             shot_.leave_out_pictures(beyond_freeing);
+            set_aside_results_of_cut_pictures();
             // Complete without them, the part brings its web spin, made of what is filed.
             const bool web_spin_due = shot_.auto_kv_triggered();
             shot_.count_tool_results();
