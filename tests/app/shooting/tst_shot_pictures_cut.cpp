@@ -2,9 +2,9 @@
 // JPEG, a mask cut at 4,096 bytes, an emptied file), through the window's buttons, with the
 // simulated turntable, its camera double and the companion-tool simulator on 127.0.0.1. The
 // masking program makes a whole result of whatever it can read of the pair; that result is no
-// result of the position: the 360 part stays open, and Finalize names the cut picture before
-// anything is filed. Filed without it, the shot holds the other positions only, each at its own
-// place, and so does its web spin.
+// result of the position: the 360 part stays open, and Finalize names the cut picture and what
+// the program made of it before anything is filed. Filed without it, the shot holds the other
+// positions only, each at its own place, and so does its web spin.
 #include "masked_shot_fixture.h"
 
 #include <QtCore/QFile>
@@ -103,7 +103,8 @@ private slots:
     // the cut picture in the box that offers to file the shot without its position, to clean
     // up, or to cancel. Filed without it, the shot holds the other three positions, each at its
     // own place, its web spin (made automatically) only those, while the cut picture and its
-    // pair stay in the camera folder and their result is not filed. Cancelled, nothing changes
+    // pair stay in the camera folder and their result, not filed, is moved to the clean-up
+    // folder before the web spin is made. Cancelled, nothing changes
     // and the next press asks again. Cleaned up, the shot's temporary pictures and results go to
     // the clean-up folder, and nothing is filed.
     void a_cut_camera_picture_is_named_before_filing_data()
@@ -246,6 +247,8 @@ private slots:
                 QVERIFY2(bytes_of(kept + "/" + it.key()) == it.value(), qPrintable(it.key()));
             QCOMPARE(image_count(s.path(path_type::originals)), 0);
             QCOMPARE(image_count(s.path(path_type::extracted)), 0);
+            // The shot stays open, its 360 part not done.
+            QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
             return;
         }
 
