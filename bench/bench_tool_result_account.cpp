@@ -1,8 +1,8 @@
-// The masking program's account of a shot, taken at each of its reports and at every press of
-// Finalize on the GUI thread: the camera and export folders listed, each result matched to its
-// picture by name and checked whole by its last bytes. Side by side with the count of the
-// export folder's files that it replaces (a listing alone), for a shot of 24 positions and one
-// of 144 (two layers of 72), pairs of pictures each.
+// The masking program's account of a shot, taken at each of its reports and once at every press
+// of Finalize on the GUI thread: the camera and export folders listed, each result matched to its
+// picture by name and checked whole by its last bytes (once per file as it stands). Side by side
+// with the count of the export folder's files that it replaces (a listing alone), for shots of
+// 24, 144 (two layers of 72), 500 and 2,000 positions, pairs of pictures each.
 #include "pipeline/tools/tool_result_account.h"
 #include "pipeline/workspace/file_copier.h"
 
@@ -81,20 +81,54 @@ file_copier& copier(const shot_folders& set)
     return instance;
 }
 
+// One look as a report takes it: the folders listed and matched anew; the results seen at an
+// earlier look are not read again.
 void account_of_the_shot(benchmark::State& state)
 {
     shot_folders& set = folders(int(state.range(0)));
     file_copier& workspace = copier(set);
     int freed = 0;
-    for (auto _ : state)
+    for (auto _ : state) {
+        workspace.drop_results_look();
         freed = workspace.background_removal_results(2).freed();
+    }
     if (!set.ok || freed != set.positions)
         state.SkipWithError("the account did not see every result");
     state.SetItemsProcessed(state.iterations() * set.positions);
 }
-BENCHMARK(account_of_the_shot)->Arg(24)->Arg(144)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(account_of_the_shot)
+    ->Arg(24)
+    ->Arg(144)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
-// The matching and the checks of the results alone, on listings made once.
+// A press of Finalize that files asks the account eight times in one turn of the event loop.
+void account_of_a_press(benchmark::State& state)
+{
+    shot_folders& set = folders(int(state.range(0)));
+    file_copier& workspace = copier(set);
+    int freed = 0;
+    for (auto _ : state) {
+        workspace.drop_results_look();
+        for (int ask = 0; ask < 8; ++ask)
+            freed = workspace.background_removal_results(2).freed();
+    }
+    if (!set.ok || freed != set.positions)
+        state.SkipWithError("the account did not see every result");
+    state.SetItemsProcessed(state.iterations() * set.positions);
+}
+BENCHMARK(account_of_a_press)
+    ->Arg(24)
+    ->Arg(144)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+// The matching and the checks of the results alone, on listings made once, every file read (as
+// at the first look after a restart).
 void matching_and_checks(benchmark::State& state)
 {
     shot_folders& set = folders(int(state.range(0)));
@@ -109,7 +143,13 @@ void matching_and_checks(benchmark::State& state)
         state.SkipWithError("the account did not see every result");
     state.SetItemsProcessed(state.iterations() * set.positions);
 }
-BENCHMARK(matching_and_checks)->Arg(24)->Arg(144)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(matching_and_checks)
+    ->Arg(24)
+    ->Arg(144)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 void count_of_the_export_folder(benchmark::State& state)
 {

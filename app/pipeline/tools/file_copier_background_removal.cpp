@@ -564,6 +564,19 @@ tool_result_account::snapshot file_copier::background_removal_results(
     int pictures_per_position, folder_set set) const
 {
     const bool details = set == folder_set::details;
+    const qint64 camera_folder
+        = details ? 0 : tool_result_account::folder_stamp(get_path(path_type::temp_camera));
+    const qint64 export_folder
+        = details ? 0 : tool_result_account::folder_stamp(get_path(path_type::temp_extracted));
+    const QString folders = details ? QString()
+                                    : get_path(path_type::temp_camera) + QLatin1Char('\n')
+            + get_path(path_type::temp_extracted);
+    if (!details && results_look_ && results_look_->per_position == pictures_per_position
+        && results_look_->folders == folders && results_look_->account == result_account
+        && results_look_->generation == result_account->generation()
+        && results_look_->camera_folder == camera_folder
+        && results_look_->export_folder == export_folder)
+        return results_look_->seen;
     QFileInfoList pictures = filter_by_brush_suffix(
         shot_files(details ? path_type::temp_details : path_type::temp_camera), 0);
     sort_natural(pictures);
@@ -572,8 +585,15 @@ tool_result_account::snapshot file_copier::background_removal_results(
     sort_natural(results);
     // The regular folders are the shot's: judged by what it saw arrive. The details have no
     // arming of their own.
-    return details ? tool_result_account::look(pictures, results, pictures_per_position)
-                   : result_account->look_at(pictures, results, pictures_per_position);
+    if (details)
+        return tool_result_account::look(pictures, results, pictures_per_position);
+    results_look_ = results_look { pictures_per_position, result_account,
+        result_account->generation(), folders, camera_folder, export_folder,
+        result_account->look_at(pictures, results, pictures_per_position) };
+    // Kept until the event loop turns: a result still being written grows in place.
+    if (!results_look_end.isActive())
+        results_look_end.start();
+    return results_look_->seen;
 }
 
 void file_copier::note_result_saved(const ipc_wrapper& tool)

@@ -338,6 +338,7 @@ bool tool_result_account::copy_of_any(const QFileInfo& file, const QFileInfoList
 
 void tool_result_account::arm(const QFileInfoList& camera, const QFileInfoList& results)
 {
+    ++generation_;
     arrived = arrivals();
     arrived.armed = true;
     for (const QFileInfo& file : results)
@@ -349,6 +350,7 @@ void tool_result_account::arm(const QFileInfoList& camera, const QFileInfoList& 
 
 void tool_result_account::saved_reported(const QFileInfoList& results)
 {
+    ++generation_;
     ++arrived.reports;
     arrived.at_report.clear();
     for (const QFileInfo& file : results)
@@ -369,6 +371,17 @@ tool_result_account::file_state tool_result_account::state_of(const QString& pat
     return { qint64(size),
         qint64(std::chrono::duration_cast<std::chrono::nanoseconds>(modified.time_since_epoch())
                    .count()) };
+}
+
+qint64 tool_result_account::folder_stamp(const QString& path)
+{
+    std::error_code error;
+    const std::filesystem::file_time_type modified = std::filesystem::last_write_time(
+        std::filesystem::path(QFile::encodeName(path).toStdString()), error);
+    if (error)
+        return 0;
+    return qint64(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(modified.time_since_epoch()).count());
 }
 
 bool tool_result_account::whole_at(const QString& path, const file_state& now)
@@ -484,6 +497,7 @@ QList<QStringList> tool_result_account::owed(const snapshot& from) const
 
 void tool_result_account::came_back_broken(const snapshot& from)
 {
+    ++generation_;
     for (const group& g : from.groups) {
         if (!g.result.isEmpty() && !g.whole && !g.writing && g.broken_pictures.isEmpty()) {
             broken_before.insert(g.pictures.first(), state_of(g.result).modified);
@@ -513,6 +527,7 @@ bool tool_result_account::given_up(const group& g) const
 
 void tool_result_account::forget()
 {
+    ++generation_;
     ledger.clear();
     broken_before.clear();
     refused_saves.clear();

@@ -131,6 +131,11 @@ public:
     // The program reported a result saved; `results` is the export folder as it stands.
     void saved_reported(const QFileInfoList& results);
     bool armed() const { return arrived.armed; }
+    // Changes whenever something a look depends on besides the folders changes (the arming, a
+    // report, a hand-over again): a look kept from before is no longer the account's.
+    quint64 generation() const { return generation_; }
+    // A folder's last change (ns): a file added, removed or renamed in it changes it.
+    static qint64 folder_stamp(const QString& path);
 
     // Whether the file, a PNG or JPEG picture, holds the same bytes as one of `pictures`,
     // whatever its name and type.
@@ -217,6 +222,7 @@ private:
     qint64 clock_ms() const;
 
     arrivals arrived;
+    quint64 generation_ = 0;
     QHash<QString, observation> observed;
     mutable QElapsedTimer clock;
 

@@ -101,6 +101,10 @@ file_copier::file_copier(ov::application_log& log, QObject* parent)
     scan_thread.start();
     start_tile_thread();
 
+    results_look_end.setSingleShot(true);
+    results_look_end.setInterval(0);
+    connect(&results_look_end, &QTimer::timeout, this, [this] { results_look_.reset(); });
+
     setup_tools();
     load_settings();
 }

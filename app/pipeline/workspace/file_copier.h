@@ -436,6 +436,10 @@ public:
     // The shot is armed: what the camera and export folders hold now was there before it, and
     // the account judges the results by what comes after.
     void arm_background_removal_results();
+    // The regular folders' account is taken once per turn of the event loop and kept while
+    // neither folder nor the account changed (a press asks it many times over, a report twice):
+    // this drops it, and the next call looks at the folders anew.
+    void drop_results_look() const { results_look_.reset(); }
     // The whole results of the detail pictures once every detail picture has one (0 while one
     // is missing or broken), counted as the account counts them: a file that is no result of a
     // detail picture counts for nothing.
@@ -836,6 +840,18 @@ private:
     // them as old.
     QSet<QString> seen_at_auto_mode;
     QStringList strays_set_aside_;
+    struct results_look {
+        int per_position = 0;
+        const tool_result_account* account = nullptr;
+        quint64 generation = 0;
+        QString folders;
+        qint64 camera_folder = 0;
+        qint64 export_folder = 0;
+        tool_result_account::snapshot seen;
+    };
+    mutable std::optional<results_look> results_look_;
+    // Drops the kept look at the end of the turn: a file rewritten in place changes no folder.
+    mutable QTimer results_look_end;
     // The reset of the end of a shot is owed to the program whose connection is being made again
     // (the folder set it clears).
     std::optional<folder_set> reset_owed;

@@ -12,6 +12,7 @@
 #include "config/settings_keys.h"
 #include "ov/widgets/message_box.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtCore/QCollator>
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
@@ -324,6 +325,9 @@ void file_copier::plan_files(finalisation_journal& plan, path_type source_type,
 
 bool file_copier::finalize(QWidget* parent, bool* planned_any, const QSet<QString>& left_out)
 {
+    // What the folders held before is no look at them after: see drop_results_look.
+    const auto look_anew = qScopeGuard([this] { drop_results_look(); });
+    drop_results_look();
     if (planned_any)
         *planned_any = false;
     const QString problem = name_problem();
@@ -1023,6 +1027,8 @@ void file_copier::remove_journal()
 
 int file_copier::set_aside_leftovers(bool* clean)
 {
+    const auto look_anew = qScopeGuard([this] { drop_results_look(); });
+    drop_results_look();
     int before = 0;
     for (const path_type type : tmp_types)
         before += int(filter_by_brush_suffix(list_files(get_path(type), false), 0).size());
@@ -1037,6 +1043,8 @@ int file_copier::set_aside_leftovers(bool* clean)
 
 QStringList file_copier::set_aside_strays(int pictures_per_position)
 {
+    const auto look_anew = qScopeGuard([this] { drop_results_look(); });
+    drop_results_look();
     const QStringList strays = background_removal_results(pictures_per_position).strays;
     QStringList stay;
     if (strays.isEmpty())
@@ -1240,6 +1248,8 @@ bool file_copier::cleanup()
 
 bool file_copier::cleanup_folders(bool unsafe)
 {
+    const auto look_anew = qScopeGuard([this] { drop_results_look(); });
+    drop_results_look();
     strays_set_aside_.clear();
     const application_config& config = *application_config::instance();
 
@@ -1275,6 +1285,8 @@ bool file_copier::cleanup_folders(bool unsafe)
 
 bool file_copier::cleanup(const QList<path_type>& types)
 {
+    const auto look_anew = qScopeGuard([this] { drop_results_look(); });
+    drop_results_look();
     QSettings settings;
     const bool unsafe = settings_keys::do_unsafe_cleanup.value(settings).toBool();
     bool clean = true;
@@ -1289,6 +1301,8 @@ bool file_copier::cleanup(const QList<path_type>& types)
 
 bool file_copier::cleanup_safe(const QString& folder, const QString& prefix)
 {
+    const auto look_anew = qScopeGuard([this] { drop_results_look(); });
+    drop_results_look();
     if (folder.isEmpty())
         return true;
     ensure_folder_for_type_exists(path_type::cleanup);
@@ -1326,6 +1340,8 @@ bool file_copier::cleanup_safe(const QString& folder, const QString& prefix)
 
 QString file_copier::move_to_free_name(const QString& from, const QString& to)
 {
+    const auto look_anew = qScopeGuard([this] { drop_results_look(); });
+    drop_results_look();
     // The cameras number their pictures from capt0000001 again at every shot, so "Cleanup"
     // sees the same names over and over: a file kept there is never replaced, the newcomer takes
     // the next free name as the tether download does ("name_1.jpg", "name_2.jpg", ...).
@@ -1347,6 +1363,8 @@ QString file_copier::move_to_free_name(const QString& from, const QString& to)
 
 bool file_copier::cleanup_unsafe(const QString& folder)
 {
+    const auto look_anew = qScopeGuard([this] { drop_results_look(); });
+    drop_results_look();
     if (!workspace_usable() || !file_ops->remove_folder(folder, workspace_dir))
         return false;
     if (!QDir().mkpath(folder)) {
