@@ -96,10 +96,7 @@ bool copy_in(
     if (!head.startsWith(png_signature) && !head.startsWith(jpeg_start))
         return false;
     for (const int index : *found) {
-        const QFileInfo& picture = pictures.at(index);
-        if (picture.absoluteFilePath() == file.absoluteFilePath())
-            continue;
-        QFile other(picture.absoluteFilePath());
+        QFile other(pictures.at(index).absoluteFilePath());
         if (!other.open(QIODevice::ReadOnly) || !candidate.seek(0))
             continue;
         bool same = true;

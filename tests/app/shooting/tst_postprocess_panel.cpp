@@ -805,11 +805,11 @@ private slots:
             QVERIFY(tool_test::write_picture(extracted + "/" + QLatin1String(name)));
         QFile cut(extracted + "/detail_0002.png");
         QVERIFY(cut.resize(cut.size() / 2));
-        QStringList whole;
+        // Compared as pictures: the filing writes the product's metadata into them.
+        QList<QImage> whole;
         for (const char* name : { "detail_0001.png", "detail_0003.png" }) {
-            QFile file(extracted + "/" + QLatin1String(name));
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            whole << QString::fromLatin1(file.readAll().toHex());
+            whole << QImage(extracted + "/" + QLatin1String(name));
+            QVERIFY(!whole.last().isNull());
         }
         access::dm_fk_action_done(w);
         QVERIFY(!access::part_detail_complete(w));
@@ -828,13 +828,10 @@ private slots:
         const QString filed = s.path(path_type::extracted_details);
         const QStringList names = QDir(filed).entryList(QDir::Files, QDir::Name);
         QCOMPARE(names.size(), 2);
-        QStringList filed_bytes;
-        for (const QString& name : names) {
-            QFile file(filed + "/" + name);
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            filed_bytes << QString::fromLatin1(file.readAll().toHex());
-        }
-        QCOMPARE(filed_bytes, whole);
+        QList<QImage> filed_pictures;
+        for (const QString& name : names)
+            filed_pictures << QImage(filed + "/" + name);
+        QCOMPARE(filed_pictures, whole);
         QCOMPARE(names, QStringList({ "Spring-B-17_01.png", "Spring-B-17_03.png" }));
     }
 
