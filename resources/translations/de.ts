@@ -2620,6 +2620,13 @@ The web spin is made of every file in that folder, so it is not made now. Please
 Der Web-Spin wird aus jeder Datei dieses Ordners erstellt und wird deshalb jetzt nicht erstellt. Bitte verschieben Sie sie aus dem Ordner und starten Sie dann die Web-Spin-Verarbeitung erneut.</numerusform><numerusform>%n Dateien im Ordner „%1“ sind keine Ergebnisse dieser Aufnahme und konnten nicht in den Ordner „%2“ verschoben werden: %3.
 Der Web-Spin wird aus jeder Datei dieses Ordners erstellt und wird deshalb jetzt nicht erstellt. Bitte verschieben Sie sie aus dem Ordner und starten Sie dann die Web-Spin-Verarbeitung erneut.</numerusform></translation>
     </message>
+    <message numerus="yes">
+        <source>%n files in the folder "%1" are no results this shot can file: %2.
+The web spin is made of every file in that folder, so it is not made now. Press Finalize, which names them and says why, then start the web-spin processing again.</source>
+        <translation><numerusform>%n Datei im Ordner „%1“ ist kein Ergebnis, das diese Aufnahme ablegen kann: %2.
+Der Web-Spin wird aus jeder Datei dieses Ordners erstellt und wird deshalb jetzt nicht erstellt. Klicken Sie auf Abschließen, das sie nennt und den Grund angibt, und starten Sie dann die Web-Spin-Verarbeitung erneut.</numerusform><numerusform>%n Dateien im Ordner „%1“ sind keine Ergebnisse, die diese Aufnahme ablegen kann: %2.
+Der Web-Spin wird aus jeder Datei dieses Ordners erstellt und wird deshalb jetzt nicht erstellt. Klicken Sie auf Abschließen, das sie nennt und den Grund angibt, und starten Sie dann die Web-Spin-Verarbeitung erneut.</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>finalisation_journal</name>

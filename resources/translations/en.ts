@@ -439,6 +439,13 @@ The web spin is made of every file in that folder, so it is not made now. Please
 The web spin is made of every file in that folder, so it is not made now. Please move it out of the folder, then start the web-spin processing again.</numerusform><numerusform>%n files in the folder "%1" are no results of this shot and could not be moved into the folder "%2": %3.
 The web spin is made of every file in that folder, so it is not made now. Please move them out of the folder, then start the web-spin processing again.</numerusform></translation>
     </message>
+    <message numerus="yes">
+        <source>%n files in the folder "%1" are no results this shot can file: %2.
+The web spin is made of every file in that folder, so it is not made now. Press Finalize, which names them and says why, then start the web-spin processing again.</source>
+        <translation><numerusform>%n file in the folder "%1" is no result this shot can file: %2.
+The web spin is made of every file in that folder, so it is not made now. Press Finalize, which names it and says why, then start the web-spin processing again.</numerusform><numerusform>%n files in the folder "%1" are no results this shot can file: %2.
+The web spin is made of every file in that folder, so it is not made now. Press Finalize, which names them and says why, then start the web-spin processing again.</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>tarsken_media_service_package</name>

@@ -2619,6 +2619,13 @@ The web spin is made of every file in that folder, so it is not made now. Please
 Le web-spin est créé à partir de chaque fichier de ce dossier : il n'est donc pas créé maintenant. Veuillez le retirer du dossier, puis relancer le traitement web-spin.</numerusform><numerusform>%n fichiers du dossier « %1 » ne sont pas des résultats de cette prise de vue et n'ont pas pu être déplacés dans le dossier « %2 » : %3.
 Le web-spin est créé à partir de chaque fichier de ce dossier : il n'est donc pas créé maintenant. Veuillez les retirer du dossier, puis relancer le traitement web-spin.</numerusform></translation>
     </message>
+    <message numerus="yes">
+        <source>%n files in the folder "%1" are no results this shot can file: %2.
+The web spin is made of every file in that folder, so it is not made now. Press Finalize, which names them and says why, then start the web-spin processing again.</source>
+        <translation><numerusform>%n fichier du dossier « %1 » n'est pas un résultat que cette prise de vue peut classer : %2.
+Le web-spin est créé à partir de chaque fichier de ce dossier : il n'est donc pas créé maintenant. Cliquez sur Finaliser, qui le nomme et dit pourquoi, puis relancez le traitement web-spin.</numerusform><numerusform>%n fichiers du dossier « %1 » ne sont pas des résultats que cette prise de vue peut classer : %2.
+Le web-spin est créé à partir de chaque fichier de ce dossier : il n'est donc pas créé maintenant. Cliquez sur Finaliser, qui les nomme et dit pourquoi, puis relancez le traitement web-spin.</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>finalisation_journal</name>

@@ -111,6 +111,29 @@ bool file_copier::start_korvelle(bool with_interior, bool with_spb_data, const h
                 QMessageBox::Ok, QMessageBox::Ok);
             return false;
         }
+        // Results the shot does not file would be frames all the same: one the program made of
+        // a camera picture cut short (half a product), and any where the results' order cannot
+        // tell their positions. Finalize decides about them first.
+        const tool_result_account::snapshot seen
+            = background_removal_results(settings_keys::pictures_per_position(
+                settings_keys::postprocessing_method.value(settings).toInt()));
+        QStringList not_filed;
+        for (const tool_result_account::group& g : seen.groups) {
+            if (!g.result.isEmpty() && (seen.order_unsure || !g.broken_pictures.isEmpty()))
+                not_filed << g.result;
+        }
+        not_filed += seen.unplaced;
+        if (!not_filed.isEmpty()) {
+            ov::message_box::warning(nullptr, tr("Can't start 360 Korvelle processing"),
+                tr("%n files in the folder \"%1\" are no results this shot can file: %2.\nThe "
+                   "web spin is made of every file in that folder, so it is not made now. Press "
+                   "Finalize, which names them and says why, then start the web-spin processing "
+                   "again.",
+                    nullptr, int(not_filed.size()))
+                    .arg(get_path_name(path_type::temp_extracted), few_names(not_filed)),
+                QMessageBox::Ok, QMessageBox::Ok);
+            return false;
+        }
     }
     if (input.isEmpty() || count_files_in_dir(input, false) == 0) {
         ov::message_box::warning(nullptr, tr("No files found"),

@@ -340,6 +340,62 @@ private slots:
                 qPrintable(frames.at(i) + " is not made of " + filed_results.at(i)));
         }
     }
+
+    // Pressed before Finalize has asked about a cut picture, the web-spin button makes no web
+    // spin of a folder that holds the program's result of it: the operator is told, nothing goes
+    // to the web-spin program, and once the shot is to be filed without that position the web
+    // spin is made of the three results that are filed.
+    void a_web_spin_started_before_finalize_holds_no_result_of_a_cut_picture()
+    {
+        studio s;
+        MainWindow& w
+            = open_with_masking_tool(s, true, QString(), { { "enable_detail_shot", false } });
+        turntable.camera->set_picture_size(640, 480);
+        turntable.camera->cut_pulse(5, sim::trigger_camera::half);
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        QSignalSpy exported(&w.copier(), &file_copier::korvelle_done);
+        const QString extracted = s.path(path_type::temp_extracted);
+        QVERIFY(take_the_360(w));
+        QVERIFY2(wait_for([&] { return program_done(dolmarin, 4); }),
+            qPrintable(tool_test::record_summary(dolmarin)));
+        QVERIFY(wait_for([&] { return !w.copier().background_removal_tool_busy(); }));
+        QVERIFY2(wait_for([&] {
+            return w.copier().get_camera_count_target() > 0
+                && w.copier().get_camera_count() >= w.copier().get_camera_count_target()
+                && access::button_start_360korvelle(w)->isEnabled();
+        }),
+            qPrintable(part_360_state(w)));
+
+        box_log boxes;
+        boxes.answer = [](ov::message_box& box) {
+            return box.text().contains(QLatin1String("empty or cut short")) ? int(QMessageBox::Yes)
+                                                                            : int(QMessageBox::No);
+        };
+        access::button_start_360korvelle(w)->click();
+        QCOMPARE(boxes.shown,
+            QStringList { QStringLiteral(
+                "Can't start 360 Korvelle processing|1 files in the folder \"TempExtracted\" are "
+                "no results this shot can file: capt0000005.png.\nThe web spin is made of every "
+                "file in that folder, so it is not made now. Press Finalize, which names them and "
+                "says why, then start the web-spin processing again.") });
+        QCOMPARE(w.copier().korvelle_exports_under_way(), 0);
+        QCOMPARE(exported.count(), 0);
+        QCOMPARE(QDir(extracted).entryList(QDir::Files).size(), 4);
+
+        boxes.shown.clear();
+        access::button_finalize(w)->click();
+        QVERIFY2(!boxes.shown.isEmpty() && boxes.shown.first().contains("empty or cut short"),
+            qPrintable(boxes.shown.join("\n")));
+        QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
+        QCOMPARE(QDir(extracted).entryList(QDir::Files),
+            QStringList({ "capt0000001.png", "capt0000003.png", "capt0000007.png" }));
+        boxes.shown.clear();
+        if (access::button_start_360korvelle(w)->isEnabled())
+            access::button_start_360korvelle(w)->click();
+        QVERIFY2(
+            wait_for([&] { return exported.count() >= 1; }), qPrintable(boxes.shown.join("\n")));
+        QCOMPARE(boxes.shown, QStringList());
+    }
 };
 
 QTEST_MAIN(tst_shot_pictures_cut)
