@@ -677,16 +677,10 @@ void shot_controller::set_aside_pictures_of_no_shot(
     if (names.isEmpty() && left_out.isEmpty())
         return;
     const QString camera = copier_.get_path(path_type::temp_camera);
-    copier_.ensure_folder_for_type_exists(path_type::cleanup);
-    const QString keep = copier_.get_path(path_type::cleanup);
     const auto move = [&](const QStringList& which, QStringList& moved, QStringList& stayed) {
-        for (const QString& name : which) {
-            const QString to = keep.isEmpty()
-                ? QString()
-                : copier_.move_to_free_name(
-                    camera + QLatin1Char('/') + name, keep + QLatin1Char('/') + name);
-            (to.isEmpty() ? stayed : moved) << name;
-        }
+        for (const QString& name : which)
+            (copier_.keep_in_cleanup(camera + QLatin1Char('/') + name).isEmpty() ? stayed : moved)
+                << name;
     };
     QStringList moved;
     QStringList stayed;
@@ -1269,13 +1263,6 @@ void shot_controller::arm_shot_count(int expected)
     expected = std::max(0, expected);
     sequence_expected_files_ = expected;
     layers_taken_.reset();
-    extracted_at_shot_start_.clear();
-    const QString extracted = copier_.get_path(path_type::temp_extracted);
-    if (!extracted.isEmpty()) {
-        for (const QFileInfo& file :
-            file_copier::filter_by_brush_suffix(copier_.list_files(extracted, false), 0))
-            extracted_at_shot_start_.insert(file.fileName(), file.lastModified());
-    }
     set_aside_what_no_shot_takes(plan_.removes_background());
     ending_.arm(camera_folder_names());
     camera_at_shot_start_.clear();
@@ -1337,20 +1324,17 @@ int shot_controller::expected_extracted_images() const
 int shot_controller::extracted_images_of_this_shot() const
 {
     // The results that belong to a picture of the shot and are whole: a file that is no result
-    // (a copy, a result of no picture here) or a result a full disk cut short completes nothing.
-    int count = 0;
+    // (a copy, a result of no picture here) or a result a full disk cut short completes nothing,
+    // nor does a result kept from before the shot's arming.
     const tool_result_account::snapshot results
         = copier_.background_removal_results(plan_.pictures_per_position());
     // Results matched by an order that does not fit the positions complete nothing: which is
     // whose cannot be told.
     if (results.order_unsure)
         return 0;
-    for (const QString& path : results.results()) {
-        const QFileInfo file(path);
-        const auto before = extracted_at_shot_start_.constFind(file.fileName());
-        if (before == extracted_at_shot_start_.constEnd() || *before != file.lastModified())
-            ++count;
-    }
+    int count = 0;
+    for (const QString& path : results.results())
+        count += results.arrived.contains(path);
     return count;
 }
 

@@ -333,9 +333,6 @@ private:
     // The layers a shot took that ended with "Abort" at the next-layer prompt: the stored layer
     // count stays for the next shot, while this one expects the pictures of these layers.
     std::optional<int> layers_taken_;
-    // The extracted pictures there when the shot started, with their modification times: a file
-    // of such a name counts for the shot only once the tool has written it anew.
-    QHash<QString, QDateTime> extracted_at_shot_start_;
     // The names of the camera pictures there when the shot's count was armed (kept from an
     // earlier run), and how many groups of them the tool had not freed then.
     QSet<QString> camera_at_shot_start_;

@@ -1489,10 +1489,6 @@ Hand them to %1 again to free them, then try again.</source>
 Übergeben Sie sie erneut an %1, um sie freizustellen, und versuchen Sie es dann erneut.</numerusform></translation>
     </message>
     <message numerus="yes">
-        <source>%1 and %n more</source>
-        <translation><numerusform>%1 und %n weitere</numerusform><numerusform>%1 und %n weitere</numerusform></translation>
-    </message>
-    <message numerus="yes">
         <source>%n files in the folder "%1" carry the name of no picture of this shot: %2.</source>
         <translation><numerusform>%n Datei im Ordner „%1“ trägt den Namen keines Bildes dieser Aufnahme: %2.</numerusform><numerusform>%n Dateien im Ordner „%1“ tragen den Namen keines Bildes dieser Aufnahme: %2.</numerusform></translation>
     </message>

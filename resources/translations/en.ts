@@ -261,10 +261,6 @@ Hand it to %1 again to free it, then try again.</numerusform><numerusform>Can't 
 Hand them to %1 again to free them, then try again.</numerusform></translation>
     </message>
     <message numerus="yes">
-        <source>%1 and %n more</source>
-        <translation><numerusform>%1 and %n more</numerusform><numerusform>%1 and %n more</numerusform></translation>
-    </message>
-    <message numerus="yes">
         <source>%n files in the folder "%1" carry the name of no picture of this shot: %2.</source>
         <translation><numerusform>%n file in the folder "%1" carries the name of no picture of this shot: %2.</numerusform><numerusform>%n files in the folder "%1" carry the name of no picture of this shot: %2.</numerusform></translation>
     </message>

@@ -1489,10 +1489,6 @@ Remettez-la à %1 pour la détourer, puis réessayez.</numerusform><numerusform>
 Remettez-les à %1 pour les détourer, puis réessayez.</numerusform></translation>
     </message>
     <message numerus="yes">
-        <source>%1 and %n more</source>
-        <translation><numerusform>%1 et %n autre</numerusform><numerusform>%1 et %n autres</numerusform></translation>
-    </message>
-    <message numerus="yes">
         <source>%n files in the folder "%1" carry the name of no picture of this shot: %2.</source>
         <translation><numerusform>%n fichier du dossier « %1 » ne porte le nom d'aucune photo de cette prise de vue : %2.</numerusform><numerusform>%n fichiers du dossier « %1 » ne portent le nom d'aucune photo de cette prise de vue : %2.</numerusform></translation>
     </message>

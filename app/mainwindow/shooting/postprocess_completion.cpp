@@ -18,20 +18,6 @@ namespace {
 
 // The names of the files, the first few of them and how many more: a box with hundreds of names
 // would not fit the screen.
-QString few_names(const QStringList& paths)
-{
-    constexpr int shown = 5;
-    QStringList names;
-    for (const QString& path : paths.mid(0, shown))
-        names << QFileInfo(path).fileName();
-    const QString list = names.join(QStringLiteral(", "));
-    if (paths.size() <= shown)
-        return list;
-    return QCoreApplication::translate(
-        "MainWindow", "%1 and %n more", nullptr, int(paths.size()) - shown)
-        .arg(list);
-}
-
 QString finalize_refused()
 {
     return QCoreApplication::translate("MainWindow", "Can't finalize shot");
@@ -285,26 +271,14 @@ void MainWindow::on_button_finalize_clicked()
         // program could read) is no result of its position: filed without it, it is set aside,
         // or the web spin the part brings would show half a product as one of its frames.
         const auto results_of_cut_pictures = [&] {
-            QStringList made;
-            for (const tool_result_account::group& g :
-                copier_.background_removal_results(per_position).groups) {
-                if (!g.result.isEmpty() && !g.broken_pictures.isEmpty())
-                    made << g.result;
-            }
-            return made;
+            return copier_.background_removal_results(per_position).results_of_broken_pictures();
         };
         const auto set_aside_results_of_cut_pictures = [&] {
-            copier_.ensure_folder_for_type_exists(path_type::cleanup);
-            const QString keep = copier_.get_path(path_type::cleanup);
             for (const QString& from : results_of_cut_pictures()) {
-                if (keep.isEmpty()
-                    || copier_
-                           .move_to_free_name(
-                               from, keep + QLatin1Char('/') + QFileInfo(from).fileName())
-                           .isEmpty())
+                if (copier_.keep_in_cleanup(from).isEmpty())
                     qWarning("MainWindow: '%s', made of a cut camera picture, could not be moved "
                              "into the folder '%s'; it stays where it is",
-                        qUtf8Printable(from), qUtf8Printable(keep));
+                        qUtf8Printable(from), qUtf8Printable(copier_.get_path(path_type::cleanup)));
             }
         };
         // Asked once for the shot while the same pictures are beyond freeing.
@@ -329,11 +303,11 @@ void MainWindow::on_button_finalize_clicked()
             if (!broken_pictures.isEmpty())
                 lines << tr("%n camera pictures of this shot are empty or cut short: %1.", nullptr,
                     int(broken_pictures.size()))
-                             .arg(few_names(broken_pictures));
+                             .arg(file_copier::few_names(broken_pictures));
             if (!given_up.isEmpty())
                 lines << tr("%1 saved broken results of %n camera pictures of this shot twice: %2.",
                     nullptr, int(given_up.size()))
-                             .arg(tool, few_names(given_up));
+                             .arg(tool, file_copier::few_names(given_up));
             // In its automatic mode the program has taken them up itself: what it made of them
             // is told, not that they go to it no more.
             const QStringList made = results_of_cut_pictures();
@@ -352,7 +326,7 @@ void MainWindow::on_button_finalize_clicked()
                             "results are moved to the folder \"%4\", or the pictures of the shot "
                             "can be cleaned up.",
                     nullptr, int(made.size()))
-                             .arg(tool, few_names(made),
+                             .arg(tool, file_copier::few_names(made),
                                  copier_.get_path_name(path_type::temp_camera),
                                  copier_.get_path_name(path_type::cleanup));
             const QMessageBox::StandardButton answer
@@ -760,7 +734,8 @@ bool MainWindow::tell_only_left_out_pictures()
                    "pictures, which stay in the folder \"%1\": %2.\nThe next shot moves them to "
                    "the folder \"%3\"; no shot takes their positions.",
                     nullptr, int(left_there.size()))
-                    .arg(copier_.get_path_name(path_type::temp_camera), few_names(left_there),
+                    .arg(copier_.get_path_name(path_type::temp_camera),
+                        file_copier::few_names(left_there),
                         copier_.get_path_name(path_type::cleanup)),
                 QMessageBox::Ok, QMessageBox::Ok);
             return true;
@@ -927,7 +902,7 @@ bool MainWindow::strays_let_finalize(const shot_plan& plan)
                     nullptr, n);
                 break;
             }
-            lines << line.arg(folder, few_names(files));
+            lines << line.arg(folder, file_copier::few_names(files));
         }
     };
     if (plan.removes_background() && !removal_disabled)
@@ -946,7 +921,7 @@ bool MainWindow::strays_let_finalize(const shot_plan& plan)
                 "%2.",
                 nullptr, int(broken.size()))
                          .arg(copier_.get_path_name(path_type::temp_extracted_details),
-                             few_names(broken));
+                             file_copier::few_names(broken));
     }
     // Those moved out of the export folder before its web spin was made of it, and where
     // they went.
@@ -961,7 +936,8 @@ bool MainWindow::strays_let_finalize(const shot_plan& plan)
                          "was made: %3.\nThey are not filed with the shot.",
             nullptr, int(aside.size()))
                           .arg(copier_.get_path_name(path_type::temp_extracted),
-                              copier_.get_path_name(path_type::cleanup), few_names(aside));
+                              copier_.get_path_name(path_type::cleanup),
+                              file_copier::few_names(aside));
     if (!paragraphs.isEmpty()
         && ov::message_box::question(this, tr("Finalize?"), paragraphs.join(QStringLiteral("\n\n")),
                tr("Finalize anyway"), tr("Cancel"), QMessageBox::No)

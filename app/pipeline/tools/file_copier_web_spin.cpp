@@ -62,22 +62,6 @@ QString settings_packet_text(const settings_packet* packet, const hotspot_source
     return QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact));
 }
 
-// The names of the files, the first few of them and how many more: a box with hundreds of names
-// would not fit the screen.
-QString few_names(const QStringList& paths)
-{
-    constexpr int shown = 5;
-    QStringList names;
-    for (const QString& path : paths.mid(0, shown))
-        names << QFileInfo(path).fileName();
-    const QString list = names.join(QStringLiteral(", "));
-    if (paths.size() <= shown)
-        return list;
-    return QCoreApplication::translate(
-        "file_copier", "%1 and %n more", nullptr, int(paths.size()) - shown)
-        .arg(list);
-}
-
 } // namespace
 
 bool file_copier::start_korvelle(bool with_interior, bool with_spb_data, const hotspot_source* tour)
@@ -99,41 +83,35 @@ bool file_copier::start_korvelle(bool with_interior, bool with_spb_data, const h
         // The program is handed the folder, not its files: those that stay would be frames of
         // the product's web spin, given its metadata. Refused before anything is written into
         // them or sent, the web spin can be started again once the folder holds only results.
-        if (!stay.isEmpty()) {
-            ov::message_box::warning(nullptr, tr("Can't start 360 Korvelle processing"),
+        const auto refuse = [](const QString& text) {
+            ov::message_box::warning(nullptr, tr("Can't start 360 Korvelle processing"), text,
+                QMessageBox::Ok, QMessageBox::Ok);
+            return false;
+        };
+        if (!stay.isEmpty())
+            return refuse(
                 tr("%n files in the folder \"%1\" are no results of this shot and could not be "
                    "moved into the folder \"%2\": %3.\nThe web spin is made of every file in that "
                    "folder, so it is not made now. Please move them out of the folder, then start "
                    "the web-spin processing again.",
                     nullptr, int(stay.size()))
                     .arg(get_path_name(path_type::temp_extracted),
-                        get_path_name(path_type::cleanup), few_names(stay)),
-                QMessageBox::Ok, QMessageBox::Ok);
-            return false;
-        }
+                        get_path_name(path_type::cleanup), few_names(stay)));
         // Results the shot does not file would be frames all the same: one the program made of
         // a camera picture cut short (half a product), and any where the results' order cannot
         // tell their positions. Finalize decides about them first.
         const tool_result_account::snapshot seen
             = background_removal_results(settings_keys::pictures_per_position(
                 settings_keys::postprocessing_method.value(settings).toInt()));
-        QStringList not_filed;
-        for (const tool_result_account::group& g : seen.groups) {
-            if (!g.result.isEmpty() && (seen.order_unsure || !g.broken_pictures.isEmpty()))
-                not_filed << g.result;
-        }
-        not_filed += seen.unplaced;
-        if (!not_filed.isEmpty()) {
-            ov::message_box::warning(nullptr, tr("Can't start 360 Korvelle processing"),
+        const QStringList not_filed = seen.not_filed();
+        if (!not_filed.isEmpty())
+            return refuse(
                 tr("%n files in the folder \"%1\" are no results this shot can file: %2.\nThe "
                    "web spin is made of every file in that folder, so it is not made now. Press "
                    "Finalize, which names them and says why, then start the web-spin processing "
                    "again.",
                     nullptr, int(not_filed.size()))
-                    .arg(get_path_name(path_type::temp_extracted), few_names(not_filed)),
-                QMessageBox::Ok, QMessageBox::Ok);
-            return false;
-        }
+                    .arg(get_path_name(path_type::temp_extracted), few_names(not_filed)));
     }
     if (input.isEmpty() || count_files_in_dir(input, false) == 0) {
         ov::message_box::warning(nullptr, tr("No files found"),

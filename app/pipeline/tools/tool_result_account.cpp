@@ -57,6 +57,28 @@ QStringList tool_result_account::snapshot::broken_pictures() const
     return files;
 }
 
+QStringList tool_result_account::snapshot::results_of_broken_pictures() const
+{
+    QStringList files;
+    for (const group& g : groups) {
+        if (!g.result.isEmpty() && !g.broken_pictures.isEmpty())
+            files << g.result;
+    }
+    return files;
+}
+
+QStringList tool_result_account::snapshot::not_filed() const
+{
+    if (!order_unsure)
+        return results_of_broken_pictures();
+    QStringList files;
+    for (const group& g : groups) {
+        if (!g.result.isEmpty())
+            files << g.result;
+    }
+    return files + unplaced;
+}
+
 int tool_result_account::snapshot::position_of(const QString& path) const
 {
     for (int i = 0; i < groups.size(); ++i) {
@@ -200,7 +222,7 @@ tool_result_account::snapshot tool_result_account::look_with(const QFileInfoList
     };
     const auto count_arrival = [&](int i) {
         if (!record || !there_at_arming(i))
-            ++seen.came;
+            seen.arrived.insert(results.at(i).absoluteFilePath());
     };
     QVector<bool> copies(results.size());
     for (int i = 0; i < results.size(); ++i)
@@ -317,7 +339,8 @@ tool_result_account::snapshot tool_result_account::look_with(const QFileInfoList
     for (int k = 0; k < seen.groups.size(); ++k) {
         group& g = seen.groups[k];
         if (account && held.at(k) >= 0 && !g.whole
-            && !account->settled(g.result, results_state.at(held.at(k)), seen.came)) {
+            && !account->settled(
+                g.result, results_state.at(held.at(k)), int(seen.arrived.size()))) {
             g.writing = true;
             seen.writing << g.result;
         }

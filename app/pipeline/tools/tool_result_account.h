@@ -97,8 +97,9 @@ public:
         QStringList unplaced;
         // Results not whole yet whose writer may still be at work on them.
         QStringList writing;
-        // Results that came after the shot's arming (all of them without an arming).
-        int came = 0;
+        // The files that came as results after the shot's arming (all of them without an
+        // arming): what the shot's results are counted from.
+        QSet<QString> arrived;
 
         int freed() const;
         // The groups without a whole result, as lists of their pictures.
@@ -108,6 +109,11 @@ public:
         QStringList broken() const;
         // The camera pictures of the complete groups that are no whole picture.
         QStringList broken_pictures() const;
+        // The results the program made of camera pictures that are no whole picture.
+        QStringList results_of_broken_pictures() const;
+        // The files that stand as results but are not filed: those of broken pictures, and
+        // every one where the order cannot tell the positions.
+        QStringList not_filed() const;
         // The group (from 0) whose result `path` is, or -1 for a file that is no whole result.
         int position_of(const QString& path) const;
         // The whole results that count for the shot: those of the groups in their order, then

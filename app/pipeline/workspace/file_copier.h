@@ -257,6 +257,12 @@ public:
     // Moves `from` to `to`, or to the first free `ov::numbered_name` of it; never replaces a file.
     // The path the file now has, or empty when it could not be moved.
     QString move_to_free_name(const QString& from, const QString& to);
+    // Moves the file into "Cleanup" (made when missing) under its name or a free one; never
+    // replaces a file kept there. The path it now has, or empty when it could not be moved.
+    QString keep_in_cleanup(const QString& path);
+    // The names of the files for a box: the first few and how many more, as a box with hundreds
+    // of names would not fit the screen.
+    static QString few_names(const QStringList& paths);
     // Removes the folder with everything in it and makes it again, empty; only ever inside the
     // workspace. True when it exists empty afterwards.
     bool cleanup_unsafe(const QString& folder);

@@ -1047,18 +1047,12 @@ QStringList file_copier::set_aside_strays(int pictures_per_position)
     drop_results_look();
     const QStringList strays = background_removal_results(pictures_per_position).strays;
     QStringList stay;
-    if (strays.isEmpty())
-        return stay;
-    ensure_folder_for_type_exists(path_type::cleanup);
-    const QString keep = get_path(path_type::cleanup);
     for (const QString& from : strays) {
-        const QString to = keep.isEmpty()
-            ? QString()
-            : move_to_free_name(from, keep + QLatin1Char('/') + QFileInfo(from).fileName());
+        const QString to = keep_in_cleanup(from);
         if (to.isEmpty()) {
             qWarning("file_copier: '%s' is no result of the shot and could not be moved into the "
                      "folder '%s'; it stays where it is",
-                qUtf8Printable(from), qUtf8Printable(keep));
+                qUtf8Printable(from), qUtf8Printable(get_path(path_type::cleanup)));
             stay << from;
         } else {
             strays_set_aside_ << to;
@@ -1359,6 +1353,27 @@ QString file_copier::move_to_free_name(const QString& from, const QString& to)
             return QString();
     }
     return QString();
+}
+
+QString file_copier::keep_in_cleanup(const QString& path)
+{
+    ensure_folder_for_type_exists(path_type::cleanup);
+    const QString keep = get_path(path_type::cleanup);
+    if (keep.isEmpty())
+        return QString();
+    return move_to_free_name(path, keep + QLatin1Char('/') + QFileInfo(path).fileName());
+}
+
+QString file_copier::few_names(const QStringList& paths)
+{
+    constexpr int shown = 5;
+    QStringList names;
+    for (const QString& path : paths.mid(0, shown))
+        names << QFileInfo(path).fileName();
+    const QString list = names.join(QStringLiteral(", "));
+    if (paths.size() <= shown)
+        return list;
+    return tr("%1 and %n more", nullptr, int(paths.size()) - shown).arg(list);
 }
 
 bool file_copier::cleanup_unsafe(const QString& folder)

@@ -160,6 +160,90 @@ inline QList<QVariantMap> pairs_from(const QStringList& pictures, int first)
     return pairs;
 }
 
+// The pairs the program was handed (each loaded and saved), by their photos' file names; with
+// `after_drop`, only those it received after the connection was dropped on a command.
+inline QStringList handed_photos(const sim::record_file& record, bool after_drop = false)
+{
+    QStringList photos;
+    QList<tool_test::request> sent;
+    bool counting = !after_drop;
+    for (const QVariantMap& line : record.lines()) {
+        if (line.value(QStringLiteral("event")).toString() == QLatin1String("dropped_on"))
+            counting = true;
+        else if (counting && line.value(QStringLiteral("dir")).toString() == QLatin1String("in")
+            && line.value(QStringLiteral("kind")).toString() == QLatin1String("request"))
+            sent << tool_test::request_of(line);
+    }
+    for (int i = 0; i + 1 < sent.size(); ++i) {
+        if (sent.at(i).command == QLatin1String("LoadFiles")
+            && tool_test::names_of({ sent.at(i + 1) }).constFirst()
+                == QLatin1String("DoAction:Save"))
+            photos << QFileInfo(sent.at(i).arguments.value(QStringLiteral("Photo")).toString())
+                          .fileName();
+    }
+    return photos;
+}
+
+// How often the program wrote each result file whole.
+inline QMap<QString, int> results_written(const sim::record_file& record)
+{
+    QMap<QString, int> written;
+    for (const QVariantMap& line : record.lines()) {
+        if (line.value(QStringLiteral("event")).toString() == QLatin1String("output"))
+            ++written[QFileInfo(line.value(QStringLiteral("file")).toString()).fileName()];
+    }
+    return written;
+}
+
+// The program has written `written` results, as its record says.
+inline bool program_done(const sim::record_file& record, int written)
+{
+    return record.count_event(QStringLiteral("output")) >= written;
+}
+
+// The results in the export folder by the name of the picture each is named after.
+inline QMap<QString, QImage> results_by_picture(const QString& extracted)
+{
+    QMap<QString, QImage> results;
+    for (const QString& name : QDir(extracted).entryList({ "capt*.png" }, QDir::Files))
+        results.insert(QFileInfo(name).completeBaseName(), QImage(extracted + "/" + name));
+    return results;
+}
+
+// Each position of the shot filed in "Extracted from Background" holds the picture given for it
+// in `before` (in the map's order: capt1, capt3, capt5, capt7 for four pairs named after their
+// photos): none moved up into a position that is not its own.
+inline bool filed_in_order(const QString& filed, const QMap<QString, QImage>& before, QString* why)
+{
+    const QStringList names = QDir(filed).entryList(QDir::Files, QDir::Name);
+    if (names.size() != before.size()) {
+        *why = QStringLiteral("%1 results filed, %2 expected: %3")
+                   .arg(names.size())
+                   .arg(before.size())
+                   .arg(names.join(", "));
+        return false;
+    }
+    int position = 0;
+    for (auto it = before.begin(); it != before.end(); ++it, ++position) {
+        const QString name = names.at(position);
+        if (!name.endsWith(QStringLiteral("_%1.png").arg(position + 1, 2, 10, QLatin1Char('0')))
+            || QImage(filed + "/" + name) != it.value()) {
+            *why = QStringLiteral("position %1 (%2) does not hold the result of %3")
+                       .arg(position + 1)
+                       .arg(name, it.key());
+            return false;
+        }
+    }
+    return true;
+}
+
+// Presses Finalize, every box answered with its "go on" button, until the shot is filed.
+inline void file_the_shot(MainWindow& w, box_log& boxes)
+{
+    boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+    press_finalize_until_done(w);
+}
+
 // Presses Finalize until the masked 360 shot of four positions is filed, answering every box
 // with its "go on" button, and checks what it filed: no refusal and no missing turntable part
 // among the boxes shown from the `from`-th on, the shot over, its 8 pictures and 4 results in the

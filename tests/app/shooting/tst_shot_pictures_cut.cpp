@@ -28,17 +28,6 @@ QString camera_name(int number)
     return QStringLiteral("capt%1.jpg").arg(number, 7, 10, QLatin1Char('0'));
 }
 
-// How often the program wrote each result file.
-QMap<QString, int> results_written(const sim::record_file& record)
-{
-    QMap<QString, int> written;
-    for (const QVariantMap& line : record.lines()) {
-        if (line.value(QStringLiteral("event")).toString() == QLatin1String("output"))
-            ++written[QFileInfo(line.value(QStringLiteral("file")).toString()).fileName()];
-    }
-    return written;
-}
-
 // A PNG with its end: no result cut short.
 bool whole_png(const QString& path)
 {
@@ -83,15 +72,6 @@ struct cut_box_answer {
 
 class tst_shot_pictures_cut : public QObject, masked_shot_fixture {
     Q_OBJECT
-
-    // The program has written `written` results, as its record says.
-    static bool program_done(const sim::record_file& record, int written)
-    {
-        int outputs = 0;
-        for (const QVariantMap& line : record.lines())
-            outputs += line.value(QStringLiteral("event")).toString() == QLatin1String("output");
-        return outputs >= written;
-    }
 
 private slots:
     void initTestCase() { init_test_case("tst_shot_pictures_cut"); }

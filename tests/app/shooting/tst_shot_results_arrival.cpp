@@ -20,70 +20,6 @@ bool touch(const QString& path)
     return file.open(QIODevice::WriteOnly);
 }
 
-// The pairs the program was handed (each loaded and saved), by their photos' file names.
-QStringList handed_photos(const sim::record_file& record)
-{
-    QList<tool_test::request> sent;
-    for (const QVariantMap& line : record.requests_in())
-        sent << tool_test::request_of(line);
-    QStringList photos;
-    for (int i = 0; i + 1 < sent.size(); ++i) {
-        if (sent.at(i).command == QLatin1String("LoadFiles")
-            && tool_test::names_of({ sent.at(i + 1) }).constFirst()
-                == QLatin1String("DoAction:Save"))
-            photos << QFileInfo(sent.at(i).arguments.value(QStringLiteral("Photo")).toString())
-                          .fileName();
-    }
-    return photos;
-}
-
-// How often the program wrote each result file whole.
-QMap<QString, int> results_written(const sim::record_file& record)
-{
-    QMap<QString, int> written;
-    for (const QVariantMap& line : record.lines()) {
-        if (line.value(QStringLiteral("event")).toString() == QLatin1String("output"))
-            ++written[QFileInfo(line.value(QStringLiteral("file")).toString()).fileName()];
-    }
-    return written;
-}
-
-// The results in the export folder by the name of the picture each is named after.
-QMap<QString, QImage> results_by_picture(const QString& extracted)
-{
-    QMap<QString, QImage> results;
-    for (const QString& name : QDir(extracted).entryList({ "capt*.png" }, QDir::Files))
-        results.insert(QFileInfo(name).completeBaseName(), QImage(extracted + "/" + name));
-    return results;
-}
-
-// Each position of the shot filed in "Extracted from Background" is the result of that
-// position's photo (capt1, capt3, capt5, capt7 for four pairs): none moved up into a position that
-// is not its own.
-bool filed_in_order(const QString& filed, const QMap<QString, QImage>& before, QString* why)
-{
-    const QStringList names = QDir(filed).entryList(QDir::Files, QDir::Name);
-    if (names.size() != before.size()) {
-        *why = QStringLiteral("%1 results filed, %2 expected: %3")
-                   .arg(names.size())
-                   .arg(before.size())
-                   .arg(names.join(", "));
-        return false;
-    }
-    int position = 0;
-    for (auto it = before.begin(); it != before.end(); ++it, ++position) {
-        const QString name = names.at(position);
-        if (!name.endsWith(QStringLiteral("_%1.png").arg(position + 1, 2, 10, QLatin1Char('0')))
-            || QImage(filed + "/" + name) != it.value()) {
-            *why = QStringLiteral("position %1 (%2) does not hold the result of %3")
-                       .arg(position + 1)
-                       .arg(name, it.key());
-            return false;
-        }
-    }
-    return true;
-}
-
 // A box that says a result is missing, or that a file of the export folder is none of the shot's.
 bool tells_of_a_result_missing(const QString& box)
 {
@@ -134,13 +70,6 @@ class tst_shot_results_arrival : public QObject, masked_shot_fixture {
     static int results_written_count(const sim::record_file& record)
     {
         return record.count_event(QStringLiteral("output"));
-    }
-
-    // Presses Finalize, every box answered with its "go on" button, until the shot is filed.
-    static void file_the_shot(MainWindow& w, box_log& boxes)
-    {
-        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
-        press_finalize_until_done(w);
     }
 
 private slots:

@@ -26,30 +26,6 @@ bool touch(const QString& path)
     return file.open(QIODevice::WriteOnly);
 }
 
-// The pairs the program was handed (each loaded and saved), by their photos' file names; with
-// `after_drop`, only those it received after the connection was dropped on a command.
-QStringList handed_photos(const sim::record_file& record, bool after_drop = false)
-{
-    QStringList photos;
-    QList<tool_test::request> sent;
-    bool counting = !after_drop;
-    for (const QVariantMap& line : record.lines()) {
-        if (line.value(QStringLiteral("event")).toString() == QLatin1String("dropped_on"))
-            counting = true;
-        else if (counting && line.value(QStringLiteral("dir")).toString() == QLatin1String("in")
-            && line.value(QStringLiteral("kind")).toString() == QLatin1String("request"))
-            sent << tool_test::request_of(line);
-    }
-    for (int i = 0; i + 1 < sent.size(); ++i) {
-        if (sent.at(i).command == QLatin1String("LoadFiles")
-            && tool_test::names_of({ sent.at(i + 1) }).constFirst()
-                == QLatin1String("DoAction:Save"))
-            photos << QFileInfo(sent.at(i).arguments.value(QStringLiteral("Photo")).toString())
-                          .fileName();
-    }
-    return photos;
-}
-
 // The requests the program received after the `nth` (from 1) line of the record with the
 // event, as "Command:Name", its busy questions left out.
 QStringList requests_after(const sim::record_file& record, const QString& event, int nth)
@@ -69,53 +45,6 @@ QStringList requests_after(const sim::record_file& record, const QString& event,
     return names;
 }
 
-// How often the program wrote each result file.
-QMap<QString, int> results_written(const sim::record_file& record)
-{
-    QMap<QString, int> written;
-    for (const QVariantMap& line : record.lines()) {
-        if (line.value(QStringLiteral("event")).toString() == QLatin1String("output"))
-            ++written[QFileInfo(line.value(QStringLiteral("file")).toString()).fileName()];
-    }
-    return written;
-}
-
-// The results in the export folder by the name of the picture each is named after.
-QMap<QString, QImage> results_by_picture(const QString& extracted)
-{
-    QMap<QString, QImage> results;
-    for (const QString& name : QDir(extracted).entryList({ "capt*.png" }, QDir::Files))
-        results.insert(QFileInfo(name).completeBaseName(), QImage(extracted + "/" + name));
-    return results;
-}
-
-// Each position of the shot filed in "Extracted from Background" is the result of that
-// position's photo (capt1, capt3, capt5, capt7 for four pairs): none moved up into a position that
-// is not its own.
-bool filed_in_order(const QString& filed, const QMap<QString, QImage>& before, QString* why)
-{
-    const QStringList names = QDir(filed).entryList(QDir::Files, QDir::Name);
-    if (names.size() != before.size()) {
-        *why = QStringLiteral("%1 results filed, %2 expected: %3")
-                   .arg(names.size())
-                   .arg(before.size())
-                   .arg(names.join(", "));
-        return false;
-    }
-    int position = 0;
-    for (auto it = before.begin(); it != before.end(); ++it, ++position) {
-        const QString name = names.at(position);
-        if (!name.endsWith(QStringLiteral("_%1.png").arg(position + 1, 2, 10, QLatin1Char('0')))
-            || QImage(filed + "/" + name) != it.value()) {
-            *why = QStringLiteral("position %1 (%2) does not hold the result of %3")
-                       .arg(position + 1)
-                       .arg(name, it.key());
-            return false;
-        }
-    }
-    return true;
-}
-
 // Finalize's offer once the camera has missed one trigger of the shot.
 const QString missed_one_offer = QStringLiteral(
     "Finalize?|The camera did not deliver 1 of this shot's pictures: it missed a trigger.\nThe "
@@ -132,16 +61,6 @@ class tst_shot_results_matched : public QObject, masked_shot_fixture {
     MainWindow& open_masked(studio& s, const QString& options)
     {
         return open_with_masking_tool(s, true, options, { { "enable_detail_shot", false } });
-    }
-
-    // The program has done all the work it was given: `written` results reported in its record
-    // and nothing waiting.
-    static bool program_done(const sim::record_file& record, int written)
-    {
-        int outputs = 0;
-        for (const QVariantMap& line : record.lines())
-            outputs += line.value(QStringLiteral("event")).toString() == QLatin1String("output");
-        return outputs >= written;
     }
 
     // A slow 360 shot whose masking program is killed after the first picture and started again
@@ -173,13 +92,6 @@ class tst_shot_results_matched : public QObject, masked_shot_fixture {
         if (turntable.box.turntable().camera_shots() - shots >= 8)
             return QStringLiteral("the shot's pictures were all in before the program was up");
         return QString();
-    }
-
-    // Presses Finalize, every box answered with its "go on" button, until the shot is filed.
-    static void file_the_shot(MainWindow& w, box_log& boxes)
-    {
-        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
-        press_finalize_until_done(w);
     }
 
     // The shot's four pairs are freed, each result written once by the program, and the shot is

@@ -485,7 +485,7 @@ private slots:
         QCOMPARE(seen.by_name, program_names);
         QCOMPARE(names(seen.results()), names(absolute(results)));
         QCOMPARE(strays_for(seen, reason::before_picture), names(absolute(old)));
-        QCOMPARE(seen.came, int(results.size()));
+        QCOMPARE(seen.arrived.size(), results.size());
         // Without the arming (the static look, as after a restart) an hour decides.
         const tool_result_account::snapshot clock_only
             = tool_result_account::look(pictures, listing, 2);
