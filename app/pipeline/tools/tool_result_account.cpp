@@ -427,6 +427,8 @@ bool tool_result_account::settled(const QString& path, const file_state& now, in
 
 qint64 tool_result_account::clock_ms() const
 {
+    if (clock_source)
+        return clock_source();
     if (!clock.isValid())
         clock.start();
     return clock.elapsed();

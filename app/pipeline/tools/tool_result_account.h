@@ -8,6 +8,8 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <functional>
+
 // The background-removal program's account of a shot's pictures: which camera pictures have a
 // whole result, which the program still owes, and which it was sent and took.
 //
@@ -189,6 +191,9 @@ public:
     static constexpr qint64 clock_tolerance_ms = 30 * 1000;
     // A result not reported by the program is judged once it stood unchanged this long.
     static constexpr qint64 settle_ms = 10 * 1000;
+    // The clock (ms, any origin) by which a result stands unchanged; a steady clock of its own
+    // unless one is handed in.
+    void set_clock(std::function<qint64()> ms) { clock_source = std::move(ms); }
 
 private:
     // A file's size and last change (ns, of the file system's clock), read in one go: local
@@ -231,6 +236,7 @@ private:
     quint64 generation_ = 0;
     QHash<QString, observation> observed;
     mutable QElapsedTimer clock;
+    std::function<qint64()> clock_source;
 
     enum class delivery { sent, taken };
     struct handed_group {

@@ -606,6 +606,40 @@ private slots:
         QCOMPARE(names(seen.writing), QStringList { "capt0000007.png" });
     }
 
+    // The program ended while it wrote a result, or its connection closed and took the report
+    // with it: no report comes. The result is not judged while it may still be written; once two
+    // looks found it unchanged for the settling time it is broken, and its pair is owed again.
+    void a_result_no_report_comes_for_is_judged_once_it_stands_still()
+    {
+        const QFileInfoList pictures = eight_pictures();
+        const QByteArray png = encoded("PNG");
+        tool_result_account account;
+        qint64 now = 1000;
+        account.set_clock([&now] { return now; });
+        account.arm(pictures, {});
+        QFileInfoList results
+            = files(export_folder(), { "capt0000001.png", "capt0000003.png", "capt0000005.png" });
+        for (int i = 0; i < results.size(); ++i)
+            account.saved_reported(results);
+        results += files(export_folder(), { "capt0000007.png" }, png.left(png.size() / 2));
+        tool_result_account::snapshot seen = account.look_at(pictures, results, 2);
+        QCOMPARE(names(seen.writing), QStringList { "capt0000007.png" });
+        now += tool_result_account::settle_ms - 1;
+        seen = account.look_at(pictures, results, 2);
+        QCOMPARE(names(seen.writing), QStringList { "capt0000007.png" });
+        QCOMPARE(account.owed(seen), QList<QStringList>());
+        now += 1;
+        seen = account.look_at(pictures, results, 2);
+        QCOMPARE(seen.writing, QStringList());
+        QCOMPARE(names(seen.broken()), QStringList { "capt0000007.png" });
+        QCOMPARE(firsts(account.owed(seen)), QStringList { "capt0000007.jpg" });
+        // Written on, it may be being written again: the time it stands still starts anew.
+        QVERIFY(write(results.last().absoluteFilePath(), png.left(png.size() / 2 + 9)));
+        now += tool_result_account::settle_ms;
+        seen = account.look_at(pictures, absolute(results), 2);
+        QCOMPARE(names(seen.writing), QStringList { "capt0000007.png" });
+    }
+
     // A file with a camera picture's bytes is a copy under any name and type; of two files that
     // claim one pair, the one named after the pair's first picture is its result, also when a
     // newer one is named after the second.
