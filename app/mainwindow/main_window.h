@@ -240,11 +240,24 @@ private:
     // camera that missed triggers; the files that are no results of the shot, told (false when
     // the operator does not go on).
     bool tell_only_left_out_pictures();
-    end_of_shot::facts end_of_shot_facts(const shot_plan& plan, bool with_program);
-    bool end_of_shot_holds(const shot_plan& plan, bool with_program);
+    // `filing`: the press is about to file the shot, and its web spin is judged too.
+    end_of_shot::facts end_of_shot_facts(
+        const shot_plan& plan, bool with_program, bool filing = false);
+    // `file_web_spin` (with `filing`): whether the web spin goes with the shot.
+    bool end_of_shot_holds(const shot_plan& plan, bool with_program, bool filing = false,
+        bool* file_web_spin = nullptr);
+    // The web spin cannot be filed with the shot (verdict.spin): the operator makes it again
+    // (false: the press stops, the web spin being made) or files the shot without it (true).
+    bool web_spin_again_or_without(const end_of_shot::verdict& verdict);
+    // Camera pictures no program can free (empty or cut, or saved broken twice): the operator
+    // files the shot without their positions (true; asked once for the same pictures), cleans
+    // up or cancels (false).
+    bool files_without_them(int per_position);
     bool ask_files_what_came(int missed);
     bool strays_let_finalize(const shot_plan& plan);
-    void run_finalize();
+    // `with_web_spin` false: the shot is filed without its web spin, as the operator chose; the
+    // web-spin export folder is not filed.
+    void run_finalize(bool with_web_spin = true);
     // Finalize pressed while no picture of a shot is in the temporary folders, with the journal
     // of an end of a shot cut short in the workspace: completes that end as run_finalize does
     // before it finalises anything. True when the operator has been told what became of it.

@@ -256,7 +256,7 @@ void shot_controller::cancel_shot(bool full)
     // The cancelled shot is over: the next shot's web spin starts by itself again. Left set, it
     // would start for no shot until a finalisation, and a product would be uploaded without its
     // web spin, nobody told.
-    auto_kv_triggered_ = false;
+    ending_.web_spin_by_itself() = false;
     tool_watch_.stop();
     plan_ = shot_plan();
     layers_taken_.reset();
@@ -650,7 +650,25 @@ void shot_controller::finalisation_begun()
 {
     first_shot_since_finalize_ = true;
     copier_.background_removal_tool_forget_unfreed();
-    auto_kv_triggered_ = false;
+    // The web spin's flag ends with the shot: a pair freed while the shot is filed completes
+    // nothing and starts no second export of it.
+    QStringList results;
+    const QString extracted = copier_.get_path(path_type::temp_extracted);
+    if (!extracted.isEmpty()) {
+        for (const QFileInfo& file : copier_.list_files(extracted, false))
+            results << file.fileName();
+    }
+    ending_.filing_begun(camera_folder_names(), results);
+}
+
+void shot_controller::filing_given_up()
+{
+    ending_.filing_given_up();
+}
+
+QStringList shot_controller::pictures_came_while_filed() const
+{
+    return ending_.came_while_filed(camera_folder_names());
 }
 
 void shot_controller::forget_shot_name()
@@ -672,7 +690,7 @@ QStringList shot_controller::camera_folder_names() const
 }
 
 void shot_controller::set_aside_pictures_of_no_shot(
-    const QStringList& names, const QStringList& left_out, bool forget_in_program)
+    const QStringList& names, const QStringList& left_out, bool forget_in_program, bool during_shot)
 {
     if (names.isEmpty() && left_out.isEmpty())
         return;
@@ -692,7 +710,9 @@ void shot_controller::set_aside_pictures_of_no_shot(
     stayed.sort();
     if (!names.isEmpty())
         print_sequence_line("MainWindow::shot -- " + std::to_string(names.size())
-            + " pictures came into the camera folder after the last shot had ended: "
+            + (during_shot ? " pictures the last shot's triggers brought came among this shot's: "
+                           : " pictures came into the camera folder after the last shot had "
+                             "ended: ")
             + names.join(QStringLiteral(", ")).toStdString());
     if (!left_out.isEmpty())
         print_sequence_line("MainWindow::shot -- " + std::to_string(left_out.size())
@@ -707,7 +727,14 @@ void shot_controller::set_aside_pictures_of_no_shot(
     const QString title = QCoreApplication::translate("MainWindow", "Pictures of no shot");
     const QString cleanup = copier_.get_path_name(path_type::cleanup);
     QStringList lines;
-    if (!moved.isEmpty())
+    if (!moved.isEmpty() && during_shot)
+        lines << QCoreApplication::translate("MainWindow",
+            "%n pictures the camera delivered late for the last shot came among this shot's: "
+            "%1.\nThe last shot was filed or ended without them; they belong to no shot and were "
+            "moved to the folder \"%2\". This shot counts only its own pictures.",
+            nullptr, int(moved.size()))
+                     .arg(moved.join(QStringLiteral(", ")), cleanup);
+    else if (!moved.isEmpty())
         lines << QCoreApplication::translate("MainWindow",
             "%n pictures came into the camera folder after the last shot had ended: %1.\nThey "
             "belong to no shot and were moved to the folder \"%2\"; this shot counts only its "
@@ -737,6 +764,43 @@ void shot_controller::set_aside_what_no_shot_takes(bool removes_background)
     QStringList left_out;
     const QStringList late = ending_.pictures_of_no_shot(camera_folder_names(), &left_out);
     set_aside_pictures_of_no_shot(late, left_out, removes_background);
+    // What the program made of a picture that came while the last shot was filed is no result of
+    // any shot: the next would count it as kept from before.
+    const QString extracted = copier_.get_path(path_type::temp_extracted);
+    if (extracted.isEmpty())
+        return;
+    QStringList results;
+    for (const QFileInfo& file : copier_.list_files(extracted, false))
+        results << file.fileName();
+    QStringList moved;
+    QStringList stayed;
+    for (const QString& name : ending_.results_of_no_shot(results))
+        (copier_.keep_in_cleanup(extracted + QLatin1Char('/') + name).isEmpty() ? stayed : moved)
+            << name;
+    if (moved.isEmpty() && stayed.isEmpty())
+        return;
+    moved.sort();
+    stayed.sort();
+    print_sequence_line("MainWindow::shot -- " + std::to_string(moved.size() + stayed.size())
+        + " results came into the export folder while the last shot was filed");
+    const QString title = QCoreApplication::translate("MainWindow", "Pictures of no shot");
+    if (!moved.isEmpty())
+        host_.tell(shot_notice::information, title,
+            QCoreApplication::translate("MainWindow",
+                "%n files came into the folder \"%1\" while the last shot was filed: %2.\nThey "
+                "are no results of any shot and were moved to the folder \"%3\".",
+                nullptr, int(moved.size()))
+                .arg(copier_.get_path_name(path_type::temp_extracted),
+                    file_copier::few_names(moved), copier_.get_path_name(path_type::cleanup)));
+    if (!stayed.isEmpty())
+        host_.tell(shot_notice::warning, title,
+            QCoreApplication::translate("MainWindow",
+                "%n files came into the folder \"%1\" while the last shot was filed and could "
+                "not be moved out of it: %2.\nThey are no results of this shot: please cancel "
+                "it, remove them from the folder and start the shot again.",
+                nullptr, int(stayed.size()))
+                .arg(copier_.get_path_name(path_type::temp_extracted),
+                    file_copier::few_names(stayed)));
 }
 
 void shot_controller::leave_out_pictures(const QList<QStringList>& groups)
@@ -749,7 +813,7 @@ bool shot_controller::file_what_came(int missed)
     ending_.answer(end_of_shot::question::files_what_came, true, missed);
     if (current_shot_type_ == shot_type::none || part_360_complete_ || host_.detail_mode_active())
         return false;
-    const bool web_spin_due_before = auto_kv_triggered_;
+    const bool web_spin_due_before = ending_.web_spin_by_itself();
     // Filed without the positions the camera left short, the part is whole with what came, and
     // brings its web spin, made of what is filed.
     if (plan_.removes_background()
@@ -759,12 +823,18 @@ bool shot_controller::file_what_came(int missed)
         set_part_complete(shot_part::turntable, true);
         check_auto_kv_trigger();
     }
-    return !web_spin_due_before && auto_kv_triggered_;
+    return !web_spin_due_before && ending_.web_spin_by_itself();
 }
 
 void shot_controller::shot_finalised()
 {
-    ending_.end(end_of_shot::outcome::finalised, camera_folder_names());
+    QStringList results;
+    const QString extracted = copier_.get_path(path_type::temp_extracted);
+    if (!extracted.isEmpty()) {
+        for (const QFileInfo& file : copier_.list_files(extracted, false))
+            results << file.fileName();
+    }
+    ending_.end(end_of_shot::outcome::finalised, camera_folder_names(), results);
     current_shot_type_ = shot_type::none;
     tool_watch_.stop();
     plan_ = shot_plan();
@@ -1265,6 +1335,9 @@ void shot_controller::arm_shot_count(int expected)
     layers_taken_.reset();
     set_aside_what_no_shot_takes(plan_.removes_background());
     ending_.arm(camera_folder_names());
+    pairs_disturbed_.clear();
+    redone_.clear();
+    newcomers_paired_off_ = false;
     camera_at_shot_start_.clear();
     const QString camera = copier_.get_path(path_type::temp_camera);
     if (!camera.isEmpty()) {
@@ -1278,6 +1351,9 @@ void shot_controller::arm_shot_count(int expected)
     // shot's own would be taken for kept ones, and the target would never be reached.
     copier_.start_signal_on_camera_image_count(
         unsigned(expected), int(camera_at_shot_start_.size()));
+    // A picture the shot before owes may come after this shot's own: the watch goes on counting
+    // past its target, so that it is seen and set aside before the shot is filed with it.
+    copier_.watch_past_target(ending_.owed_by_ended_shot() > 0);
     // Pictures kept from an earlier run ("Continue without cleaning up", or left by a program
     // that was closed) that the background-removal tool has not freed: in its automatic mode it
     // took them as old. They go with this shot into its web spin and its project folders, so they
@@ -1365,6 +1441,91 @@ void shot_controller::on_camera_file_count_reached()
     }
 }
 
+void shot_controller::hand_over_pairs_disturbed(const QStringList& disturbed)
+{
+    for (const QString& name : disturbed) {
+        if (ending_.came().contains(name))
+            pairs_disturbed_.insert(name);
+    }
+    if (pairs_disturbed_.isEmpty())
+        return;
+    const int per_position = std::max(1, plan_.pictures_per_position());
+    // Every complete group that holds one of them, freed or not: what the program made of it was
+    // made of another pairing.
+    QList<QStringList> groups;
+    for (const tool_result_account::group& g :
+        copier_.background_removal_results(per_position).groups) {
+        if (std::any_of(g.pictures.begin(), g.pictures.end(),
+                [this](const QString& picture) {
+                    return pairs_disturbed_.contains(QFileInfo(picture).fileName());
+                })
+            && !redone_.contains(g.pictures.first())) {
+            groups << g.pictures;
+            redone_.insert(g.pictures.first());
+        }
+    }
+    copier_.background_removal_tool_redo(groups, per_position);
+}
+
+bool shot_controller::judge_new_pictures(const QStringList& news)
+{
+    const QStringList own_before = ending_.came();
+    const QStringList strays = ending_.pictures_came(news);
+    const bool removal = plan_.removes_background()
+        && !application_config::instance()->disable_background_removal_support;
+    if (!strays.isEmpty()) {
+        // The own pictures that came after the first of them: the masking program in its
+        // automatic mode paired them with it, or one picture off.
+        QStringList disturbed;
+        bool after = false;
+        for (const QString& name : own_before + news) {
+            after = after || strays.contains(name);
+            if (after && !strays.contains(name) && ending_.came().contains(name)
+                && !disturbed.contains(name))
+                disturbed << name;
+        }
+        // The program forgets what it holds of them and takes what comes from here on as new;
+        // with the shot's own pictures that came before, its pairing of newcomers is one off
+        // when it holds an odd one.
+        set_aside_pictures_of_no_shot(
+            strays, {}, removal, ending_.triggered() > 0 || !own_before.isEmpty());
+        if (removal) {
+            const int per_position = std::max(1, plan_.pictures_per_position());
+            if (per_position > 1 && ending_.came().size() % per_position != 0)
+                newcomers_paired_off_ = true;
+            hand_over_pairs_disturbed(disturbed);
+        }
+        return true;
+    }
+    if (removal && newcomers_paired_off_)
+        hand_over_pairs_disturbed(news);
+    if (!ending_.in_doubt().isEmpty())
+        set_part_complete(shot_part::turntable, false);
+    return false;
+}
+
+bool shot_controller::look_for_late_pictures_now()
+{
+    if (!ending_.armed() || ending_.owed_by_ended_shot() <= 0)
+        return !ending_.in_doubt().isEmpty();
+    const QString camera = copier_.get_path(path_type::temp_camera);
+    if (camera.isEmpty())
+        return false;
+    // In the order they came, as the watch lists them: by their last change, then by name.
+    QFileInfoList files = file_copier::filter_by_brush_suffix(copier_.list_files(camera, false), 0);
+    std::stable_sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
+        const qint64 at = a.lastModified().toMSecsSinceEpoch();
+        const qint64 bt = b.lastModified().toMSecsSinceEpoch();
+        return at != bt ? at < bt : a.fileName() < b.fileName();
+    });
+    QStringList news;
+    for (const QFileInfo& file : files) {
+        if (!camera_at_shot_start_.contains(file.fileName()))
+            news << file.fileName();
+    }
+    return judge_new_pictures(news) || !ending_.in_doubt().isEmpty();
+}
+
 void shot_controller::on_camera_file_count_update(int count)
 {
     // Which pictures came, in their order: one an ended shot's trigger brought is no picture of
@@ -1376,13 +1537,8 @@ void shot_controller::on_camera_file_count_update(int count)
             if (!camera_at_shot_start_.contains(name))
                 news << name;
         }
-        const bool own_came_before = !ending_.came().isEmpty();
-        const QStringList strays = ending_.pictures_came(news);
-        if (!strays.isEmpty()) {
-            set_aside_pictures_of_no_shot(
-                strays, {}, !own_came_before && plan_.removes_background());
+        if (judge_new_pictures(news))
             return;
-        }
     }
     const int target = copier_.get_camera_count_target();
     // The progress is the shot's own: pictures kept from an earlier run are not shown as taken.
@@ -1423,10 +1579,13 @@ void shot_controller::dm_fk_action_done()
         return;
     }
     const int expected = expected_extracted_images();
+    // The watch looks once a second: a picture the shot before owes may lie in the folder
+    // already, and the results would complete the shot with it.
+    const bool late_or_in_doubt = look_for_late_pictures_now();
     // At least, not exactly: a picture the tool saved twice must not keep the shot from ever
     // completing. Results kept from an earlier run do not count: they would complete the shot
     // before its own pictures are processed.
-    if (expected > 0 && extracted_images_of_this_shot() >= expected) {
+    if (!late_or_in_doubt && expected > 0 && extracted_images_of_this_shot() >= expected) {
         emit shot_ended(shot_end::pictures_processed);
         if (plan_.removes_background()) {
             set_part_complete(shot_part::turntable, true);
@@ -1480,6 +1639,19 @@ bool shot_controller::part_complete(shot_part part) const
 
 void shot_controller::set_part_complete(shot_part part, bool complete)
 {
+    // While it cannot be told which of its pictures came late for the shot before, the
+    // turntable part is no whole one.
+    if (complete && part == shot_part::turntable && !ending_.in_doubt().isEmpty()) {
+        print_sequence_line("MainWindow::shot -- which pictures came late for the last shot "
+                            "cannot be told; the turntable part is not complete");
+        return;
+    }
+    // A shot being filed completes nothing: its end would start again.
+    if (complete && ending_.filing()) {
+        print_sequence_line("MainWindow::shot -- the shot is being filed; a part completed now "
+                            "is not marked");
+        return;
+    }
     switch (part) {
     case shot_part::turntable:
         part_360_complete_ = complete;
@@ -1516,10 +1688,10 @@ void shot_controller::check_auto_kv_trigger()
            "%d, interior ok: %d",
         "void MainWindow::check_auto_kv_trigger()", states.turntable_on, states.turntable,
         states.details_on, states.details, states.interior_on, states.interior);
-    if (!keys::run_kv_automatically.value(settings_).toBool() || auto_kv_triggered_
-        || !web_spin_may_start())
+    if (!keys::run_kv_automatically.value(settings_).toBool() || ending_.web_spin_by_itself()
+        || ending_.filing() || !ending_.in_doubt().isEmpty() || !web_spin_may_start())
         return;
-    auto_kv_triggered_ = true;
+    ending_.web_spin_by_itself() = true;
     emit web_spin_due();
 }
 

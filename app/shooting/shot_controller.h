@@ -89,6 +89,10 @@ public:
     // The finalisation has begun: the next start clears the way again, and the web spin may
     // start by itself once more.
     void finalisation_begun();
+    // The finalisation stopped before it filed the shot: the shot goes on.
+    void filing_given_up();
+    // The camera pictures that came while the shot is filed: no pictures of it.
+    QStringList pictures_came_while_filed() const;
     // The finalised shot's name is recorded: the next start asks about a repeat again.
     void forget_shot_name();
     void shot_finalised();
@@ -193,7 +197,7 @@ public:
     bool web_spin_may_start() const;
     // Schedules the automatic web spin when the settings and the parts allow it.
     void check_auto_kv_trigger();
-    bool auto_kv_triggered() const { return auto_kv_triggered_; }
+    bool auto_kv_triggered() const { return ending_.web_spin_by_itself(); }
 
 signals:
     // The sequence is armed (true) or has stopped (false).
@@ -222,6 +226,8 @@ public:
     // `missed`: the positions they leave without a whole group need no result, and the part is
     // judged again. True when that began the shot's web spin.
     bool file_what_came(int missed);
+    // The names of the camera folder's pictures, brush files left out.
+    QStringList camera_pictures() const { return camera_folder_names(); }
     // What the shot's end depends on; Finalize's press asks it for its verdict.
     end_of_shot& ending() { return ending_; }
     const end_of_shot& ending() const { return ending_; }
@@ -234,8 +240,22 @@ private:
     // folder and told, before the shot counts them. A masking program in its automatic mode that
     // took them up forgets them, unless the shot's own pictures came meanwhile (it would take
     // them as old too).
-    void set_aside_pictures_of_no_shot(
-        const QStringList& names, const QStringList& left_out, bool forget_in_program);
+    // `during_shot`: they came while this shot's pictures came, late for the shot before.
+    void set_aside_pictures_of_no_shot(const QStringList& names, const QStringList& left_out,
+        bool forget_in_program, bool during_shot = false);
+    // A picture the last shot owed was set aside from among this shot's: the pairs the
+    // background-removal program in its automatic mode made of the pictures that came after it
+    // are no pairs of the shot. Those pictures' groups are handed to it (`disturbed`, names);
+    // when the program's own pairing of newcomers is off by one from here on, every later group
+    // is too, as it comes.
+    void hand_over_pairs_disturbed(const QStringList& disturbed);
+    // The shot's new camera pictures (names, in the order they came) at one look: those the
+    // shot before owes are set aside (true), and a doubt of which they are keeps the turntable
+    // part open.
+    bool judge_new_pictures(const QStringList& news);
+    // The same for the camera folder as it stands, for a completion that does not wait for the
+    // watch's next look. True when a picture was set aside or the shot is in doubt.
+    bool look_for_late_pictures_now();
     // Those the last shot's end left to no shot, before a shot starts.
     void set_aside_what_no_shot_takes(bool removes_background);
     light_controller_interface* lights() const;
@@ -337,6 +357,13 @@ private:
     // earlier run), and how many groups of them the tool had not freed then.
     QSet<QString> camera_at_shot_start_;
     int kept_unfreed_groups_ = 0;
+    // The camera pictures (names) whose groups the background-removal program cannot pair
+    // itself since a late picture of the shot before came among them; and whether every picture
+    // that comes is added (its pairing of newcomers is off by one).
+    QSet<QString> pairs_disturbed_;
+    bool newcomers_paired_off_ = false;
+    // The groups (by first picture) handed over again for that.
+    QSet<QString> redone_;
     end_of_shot ending_;
 
     // Runs while the shot's pictures wait for the background-removal tool; each picture the
@@ -355,7 +382,6 @@ private:
     // start.
     quint64 completion_round_ = 0;
     quint64 interior_round_ = 0;
-    bool auto_kv_triggered_ = false;
     // The 360 part left whole in the temporary folders counts complete (count_leftover_part),
     // until a shot starts or the marks are cleared.
     bool leftover_part_ = false;

@@ -710,18 +710,6 @@ Please wait for %1 to finish and try again.</source>
 Bitte warten Sie, bis %1 fertig ist, und versuchen Sie es erneut.</translation>
     </message>
     <message>
-        <source>Can't finalize shot: Waiting for images from %1.
-Please wait for all remaining (%2) images to finish background removal before trying again.</source>
-        <translation>Die Aufnahme kann nicht abgeschlossen werden: Es werden noch Bilder von %1 erwartet.
-Bitte warten Sie, bis alle restlichen (%2) Bilder freigestellt sind, und versuchen Sie es dann erneut.</translation>
-    </message>
-    <message>
-        <source>Can't finalize shot: Waiting for images.
-Please wait for all remaining (%1) images to finish transferring before trying again.</source>
-        <translation>Die Aufnahme kann nicht abgeschlossen werden: Es werden noch Bilder erwartet.
-Bitte warten Sie, bis alle restlichen (%1) Bilder übertragen sind, und versuchen Sie es dann erneut.</translation>
-    </message>
-    <message>
         <source>Can't finalize shot: A camera is taking photos.
 Please wait for it to finish and try again.</source>
         <translation>Die Aufnahme kann nicht abgeschlossen werden: Eine Kamera nimmt gerade Fotos auf.
@@ -1419,12 +1407,6 @@ Please press Finalize again once it is done.</source>
         <translation>Die Aufnahme kann noch nicht abgeschlossen werden: Alle Bilder dieser Aufnahme sind jetzt freigestellt, und der Web-Spin der Aufnahme wird erstellt.
 Bitte klicken Sie erneut auf „Abschließen“, sobald er fertig ist.</translation>
     </message>
-    <message>
-        <source>Can't finalize shot: the connection to %1 was lost while %1 runs on, and is being made again.
-Please wait for all remaining (%2) images to finish background removal before trying again.</source>
-        <translation>Die Aufnahme kann nicht abgeschlossen werden: Die Verbindung zu %1 ist abgebrochen, während %1 weiterläuft, und wird neu aufgebaut.
-Bitte warten Sie, bis alle restlichen (%2) Bilder freigestellt sind, und versuchen Sie es dann erneut.</translation>
-    </message>
     <message numerus="yes">
         <source>Can't finalize shot: %1 is not busy, but %n images are not freed from their background: in its automatic mode it took them as images it had seen before.
 Hand them to %1 to free them, then try again.</source>
@@ -1643,6 +1625,132 @@ These are no whole products and are not filed with the shot. The shot can be fil
         <translation><numerusform>%1 hat aus dem, was es lesen konnte, ein Ergebnis von %n davon gemacht: %2.
 Es ist kein ganzes Produkt und wird nicht mit der Aufnahme abgelegt. Die Aufnahme kann ohne ihre Positionen abgelegt werden, die in den Projektordnern leer bleiben, während die Bilder im Ordner „%3“ bleiben und das Ergebnis in den Ordner „%4“ verschoben wird, oder die Bilder der Aufnahme können aufgeräumt werden.</numerusform><numerusform>%1 hat aus dem, was es lesen konnte, Ergebnisse von %n davon gemacht: %2.
 Sie sind keine ganzen Produkte und werden nicht mit der Aufnahme abgelegt. Die Aufnahme kann ohne ihre Positionen abgelegt werden, die in den Projektordnern leer bleiben, während die Bilder im Ordner „%3“ bleiben und die Ergebnisse in den Ordner „%4“ verschoben werden, oder die Bilder der Aufnahme können aufgeräumt werden.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>Can't finalize shot: Waiting for images from %1.
+Please wait for all remaining (%n) images to finish background removal before trying again.</source>
+        <translation><numerusform>Die Aufnahme kann nicht abgeschlossen werden: Es werden noch Bilder von %1 erwartet.
+Bitte warten Sie, bis das restliche (%n) Bild freigestellt ist, und versuchen Sie es dann erneut.</numerusform><numerusform>Die Aufnahme kann nicht abgeschlossen werden: Es werden noch Bilder von %1 erwartet.
+Bitte warten Sie, bis alle restlichen (%n) Bilder freigestellt sind, und versuchen Sie es dann erneut.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>Can't finalize shot: Waiting for images.
+Please wait for all remaining (%n) images to finish transferring before trying again.</source>
+        <translation><numerusform>Die Aufnahme kann nicht abgeschlossen werden: Es werden noch Bilder erwartet.
+Bitte warten Sie, bis das restliche (%n) Bild übertragen ist, und versuchen Sie es dann erneut.</numerusform><numerusform>Die Aufnahme kann nicht abgeschlossen werden: Es werden noch Bilder erwartet.
+Bitte warten Sie, bis alle restlichen (%n) Bilder übertragen sind, und versuchen Sie es dann erneut.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>Can't finalize shot: the connection to %1 was lost while %1 runs on, and is being made again.
+Please wait for all remaining (%n) images to finish background removal before trying again.</source>
+        <translation><numerusform>Die Aufnahme kann nicht abgeschlossen werden: Die Verbindung zu %1 ist abgebrochen, während %1 weiterläuft, und wird neu aufgebaut.
+Bitte warten Sie, bis das restliche (%n) Bild freigestellt ist, und versuchen Sie es dann erneut.</numerusform><numerusform>Die Aufnahme kann nicht abgeschlossen werden: Die Verbindung zu %1 ist abgebrochen, während %1 weiterläuft, und wird neu aufgebaut.
+Bitte warten Sie, bis alle restlichen (%n) Bilder freigestellt sind, und versuchen Sie es dann erneut.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>Can't finalize shot: the folder "%1" holds %2 results of %3 for the %n positions of this shot, and they do not carry the names of its camera pictures: their order cannot tell which position lacks its result, or which result is a second one. Nothing is filed, so that no result goes to another position.
+Hand every position to %3 again (the results there now are moved to the folder "%4" as they are), give each result the name of its position's first camera picture, or clean up the pictures of the shot and shoot it again.</source>
+        <translation><numerusform>Die Aufnahme kann nicht abgeschlossen werden: Der Ordner „%1“ enthält %2 Ergebnisse von %3 für die %n Position dieser Aufnahme, und sie tragen nicht die Namen ihrer Kamerabilder: Ihre Reihenfolge kann nicht sagen, welcher Position ihr Ergebnis fehlt oder welches Ergebnis ein zweites ist. Nichts wird abgelegt, damit kein Ergebnis an eine andere Position gelangt.
+Sie können jede Position erneut an %3 übergeben (die Ergebnisse, die jetzt dort liegen, werden unverändert in den Ordner „%4“ verschoben), jedem Ergebnis den Namen des ersten Kamerabilds seiner Position geben oder die Bilder der Aufnahme aufräumen und sie neu aufnehmen.</numerusform><numerusform>Die Aufnahme kann nicht abgeschlossen werden: Der Ordner „%1“ enthält %2 Ergebnisse von %3 für die %n Positionen dieser Aufnahme, und sie tragen nicht die Namen ihrer Kamerabilder: Ihre Reihenfolge kann nicht sagen, welcher Position ihr Ergebnis fehlt oder welches Ergebnis ein zweites ist. Nichts wird abgelegt, damit kein Ergebnis an eine andere Position gelangt.
+Sie können jede Position erneut an %3 übergeben (die Ergebnisse, die jetzt dort liegen, werden unverändert in den Ordner „%4“ verschoben), jedem Ergebnis den Namen des ersten Kamerabilds seiner Position geben oder die Bilder der Aufnahme aufräumen und sie neu aufnehmen.</numerusform></translation>
+    </message>
+    <message>
+        <source>Hand over again</source>
+        <translation>Erneut übergeben</translation>
+    </message>
+    <message>
+        <source>Can't hand the positions over again: the folder "%1" could not be moved into the folder "%2".
+Please move its files away, then try again.</source>
+        <translation>Die Positionen können nicht erneut übergeben werden: Der Ordner „%1“ konnte nicht in den Ordner „%2“ verschoben werden.
+Bitte verschieben Sie seine Dateien an einen anderen Ort und versuchen Sie es dann erneut.</translation>
+    </message>
+    <message>
+        <source>Can't finalize shot yet: its web spin waits until %1 has finished the web spin of a shot that has ended, which it is still making.
+Please press Finalize again once it is done, or check %1 and restart it if it hangs.</source>
+        <translation>Die Aufnahme kann noch nicht abgeschlossen werden: Ihr Web-Spin wartet, bis %1 den Web-Spin einer beendeten Aufnahme fertiggestellt hat, den es noch erstellt.
+Bitte klicken Sie erneut auf „Abschließen“, sobald er fertig ist, oder prüfen Sie %1 und starten Sie es neu, wenn es hängt.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Can't finalize shot: the camera delivered %1 pictures for the %2 triggers of this shot, and the shot before it still owed %n of its pictures. Which of them came late for the shot before cannot be told: neither the order they came in nor the camera's names tell it. In doubt: %3.
+Nothing is filed, so that no picture of another product goes into this one and none of its own to another position: clean up the pictures of this shot and shoot it again, or cancel.</source>
+        <translation><numerusform>Die Aufnahme kann nicht abgeschlossen werden: Die Kamera hat %1 Bilder für die %2 Auslösungen dieser Aufnahme geliefert, und von der Aufnahme davor stand noch %n ihrer Bilder aus. Welches davon verspätet für die Aufnahme davor kam, lässt sich nicht sagen: Weder die Reihenfolge, in der sie kamen, noch die Namen der Kamera verraten es. Fragliche Bilder: %3.
+Nichts wird abgelegt, damit kein Bild eines anderen Produkts in dieses gelangt und keines seiner eigenen an eine andere Position: Sie können die Bilder dieser Aufnahme aufräumen und sie neu aufnehmen oder abbrechen.</numerusform><numerusform>Die Aufnahme kann nicht abgeschlossen werden: Die Kamera hat %1 Bilder für die %2 Auslösungen dieser Aufnahme geliefert, und von der Aufnahme davor standen noch %n ihrer Bilder aus. Welche davon verspätet für die Aufnahme davor kamen, lässt sich nicht sagen: Weder die Reihenfolge, in der sie kamen, noch die Namen der Kamera verraten es. Fragliche Bilder: %3.
+Nichts wird abgelegt, damit kein Bild eines anderen Produkts in dieses gelangt und keines seiner eigenen an eine andere Position: Sie können die Bilder dieser Aufnahme aufräumen und sie neu aufnehmen oder abbrechen.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files in the folder "%1" are named after the second picture of a pair of this shot: made of pictures paired otherwise, they are no results of its positions: %2.</source>
+        <translation><numerusform>%n Datei im Ordner „%1“ ist nach dem zweiten Bild eines Paares dieser Aufnahme benannt: Aus anders gepaarten Bildern gemacht, ist sie kein Ergebnis der Positionen der Aufnahme: %2.</numerusform><numerusform>%n Dateien im Ordner „%1“ sind nach dem zweiten Bild eines Paares dieser Aufnahme benannt: Aus anders gepaarten Bildern gemacht, sind sie keine Ergebnisse der Positionen der Aufnahme: %2.</numerusform></translation>
+    </message>
+    <message>
+        <source>%1 ended before it finished this shot's web spin, and the folder "%2" holds nothing of it.</source>
+        <translation>%1 wurde beendet, bevor es den Web-Spin dieser Aufnahme fertiggestellt hatte, und der Ordner „%2“ enthält nichts davon.</translation>
+    </message>
+    <message>
+        <source>%1 refused this shot's web-spin export.</source>
+        <translation>%1 hat den Web-Spin-Export dieser Aufnahme abgelehnt.</translation>
+    </message>
+    <message>
+        <source>%1 reported this shot's web spin made, but the folder "%2" holds nothing of it.</source>
+        <translation>%1 hat den Web-Spin dieser Aufnahme als erstellt gemeldet, doch der Ordner „%2“ enthält nichts davon.</translation>
+    </message>
+    <message numerus="yes">
+        <source>The folder "%1" holds %n files of a web-spin export that did not finish (%2 ended during it, or stopped half way): it has no index.html.</source>
+        <translation><numerusform>Der Ordner „%1“ enthält %n Datei eines Web-Spin-Exports, der nicht fertig wurde (%2 wurde währenddessen beendet oder hat auf halbem Weg aufgehört): Ihm fehlt die index.html.</numerusform><numerusform>Der Ordner „%1“ enthält %n Dateien eines Web-Spin-Exports, der nicht fertig wurde (%2 wurde währenddessen beendet oder hat auf halbem Weg aufgehört): Ihm fehlt die index.html.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>The folder "%1" holds a web spin that no export of this shot wrote (%n files): the web spin of a shot that ended before, or one written over this shot's.</source>
+        <translation><numerusform>Der Ordner „%1“ enthält einen Web-Spin, den kein Export dieser Aufnahme geschrieben hat (%n Datei): den Web-Spin einer zuvor beendeten Aufnahme oder einen, der über den dieser Aufnahme geschrieben wurde.</numerusform><numerusform>Der Ordner „%1“ enthält einen Web-Spin, den kein Export dieser Aufnahme geschrieben hat (%n Dateien): den Web-Spin einer zuvor beendeten Aufnahme oder einen, der über den dieser Aufnahme geschrieben wurde.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>The web spin in the folder "%1" holds %n frames, but %2 positions of this shot are filed.</source>
+        <translation><numerusform>Der Web-Spin im Ordner „%1“ enthält %n Einzelbild, aber %2 Positionen dieser Aufnahme sind abgelegt.</numerusform><numerusform>Der Web-Spin im Ordner „%1“ enthält %n Einzelbilder, aber %2 Positionen dieser Aufnahme sind abgelegt.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>The web spin in the folder "%1" was not made of the %n positions of this shot that are filed.</source>
+        <translation><numerusform>Der Web-Spin im Ordner „%1“ wurde nicht aus der %n abgelegten Position dieser Aufnahme erstellt.</numerusform><numerusform>Der Web-Spin im Ordner „%1“ wurde nicht aus den %n abgelegten Positionen dieser Aufnahme erstellt.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>It lacks %n of them, or has them as they were before: %1.</source>
+        <translation><numerusform>Ihm fehlt %n davon, oder er enthält sie so, wie sie vorher war: %1.</numerusform><numerusform>Ihm fehlen %n davon, oder er enthält sie so, wie sie vorher waren: %1.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>It holds %n pictures that are not filed: %1.</source>
+        <translation><numerusform>Er enthält %n Bild, das nicht abgelegt ist: %1.</numerusform><numerusform>Er enthält %n Bilder, die nicht abgelegt sind: %1.</numerusform></translation>
+    </message>
+    <message>
+        <source>Make the web spin again, or finalize the shot without a web spin: the product is then filed without one, and what the folder holds is not filed.</source>
+        <translation>Erstellen Sie den Web-Spin neu, oder schließen Sie die Aufnahme ohne Web-Spin ab: Das Produkt wird dann ohne Web-Spin abgelegt, und der Inhalt des Ordners wird nicht abgelegt.</translation>
+    </message>
+    <message>
+        <source>Make web spin again</source>
+        <translation>Web-Spin neu erstellen</translation>
+    </message>
+    <message>
+        <source>Can't finalize shot yet: what the folder "%1" holds could not be moved into the folder "%2", and the web spin is not made over it.
+Please move it out of the folder, then press Finalize again.</source>
+        <translation>Die Aufnahme kann noch nicht abgeschlossen werden: Der Inhalt des Ordners „%1“ konnte nicht in den Ordner „%2“ verschoben werden, und der Web-Spin wird nicht darüber erstellt.
+Bitte verschieben Sie ihn aus dem Ordner und klicken Sie dann erneut auf „Abschließen“.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n pictures the camera delivered late for the last shot came among this shot's: %1.
+The last shot was filed or ended without them; they belong to no shot and were moved to the folder "%2". This shot counts only its own pictures.</source>
+        <translation><numerusform>%n Bild, das die Kamera verspätet für die letzte Aufnahme geliefert hat, kam unter die Bilder dieser Aufnahme: %1.
+Die letzte Aufnahme wurde ohne dieses Bild abgelegt oder beendet; es gehört zu keiner Aufnahme und wurde in den Ordner „%2“ verschoben. Diese Aufnahme zählt nur ihre eigenen Bilder.</numerusform><numerusform>%n Bilder, die die Kamera verspätet für die letzte Aufnahme geliefert hat, kamen unter die Bilder dieser Aufnahme: %1.
+Die letzte Aufnahme wurde ohne sie abgelegt oder beendet; sie gehören zu keiner Aufnahme und wurden in den Ordner „%2“ verschoben. Diese Aufnahme zählt nur ihre eigenen Bilder.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files came into the folder "%1" while the last shot was filed: %2.
+They are no results of any shot and were moved to the folder "%3".</source>
+        <translation><numerusform>%n Datei kam in den Ordner „%1“, während die letzte Aufnahme abgelegt wurde: %2.
+Sie ist kein Ergebnis einer Aufnahme und wurde in den Ordner „%3“ verschoben.</numerusform><numerusform>%n Dateien kamen in den Ordner „%1“, während die letzte Aufnahme abgelegt wurde: %2.
+Sie sind keine Ergebnisse einer Aufnahme und wurden in den Ordner „%3“ verschoben.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files came into the folder "%1" while the last shot was filed and could not be moved out of it: %2.
+They are no results of this shot: please cancel it, remove them from the folder and start the shot again.</source>
+        <translation><numerusform>%n Datei kam in den Ordner „%1“, während die letzte Aufnahme abgelegt wurde, und konnte nicht aus ihm verschoben werden: %2.
+Sie ist kein Ergebnis dieser Aufnahme: Bitte brechen Sie die Aufnahme ab, entfernen Sie die Datei aus dem Ordner und starten Sie die Aufnahme erneut.</numerusform><numerusform>%n Dateien kamen in den Ordner „%1“, während die letzte Aufnahme abgelegt wurde, und konnten nicht aus ihm verschoben werden: %2.
+Sie sind keine Ergebnisse dieser Aufnahme: Bitte brechen Sie die Aufnahme ab, entfernen Sie die Dateien aus dem Ordner und starten Sie die Aufnahme erneut.</numerusform></translation>
     </message>
 </context>
 <context>
@@ -2622,6 +2730,22 @@ The web spin is made of every file in that folder, so it is not made now. Press 
         <translation><numerusform>%n Datei im Ordner „%1“ ist kein Ergebnis, das diese Aufnahme ablegen kann: %2.
 Der Web-Spin wird aus jeder Datei dieses Ordners erstellt und wird deshalb jetzt nicht erstellt. Klicken Sie auf Abschließen, das sie nennt und den Grund angibt, und starten Sie dann die Web-Spin-Verarbeitung erneut.</numerusform><numerusform>%n Dateien im Ordner „%1“ sind keine Ergebnisse, die diese Aufnahme ablegen kann: %2.
 Der Web-Spin wird aus jeder Datei dieses Ordners erstellt und wird deshalb jetzt nicht erstellt. Klicken Sie auf Abschließen, das sie nennt und den Grund angibt, und starten Sie dann die Web-Spin-Verarbeitung erneut.</numerusform></translation>
+    </message>
+    <message>
+        <source>Web spin set aside</source>
+        <translation>Web-Spin beiseitegelegt</translation>
+    </message>
+    <message>
+        <source>%1 finished the web spin of a shot that has ended. It is no web spin of the shot under way and was moved to
+%2</source>
+        <translation>%1 hat den Web-Spin einer beendeten Aufnahme fertiggestellt. Er ist kein Web-Spin der laufenden Aufnahme und wurde verschoben nach
+%2</translation>
+    </message>
+    <message>
+        <source>%1 reported this shot's web spin made, but wrote nothing of it into the folder "%2" (a full disk, or a folder it could not write).
+Please check %1 and the disk, then start the web-spin processing again.</source>
+        <translation>%1 hat den Web-Spin dieser Aufnahme als erstellt gemeldet, aber nichts davon in den Ordner „%2“ geschrieben (ein voller Datenträger oder ein Ordner, in den es nicht schreiben konnte).
+Bitte prüfen Sie %1 und den Datenträger und starten Sie dann die Web-Spin-Verarbeitung erneut.</translation>
     </message>
 </context>
 <context>

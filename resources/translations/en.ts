@@ -355,8 +355,92 @@ Give each result the name of its position's first camera picture, then try again
         <source>%1 made results of %n of them from what it could read: %2.
 These are no whole products and are not filed with the shot. The shot can be filed without their positions, which stay empty in the project folders while the pictures stay in the folder "%3" and the results are moved to the folder "%4", or the pictures of the shot can be cleaned up.</source>
         <translation><numerusform>%1 made a result of %n of them from what it could read: %2.
-It is no whole product and is not filed with the shot. The shot can be filed without their positions, which stay empty in the project folders while the pictures stay in the folder "%3" and the result is moved to the folder "%4", or the pictures of the shot can be cleaned up.</numerusform><numerusform>%1 made results of %n of them from what it could read: %2.
+It is no whole product and is not filed with the shot. The shot can be filed without its position, which stays empty in the project folders while the picture stays in the folder "%3" and the result is moved to the folder "%4", or the pictures of the shot can be cleaned up.</numerusform><numerusform>%1 made results of %n of them from what it could read: %2.
 These are no whole products and are not filed with the shot. The shot can be filed without their positions, which stay empty in the project folders while the pictures stay in the folder "%3" and the results are moved to the folder "%4", or the pictures of the shot can be cleaned up.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>Can't finalize shot: Waiting for images from %1.
+Please wait for all remaining (%n) images to finish background removal before trying again.</source>
+        <translation><numerusform>Can't finalize shot: Waiting for images from %1.
+Please wait for the remaining (%n) image to finish background removal before trying again.</numerusform><numerusform>Can't finalize shot: Waiting for images from %1.
+Please wait for all remaining (%n) images to finish background removal before trying again.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>Can't finalize shot: Waiting for images.
+Please wait for all remaining (%n) images to finish transferring before trying again.</source>
+        <translation><numerusform>Can't finalize shot: Waiting for images.
+Please wait for the remaining (%n) image to finish transferring before trying again.</numerusform><numerusform>Can't finalize shot: Waiting for images.
+Please wait for all remaining (%n) images to finish transferring before trying again.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>Can't finalize shot: the connection to %1 was lost while %1 runs on, and is being made again.
+Please wait for all remaining (%n) images to finish background removal before trying again.</source>
+        <translation><numerusform>Can't finalize shot: the connection to %1 was lost while %1 runs on, and is being made again.
+Please wait for the remaining (%n) image to finish background removal before trying again.</numerusform><numerusform>Can't finalize shot: the connection to %1 was lost while %1 runs on, and is being made again.
+Please wait for all remaining (%n) images to finish background removal before trying again.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>Can't finalize shot: the folder "%1" holds %2 results of %3 for the %n positions of this shot, and they do not carry the names of its camera pictures: their order cannot tell which position lacks its result, or which result is a second one. Nothing is filed, so that no result goes to another position.
+Hand every position to %3 again (the results there now are moved to the folder "%4" as they are), give each result the name of its position's first camera picture, or clean up the pictures of the shot and shoot it again.</source>
+        <translation><numerusform>Can't finalize shot: the folder "%1" holds %2 results of %3 for the %n position of this shot, and they do not carry the names of its camera pictures: their order cannot tell which position lacks its result, or which result is a second one. Nothing is filed, so that no result goes to another position.
+Hand every position to %3 again (the results there now are moved to the folder "%4" as they are), give each result the name of its position's first camera picture, or clean up the pictures of the shot and shoot it again.</numerusform><numerusform>Can't finalize shot: the folder "%1" holds %2 results of %3 for the %n positions of this shot, and they do not carry the names of its camera pictures: their order cannot tell which position lacks its result, or which result is a second one. Nothing is filed, so that no result goes to another position.
+Hand every position to %3 again (the results there now are moved to the folder "%4" as they are), give each result the name of its position's first camera picture, or clean up the pictures of the shot and shoot it again.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>Can't finalize shot: the camera delivered %1 pictures for the %2 triggers of this shot, and the shot before it still owed %n of its pictures. Which of them came late for the shot before cannot be told: neither the order they came in nor the camera's names tell it. In doubt: %3.
+Nothing is filed, so that no picture of another product goes into this one and none of its own to another position: clean up the pictures of this shot and shoot it again, or cancel.</source>
+        <translation><numerusform>Can't finalize shot: the camera delivered %1 pictures for the %2 triggers of this shot, and the shot before it still owed %n of its pictures. Which one of them came late for the shot before cannot be told: neither the order they came in nor the camera's names tell it. In doubt: %3.
+Nothing is filed, so that no picture of another product goes into this one and none of its own to another position: clean up the pictures of this shot and shoot it again, or cancel.</numerusform><numerusform>Can't finalize shot: the camera delivered %1 pictures for the %2 triggers of this shot, and the shot before it still owed %n of its pictures. Which of them came late for the shot before cannot be told: neither the order they came in nor the camera's names tell it. In doubt: %3.
+Nothing is filed, so that no picture of another product goes into this one and none of its own to another position: clean up the pictures of this shot and shoot it again, or cancel.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files in the folder "%1" are named after the second picture of a pair of this shot: made of pictures paired otherwise, they are no results of its positions: %2.</source>
+        <translation><numerusform>%n file in the folder "%1" is named after the second picture of a pair of this shot: made of pictures paired otherwise, it is no result of its positions: %2.</numerusform><numerusform>%n files in the folder "%1" are named after the second picture of a pair of this shot: made of pictures paired otherwise, they are no results of its positions: %2.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>The folder "%1" holds %n files of a web-spin export that did not finish (%2 ended during it, or stopped half way): it has no index.html.</source>
+        <translation><numerusform>The folder "%1" holds %n file of a web-spin export that did not finish (%2 ended during it, or stopped half way): it has no index.html.</numerusform><numerusform>The folder "%1" holds %n files of a web-spin export that did not finish (%2 ended during it, or stopped half way): it has no index.html.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>The folder "%1" holds a web spin that no export of this shot wrote (%n files): the web spin of a shot that ended before, or one written over this shot's.</source>
+        <translation><numerusform>The folder "%1" holds a web spin that no export of this shot wrote (%n file): the web spin of a shot that ended before, or one written over this shot's.</numerusform><numerusform>The folder "%1" holds a web spin that no export of this shot wrote (%n files): the web spin of a shot that ended before, or one written over this shot's.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>The web spin in the folder "%1" holds %n frames, but %2 positions of this shot are filed.</source>
+        <translation><numerusform>The web spin in the folder "%1" holds %n frame, but %2 positions of this shot are filed.</numerusform><numerusform>The web spin in the folder "%1" holds %n frames, but %2 positions of this shot are filed.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>The web spin in the folder "%1" was not made of the %n positions of this shot that are filed.</source>
+        <translation><numerusform>The web spin in the folder "%1" was not made of the %n position of this shot that is filed.</numerusform><numerusform>The web spin in the folder "%1" was not made of the %n positions of this shot that are filed.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>It lacks %n of them, or has them as they were before: %1.</source>
+        <translation><numerusform>It lacks %n of them, or has it as it was before: %1.</numerusform><numerusform>It lacks %n of them, or has them as they were before: %1.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>It holds %n pictures that are not filed: %1.</source>
+        <translation><numerusform>It holds %n picture that is not filed: %1.</numerusform><numerusform>It holds %n pictures that are not filed: %1.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n pictures the camera delivered late for the last shot came among this shot's: %1.
+The last shot was filed or ended without them; they belong to no shot and were moved to the folder "%2". This shot counts only its own pictures.</source>
+        <translation><numerusform>%n picture the camera delivered late for the last shot came among this shot's: %1.
+The last shot was filed or ended without it; it belongs to no shot and was moved to the folder "%2". This shot counts only its own pictures.</numerusform><numerusform>%n pictures the camera delivered late for the last shot came among this shot's: %1.
+The last shot was filed or ended without them; they belong to no shot and were moved to the folder "%2". This shot counts only its own pictures.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files came into the folder "%1" while the last shot was filed: %2.
+They are no results of any shot and were moved to the folder "%3".</source>
+        <translation><numerusform>%n file came into the folder "%1" while the last shot was filed: %2.
+It is no result of any shot and was moved to the folder "%3".</numerusform><numerusform>%n files came into the folder "%1" while the last shot was filed: %2.
+They are no results of any shot and were moved to the folder "%3".</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files came into the folder "%1" while the last shot was filed and could not be moved out of it: %2.
+They are no results of this shot: please cancel it, remove them from the folder and start the shot again.</source>
+        <translation><numerusform>%n file came into the folder "%1" while the last shot was filed and could not be moved out of it: %2.
+It is no result of this shot: please cancel it, remove the file from the folder and start the shot again.</numerusform><numerusform>%n files came into the folder "%1" while the last shot was filed and could not be moved out of it: %2.
+They are no results of this shot: please cancel it, remove them from the folder and start the shot again.</numerusform></translation>
     </message>
 </context>
 <context>

@@ -710,18 +710,6 @@ Please wait for %1 to finish and try again.</source>
 Veuillez attendre que %1 ait terminé, puis réessayer.</translation>
     </message>
     <message>
-        <source>Can't finalize shot: Waiting for images from %1.
-Please wait for all remaining (%2) images to finish background removal before trying again.</source>
-        <translation>Impossible de finaliser la prise de vue : des images de %1 sont attendues.
-Veuillez attendre la fin du détourage des images restantes (%2) avant de réessayer.</translation>
-    </message>
-    <message>
-        <source>Can't finalize shot: Waiting for images.
-Please wait for all remaining (%1) images to finish transferring before trying again.</source>
-        <translation>Impossible de finaliser la prise de vue : des images sont attendues.
-Veuillez attendre la fin du transfert des images restantes (%1) avant de réessayer.</translation>
-    </message>
-    <message>
         <source>Can't finalize shot: A camera is taking photos.
 Please wait for it to finish and try again.</source>
         <translation>Impossible de finaliser la prise de vue : un appareil photo est en train de prendre des photos.
@@ -1419,12 +1407,6 @@ Please press Finalize again once it is done.</source>
         <translation>Impossible de finaliser la prise de vue pour l'instant : toutes les images de cette prise de vue sont maintenant détourées, et son web-spin est en cours de création.
 Veuillez cliquer de nouveau sur « Finaliser » une fois qu'il est terminé.</translation>
     </message>
-    <message>
-        <source>Can't finalize shot: the connection to %1 was lost while %1 runs on, and is being made again.
-Please wait for all remaining (%2) images to finish background removal before trying again.</source>
-        <translation>Impossible de finaliser la prise de vue : la connexion à %1 a été perdue alors que %1 continue de fonctionner, et elle est en cours de rétablissement.
-Veuillez attendre la fin du détourage des images restantes (%2) avant de réessayer.</translation>
-    </message>
     <message numerus="yes">
         <source>Can't finalize shot: %1 is not busy, but %n images are not freed from their background: in its automatic mode it took them as images it had seen before.
 Hand them to %1 to free them, then try again.</source>
@@ -1643,6 +1625,132 @@ These are no whole products and are not filed with the shot. The shot can be fil
         <translation><numerusform>%1 a fait un résultat de %n d'entre elles à partir de ce qu'il a pu lire : %2.
 Ce n'est pas un produit entier et il n'est pas classé avec la prise de vue. La prise de vue peut être classée sans leurs positions, qui restent vides dans les dossiers du projet tandis que les photos restent dans le dossier « %3 » et que le résultat est déplacé dans le dossier « %4 », ou les photos de la prise de vue peuvent être nettoyées.</numerusform><numerusform>%1 a fait des résultats de %n d'entre elles à partir de ce qu'il a pu lire : %2.
 Ce ne sont pas des produits entiers et ils ne sont pas classés avec la prise de vue. La prise de vue peut être classée sans leurs positions, qui restent vides dans les dossiers du projet tandis que les photos restent dans le dossier « %3 » et que les résultats sont déplacés dans le dossier « %4 », ou les photos de la prise de vue peuvent être nettoyées.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>Can't finalize shot: Waiting for images from %1.
+Please wait for all remaining (%n) images to finish background removal before trying again.</source>
+        <translation><numerusform>Impossible de finaliser la prise de vue : des images de %1 sont attendues.
+Veuillez attendre la fin du détourage de l'image restante (%n) avant de réessayer.</numerusform><numerusform>Impossible de finaliser la prise de vue : des images de %1 sont attendues.
+Veuillez attendre la fin du détourage des images restantes (%n) avant de réessayer.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>Can't finalize shot: Waiting for images.
+Please wait for all remaining (%n) images to finish transferring before trying again.</source>
+        <translation><numerusform>Impossible de finaliser la prise de vue : des images sont attendues.
+Veuillez attendre la fin du transfert de l'image restante (%n) avant de réessayer.</numerusform><numerusform>Impossible de finaliser la prise de vue : des images sont attendues.
+Veuillez attendre la fin du transfert des images restantes (%n) avant de réessayer.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>Can't finalize shot: the connection to %1 was lost while %1 runs on, and is being made again.
+Please wait for all remaining (%n) images to finish background removal before trying again.</source>
+        <translation><numerusform>Impossible de finaliser la prise de vue : la connexion à %1 a été perdue alors que %1 continue de fonctionner, et elle est en cours de rétablissement.
+Veuillez attendre la fin du détourage de l'image restante (%n) avant de réessayer.</numerusform><numerusform>Impossible de finaliser la prise de vue : la connexion à %1 a été perdue alors que %1 continue de fonctionner, et elle est en cours de rétablissement.
+Veuillez attendre la fin du détourage des images restantes (%n) avant de réessayer.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>Can't finalize shot: the folder "%1" holds %2 results of %3 for the %n positions of this shot, and they do not carry the names of its camera pictures: their order cannot tell which position lacks its result, or which result is a second one. Nothing is filed, so that no result goes to another position.
+Hand every position to %3 again (the results there now are moved to the folder "%4" as they are), give each result the name of its position's first camera picture, or clean up the pictures of the shot and shoot it again.</source>
+        <translation><numerusform>Impossible de finaliser la prise de vue : le dossier « %1 » contient %2 résultats de %3 pour la %n position de cette prise de vue, et ils ne portent pas les noms de ses photos de l'appareil : leur ordre ne permet pas de dire à quelle position manque son résultat, ni quel résultat est un second. Rien n'est classé, afin qu'aucun résultat n'aille à une autre position.
+Vous pouvez remettre de nouveau chaque position à %3 (les résultats qui s'y trouvent maintenant sont déplacés tels quels dans le dossier « %4 »), donner à chaque résultat le nom de la première photo de l'appareil de sa position, ou nettoyer les photos de la prise de vue et la refaire.</numerusform><numerusform>Impossible de finaliser la prise de vue : le dossier « %1 » contient %2 résultats de %3 pour les %n positions de cette prise de vue, et ils ne portent pas les noms de ses photos de l'appareil : leur ordre ne permet pas de dire à quelle position manque son résultat, ni quel résultat est un second. Rien n'est classé, afin qu'aucun résultat n'aille à une autre position.
+Vous pouvez remettre de nouveau chaque position à %3 (les résultats qui s'y trouvent maintenant sont déplacés tels quels dans le dossier « %4 »), donner à chaque résultat le nom de la première photo de l'appareil de sa position, ou nettoyer les photos de la prise de vue et la refaire.</numerusform></translation>
+    </message>
+    <message>
+        <source>Hand over again</source>
+        <translation>Remettre de nouveau</translation>
+    </message>
+    <message>
+        <source>Can't hand the positions over again: the folder "%1" could not be moved into the folder "%2".
+Please move its files away, then try again.</source>
+        <translation>Impossible de remettre de nouveau les positions : le dossier « %1 » n'a pas pu être déplacé dans le dossier « %2 ».
+Veuillez déplacer ses fichiers ailleurs, puis réessayer.</translation>
+    </message>
+    <message>
+        <source>Can't finalize shot yet: its web spin waits until %1 has finished the web spin of a shot that has ended, which it is still making.
+Please press Finalize again once it is done, or check %1 and restart it if it hangs.</source>
+        <translation>Impossible de finaliser la prise de vue pour l'instant : son web-spin attend que %1 ait terminé le web-spin d'une prise de vue terminée, qu'il est encore en train de créer.
+Veuillez cliquer de nouveau sur « Finaliser » une fois qu'il est terminé, ou vérifier %1 et le redémarrer s'il est bloqué.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Can't finalize shot: the camera delivered %1 pictures for the %2 triggers of this shot, and the shot before it still owed %n of its pictures. Which of them came late for the shot before cannot be told: neither the order they came in nor the camera's names tell it. In doubt: %3.
+Nothing is filed, so that no picture of another product goes into this one and none of its own to another position: clean up the pictures of this shot and shoot it again, or cancel.</source>
+        <translation><numerusform>Impossible de finaliser la prise de vue : l'appareil photo a livré %1 photos pour les %2 déclenchements de cette prise de vue, et la prise de vue précédente attendait encore %n de ses photos. Laquelle d'entre elles est arrivée en retard pour la prise de vue précédente, rien ne permet de le dire : ni l'ordre de leur arrivée ni les noms de l'appareil ne l'indiquent. Photos en question : %3.
+Rien n'est classé, afin qu'aucune photo d'un autre produit n'entre dans celui-ci et qu'aucune des siennes n'aille à une autre position : nettoyez les photos de cette prise de vue et refaites-la, ou annulez.</numerusform><numerusform>Impossible de finaliser la prise de vue : l'appareil photo a livré %1 photos pour les %2 déclenchements de cette prise de vue, et la prise de vue précédente attendait encore %n de ses photos. Lesquelles d'entre elles sont arrivées en retard pour la prise de vue précédente, rien ne permet de le dire : ni l'ordre de leur arrivée ni les noms de l'appareil ne l'indiquent. Photos en question : %3.
+Rien n'est classé, afin qu'aucune photo d'un autre produit n'entre dans celui-ci et qu'aucune des siennes n'aille à une autre position : nettoyez les photos de cette prise de vue et refaites-la, ou annulez.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files in the folder "%1" are named after the second picture of a pair of this shot: made of pictures paired otherwise, they are no results of its positions: %2.</source>
+        <translation><numerusform>%n fichier du dossier « %1 » est nommé d'après la seconde photo d'une paire de cette prise de vue : fait de photos appariées autrement, ce n'est pas un résultat des positions de la prise de vue : %2.</numerusform><numerusform>%n fichiers du dossier « %1 » sont nommés d'après la seconde photo d'une paire de cette prise de vue : faits de photos appariées autrement, ce ne sont pas des résultats des positions de la prise de vue : %2.</numerusform></translation>
+    </message>
+    <message>
+        <source>%1 ended before it finished this shot's web spin, and the folder "%2" holds nothing of it.</source>
+        <translation>%1 s'est arrêté avant d'avoir terminé le web-spin de cette prise de vue, et le dossier « %2 » n'en contient rien.</translation>
+    </message>
+    <message>
+        <source>%1 refused this shot's web-spin export.</source>
+        <translation>%1 a refusé l'export web-spin de cette prise de vue.</translation>
+    </message>
+    <message>
+        <source>%1 reported this shot's web spin made, but the folder "%2" holds nothing of it.</source>
+        <translation>%1 a signalé le web-spin de cette prise de vue comme créé, mais le dossier « %2 » n'en contient rien.</translation>
+    </message>
+    <message numerus="yes">
+        <source>The folder "%1" holds %n files of a web-spin export that did not finish (%2 ended during it, or stopped half way): it has no index.html.</source>
+        <translation><numerusform>Le dossier « %1 » contient %n fichier d'un export web-spin qui ne s'est pas terminé (%2 s'est arrêté pendant l'export, ou s'est interrompu à mi-chemin) : il n'a pas de fichier index.html.</numerusform><numerusform>Le dossier « %1 » contient %n fichiers d'un export web-spin qui ne s'est pas terminé (%2 s'est arrêté pendant l'export, ou s'est interrompu à mi-chemin) : il n'a pas de fichier index.html.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>The folder "%1" holds a web spin that no export of this shot wrote (%n files): the web spin of a shot that ended before, or one written over this shot's.</source>
+        <translation><numerusform>Le dossier « %1 » contient un web-spin qu'aucun export de cette prise de vue n'a écrit (%n fichier) : le web-spin d'une prise de vue terminée auparavant, ou un web-spin écrit par-dessus celui de cette prise de vue.</numerusform><numerusform>Le dossier « %1 » contient un web-spin qu'aucun export de cette prise de vue n'a écrit (%n fichiers) : le web-spin d'une prise de vue terminée auparavant, ou un web-spin écrit par-dessus celui de cette prise de vue.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>The web spin in the folder "%1" holds %n frames, but %2 positions of this shot are filed.</source>
+        <translation><numerusform>Le web-spin du dossier « %1 » contient %n image, mais %2 positions de cette prise de vue sont classées.</numerusform><numerusform>Le web-spin du dossier « %1 » contient %n images, mais %2 positions de cette prise de vue sont classées.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>The web spin in the folder "%1" was not made of the %n positions of this shot that are filed.</source>
+        <translation><numerusform>Le web-spin du dossier « %1 » n'a pas été créé à partir de la %n position classée de cette prise de vue.</numerusform><numerusform>Le web-spin du dossier « %1 » n'a pas été créé à partir des %n positions classées de cette prise de vue.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>It lacks %n of them, or has them as they were before: %1.</source>
+        <translation><numerusform>Il lui en manque %n, ou il l'a telle qu'elle était avant : %1.</numerusform><numerusform>Il lui en manque %n, ou il les a telles qu'elles étaient avant : %1.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>It holds %n pictures that are not filed: %1.</source>
+        <translation><numerusform>Il contient %n photo qui n'est pas classée : %1.</numerusform><numerusform>Il contient %n photos qui ne sont pas classées : %1.</numerusform></translation>
+    </message>
+    <message>
+        <source>Make the web spin again, or finalize the shot without a web spin: the product is then filed without one, and what the folder holds is not filed.</source>
+        <translation>Recréez le web-spin, ou finalisez la prise de vue sans web-spin : le produit est alors classé sans web-spin, et le contenu du dossier n'est pas classé.</translation>
+    </message>
+    <message>
+        <source>Make web spin again</source>
+        <translation>Recréer le web-spin</translation>
+    </message>
+    <message>
+        <source>Can't finalize shot yet: what the folder "%1" holds could not be moved into the folder "%2", and the web spin is not made over it.
+Please move it out of the folder, then press Finalize again.</source>
+        <translation>Impossible de finaliser la prise de vue pour l'instant : le contenu du dossier « %1 » n'a pas pu être déplacé dans le dossier « %2 », et le web-spin n'est pas créé par-dessus.
+Veuillez le retirer du dossier, puis cliquer de nouveau sur « Finaliser ».</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n pictures the camera delivered late for the last shot came among this shot's: %1.
+The last shot was filed or ended without them; they belong to no shot and were moved to the folder "%2". This shot counts only its own pictures.</source>
+        <translation><numerusform>%n photo livrée en retard par l'appareil photo pour la dernière prise de vue est arrivée parmi celles de cette prise de vue : %1.
+La dernière prise de vue a été classée ou terminée sans elle ; elle n'appartient à aucune prise de vue et a été déplacée dans le dossier « %2 ». Cette prise de vue ne compte que ses propres photos.</numerusform><numerusform>%n photos livrées en retard par l'appareil photo pour la dernière prise de vue sont arrivées parmi celles de cette prise de vue : %1.
+La dernière prise de vue a été classée ou terminée sans elles ; elles n'appartiennent à aucune prise de vue et ont été déplacées dans le dossier « %2 ». Cette prise de vue ne compte que ses propres photos.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files came into the folder "%1" while the last shot was filed: %2.
+They are no results of any shot and were moved to the folder "%3".</source>
+        <translation><numerusform>%n fichier est arrivé dans le dossier « %1 » pendant le classement de la dernière prise de vue : %2.
+Il n'est le résultat d'aucune prise de vue et a été déplacé dans le dossier « %3 ».</numerusform><numerusform>%n fichiers sont arrivés dans le dossier « %1 » pendant le classement de la dernière prise de vue : %2.
+Ils ne sont les résultats d'aucune prise de vue et ont été déplacés dans le dossier « %3 ».</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files came into the folder "%1" while the last shot was filed and could not be moved out of it: %2.
+They are no results of this shot: please cancel it, remove them from the folder and start the shot again.</source>
+        <translation><numerusform>%n fichier est arrivé dans le dossier « %1 » pendant le classement de la dernière prise de vue et n'a pas pu en être retiré : %2.
+Ce n'est pas un résultat de cette prise de vue : veuillez l'annuler, retirer le fichier du dossier et relancer la prise de vue.</numerusform><numerusform>%n fichiers sont arrivés dans le dossier « %1 » pendant le classement de la dernière prise de vue et n'ont pas pu en être retirés : %2.
+Ce ne sont pas des résultats de cette prise de vue : veuillez l'annuler, retirer les fichiers du dossier et relancer la prise de vue.</numerusform></translation>
     </message>
 </context>
 <context>
@@ -2621,6 +2729,22 @@ The web spin is made of every file in that folder, so it is not made now. Press 
         <translation><numerusform>%n fichier du dossier « %1 » n'est pas un résultat que cette prise de vue peut classer : %2.
 Le web-spin est créé à partir de chaque fichier de ce dossier : il n'est donc pas créé maintenant. Cliquez sur Finaliser, qui le nomme et dit pourquoi, puis relancez le traitement web-spin.</numerusform><numerusform>%n fichiers du dossier « %1 » ne sont pas des résultats que cette prise de vue peut classer : %2.
 Le web-spin est créé à partir de chaque fichier de ce dossier : il n'est donc pas créé maintenant. Cliquez sur Finaliser, qui les nomme et dit pourquoi, puis relancez le traitement web-spin.</numerusform></translation>
+    </message>
+    <message>
+        <source>Web spin set aside</source>
+        <translation>Web-spin mis de côté</translation>
+    </message>
+    <message>
+        <source>%1 finished the web spin of a shot that has ended. It is no web spin of the shot under way and was moved to
+%2</source>
+        <translation>%1 a terminé le web-spin d'une prise de vue terminée. Ce n'est pas un web-spin de la prise de vue en cours, et il a été déplacé dans
+%2</translation>
+    </message>
+    <message>
+        <source>%1 reported this shot's web spin made, but wrote nothing of it into the folder "%2" (a full disk, or a folder it could not write).
+Please check %1 and the disk, then start the web-spin processing again.</source>
+        <translation>%1 a signalé le web-spin de cette prise de vue comme créé, mais n'en a rien écrit dans le dossier « %2 » (un disque plein, ou un dossier dans lequel il n'a pas pu écrire).
+Veuillez vérifier %1 et le disque, puis relancer le traitement web-spin.</translation>
     </message>
 </context>
 <context>

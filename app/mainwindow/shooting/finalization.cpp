@@ -21,6 +21,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QSet>
 #include <QtCore/QTimer>
 #include <QtCore/QUuid>
@@ -162,7 +163,7 @@ const QString superseded_mark = QStringLiteral("superseded");
 
 } // namespace
 
-void MainWindow::run_finalize()
+void MainWindow::run_finalize(bool with_web_spin)
 {
     const std::shared_ptr<application_config> config = application_config::instance();
     const bool send_originals = settings_keys::send_originals_to_vql.value(settings_).toBool();
@@ -186,6 +187,11 @@ void MainWindow::run_finalize()
     }
 
     shot_.finalisation_begun();
+    // Stopped before the shot is filed, the shot goes on as it was.
+    const auto filing_over = qScopeGuard([this] {
+        if (shot_.ending().filing())
+            shot_.filing_given_up();
+    });
 
     // The moves, the journal and the metadata are written while the event loop runs: nothing
     // that waits in it (the start's resumption of an interrupted shot) may take this shot's
@@ -207,8 +213,13 @@ void MainWindow::run_finalize()
         return;
     bool nothing_left = resumed != resumption::none && copier_.check_temp_folders_empty();
     bool planned = true;
-    const bool finalised
-        = nothing_left || copier_.finalize(this, &planned, shot_.ending().left_out_pictures());
+    // Filed with the pictures the press was given: one the camera delivers while the shot is
+    // filed is no picture of it, nor is what the program makes of it.
+    filed_scope scope;
+    scope.left_out = shot_.ending().left_out_pictures();
+    scope.of_shot = shot_.ending().camera_when_filed();
+    scope.web_spin = with_web_spin;
+    const bool finalised = nothing_left || copier_.finalize(this, &planned, scope);
     // A save of the journal that failed on the way is told with this end of the shot's own.
     take_copier_journal_not_saved();
     if (!finalised) {

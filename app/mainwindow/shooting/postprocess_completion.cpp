@@ -233,15 +233,17 @@ void MainWindow::on_button_finalize_clicked()
     const auto waiting_for_program = [&](int remaining, const QString& origin) {
         ov::message_box::information(this, refused,
             tr("Can't finalize shot: Waiting for images from %1.\nPlease wait for all "
-               "remaining (%2) images to finish background removal before trying again.")
+               "remaining (%n) images to finish background removal before trying again.",
+                nullptr, remaining)
                     .arg(copier_.get_background_removal_tool_name())
-                    .arg(remaining)
                 + origin,
             QMessageBox::Ok, QMessageBox::Ok);
     };
-    const QString waiting_for_images
-        = tr("Can't finalize shot: Waiting for images.\nPlease wait for all remaining (%1) images "
-             "to finish transferring before trying again.");
+    const auto waiting_for_images = [this](int remaining) {
+        return tr("Can't finalize shot: Waiting for images.\nPlease wait for all remaining (%n) "
+                  "images to finish transferring before trying again.",
+            nullptr, remaining);
+    };
     // The camera missed a trigger: the shot's sequence has ended, and no picture has come for
     // longer than a late one takes. Waiting would be for good; the operator files what came or
     // shoots again, asked once for the shot while nothing more comes.
@@ -264,87 +266,11 @@ void MainWindow::on_button_finalize_clicked()
         // Camera pictures that are no whole picture (a disk that ran full while the camera
         // wrote them), and those the program saved broken results of twice, are not handed to
         // it: nothing frees them, and the shot would wait for good. The operator files the rest
-        // without their positions, or cleans up.
-        const QList<QStringList> beyond_freeing
-            = copier_.background_removal_tool_beyond_freeing(per_position);
-        // What the program made of a cut picture (a whole picture of whatever part of it the
-        // program could read) is no result of its position: filed without it, it is set aside,
-        // or the web spin the part brings would show half a product as one of its frames.
-        const auto results_of_cut_pictures = [&] {
-            return copier_.background_removal_results(per_position).results_of_broken_pictures();
-        };
-        const auto set_aside_results_of_cut_pictures = [&] {
-            for (const QString& from : results_of_cut_pictures()) {
-                if (copier_.keep_in_cleanup(from).isEmpty())
-                    qWarning("MainWindow: '%s', made of a cut camera picture, could not be moved "
-                             "into the folder '%s'; it stays where it is",
-                        qUtf8Printable(from), qUtf8Printable(copier_.get_path(path_type::cleanup)));
-            }
-        };
-        // Asked once for the shot while the same pictures are beyond freeing.
-        const bool without_them_before = !beyond_freeing.isEmpty()
-            && ending.answered_yes(
-                end_of_shot::question::files_without_them, int(beyond_freeing.size()));
-        if (without_them_before) {
-            shot_.leave_out_pictures(beyond_freeing);
-            set_aside_results_of_cut_pictures();
-        }
-        if (!beyond_freeing.isEmpty() && !shot_.sequence_busy() && !without_them_before) {
-            const QString tool = copier_.get_background_removal_tool_name();
-            const QStringList broken_pictures
-                = copier_.background_removal_results(per_position).broken_pictures();
-            QStringList given_up;
-            for (const QStringList& group : beyond_freeing) {
-                if (std::none_of(group.begin(), group.end(),
-                        [&](const QString& picture) { return broken_pictures.contains(picture); }))
-                    given_up << group.first();
-            }
-            QStringList lines;
-            if (!broken_pictures.isEmpty())
-                lines << tr("%n camera pictures of this shot are empty or cut short: %1.", nullptr,
-                    int(broken_pictures.size()))
-                             .arg(file_copier::few_names(broken_pictures));
-            if (!given_up.isEmpty())
-                lines << tr("%1 saved broken results of %n camera pictures of this shot twice: %2.",
-                    nullptr, int(given_up.size()))
-                             .arg(tool, file_copier::few_names(given_up));
-            // In its automatic mode the program has taken them up itself: what it made of them
-            // is told, not that they go to it no more.
-            const QStringList made = results_of_cut_pictures();
-            if (made.isEmpty())
-                lines << tr("They cannot be freed from their background and are not handed to "
-                            "%1.\nThe shot can be filed without their %n positions, which stay "
-                            "empty in the project folders while the pictures stay in the folder "
-                            "\"%2\", or the pictures of the shot can be cleaned up.",
-                    nullptr, int(beyond_freeing.size()))
-                             .arg(tool, copier_.get_path_name(path_type::temp_camera));
-            else
-                lines << tr("%1 made results of %n of them from what it could read: %2.\nThese "
-                            "are no whole products and are not filed with the shot. The shot can "
-                            "be filed without their positions, which stay empty in the project "
-                            "folders while the pictures stay in the folder \"%3\" and the "
-                            "results are moved to the folder \"%4\", or the pictures of the shot "
-                            "can be cleaned up.",
-                    nullptr, int(made.size()))
-                             .arg(tool, file_copier::few_names(made),
-                                 copier_.get_path_name(path_type::temp_camera),
-                                 copier_.get_path_name(path_type::cleanup));
-            const QMessageBox::StandardButton answer
-                = ov::message_box::question(this, tr("Finalize?"), lines.join(QLatin1Char('\n')),
-                    tr("Finalize without them"), tr("Clean up"), tr("Cancel"), QMessageBox::Cancel);
-            if (answer == QMessageBox::No)
-                clean_up_folders(path_type::temp_camera, path_type::temp_extracted, false);
-            if (answer != QMessageBox::Yes)
-                return;
-            ending.answer(
-                end_of_shot::question::files_without_them, true, int(beyond_freeing.size()));
-            shot_.leave_out_pictures(beyond_freeing);
-            set_aside_results_of_cut_pictures();
-            // Complete without them, the part brings its web spin, made of what is filed.
+        // without their positions, or cleans up (see files_without_them).
+        if (!shot_.sequence_busy()) {
             const bool web_spin_due = shot_.auto_kv_triggered();
-            shot_.count_tool_results();
-            if (shot_.count_leftover_part())
-                enable_postprocess_panel();
+            if (!files_without_them(per_position))
+                return;
             if (!web_spin_due && shot_.auto_kv_triggered()) {
                 ov::message_box::information(
                     this, refused, web_spin_being_made, QMessageBox::Ok, QMessageBox::Ok);
@@ -371,7 +297,7 @@ void MainWindow::on_button_finalize_clicked()
                     return;
                 remaining = 0;
             } else if (missed == 0 && (owed == 0 || copier_.auto_mode_waits_for_pictures())) {
-                ov::message_box::information(this, refused, waiting_for_images.arg(not_delivered),
+                ov::message_box::information(this, refused, waiting_for_images(not_delivered),
                     QMessageBox::Ok, QMessageBox::Ok);
                 return;
             }
@@ -418,10 +344,10 @@ void MainWindow::on_button_finalize_clicked()
                     : folder_set::regular);
             ov::message_box::information(this, refused,
                 tr("Can't finalize shot: the connection to %1 was lost while %1 runs on, and is "
-                   "being made again.\nPlease wait for all remaining (%2) images to finish "
-                   "background removal before trying again.")
+                   "being made again.\nPlease wait for all remaining (%n) images to finish "
+                   "background removal before trying again.",
+                    nullptr, remaining)
                         .arg(copier_.get_background_removal_tool_name())
-                        .arg(remaining)
                     + given_up + origin,
                 QMessageBox::Ok, QMessageBox::Ok);
             return;
@@ -448,6 +374,37 @@ void MainWindow::on_button_finalize_clicked()
             int counted = int(results.unplaced.size());
             for (const tool_result_account::group& g : results.groups)
                 counted += !g.result.isEmpty();
+            // In its automatic mode the program can make them again, in order, from an empty
+            // folder: the results there now are set aside whole.
+            if (copier_.auto_mode_active()) {
+                const QMessageBox::StandardButton answer = ov::message_box::question(this, refused,
+                    tr("Can't finalize shot: the folder \"%1\" holds %2 results of %3 for the %n "
+                       "positions of this shot, and they do not carry the names of its camera "
+                       "pictures: their order cannot tell which position lacks its result, or "
+                       "which result is a second one. Nothing is filed, so that no result goes "
+                       "to another position.\nHand every position to %3 again (the results there "
+                       "now are moved to the folder \"%4\" as they are), give each result the "
+                       "name of its position's first camera picture, or clean up the pictures of "
+                       "the shot and shoot it again.",
+                        nullptr, int(results.groups.size()))
+                        .arg(copier_.get_path_name(path_type::temp_extracted))
+                        .arg(counted)
+                        .arg(tool, copier_.get_path_name(path_type::cleanup)),
+                    tr("Hand over again"), tr("Clean up"), tr("Cancel"), QMessageBox::Cancel);
+                if (answer == QMessageBox::Yes) {
+                    if (copier_.background_removal_tool_hand_over_all_again(per_position).isEmpty())
+                        ov::message_box::warning(this, refused,
+                            tr("Can't hand the positions over again: the folder \"%1\" could "
+                               "not be moved into the folder \"%2\".\nPlease move its files "
+                               "away, then try again.")
+                                .arg(copier_.get_path_name(path_type::temp_extracted),
+                                    copier_.get_path_name(path_type::cleanup)),
+                            QMessageBox::Ok, QMessageBox::Ok);
+                } else if (answer == QMessageBox::No) {
+                    clean_up_folders(path_type::temp_camera, path_type::temp_extracted, false);
+                }
+                return;
+            }
             const QMessageBox::StandardButton answer = ov::message_box::question(this, refused,
                 tr("Can't finalize shot: the folder \"%1\" holds %2 results of %3 for the %n "
                    "positions of this shot, and they do not carry the names of its camera "
@@ -590,7 +547,25 @@ void MainWindow::on_button_finalize_clicked()
                 return;
         } else if (remaining > 0) {
             ov::message_box::information(
-                this, refused, waiting_for_images.arg(remaining), QMessageBox::Ok, QMessageBox::Ok);
+                this, refused, waiting_for_images(remaining), QMessageBox::Ok, QMessageBox::Ok);
+            return;
+        }
+    }
+
+    // A detail picture's result still being written is neither whole nor broken: filed now, the
+    // detail would go without it.
+    const int detail_method = settings_keys::postprocessing_method_detail.value(settings_).toInt();
+    if (settings_keys::removes_background(detail_method) && !removal_disabled
+        && copier_.background_removal_tool_running()) {
+        const tool_result_account::snapshot details = copier_.background_removal_results(
+            settings_keys::pictures_per_position(detail_method), folder_set::details);
+        if (!details.writing.isEmpty()) {
+            ov::message_box::information(this, refused,
+                tr("Can't finalize shot: Waiting for images from %1.\nPlease wait for all "
+                   "remaining (%n) images to finish background removal before trying again.",
+                    nullptr, int(details.writing.size()))
+                    .arg(copier_.get_background_removal_tool_name()),
+                QMessageBox::Ok, QMessageBox::Ok);
             return;
         }
     }
@@ -688,26 +663,28 @@ void MainWindow::on_button_finalize_clicked()
             return;
     }
 
+    // The web spin filed with the shot is whole and its own, made of the positions filed.
+    bool file_web_spin = true;
+    if (end_of_shot_holds(plan, false, true, &file_web_spin))
+        return;
     if (ov::message_box::question(this, tr("Finalize?"),
             tr("Should the processing of the current shot be finalized?"),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
             != QMessageBox::Yes
-        || end_of_shot_holds(plan, false))
+        || end_of_shot_holds(plan, false, true, &file_web_spin))
         return;
-    // Filed without its web spin, as the operator chose: what the export that did not report
-    // has written is no web spin of the product, and goes where the clean-up puts what it sets
-    // aside.
-    if (ending.answered_yes(
-            end_of_shot::question::without_web_spin, copier_.korvelle_exports_of_shot())
-        && copier_.count_files_in_dir(path_type::temp_html_360, true) > 0) {
+    // Filed without its web spin, as the operator chose: what the web-spin folder holds is no
+    // web spin of the product, and goes where the clean-up puts what it sets aside. Where it
+    // cannot go it stays, and is not filed.
+    if (!file_web_spin && copier_.count_files_in_dir(path_type::temp_html_360, true) > 0) {
         const QString aside = copier_.set_aside_web_spin_export();
         const std::string line
-            = "MainWindow::on_button_finalize_clicked -- what the web-spin export wrote "
-            + (aside.isEmpty() ? std::string("could not be set aside")
+            = "MainWindow::on_button_finalize_clicked -- what the web-spin folder holds "
+            + (aside.isEmpty() ? std::string("could not be set aside; it is not filed")
                                : "was set aside as " + aside.toStdString());
         print_line(line.c_str());
     }
-    run_finalize();
+    run_finalize(file_web_spin);
 }
 
 // The pictures the last shot was filed without stay in the camera folder, as the operator
@@ -747,7 +724,8 @@ bool MainWindow::tell_only_left_out_pictures()
 // What the shot's end is judged by at this moment: the web spin's exports, the camera's missed
 // pictures and the groups still owed, and the program's state, asked only when the verdict comes
 // to it.
-end_of_shot::facts MainWindow::end_of_shot_facts(const shot_plan& plan, bool with_program)
+end_of_shot::facts MainWindow::end_of_shot_facts(
+    const shot_plan& plan, bool with_program, bool filing)
 {
     const bool removal_disabled
         = application_config::instance()->disable_background_removal_support;
@@ -759,6 +737,9 @@ end_of_shot::facts MainWindow::end_of_shot_facts(const shot_plan& plan, bool wit
     now.web_spin_overdue = copier_.korvelle_exports_of_shot_overdue();
     now.sequence_over = shot_.sequence_over();
     now.missed = now.sequence_over ? copier_.camera_missed_pictures() : 0;
+    if (now.sequence_over && plan.removes_background() && !removal_disabled)
+        now.beyond_freeing = int(
+            copier_.background_removal_tool_beyond_freeing(plan.pictures_per_position()).size());
     if (now.missed > 0 && plan.removes_background() && !removal_disabled)
         now.owed = int(
             copier_.background_removal_results(plan.pictures_per_position()).unfreed().size());
@@ -766,6 +747,24 @@ end_of_shot::facts MainWindow::end_of_shot_facts(const shot_plan& plan, bool wit
         settings_keys::postprocessing_method_detail.value(settings_).toInt());
     now.removal_checked
         = with_program && !removal_disabled && (plan.removes_background() || detail_removal);
+    if (filing) {
+        now.spin = copier_.web_spin_folder_state();
+        // What the shot files of what its web spin is made of: the whole results of its
+        // positions, or, without background removal, its camera pictures.
+        QStringList names;
+        if (plan.removes_background() && !removal_disabled) {
+            for (const QString& path :
+                copier_.background_removal_results(plan.pictures_per_position()).results())
+                names << QFileInfo(path).fileName();
+        } else {
+            const QSet<QString> left_out = shot_.ending().left_out_pictures();
+            for (const QFileInfo& file : copier_.shot_files(path_type::temp_camera)) {
+                if (!left_out.contains(file.absoluteFilePath()))
+                    names << file.fileName();
+            }
+        }
+        now.positions = copier_.web_spin_input_state(&names);
+    }
     now.removal = [this] {
         switch (copier_.background_removal_tool_state(false)) {
         case file_copier::tool_state::idle:
@@ -799,19 +798,44 @@ bool MainWindow::ask_files_what_came(int missed)
 // answers so for good. The shot's end gives one verdict of these; this shows what it names, and
 // is true when the press stops there. An answer that lets the press go on is the shot's, and the
 // verdict is asked again.
-bool MainWindow::end_of_shot_holds(const shot_plan& plan, bool with_program)
+bool MainWindow::end_of_shot_holds(
+    const shot_plan& plan, bool with_program, bool filing, bool* file_web_spin)
 {
     const QString refused = finalize_refused();
     end_of_shot& ending = shot_.ending();
     for (;;) {
-        const end_of_shot::facts now = end_of_shot_facts(plan, with_program);
+        // Pictures cleaned up since are no doubt any more.
+        ending.pictures_gone(shot_.camera_pictures());
+        const end_of_shot::facts now = end_of_shot_facts(plan, with_program, filing);
         const end_of_shot::verdict verdict = ending.decide(now);
+        if (now.spin)
+            qInfo("MainWindow: the web-spin folder holds %d files, %s index.html, %d frames; %d "
+                  "positions are filed; the shot's web spin was %s; verdict %d/%d, fault %d, "
+                  "filed with it: %d",
+                now.spin->files, now.spin->index_written.isValid() ? "its" : "no", now.spin->frames,
+                int(now.positions.size()), ending.exports().made_of_shot() ? "made" : "not made",
+                int(verdict.kind), int(verdict.ways), int(verdict.spin),
+                int(verdict.file_web_spin));
         using kind = end_of_shot::verdict_kind;
         using waited = end_of_shot::waited_for;
-        if (verdict.kind == kind::go_on)
+        if (verdict.kind == kind::go_on) {
+            if (file_web_spin)
+                *file_web_spin = verdict.file_web_spin;
             return false;
+        }
         if (verdict.kind == kind::wait) {
-            if (verdict.what == waited::web_spin)
+            // The program makes one export at a time: behind the export of a shot that has
+            // ended, this shot's waits for that one.
+            const web_spin_exports::record* front = shot_.ending().exports().front();
+            if (verdict.what == waited::web_spin && front && front->sent_on != 0
+                && !shot_.ending().exports().of_shot(*front))
+                ov::message_box::information(this, refused,
+                    tr("Can't finalize shot yet: its web spin waits until %1 has finished the web "
+                       "spin of a shot that has ended, which it is still making.\nPlease press "
+                       "Finalize again once it is done, or check %1 and restart it if it hangs.")
+                        .arg(copier_.tool_korvelle().display_name()),
+                    QMessageBox::Ok, QMessageBox::Ok);
+            else if (verdict.what == waited::web_spin)
                 ov::message_box::information(
                     this, refused, web_spin_being_made_text(), QMessageBox::Ok, QMessageBox::Ok);
             else if (verdict.what == waited::program_busy)
@@ -843,6 +867,44 @@ bool MainWindow::end_of_shot_holds(const shot_plan& plan, bool with_program)
             ending.answer(end_of_shot::question::without_web_spin, true, now.web_spin_exports);
             continue;
         }
+        if (verdict.ways == end_of_shot::choice::files_without_them_or_clean_up) {
+            const bool web_spin_due = shot_.auto_kv_triggered();
+            if (!files_without_them(plan.pictures_per_position()))
+                return true;
+            if (!web_spin_due && shot_.auto_kv_triggered()) {
+                ov::message_box::information(
+                    this, refused, web_spin_being_made_text(), QMessageBox::Ok, QMessageBox::Ok);
+                return true;
+            }
+            continue;
+        }
+        if (verdict.ways == end_of_shot::choice::web_spin_again_or_without) {
+            if (!web_spin_again_or_without(verdict))
+                return true;
+            continue;
+        }
+        if (verdict.ways == end_of_shot::choice::clean_up_or_cancel) {
+            QStringList names = verdict.doubt;
+            names.sort();
+            const QMessageBox::StandardButton answer = ov::message_box::question(this, refused,
+                tr("Can't finalize shot: the camera delivered %1 pictures for the %2 triggers of "
+                   "this shot, and the shot before it still owed %n of its pictures. Which of "
+                   "them came late for the shot before cannot be told: neither the order they "
+                   "came in nor the camera's names tell it. In doubt: %3.\nNothing is filed, so "
+                   "that no picture of another product goes into this one and none of its own to "
+                   "another position: clean up the pictures of this shot and shoot it again, or "
+                   "cancel.",
+                    nullptr, verdict.owed)
+                    .arg(verdict.came)
+                    .arg(verdict.triggered)
+                    .arg(file_copier::few_names(names)),
+                tr("Clean up"), tr("Cancel"), QMessageBox::No);
+            if (answer == QMessageBox::Yes) {
+                clean_up_folders(path_type::temp_camera, path_type::temp_extracted, false);
+                ending.pictures_gone(shot_.camera_pictures());
+            }
+            return true;
+        }
         if (!ask_files_what_came(verdict.missed))
             return true;
         if (shot_.file_what_came(verdict.missed)) {
@@ -869,7 +931,7 @@ bool MainWindow::strays_let_finalize(const shot_plan& plan)
     const auto tell_strays = [&](const tool_result_account::snapshot& results, path_type in) {
         const QString folder = copier_.get_path_name(in);
         for (const reason why : { reason::no_picture, reason::copy_of_picture,
-                 reason::second_result, reason::before_picture }) {
+                 reason::second_result, reason::before_picture, reason::other_pairing }) {
             QStringList files;
             for (const QString& path : results.strays) {
                 if (results.stray_reasons.value(path) == why)
@@ -901,6 +963,12 @@ bool MainWindow::strays_let_finalize(const shot_plan& plan)
                           "this shot were taken: %2.",
                     nullptr, n);
                 break;
+            case reason::other_pairing:
+                line = tr("%n files in the folder \"%1\" are named after the second picture of "
+                          "a pair of this shot: made of pictures paired otherwise, they are no "
+                          "results of its positions: %2.",
+                    nullptr, n);
+                break;
             }
             lines << line.arg(folder, file_copier::few_names(files));
         }
@@ -914,7 +982,11 @@ bool MainWindow::strays_let_finalize(const shot_plan& plan)
                 settings_keys::postprocessing_method_detail.value(settings_).toInt()),
             folder_set::details);
         tell_strays(details, path_type::temp_extracted_details);
-        const QStringList broken = details.broken();
+        // A result still being written is waited for while its program runs; without it
+        // nothing writes on at it.
+        QStringList broken = details.broken();
+        if (!copier_.background_removal_tool_running())
+            broken += details.writing;
         if (!broken.isEmpty())
             lines << tr(
                 "%n results of detail pictures in the folder \"%1\" are not whole pictures: "
@@ -943,5 +1015,190 @@ bool MainWindow::strays_let_finalize(const shot_plan& plan)
                tr("Finalize anyway"), tr("Cancel"), QMessageBox::No)
             != QMessageBox::Yes)
         return false;
+    return true;
+}
+
+bool MainWindow::web_spin_again_or_without(const end_of_shot::verdict& verdict)
+{
+    using fault = end_of_shot::spin_fault;
+    using ended = web_spin_exports::unfinished;
+    const QString tool = copier_.tool_korvelle().display_name();
+    const QString folder = copier_.get_path_name(path_type::temp_html_360);
+    QString why;
+    switch (verdict.spin) {
+    case fault::not_made:
+        switch (verdict.spin_end) {
+        case ended::program_end:
+        case ended::bound:
+            why = tr("%1 ended before it finished this shot's web spin, and the folder \"%2\" "
+                     "holds nothing of it.")
+                      .arg(tool, folder);
+            break;
+        case ended::refused:
+            why = tr("%1 refused this shot's web-spin export.").arg(tool);
+            break;
+        default:
+            why = tr("%1 reported this shot's web spin made, but the folder \"%2\" holds "
+                     "nothing of it.")
+                      .arg(tool, folder);
+            break;
+        }
+        break;
+    case fault::unfinished_output:
+        why = tr("The folder \"%1\" holds %n files of a web-spin export that did not finish "
+                 "(%2 ended during it, or stopped half way): it has no index.html.",
+            nullptr, verdict.spin_files)
+                  .arg(folder, tool);
+        break;
+    case fault::not_the_shots:
+        why = tr("The folder \"%1\" holds a web spin that no export of this shot wrote "
+                 "(%n files): the web spin of a shot that ended before, or one written over "
+                 "this shot's.",
+            nullptr, verdict.spin_files)
+                  .arg(folder);
+        break;
+    case fault::positions_differ: {
+        QStringList lines;
+        lines << (verdict.spin_frames >= 0
+                ? tr("The web spin in the folder \"%1\" holds %n frames, but %2 positions "
+                     "of this shot are filed.",
+                    nullptr, verdict.spin_frames)
+                      .arg(folder)
+                      .arg(verdict.positions)
+                : tr("The web spin in the folder \"%1\" was not made of the %n positions of "
+                     "this shot that are filed.",
+                    nullptr, verdict.positions)
+                      .arg(folder));
+        if (!verdict.missing.isEmpty())
+            lines << tr("It lacks %n of them, or has them as they were before: %1.", nullptr,
+                int(verdict.missing.size()))
+                         .arg(file_copier::few_names(verdict.missing));
+        if (!verdict.extra.isEmpty())
+            lines << tr(
+                "It holds %n pictures that are not filed: %1.", nullptr, int(verdict.extra.size()))
+                         .arg(file_copier::few_names(verdict.extra));
+        why = lines.join(QLatin1Char(' '));
+        break;
+    }
+    case fault::none:
+        return true;
+    }
+    const QMessageBox::StandardButton answer = ov::message_box::question(this, tr("Finalize?"),
+        why + QLatin1Char('\n')
+            + tr("Make the web spin again, or finalize the shot without a web spin: the product "
+                 "is then filed without one, and what the folder holds is not filed."),
+        tr("Make web spin again"), tr("Finalize without web spin"), tr("Cancel"),
+        QMessageBox::Cancel);
+    if (answer == QMessageBox::No) {
+        print_line("MainWindow::on_button_finalize_clicked -- the shot is finalized without a "
+                   "web spin, as the operator chose");
+        shot_.ending().answer(end_of_shot::question::without_web_spin, true, -1);
+        return true;
+    }
+    if (answer != QMessageBox::Yes)
+        return false;
+    print_line("MainWindow::on_button_finalize_clicked -- the web spin is made again, as the "
+               "operator chose");
+    // Made again of what is filed now, in an emptied folder.
+    if (copier_.count_files_in_dir(path_type::temp_html_360, true) > 0
+        && copier_.set_aside_web_spin_export().isEmpty()) {
+        ov::message_box::warning(this, finalize_refused(),
+            tr("Can't finalize shot yet: what the folder \"%1\" holds could not be moved into "
+               "the folder \"%2\", and the web spin is not made over it.\nPlease move it out of "
+               "the folder, then press Finalize again.")
+                .arg(folder, copier_.get_path_name(path_type::cleanup)),
+            QMessageBox::Ok, QMessageBox::Ok);
+        return false;
+    }
+    on_button_start_360korvelle_clicked();
+    if (web_spin_under_way())
+        ov::message_box::information(
+            this, finalize_refused(), web_spin_being_made_text(), QMessageBox::Ok, QMessageBox::Ok);
+    return false;
+}
+
+bool MainWindow::files_without_them(int per_position)
+{
+    end_of_shot& ending = shot_.ending();
+    const QList<QStringList> beyond_freeing
+        = copier_.background_removal_tool_beyond_freeing(per_position);
+    // What the program made of a cut picture (a whole picture of whatever part of it the program
+    // could read) is no result of its position: filed without it, it is set aside, or the web
+    // spin the part brings would show half a product as one of its frames.
+    const auto results_of_cut_pictures = [&] {
+        return copier_.background_removal_results(per_position).results_of_broken_pictures();
+    };
+    const auto set_aside_results_of_cut_pictures = [&] {
+        for (const QString& from : results_of_cut_pictures()) {
+            if (copier_.keep_in_cleanup(from).isEmpty())
+                qWarning("MainWindow: '%s', made of a cut camera picture, could not be moved "
+                         "into the folder '%s'; it stays where it is",
+                    qUtf8Printable(from), qUtf8Printable(copier_.get_path(path_type::cleanup)));
+        }
+    };
+    if (beyond_freeing.isEmpty())
+        return true;
+    // Asked once for the shot while the same pictures are beyond freeing.
+    if (ending.answered_yes(
+            end_of_shot::question::files_without_them, int(beyond_freeing.size()))) {
+        shot_.leave_out_pictures(beyond_freeing);
+        set_aside_results_of_cut_pictures();
+        return true;
+    }
+    const QString tool = copier_.get_background_removal_tool_name();
+    const QStringList broken_pictures
+        = copier_.background_removal_results(per_position).broken_pictures();
+    QStringList given_up;
+    for (const QStringList& group : beyond_freeing) {
+        if (std::none_of(group.begin(), group.end(),
+                [&](const QString& picture) { return broken_pictures.contains(picture); }))
+            given_up << group.first();
+    }
+    QStringList lines;
+    if (!broken_pictures.isEmpty())
+        lines << tr("%n camera pictures of this shot are empty or cut short: %1.", nullptr,
+            int(broken_pictures.size()))
+                     .arg(file_copier::few_names(broken_pictures));
+    if (!given_up.isEmpty())
+        lines << tr("%1 saved broken results of %n camera pictures of this shot twice: %2.",
+            nullptr, int(given_up.size()))
+                     .arg(tool, file_copier::few_names(given_up));
+    // In its automatic mode the program has taken them up itself: what it made of them is told,
+    // not that they go to it no more.
+    const QStringList made = results_of_cut_pictures();
+    if (made.isEmpty())
+        lines << tr("They cannot be freed from their background and are not handed to %1.\nThe "
+                    "shot can be filed without their %n positions, which stay empty in the "
+                    "project folders while the pictures stay in the folder \"%2\", or the "
+                    "pictures of the shot can be cleaned up.",
+            nullptr, int(beyond_freeing.size()))
+                     .arg(tool, copier_.get_path_name(path_type::temp_camera));
+    else
+        lines << tr("%1 made results of %n of them from what it could read: %2.\nThese are no "
+                    "whole products and are not filed with the shot. The shot can be filed "
+                    "without their positions, which stay empty in the project folders while the "
+                    "pictures stay in the folder \"%3\" and the results are moved to the folder "
+                    "\"%4\", or the pictures of the shot can be cleaned up.",
+            nullptr, int(made.size()))
+                     .arg(tool, file_copier::few_names(made),
+                         copier_.get_path_name(path_type::temp_camera),
+                         copier_.get_path_name(path_type::cleanup));
+    const QMessageBox::StandardButton answer
+        = ov::message_box::question(this, tr("Finalize?"), lines.join(QLatin1Char('\n')),
+            tr("Finalize without them"), tr("Clean up"), tr("Cancel"), QMessageBox::Cancel);
+    if (answer == QMessageBox::No)
+        clean_up_folders(path_type::temp_camera, path_type::temp_extracted, false);
+    if (answer != QMessageBox::Yes)
+        return false;
+    ending.answer(end_of_shot::question::files_without_them, true, int(beyond_freeing.size()));
+    shot_.leave_out_pictures(beyond_freeing);
+    set_aside_results_of_cut_pictures();
+    // A program that holds the partner of a picture it never gets forgets it: it would answer
+    // "busy" for good, and pair it with the next shot's first picture.
+    copier_.background_removal_tool_reset_detect_newcomer();
+    // Complete without them, the part brings its web spin, made of what is filed.
+    shot_.count_tool_results();
+    if (shot_.count_leftover_part())
+        enable_postprocess_panel();
     return true;
 }

@@ -584,9 +584,10 @@ tool_result_account::snapshot file_copier::background_removal_results(
         shot_files(details ? path_type::temp_extracted_details : path_type::temp_extracted), 0);
     sort_natural(results);
     // The regular folders are the shot's: judged by what it saw arrive. The details have no
-    // arming of their own.
+    // arming of their own; their account still tells a result being written (one the program
+    // has not reported and that has not stood still yet) from one cut short.
     if (details)
-        return tool_result_account::look(pictures, results, pictures_per_position);
+        return detail_account.look_at(pictures, results, pictures_per_position);
     results_look_ = results_look { pictures_per_position, result_account,
         result_account->generation(), folders, camera_folder, export_folder,
         result_account->look_at(pictures, results, pictures_per_position) };
@@ -598,9 +599,14 @@ tool_result_account::snapshot file_copier::background_removal_results(
 
 void file_copier::note_result_saved(const ipc_wrapper& tool)
 {
-    if (&tool == background_removal_tool_get_ipc() && tool_folders() == folder_set::regular)
+    if (&tool != background_removal_tool_get_ipc())
+        return;
+    if (tool_folders() == folder_set::regular)
         result_account->saved_reported(
             filter_by_brush_suffix(shot_files(path_type::temp_extracted), 0));
+    else
+        detail_account.saved_reported(
+            filter_by_brush_suffix(shot_files(path_type::temp_extracted_details), 0));
 }
 
 void file_copier::arm_background_removal_results()
@@ -649,6 +655,68 @@ void file_copier::background_removal_tool_hand_over_unfreed(int pictures_per_pos
     ipc_wrapper* tool = background_removal_tool_get_ipc();
     if (auto_mode && tool->connection_set_up())
         hand_over_unfreed(*tool);
+}
+
+void file_copier::hand_over_split_groups()
+{
+    if (!auto_mode || seen_at_auto_mode.isEmpty() || tool_folders() != folder_set::regular
+        || !shot_pictures_armed()
+        || !settings_keys::removes_background(background_removal_method()))
+        return;
+    const int per_position = settings_keys::pictures_per_position(background_removal_method());
+    ipc_wrapper* tool = background_removal_tool_get_ipc();
+    if (per_position < 2 || !tool->connection_set_up() || tool->quit_sent())
+        return;
+    QList<QStringList> split;
+    for (const QStringList& group :
+        result_account->owed(background_removal_results(per_position))) {
+        const auto old = std::count_if(group.begin(), group.end(),
+            [this](const QString& picture) { return seen_at_auto_mode.contains(picture); });
+        if (old > 0 && old < group.size())
+            split << group;
+    }
+    if (split.isEmpty())
+        return;
+    qInfo("file_copier: %s took %d pairs apart (their first pictures as old, the rest as new); "
+          "it forgets what it holds of them and is handed them",
+        qUtf8Printable(tool->display_name()), int(split.size()));
+    for (const QStringList& group : split) {
+        for (const QString& picture : group)
+            seen_at_auto_mode.insert(picture);
+    }
+    send_newcomer_reset(*tool, folder_set::regular);
+    const int due = unfreed_per_position;
+    hand_over(*tool, split);
+    unfreed_per_position = due;
+}
+
+void file_copier::background_removal_tool_redo(
+    const QList<QStringList>& groups, int pictures_per_position)
+{
+    if (groups.isEmpty())
+        return;
+    result_account->redo(groups);
+    drop_results_look();
+    unfreed_per_position = std::max(1, pictures_per_position);
+    ipc_wrapper* tool = background_removal_tool_get_ipc();
+    if (auto_mode && tool->connection_set_up())
+        hand_over_when_idle(*tool, 0);
+}
+
+QString file_copier::background_removal_tool_hand_over_all_again(int pictures_per_position)
+{
+    const QString aside = set_aside_whole(path_type::temp_extracted);
+    if (aside.isEmpty())
+        return aside;
+    qInfo("file_copier: the results whose order could not tell their positions were set aside as "
+          "%s; every group of the shot is handed over again",
+        qUtf8Printable(aside));
+    result_account->results_set_aside();
+    drop_results_look();
+    result_account->owe_again(
+        background_removal_results(std::max(1, pictures_per_position)).unfreed());
+    background_removal_tool_hand_over_unfreed(pictures_per_position);
+    return aside;
 }
 
 void file_copier::background_removal_tool_hand_over_again(int pictures_per_position)

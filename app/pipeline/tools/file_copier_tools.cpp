@@ -72,8 +72,10 @@ void file_copier::setup_tools()
             auto_mode_held = false;
             first_auto_mode_of_connection = true;
             // A program started anew has nothing of the last one's: neither what it was
-            // handed nor a reset it was owed.
-            result_account->forget();
+            // handed nor a reset it was owed. What the last one left in its export folder is
+            // all it made.
+            result_account->program_started_anew(
+                list_files(get_path(path_type::temp_extracted), false));
             reset_owed.reset();
         });
         connect(tool, &ipc_wrapper::connection_lost, this, [this, tool] {

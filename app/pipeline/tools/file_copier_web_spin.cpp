@@ -9,10 +9,13 @@
 #include "ov/widgets/message_box.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
 #include <QtCore/QSettings>
 #include <QtCore/QTimer>
 
@@ -76,6 +79,11 @@ bool file_copier::start_korvelle(bool with_interior, bool with_spb_data, const h
         ? path_type::temp_extracted
         : path_type::temp_camera;
     const QString input = get_path(input_type);
+    // The web spin's frames go in the order of the folder's names: results matched by their order
+    // whose names do not go as their positions go take their positions' names first.
+    if (input_type == path_type::temp_extracted)
+        name_results_after_positions(settings_keys::pictures_per_position(
+            settings_keys::postprocessing_method.value(settings).toInt()));
     // Files of the export folder that are no result of the shot would be frames of its web spin.
     if (input_type == path_type::temp_extracted) {
         const QStringList stay = set_aside_strays(settings_keys::pictures_per_position(
@@ -131,43 +139,48 @@ bool file_copier::start_korvelle(bool with_interior, bool with_spb_data, const h
             pictures << file.absoluteFilePath();
     }
     write_exif_info_all(pictures, nullptr);
+    // What the web spin is made of, as the program gets it: the press compares it with what is
+    // filed.
+    const QMap<QString, QString> inputs = web_spin_input_state();
 
     const QString output = checked_tool_folder(path_type::temp_html_360, "the web-spin output");
     if (output.isEmpty())
         return false;
     const int vertical_layers = settings_keys::korvelle_vertical_layers.value(settings).toInt();
 
-    const quint64 id = exports->add([this, input, output, with_interior, with_spb_data, tour,
-                                        vertical_layers] {
-        QList<ipc_command> commands {
-            { QStringLiteral("DoAction"), action("Reset") },
-            { QStringLiteral("SetPath"),
-                { { QStringLiteral("Name"), QStringLiteral("ExportLocation") },
-                    { QStringLiteral("Value"), output } } },
-            { QStringLiteral("SetPath"),
-                { { QStringLiteral("Name"), QStringLiteral("OutputFolder") },
-                    { QStringLiteral("Value"), QStringLiteral("korvelle") } } },
-            { QStringLiteral("LoadFiles"), { { QStringLiteral("Files"), QStringList { input } } } },
-        };
-        if (with_interior) {
-            const QFileInfoList panoramas
-                = list_files(get_path(path_type::temp_interior_360), true);
-            if (!panoramas.isEmpty())
-                commands.append({ QStringLiteral("LoadFiles"),
-                    { { QStringLiteral("InteriorPanorama"),
-                        panoramas.first().absoluteFilePath() } } });
-        }
-        if (with_spb_data) {
+    const quint64 id = exports->add(
+        [this, input, output, with_interior, with_spb_data, tour, vertical_layers] {
+            QList<ipc_command> commands {
+                { QStringLiteral("DoAction"), action("Reset") },
+                { QStringLiteral("SetPath"),
+                    { { QStringLiteral("Name"), QStringLiteral("ExportLocation") },
+                        { QStringLiteral("Value"), output } } },
+                { QStringLiteral("SetPath"),
+                    { { QStringLiteral("Name"), QStringLiteral("OutputFolder") },
+                        { QStringLiteral("Value"), QStringLiteral("korvelle") } } },
+                { QStringLiteral("LoadFiles"),
+                    { { QStringLiteral("Files"), QStringList { input } } } },
+            };
+            if (with_interior) {
+                const QFileInfoList panoramas
+                    = list_files(get_path(path_type::temp_interior_360), true);
+                if (!panoramas.isEmpty())
+                    commands.append({ QStringLiteral("LoadFiles"),
+                        { { QStringLiteral("InteriorPanorama"),
+                            panoramas.first().absoluteFilePath() } } });
+            }
+            if (with_spb_data) {
+                commands.append({ QStringLiteral("DoAction"),
+                    { { QStringLiteral("Name"), QStringLiteral("SetSPBData") },
+                        { QStringLiteral("JSON"),
+                            settings_packet_text(settings_packet::instance.get(), tour) } } });
+            }
             commands.append({ QStringLiteral("DoAction"),
-                { { QStringLiteral("Name"), QStringLiteral("SetSPBData") },
-                    { QStringLiteral("JSON"),
-                        settings_packet_text(settings_packet::instance.get(), tour) } } });
-        }
-        commands.append({ QStringLiteral("DoAction"),
-            { { QStringLiteral("Name"), QStringLiteral("Export") },
-                { QStringLiteral("VLayers"), vertical_layers } } });
-        return commands;
-    });
+                { { QStringLiteral("Name"), QStringLiteral("Export") },
+                    { QStringLiteral("VLayers"), vertical_layers } } });
+            return commands;
+        },
+        inputs);
     // From its start: a program that never connects, or never answers, is bounded as well.
     QTimer::singleShot(
         korvelle_report_limit_ms, this, [this, id] { on_korvelle_report_overdue(id); });
@@ -209,6 +222,117 @@ void file_copier::korvelle_shot_over()
 {
     if (exports->shot_over())
         end_front_korvelle_export(korvelle_end::bound);
+}
+
+void file_copier::name_results_after_positions(int pictures_per_position)
+{
+    const tool_result_account::snapshot seen = background_removal_results(pictures_per_position);
+    if (seen.by_name || seen.order_unsure)
+        return;
+    QStringList held;
+    for (const tool_result_account::group& g : seen.groups) {
+        if (g.freed())
+            held << g.result;
+    }
+    QStringList sorted = held;
+    QFileInfoList as_listed;
+    for (const QString& path : held)
+        as_listed << QFileInfo(path);
+    sort_natural(as_listed);
+    sorted.clear();
+    for (const QFileInfo& file : as_listed)
+        sorted << file.absoluteFilePath();
+    if (sorted == held)
+        return;
+    // Each takes the name the programs give a result: its pair's first picture's. Nothing is
+    // renamed when one of those names is taken.
+    QList<QPair<QString, QString>> renames;
+    for (const tool_result_account::group& g : seen.groups) {
+        if (!g.freed())
+            continue;
+        const QString to = QFileInfo(g.result).absolutePath() + QLatin1Char('/')
+            + QFileInfo(g.pictures.first()).completeBaseName() + QLatin1Char('.')
+            + QFileInfo(g.result).suffix();
+        if (QFileInfo::exists(to))
+            return;
+        renames.append({ g.result, to });
+    }
+    for (const auto& [from, to] : renames) {
+        if (move_to_free_name(from, to) != to)
+            qWarning("file_copier: '%s' could not be named after its position as '%s'",
+                qUtf8Printable(from), qUtf8Printable(to));
+    }
+    qInfo("file_copier: %d results matched by their order were named after their positions' "
+          "first pictures, so that the web spin's frames go as the positions go",
+        int(renames.size()));
+    drop_results_look();
+}
+
+QMap<QString, QString> file_copier::web_spin_input_state(const QStringList* names) const
+{
+    QSettings settings;
+    const path_type input_type = settings_keys::removes_background(
+                                     settings_keys::postprocessing_method.value(settings).toInt())
+        ? path_type::temp_extracted
+        : path_type::temp_camera;
+    QMap<QString, QString> state;
+    for (const QFileInfo& file : list_files(get_path(input_type), false)) {
+        if (ov::is_exiftool_leftover(file.fileName())
+            || (input_type == path_type::temp_camera
+                && file.suffix().compare(QLatin1String("brush"), Qt::CaseInsensitive) == 0)
+            || (names && !names->contains(file.fileName())))
+            continue;
+        state.insert(file.fileName(),
+            QStringLiteral("%1:%2").arg(file.size()).arg(file.lastModified().toMSecsSinceEpoch()));
+    }
+    return state;
+}
+
+web_spin_folder file_copier::web_spin_folder_state() const
+{
+    web_spin_folder seen;
+    const QString folder = get_path(path_type::temp_html_360);
+    // A folder that is a link leads elsewhere: nothing behind it is ever filed.
+    if (folder.isEmpty() || QFileInfo(folder).isSymLink())
+        return seen;
+    seen.files = count_files_in_dir(folder, true);
+    QString index;
+    QDirIterator it(
+        folder, { QStringLiteral("index.html") }, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QDateTime written = it.fileInfo().lastModified();
+        if (!seen.index_written.isValid() || written > seen.index_written) {
+            seen.index_written = written;
+            index = it.filePath();
+        }
+    }
+    if (index.isEmpty())
+        return seen;
+    // The frames are the pictures the export's own index names and that are there: an index
+    // written over an export that stopped half way names frames that are not.
+    QFile file(index);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > 16 * 1024 * 1024)
+        return seen;
+    static const QRegularExpression reference(
+        QStringLiteral("(?:src|href)\\s*=\\s*[\"']([^\"'<>]+\\.(?:png|jpe?g|webp|gif))[\"']"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QDir base = QFileInfo(index).absoluteDir();
+    QSet<QString> named;
+    QRegularExpressionMatchIterator found
+        = reference.globalMatch(QString::fromUtf8(file.readAll()));
+    while (found.hasNext())
+        named.insert(found.next().captured(1));
+    if (named.isEmpty())
+        return seen;
+    seen.frames = 0;
+    for (const QString& relative : qAsConst(named)) {
+        const QString path = QDir::cleanPath(base.absoluteFilePath(relative));
+        // Only what lies in the export itself counts as its frame.
+        if (path.startsWith(QDir::cleanPath(folder) + QLatin1Char('/')) && QFileInfo(path).isFile())
+            ++seen.frames;
+    }
+    return seen;
 }
 
 QDateTime file_copier::korvelle_index_written() const
@@ -259,7 +383,14 @@ void file_copier::send_korvelle_exports()
         settle_korvelle_export_made();
         return;
     }
-    const web_spin_exports::record& job = *exports->front();
+    web_spin_exports::record& job = *exports->front();
+    // An export that waited behind another is bounded from when the program takes it.
+    if (how == web_spin_exports::sending::first) {
+        job.taken.start();
+        const quint64 taken_id = job.id;
+        QTimer::singleShot(korvelle_report_limit_ms, this,
+            [this, taken_id] { on_korvelle_report_overdue(taken_id); });
+    }
     if (how == web_spin_exports::sending::again && job.replied < job.commands.size())
         qInfo("file_copier: the connection to %s closed before it replied to %d commands of a "
               "web-spin export; they are sent again",
@@ -293,6 +424,7 @@ void file_copier::end_front_korvelle_export(korvelle_end how)
     const bool own = exports->of_shot(job);
     const QString tool = korvelle_tool.display_name();
     if (how == korvelle_end::refused) {
+        exports->ended_unfinished(job, web_spin_exports::unfinished::refused);
         if (own) {
             emit korvelle_failed();
             ov::message_box::warning(nullptr, tr("%1 did not finish").arg(tool),
@@ -312,12 +444,35 @@ void file_copier::end_front_korvelle_export(korvelle_end how)
             }
             qInfo("file_copier: the web-spin export of a shot that has ended was set aside as %s",
                 qUtf8Printable(aside));
+            if (!own)
+                ov::message_box::information(nullptr, tr("Web spin set aside"),
+                    tr("%1 finished the web spin of a shot that has ended. It is no web spin of "
+                       "the shot under way and was moved to\n%2")
+                        .arg(tool, QDir::toNativeSeparators(aside)),
+                    QMessageBox::Ok, QMessageBox::Ok);
         }
     } else {
         if (job.overdue)
             qInfo("file_copier: %s has reported a web-spin export after its report limit",
                 qUtf8Printable(tool));
-        emit korvelle_done();
+        // A report says nothing of what was written: an index written since the export went
+        // out does (the program writes it last).
+        const QDateTime index_now = korvelle_index_written();
+        if (!index_now.isValid() || index_now == job.index_before) {
+            qWarning("file_copier: %s reported a web-spin export, but wrote no index.html of it",
+                qUtf8Printable(tool));
+            exports->ended_unfinished(job, web_spin_exports::unfinished::nothing_written);
+            emit korvelle_failed();
+            ov::message_box::warning(nullptr, tr("%1 did not finish").arg(tool),
+                tr("%1 reported this shot's web spin made, but wrote nothing of it into the "
+                   "folder \"%2\" (a full disk, or a folder it could not write).\nPlease check "
+                   "%1 and the disk, then start the web-spin processing again.")
+                    .arg(tool, get_path_name(path_type::temp_html_360)),
+                QMessageBox::Ok, QMessageBox::Ok);
+        } else {
+            exports->made(job, index_now);
+            emit korvelle_done();
+        }
     }
     send_korvelle_exports();
 }
@@ -358,10 +513,13 @@ void file_copier::on_korvelle_report_overdue(quint64 id)
     web_spin_exports::record* job = exports->find(id);
     if (!job || job->overdue)
         return;
-    // Waiting behind an earlier export: its bound runs from when the program has it.
-    if (job->sent_on == 0) {
-        QTimer::singleShot(
-            korvelle_report_limit_ms, this, [this, id] { on_korvelle_report_overdue(id); });
+    // Waiting behind an earlier export: its bound runs from when the program has it (armed as it
+    // is sent).
+    if (job->sent_on == 0)
+        return;
+    if (job->taken.isValid() && job->taken.elapsed() < korvelle_report_limit_ms) {
+        QTimer::singleShot(int(korvelle_report_limit_ms - job->taken.elapsed()), this,
+            [this, id] { on_korvelle_report_overdue(id); });
         return;
     }
     if (settle_korvelle_export_made())

@@ -161,8 +161,8 @@ tool_result_account::snapshot tool_result_account::look_with(const QFileInfoList
     };
     snapshot seen;
     QHash<QString, int> group_of;
-    // When each group's first picture was written, for the files of a run before.
-    QVector<qint64> taken;
+    // The names of the pictures that are no group's first.
+    QSet<QString> later_picture;
     size_index sizes;
     for (int i = 0; i < camera.size(); ++i)
         sizes[pictures_state.at(i).size] << i;
@@ -177,23 +177,21 @@ tool_result_account::snapshot tool_result_account::look_with(const QFileInfoList
             next.pictures << camera.at(i).absoluteFilePath();
             if (!whole(camera.at(i), pictures_state.at(i)))
                 next.broken_pictures << camera.at(i).absoluteFilePath();
-            group_of.insert(camera.at(i).completeBaseName(), int(seen.groups.size()));
+            // The programs name a result after the first picture of its pair: one named after
+            // another picture was made of pictures paired otherwise.
+            if (i == first)
+                group_of.insert(camera.at(i).completeBaseName(), int(seen.groups.size()));
+            else
+                later_picture.insert(camera.at(i).completeBaseName());
         }
         seen.groups << next;
-        taken << pictures_state.at(first).modified;
     }
 
     const auto stray = [&seen](const QString& path, stray_reason why) {
         seen.strays << path;
         seen.stray_reasons.insert(path, why);
     };
-    std::optional<qint64> first_taken;
-    for (const file_state& picture : pictures_state)
-        first_taken = std::min(first_taken.value_or(picture.modified), picture.modified);
     const arrivals* record = account && account->arrived.armed ? &account->arrived : nullptr;
-    const auto well_older = [&](int i, std::optional<qint64> than) {
-        return than && *than - results_state.at(i).modified > clock_tolerance_ms * 1000000;
-    };
     // Without an arming every file may have been there before the shot.
     const auto there_at_arming = [&](int i) {
         if (!record)
@@ -212,13 +210,14 @@ tool_result_account::snapshot tool_result_account::look_with(const QFileInfoList
     };
     // `index`: the group the file would belong to, -1 beyond the last. What came after the
     // arming is the shot's; what was there then is the result of a picture kept with it, or an
-    // earlier one's. Times are compared only between files of a run before.
+    // earlier one's. No time of two writers (a camera's clock, the program's) decides it: without
+    // an arming (after a restart) a result kept beside its picture is its result.
     const auto from_before = [&](int i, int index) {
         if (!there_at_arming(i))
             return false;
         if (index < 0)
-            return record || well_older(i, first_taken);
-        return !kept_group(index) || well_older(i, taken.at(index));
+            return record != nullptr;
+        return !kept_group(index);
     };
     const auto count_arrival = [&](int i) {
         if (!record || !there_at_arming(i))
@@ -263,11 +262,20 @@ tool_result_account::snapshot tool_result_account::look_with(const QFileInfoList
             }
             const int index = group_of.value(file.completeBaseName(), -1);
             if (index < 0) {
-                stray(path, stray_reason::no_picture);
+                stray(path,
+                    later_picture.contains(file.completeBaseName()) ? stray_reason::other_pairing
+                                                                    : stray_reason::no_picture);
                 continue;
             }
             if (from_before(i, index)) {
                 stray(path, stray_reason::before_picture);
+                continue;
+            }
+            // Made of pictures paired otherwise, before its group was handed over again.
+            if (account
+                && account->void_for_redo(
+                    seen.groups.at(index).pictures.first(), path, results_state.at(i))) {
+                stray(path, stray_reason::other_pairing);
                 continue;
             }
             count_arrival(i);
@@ -298,42 +306,86 @@ tool_result_account::snapshot tool_result_account::look_with(const QFileInfoList
             count_arrival(i);
             in_order << i;
         }
-        const int count = int(in_order.size());
+        // Placed by an earlier look, a result stays with its group whatever is set aside
+        // afterwards: a group handed over again for a broken result took the result numbered on
+        // after the others, and its broken first try is a second result, also once it is gone.
+        QVector<bool> placed(groups, false);
+        QList<int> rest;
+        for (const int i : in_order) {
+            const QString name = results.at(i).fileName();
+            if (account && account->superseded_.contains(name)) {
+                stray(results.at(i).absoluteFilePath(), stray_reason::second_result);
+                continue;
+            }
+            int pinned = -1;
+            if (account) {
+                const QString first = account->pinned_.value(name);
+                for (int k = 0; !first.isEmpty() && k < groups && pinned < 0; ++k) {
+                    if (seen.groups.at(k).pictures.first() == first)
+                        pinned = k;
+                }
+            }
+            if (pinned >= 0 && !placed.at(pinned)) {
+                hold(pinned, i, whole(results.at(i), results_state.at(i)));
+                placed[pinned] = true;
+                continue;
+            }
+            rest << i;
+        }
+        QList<int> open;
+        for (int k = 0; k < groups; ++k) {
+            if (!placed.at(k))
+                open << k;
+        }
+        const int count = int(rest.size());
+        const int free_groups = int(open.size());
         if (groups == 0) {
             // Their pictures lie elsewhere: every whole one counts, as before the names were
             // looked at.
-            for (const int i : in_order) {
+            for (const int i : rest) {
                 if (whole(results.at(i), results_state.at(i)))
                     seen.beyond << results.at(i).absoluteFilePath();
             }
         }
-        for (int k = 0; k < std::min(count, groups); ++k) {
-            const int i = in_order.at(k);
-            hold(k, i, whole(results.at(i), results_state.at(i)));
+        for (int k = 0; k < std::min(count, free_groups); ++k) {
+            const int i = rest.at(k);
+            hold(open.at(k), i, whole(results.at(i), results_state.at(i)));
         }
-        if (groups > 0 && count > groups) {
+        if (free_groups > 0 && count > free_groups) {
             // The program numbers on: the results of the groups handed to it again for a broken
             // result come after the others, in the order they were handed over.
             QList<int> again;
-            for (int k = 0; account && k < groups; ++k) {
+            for (const int k : open) {
                 const group& g = seen.groups.at(k);
-                if (!g.whole && account->arrived.handed_again.contains(g.pictures.first()))
+                if (account && !g.whole
+                    && account->arrived.handed_again.contains(g.pictures.first()))
                     again << k;
             }
-            const int extra = count - groups;
+            const int extra = count - free_groups;
             if (extra <= again.size()) {
                 for (int e = 0; e < extra; ++e) {
-                    const int i = in_order.at(groups + e);
-                    stray(seen.groups.at(again.at(e)).result, stray_reason::second_result);
+                    const int i = rest.at(free_groups + e);
+                    const group& g = seen.groups.at(again.at(e));
+                    stray(g.result, stray_reason::second_result);
+                    account->superseded_.insert(QFileInfo(g.result).fileName(), g.pictures.first());
+                    account->pinned_.insert(results.at(i).fileName(), g.pictures.first());
                     hold(again.at(e), i, whole(results.at(i), results_state.at(i)));
                 }
             } else {
                 seen.order_unsure = true;
                 for (int e = 0; e < extra; ++e)
-                    seen.unplaced << results.at(in_order.at(groups + e)).absoluteFilePath();
+                    seen.unplaced << results.at(rest.at(free_groups + e)).absoluteFilePath();
             }
-        } else if (count > 0 && count < groups) {
-            seen.order_unsure = true;
+        } else if (count > 0 && count < free_groups) {
+            // A program that works in order and ended leaves its missing results at its end: as
+            // long as every result there is one of the program that ended, the first groups
+            // have them, and the rest are owed to the program started anew.
+            const bool left_by_ended = account && !account->results_of_ended_program_.isEmpty()
+                && std::all_of(rest.begin(), rest.end(), [&](int i) {
+                       return account->results_of_ended_program_.contains(results.at(i).fileName());
+                   });
+            if (!left_by_ended)
+                seen.order_unsure = true;
         }
     }
     for (int k = 0; k < seen.groups.size(); ++k) {
@@ -361,6 +413,10 @@ void tool_result_account::arm(const QFileInfoList& camera, const QFileInfoList& 
     ++generation_;
     arrived = arrivals();
     arrived.armed = true;
+    redo_.clear();
+    pinned_.clear();
+    superseded_.clear();
+    results_of_ended_program_.clear();
     for (const QFileInfo& file : results)
         arrived.results_before.insert(file.fileName(), state_of(file.absoluteFilePath()));
     for (const QFileInfo& picture : camera)
@@ -468,6 +524,40 @@ bool tool_result_account::whole_picture(const QString& path)
 void tool_result_account::sent(const QString& first_picture, int pictures)
 {
     ledger.insert(first_picture, { delivery::sent, pictures });
+    const auto again = redo_.find(first_picture);
+    if (again != redo_.end() && !again->handed) {
+        again->handed = true;
+        ++generation_;
+    }
+}
+
+void tool_result_account::redo(const QList<QStringList>& groups)
+{
+    for (const QStringList& g : groups) {
+        if (g.isEmpty())
+            continue;
+        // Handed again, its results so far stay void: a new redo begins from here.
+        redo_[g.first()].handed = false;
+        ledger.remove(g.first());
+    }
+    ++generation_;
+}
+
+bool tool_result_account::void_for_redo(
+    const QString& first_picture, const QString& path, const file_state& state)
+{
+    const auto again = redo_.find(first_picture);
+    if (again == redo_.end())
+        return false;
+    const QString seen = path + QLatin1Char(':') + QString::number(state.size) + QLatin1Char(':')
+        + QString::number(state.modified);
+    // Until the group is handed over again every result of it was made of another pairing; after
+    // that only one written since counts.
+    if (!again->handed) {
+        again->void_states.insert(seen);
+        return true;
+    }
+    return again->void_states.contains(seen);
 }
 
 void tool_result_account::taken(const QString& first_picture, bool saved)
@@ -545,6 +635,26 @@ bool tool_result_account::given_up(const group& g) const
     const auto before = broken_before.constFind(g.pictures.first());
     return before != broken_before.constEnd() && !g.result.isEmpty() && !g.whole && !g.writing
         && state_of(g.result).modified > *before;
+}
+
+void tool_result_account::program_started_anew(const QFileInfoList& results)
+{
+    ++generation_;
+    results_of_ended_program_.clear();
+    for (const QFileInfo& file : results)
+        results_of_ended_program_.insert(file.fileName());
+    forget();
+}
+
+void tool_result_account::results_set_aside()
+{
+    ++generation_;
+    pinned_.clear();
+    superseded_.clear();
+    results_of_ended_program_.clear();
+    arrived.handed_again.clear();
+    broken_before.clear();
+    observed.clear();
 }
 
 void tool_result_account::forget()

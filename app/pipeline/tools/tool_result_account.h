@@ -8,6 +8,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <algorithm>
 #include <functional>
 
 // The background-removal program's account of a shot's pictures: which camera pictures have a
@@ -25,8 +26,8 @@
 // file times that different clocks wrote (a camera or a program may stamp a picture with its
 // capture time): the export folder's files as the shot was armed were there before it (an earlier
 // product's, under a name the camera gives again), unless they are the results of pictures kept
-// with them; what came after is the shot's. Without an arming (after a restart) a file well older
-// than the picture it would belong to was there before it, and one seconds older is its result.
+// with them; what came after is the shot's. Without an arming (after a restart) a result kept
+// beside the picture it is named after is its result.
 // A file that holds a camera picture's bytes, under whatever name and type, is a copy of it; none
 // of these is a result, and none decides whether the results keep the pictures' names. Of two
 // files that claim one group the whole one counts, then the one named after the group's first
@@ -75,6 +76,9 @@ public:
         second_result,
         // It is older than the picture it would belong to.
         before_picture,
+        // It carries the name of a picture that is no group's first: made of pictures paired
+        // otherwise (a program that paired a late picture of another shot with this shot's).
+        other_pairing,
     };
 
     // What the folders hold at one look.
@@ -178,17 +182,29 @@ public:
     void came_back_broken(const snapshot& from);
     // The groups of `from` that are not freed and are owed nothing for good (see owed).
     QList<QStringList> beyond_freeing(const snapshot& from) const;
+    // The program made the results of these groups of pictures paired otherwise (a late picture
+    // of the shot before among them): none of their results counts until the group is handed
+    // over again (sent), and then only one written since; they are owed.
+    void redo(const QList<QStringList>& groups);
+    // Groups to be handed over again (see redo).
+    bool redo_pending() const
+    {
+        return std::any_of(redo_.begin(), redo_.end(), [](const redone& r) { return !r.handed; });
+    }
     // Pictures handed over and taken since the last forget.
     int pictures_taken() const { return taken_pictures; }
     // Groups taken since the last forget whose save the program refused.
     int saves_refused() const { return int(refused_saves.size()); }
     // The shot's pictures are gone, or the program is a new one: nothing was handed to it.
     void forget();
+    // The program is a new one, the last having ended with `results` in the export folder: a
+    // program that works in order left its missing results at its end (see look), and nothing
+    // was handed to the new one.
+    void program_started_anew(const QFileInfoList& results);
+    // The export folder's results were set aside whole: nothing placed or superseded before
+    // holds, and the program may number its results from the first again.
+    void results_set_aside();
 
-    // A file well older than the picture it would belong to, without an arming, was there
-    // before it; clocks that stamp a capture time cut to the second may make a result seconds
-    // older.
-    static constexpr qint64 clock_tolerance_ms = 30 * 1000;
     // A result not reported by the program is judged once it stood unchanged this long.
     static constexpr qint64 settle_ms = 10 * 1000;
     // The clock (ms, any origin) by which a result stands unchanged; a steady clock of its own
@@ -250,4 +266,18 @@ private:
     // result was saved.
     QHash<QString, qint64> broken_before;
     bool given_up(const group& g) const;
+    struct redone {
+        bool handed = false;
+        // The results ("path:size:modified") seen before it was handed over again.
+        QSet<QString> void_states;
+    };
+    QHash<QString, redone> redo_;
+    // Results (file names) placed at their groups (by first picture) by an earlier look, and
+    // the broken first tries they replaced.
+    QHash<QString, QString> pinned_;
+    QHash<QString, QString> superseded_;
+    // The export folder's files when the program last started anew.
+    QSet<QString> results_of_ended_program_;
+    // Whether the group's result `path`, as `state` has it, is void for a redo (recorded so).
+    bool void_for_redo(const QString& first_picture, const QString& path, const file_state& state);
 };

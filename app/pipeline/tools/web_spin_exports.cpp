@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
-quint64 web_spin_exports::add(std::function<QList<ipc_command>()> build)
+quint64 web_spin_exports::add(
+    std::function<QList<ipc_command>()> build, const QMap<QString, QString>& inputs)
 {
     record job;
     job.id = next_id++;
     job.shot = shot;
     job.build = std::move(build);
+    job.inputs = inputs;
     records.push_back(std::move(job));
     return records.back().id;
 }
@@ -93,10 +95,38 @@ web_spin_exports::record web_spin_exports::take_front()
 bool web_spin_exports::shot_over()
 {
     ++shot;
+    made_.reset();
+    unfinished_ = unfinished::none;
     // Never handed to the program, an export of the shot that ended has nothing to set aside.
     records.erase(std::remove_if(records.begin(), records.end(),
                       [this](const record& job) { return job.shot != shot && job.sent_on == 0; }),
         records.end());
     // One past its bound that the operator filed the shot without holds no later export.
     return !records.empty() && records.front().overdue && records.front().shot != shot;
+}
+
+void web_spin_exports::made(const record& job, const QDateTime& index_written)
+{
+    if (job.shot != shot)
+        return;
+    made_ = made_spin { job.inputs, index_written };
+    unfinished_ = unfinished::none;
+}
+
+void web_spin_exports::ended_unfinished(const record& job, unfinished how)
+{
+    if (job.shot != shot)
+        return;
+    // What it wrote over the export made before is no longer that web spin.
+    made_.reset();
+    unfinished_ = how;
+}
+
+void web_spin_exports::clear()
+{
+    for (const record& job : records) {
+        if (job.sent_on != 0)
+            ended_unfinished(job, job.overdue ? unfinished::bound : unfinished::program_end);
+    }
+    records.clear();
 }

@@ -3,10 +3,22 @@
 #include "pipeline/tools/ipc_command.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QList>
+#include <QtCore/QMap>
 
 #include <functional>
+#include <optional>
 #include <vector>
+
+// What the web-spin export folder holds at one look: how many files (at any depth), its newest
+// index.html (invalid: none) and the frames that index names (image files it references that are
+// there; -1 when it names none, and the frames cannot be told from it).
+struct web_spin_folder {
+    int files = 0;
+    QDateTime index_written;
+    int frames = -1;
+};
 
 // The web-spin exports of this run, each with the shot it belongs to, from its start to its end.
 // The web-spin program makes one export at a time, answers another Export "false" meanwhile, and
@@ -52,10 +64,39 @@ public:
         bool resent = false;
         // The export folder's index.html when the commands first went out.
         QDateTime index_before;
+        // The files it is made of, as they were when it was started: name -> "size:modified".
+        QMap<QString, QString> inputs;
+        // Since the program took it (its commands first went out).
+        QElapsedTimer taken;
     };
 
-    // An export of the shot under way; its id.
-    quint64 add(std::function<QList<ipc_command>()> build);
+    // What the last export of the shot under way made, once it ended as made: the files it was
+    // made of, and its index.html as it was written then (what the export wrote last).
+    struct made_spin {
+        QMap<QString, QString> inputs;
+        QDateTime index_written;
+    };
+    // How the last export of the shot under way ended when it left no web spin.
+    enum class unfinished {
+        none,
+        program_end, // the program ended during it
+        refused, // the program refused it
+        nothing_written, // reported made, but no index.html of it was written
+        bound, // it did not report within its bound and the program ended
+    };
+
+    // An export of the shot under way made of `inputs` (see record); its id.
+    quint64 add(
+        std::function<QList<ipc_command>()> build, const QMap<QString, QString>& inputs = {});
+    // The export `job` ended as made, its index.html written at `index_written`: the web spin
+    // of its shot, if that is the shot under way.
+    void made(const record& job, const QDateTime& index_written);
+    // The export `job` ended without a web spin.
+    void ended_unfinished(const record& job, unfinished how);
+    // The web spin the shot under way has made (none: none made, or one made since ended
+    // unfinished), and how its last export ended when it made none.
+    const std::optional<made_spin>& made_of_shot() const { return made_; }
+    unfinished unfinished_of_shot() const { return unfinished_; }
     bool empty() const { return records.empty(); }
     int size() const { return int(records.size()); }
     // The export in the program, or next to go to it; null when none.
@@ -92,8 +133,9 @@ public:
 
     // Removes and returns the front export as it ends; empty record when none.
     record take_front();
-    // The program ended or was told to quit: every export ends.
-    void clear() { records.clear(); }
+    // The program ended or was told to quit: every export ends, one of the shot under way that
+    // the program had as ended unfinished.
+    void clear();
 
     // The shot under way was filed or cancelled: its exports never handed to the program are
     // dropped. True when the front export belongs to an ended shot and is past its bound: it
@@ -102,6 +144,8 @@ public:
 
 private:
     std::vector<record> records;
+    std::optional<made_spin> made_;
+    unfinished unfinished_ = unfinished::none;
     quint64 shot = 0;
     quint64 next_id = 1;
 };

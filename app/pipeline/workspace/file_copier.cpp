@@ -649,6 +649,7 @@ void file_copier::start_signal_on_camera_image_count(unsigned n, int already_the
 {
     pictures_all_taken = false;
     since_last_picture.invalidate();
+    target_reported = false;
     const bool was_running = camera_count_timer.isActive();
     if (!was_running) {
         ensure_temp_folders_exist();
@@ -696,6 +697,8 @@ void file_copier::stop_signal_on_camera_image_count()
 
 void file_copier::reset_camera_count()
 {
+    past_target = false;
+    target_reported = false;
     camera_count = 0;
     camera_count_target = 0;
     camera_count_pending = 0;
@@ -731,11 +734,18 @@ void file_copier::camera_tick()
                 if (pictures_all_taken)
                     since_last_picture.restart();
                 emit camera_file_count_update(camera_count);
+                hand_over_split_groups();
             }
+            if (camera_count >= camera_count_target && target_reported)
+                return;
             if (camera_count >= camera_count_target) {
                 // Stopped before anyone hears of it, so that a handler may arm the watch anew.
-                camera_count_timer.stop();
-                ++camera_epoch;
+                // Watching past the target, it goes on, and the target is reported once.
+                if (!past_target) {
+                    camera_count_timer.stop();
+                    ++camera_epoch;
+                }
+                target_reported = true;
                 emit camera_file_count_update(camera_count_target);
                 emit camera_file_count_reached();
                 release_held_auto_mode(true);

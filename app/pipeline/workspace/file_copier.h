@@ -69,6 +69,22 @@ enum class folder_set {
     details = 1,
 };
 
+// What of the temporary folders a finalisation files (file_copier::finalize).
+struct filed_scope {
+    // The camera pictures (paths) the shot is filed without, as the operator chose at
+    // Finalize: their positions stay empty in the project folders, and they stay in the
+    // camera folder.
+    QSet<QString> left_out;
+    // When given, the camera pictures (names) as the press that files the shot began: those
+    // that came after are no pictures of it. They take no position and stay where they
+    // are, and neither is a result filed whose group holds one of them.
+    std::optional<QSet<QString>> of_shot;
+    bool came_after(const QString& name) const { return of_shot && !of_shot->contains(name); }
+    // False: the shot is filed without its web spin; the web-spin export folder stays as it
+    // is and no web spin of the product is filed.
+    bool web_spin = true;
+};
+
 // The workspace folder tree of the current project and product, and the movement of a shot's
 // pictures through it: the temporary folders the cameras and companion programs write into, the
 // camera-file watch that ends a shot when enough pictures have arrived, the details mode that
@@ -206,6 +222,9 @@ public:
     // at the call: the target is then known at once, and pictures that come before the scan
     // thread gets to the folder are not taken for files that were there.
     void start_signal_on_camera_image_count(unsigned n, int already_there = -1);
+    // With `on`, the watch goes on counting once its target is reached (reported once), until it
+    // is stopped or reset: a picture an ended shot owes may still come after the shot's own.
+    void watch_past_target(bool on) { past_target = on; }
     void change_signal_on_camera_image_count(unsigned n);
     void stop_signal_on_camera_image_count();
     // Details mode: moves every new camera picture into the details folder.
@@ -240,10 +259,9 @@ public:
     // finalisation could not be completed first (the operator is told why).
     // `planned_any` (when given) is false when there was no move of the shot to plan or follow:
     // links and ExifTool's leftovers alone are no shot, and there is nothing new to queue or
-    // record. `left_out`: the camera pictures (paths) the shot is filed without, as the operator
-    // chose at Finalize: their positions stay empty in the project folders, and they stay in the
-    // camera folder.
-    bool finalize(QWidget* parent, bool* planned_any = nullptr, const QSet<QString>& left_out = {});
+    // record. `scope` says what of the temporary folders is the shot's.
+    bool finalize(
+        QWidget* parent, bool* planned_any = nullptr, const filed_scope& scope = filed_scope());
     // Empties the temporary folders the profile uses: into "Cleanup" (safe) or by deleting them
     // ("do_unsafe_cleanup"). False when a file is left behind.
     bool cleanup();
@@ -318,6 +336,10 @@ public:
     // Moves "TempHtml360" with everything in it into "Cleanup" (never replacing anything kept
     // there) and makes it again, empty. The path it was moved to; empty when it could not be.
     QString set_aside_web_spin_export();
+    // Moves the temporary folder of `type` with everything in it into "Cleanup" as one folder
+    // (never replacing anything kept there) and makes it again, empty. The path it was moved to;
+    // empty when it could not be.
+    QString set_aside_whole(path_type type);
     // Saves or removes the journal on a worker thread while this (the GUI) thread waits in a
     // local event loop that leaves the operator's input for later: a flush to a slow disk never
     // holds the window. False with the reason in `error` and the log.
@@ -485,7 +507,18 @@ public:
     // The same for every group without a whole result, also those handed over before: their
     // results could not be written, or came back broken.
     void background_removal_tool_hand_over_again(int pictures_per_position);
+    // The results in the export folder cannot be told apart by their order: the folder is set
+    // aside whole into "Cleanup", and every group of the shot is handed to a program in its
+    // automatic mode again, in order, so that the results it numbers now go as the groups go.
+    // The path the results went to; empty when the folder could not be set aside (nothing is
+    // handed then).
+    QString background_removal_tool_hand_over_all_again(int pictures_per_position);
     void background_removal_tool_forget_unfreed();
+    // The program in its automatic mode paired `groups` (camera pictures in groups of
+    // `pictures_per_position`) otherwise: what it made of them is no result of theirs
+    // (tool_result_account::redo), and they are handed to it once it is idle, its work on the
+    // other pairing done, so that nothing it made of that pairing is taken for theirs.
+    void background_removal_tool_redo(const QList<QStringList>& groups, int pictures_per_position);
     // The results owed for pictures that the connected program has not been handed (one for
     // each group of `pictures_per_position`): in its automatic mode it took them as old, and
     // frees them only when handed them.
@@ -577,6 +610,16 @@ public:
         return job && job->sent_on != 0 && !job->commands.isEmpty()
             && job->replied >= job->commands.size();
     }
+    // Results matched by their order whose names do not go as their positions go (a result
+    // handed over again numbered after the others) are named after their positions' first
+    // pictures, as the programs name results: the web spin's frames follow the names.
+    void name_results_after_positions(int pictures_per_position);
+    // What the web-spin export folder holds now (see web_spin_folder).
+    web_spin_folder web_spin_folder_state() const;
+    // The files a web spin of the shot is made of, as they are now: name -> "size:modified"
+    // of the web-spin input folder's files (the results of the background removal, or the
+    // camera pictures without it), or, given `names`, of those alone.
+    QMap<QString, QString> web_spin_input_state(const QStringList* names = nullptr) const;
     // How long an export may go from its start without its report before the tool counts as not
     // answering: long enough for a slow export of many positions. For tests.
     void set_korvelle_report_limit(int milliseconds) { korvelle_report_limit_ms = milliseconds; }
@@ -693,11 +736,11 @@ private:
     // of an interrupted run of the same shot, whose numbers the new ones go on after. The links
     // found in the temporary folders are added to `links`.
     finalisation_journal plan_finalisation(const std::vector<finalisation_journal::move>& carried,
-        links_found& links, const QSet<QString>& left_out) const;
+        links_found& links, const filed_scope& scope) const;
     void plan_folder(
         finalisation_journal& plan, path_type source, path_type target, links_found& links) const;
     void plan_files(finalisation_journal& plan, path_type source, path_type target,
-        bool with_brush_files, links_found& links, const QSet<QString>& left_out) const;
+        bool with_brush_files, links_found& links, const filed_scope& scope) const;
     // ExifTool's temporaries in the folders finalised file by file go into "Cleanup", as one
     // beside a finalised picture does.
     void keep_exiftool_leftovers();
@@ -767,6 +810,9 @@ private:
     // The target a start of the count set with the files there counted by its caller, until the
     // scan thread has taken it up (0 then).
     int camera_count_pending = 0;
+    bool past_target = false;
+    // The target of this arming was reported reached.
+    bool target_reported = false;
     QStringList camera_pictures_counted;
     QSet<QString> camera_name_snapshot;
 
@@ -841,6 +887,8 @@ private:
     // twice. Kept by the shot's end when it lends one (see keep_tool_account_in).
     tool_result_account own_account;
     tool_result_account* result_account = &own_account;
+    // The detail pictures' results: whether one is still being written.
+    mutable tool_result_account detail_account;
     quint64 hand_overs_sent = 0;
     // The camera pictures in the folder when the automatic mode last went out: the program took
     // them as old.
@@ -894,6 +942,10 @@ private:
     static constexpr int idle_wait_interval_ms = 500;
     static constexpr int idle_wait_tries = 40;
     void hand_over(ipc_wrapper& tool, const QList<QStringList>& groups);
+    // A picture that came after the automatic mode went out (late past the bound) whose partner
+    // the program took as old: the program holds it as a newcomer without a partner, busy for
+    // good. It forgets it and is handed the pair.
+    void hand_over_split_groups();
     int unfreed_per_position = 0;
     // What a connection to the background-removal tool begins with (see
     // start_background_removal_tool).

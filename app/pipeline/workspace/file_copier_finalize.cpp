@@ -178,7 +178,7 @@ std::vector<file_copier::file_folders> file_copier::finalised_file_folders() con
 
 finalisation_journal file_copier::plan_finalisation(
     const std::vector<finalisation_journal::move>& carried, links_found& links,
-    const QSet<QString>& left_out) const
+    const filed_scope& scope) const
 {
     finalisation_journal plan;
     plan.project = project_name;
@@ -189,11 +189,15 @@ finalisation_journal file_copier::plan_finalisation(
     plan.at = finalisation_journal::stage::moving;
     plan.moves = carried;
 
-    plan_folder(plan, path_type::temp_html_360, path_type::html_360, links);
+    if (scope.web_spin)
+        plan_folder(plan, path_type::temp_html_360, path_type::html_360, links);
+    else
+        std::cout << "Filed without its web spin: the web-spin export is left in place"
+                  << std::endl;
     plan_folder(plan, path_type::temp_interior_360_tiles, path_type::interior_360_tiles, links);
     for (const file_folders& folders : finalised_file_folders())
         plan_files(plan, folders.source, target_of(folders.source), folders.with_brush_files, links,
-            left_out);
+            scope);
     return plan;
 }
 
@@ -232,7 +236,7 @@ void file_copier::plan_folder(finalisation_journal& plan, path_type source_type,
 
 void file_copier::plan_files(finalisation_journal& plan, path_type source_type,
     path_type target_type, bool with_brush_files, links_found& links,
-    const QSet<QString>& left_out) const
+    const filed_scope& scope) const
 {
     const QString source = get_path(source_type);
     const QString target = get_path(target_type);
@@ -299,6 +303,17 @@ void file_copier::plan_files(finalisation_journal& plan, path_type source_type,
                           << std::endl;
                 continue;
             }
+            // Made of a picture that came after the press: no result of the shot.
+            if (regular_results && position < int(results.groups.size())
+                && std::any_of(results.groups.at(position).pictures.begin(),
+                    results.groups.at(position).pictures.end(), [&](const QString& picture) {
+                        return scope.came_after(QFileInfo(picture).fileName());
+                    })) {
+                std::cout << "Made of a picture that came after the shot was filed, left in "
+                             "place: "
+                          << local(image.fileName()) << std::endl;
+                continue;
+            }
             add(image, index + position, true);
         }
         images.clear();
@@ -306,7 +321,13 @@ void file_copier::plan_files(finalisation_journal& plan, path_type source_type,
     for (const QFileInfo& image : images) {
         // A picture the shot is filed without keeps its position empty, as its missing result
         // does.
-        if (source_type == path_type::temp_camera && left_out.contains(image.absoluteFilePath())) {
+        if (source_type == path_type::temp_camera && scope.came_after(image.fileName())) {
+            std::cout << "Came after the shot was filed, left in place: " << local(image.fileName())
+                      << std::endl;
+            continue;
+        }
+        if (source_type == path_type::temp_camera
+            && scope.left_out.contains(image.absoluteFilePath())) {
             std::cout << "Left out of the shot, left in place: " << local(image.fileName())
                       << std::endl;
             ++index;
@@ -323,7 +344,7 @@ void file_copier::plan_files(finalisation_journal& plan, path_type source_type,
     }
 }
 
-bool file_copier::finalize(QWidget* parent, bool* planned_any, const QSet<QString>& left_out)
+bool file_copier::finalize(QWidget* parent, bool* planned_any, const filed_scope& scope)
 {
     // What the folders held before is no look at them after: see drop_results_look.
     const auto look_anew = qScopeGuard([this] { drop_results_look(); });
@@ -424,7 +445,7 @@ bool file_copier::finalize(QWidget* parent, bool* planned_any, const QSet<QStrin
 
     keep_exiftool_leftovers();
     links_found links;
-    finalisation_journal plan = plan_finalisation(carried, links, left_out);
+    finalisation_journal plan = plan_finalisation(carried, links, scope);
     plan.uploads = carried_uploads;
     plan.queued = carried_kinds;
     const std::size_t first = carried.size();
@@ -1073,7 +1094,12 @@ bool file_copier::web_spin_export_whole() const
 
 QString file_copier::set_aside_web_spin_export()
 {
-    const QString folder = get_path(path_type::temp_html_360);
+    return set_aside_whole(path_type::temp_html_360);
+}
+
+QString file_copier::set_aside_whole(path_type type)
+{
+    const QString folder = get_path(type);
     ensure_folder_for_type_exists(path_type::cleanup);
     const QString keep = get_path(path_type::cleanup);
     if (folder.isEmpty() || keep.isEmpty())
@@ -1087,11 +1113,11 @@ QString file_copier::set_aside_web_spin_export()
         if (info.exists() || info.isSymLink())
             continue;
         if (!file_ops->move_folder(folder, candidate)) {
-            qWarning("file_copier: the web-spin export '%s' could not be moved to '%s'",
-                qUtf8Printable(folder), qUtf8Printable(candidate));
+            qWarning("file_copier: '%s' could not be moved to '%s'", qUtf8Printable(folder),
+                qUtf8Printable(candidate));
             return QString();
         }
-        ensure_folder_for_type_exists(path_type::temp_html_360);
+        ensure_folder_for_type_exists(type);
         return candidate;
     }
     return QString();

@@ -145,4 +145,12 @@ inline QMap<QString, QByteArray> write_files(
     return written;
 }
 
+// A web spin's export as the program leaves it whole: its index.html, written last.
+inline bool write_web_spin_index(const QString& folder)
+{
+    QDir().mkpath(folder);
+    QFile file(folder + QStringLiteral("/index.html"));
+    return file.open(QIODevice::WriteOnly) && file.write("<html>spin</html>\n") > 0;
+}
+
 } // namespace end_of_shot_test

@@ -12,6 +12,7 @@
 
 #include <QtCore/QCollator>
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
 
@@ -237,6 +238,53 @@ inline bool filed_in_order(const QString& filed, const QMap<QString, QImage>& be
     return true;
 }
 
+// The results of a program that numbers them (cut_<n>.png) in the export folder, by the position
+// (from 1) of the pair each was made of, as the program's record says: the photo of its last
+// writing is that pair's first camera picture (capt<2k-1>).
+inline QMap<int, QImage> numbered_results_by_position(
+    const sim::record_file& record, const QString& extracted)
+{
+    QMap<QString, QString> photo_of;
+    for (const QVariantMap& line : record.lines()) {
+        if (line.value(QStringLiteral("event")).toString() == QLatin1String("result_of"))
+            photo_of.insert(QFileInfo(line.value(QStringLiteral("file")).toString()).fileName(),
+                QFileInfo(line.value(QStringLiteral("photo")).toString()).completeBaseName());
+    }
+    QMap<int, QImage> by_position;
+    for (const QString& name : QDir(extracted).entryList({ "cut_*.png" }, QDir::Files)) {
+        const int picture = photo_of.value(name).mid(4).toInt();
+        if (picture > 0)
+            by_position.insert((picture + 1) / 2, QImage(extracted + QLatin1Char('/') + name));
+    }
+    return by_position;
+}
+
+// Each position filed in `filed` holds the program's cut-out of its own pair, as `expected`
+// (numbered_results_by_position, taken before the filing) names them, and no other is filed.
+inline bool numbered_results_filed_at_their_positions(
+    const QMap<int, QImage>& expected, const QString& filed, QString* why)
+{
+    const QStringList names = QDir(filed).entryList(QDir::Files, QDir::Name);
+    if (names.size() != expected.size()) {
+        *why = QStringLiteral("%1 results filed, %2 expected: %3")
+                   .arg(names.size())
+                   .arg(expected.size())
+                   .arg(names.join(", "));
+        return false;
+    }
+    for (auto it = expected.begin(); it != expected.end(); ++it) {
+        const QStringList at = names.filter(QRegularExpression(
+            QStringLiteral("_%1\\.png$").arg(it.key(), 2, 10, QLatin1Char('0'))));
+        if (at.size() != 1 || QImage(filed + QLatin1Char('/') + at.first()) != it.value()) {
+            *why = QStringLiteral("position %1 does not hold the cut-out of its own pair (%2)")
+                       .arg(it.key())
+                       .arg(at.join(", "));
+            return false;
+        }
+    }
+    return true;
+}
+
 // Presses Finalize, every box answered with its "go on" button, until the shot is filed.
 inline void file_the_shot(MainWindow& w, box_log& boxes)
 {
@@ -390,6 +438,37 @@ protected:
             return -1;
         const int freed = image_count(s.path(path_type::temp_extracted));
         return finish_the_360(w, shots) ? freed : -1;
+    }
+
+    // A slow 360 shot whose masking program is killed after the first picture and started again
+    // while the pictures come: by Finalize's "Start", or by the switch off and on (it ended with
+    // the mode on, as the operator had it); the boxes are answered with their "go on" button.
+    // Empty once the program started anew has answered, otherwise what went wrong.
+    QString started_again_while_pictures_come(
+        MainWindow& w, studio& s, box_log& boxes, bool by_finalize)
+    {
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        const int shots = turntable.box.turntable().camera_shots();
+        if (!start_a_slow_360(w, s.path(path_type::temp_camera)) || !end_masking_tool(w, SIGKILL))
+            return QStringLiteral("the shot did not start, or the program did not end");
+        turntable.box.turntable().set_degrees_per_second(10);
+        if (by_finalize) {
+            access::button_finalize(w)->click();
+            if (boxes.titles() != QStringList({ "Dolmarin has ended", "Can't finalize shot" }))
+                return QStringLiteral("boxes: ") + boxes.shown.join(QStringLiteral(" / "));
+        } else {
+            if (boxes.titles() != QStringList { "Dolmarin has ended" })
+                return QStringLiteral("boxes: ") + boxes.shown.join(QStringLiteral(" / "));
+            access::button_automatic_mode(w)->click();
+            if (w.copier().auto_mode_wanted())
+                return QStringLiteral("the switch did not go off");
+            access::button_automatic_mode(w)->click();
+        }
+        if (!wait_for([&] { return second_start_answered(w, dolmarin, 3); }))
+            return QStringLiteral("not started again: ") + tool_test::record_summary(dolmarin);
+        if (turntable.box.turntable().camera_shots() - shots >= 8)
+            return QStringLiteral("the shot's pictures were all in before the program was up");
+        return QString();
     }
 
     // The background-removal tool the window started is connected and has answered every

@@ -40,7 +40,7 @@ struct shot_controller_test_access {
     }
     static bool step_timer_active(shot_controller& c) { return c.sequence_step_timer_.isActive(); }
     static bool& dm_fk_action_pending(shot_controller& c) { return c.dm_fk_action_pending_; }
-    static bool& auto_kv_triggered(shot_controller& c) { return c.auto_kv_triggered_; }
+    static bool& auto_kv_triggered(shot_controller& c) { return c.ending_.web_spin_by_itself(); }
     static bool& part_360_complete(shot_controller& c) { return c.part_360_complete_; }
     static bool& part_detail_complete(shot_controller& c) { return c.part_detail_complete_; }
     static bool& part_interior_complete(shot_controller& c) { return c.part_interior_complete_; }

@@ -546,7 +546,7 @@ private slots:
         const bool web_spin = edit.contains("web spin");
         if (web_spin) {
             const QString spin = s.path(path_type::temp_html_360) + "/korvelle";
-            QCOMPARE(write_files(spin, "index_%1.html", 1, "spin").size(), 1);
+            QVERIFY(write_web_spin_index(spin));
         }
         // A file outside the workspace that an edited plan names.
         const QString outside = s.dir.filePath("outside");
@@ -1621,7 +1621,7 @@ private slots:
             << QStringList { "in the 360Korvelle data",
                    "moved with the data into\n%w/P/V/HTML 360\n",
                    "not uploaded:\n%w/P/V/HTML 360/korvelle/secret.jpg -> %o/private_0001.jpg" }
-            << QStringList { "index_0001.html" };
+            << QStringList { "index.html" };
         QTest::newRow("the web spin's folder a link")
             << "folder"
             << QStringList { "The folder\n%w/TempHtml360\nis a link to\n%o/export\nThe "
@@ -1631,7 +1631,7 @@ private slots:
             << "dangling"
             << QStringList { "in the temporary folders", "not finalised",
                    "\n%w/TempCamera/IMG_0004.JPG -> %o/gone.jpg" }
-            << QStringList { "index_0001.html" };
+            << QStringList { "index.html" };
     }
 
     void links_of_the_web_spin_are_told_and_never_uploaded()
@@ -1653,7 +1653,7 @@ private slots:
             QVERIFY(QDir(html).removeRecursively());
             QVERIFY(QFile::link(outside + "/export", html));
         } else {
-            QCOMPARE(write_files(html + "/korvelle", "index_%1.html", 1, "spin").size(), 1);
+            QVERIFY(write_web_spin_index(html + "/korvelle"));
         }
         if (link == "inside")
             QVERIFY(QFile::link(outside + "/private_0001.jpg", html + "/korvelle/secret.jpg"));

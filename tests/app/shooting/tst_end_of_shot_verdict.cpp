@@ -231,55 +231,101 @@ void tst_end_of_shot_verdict::pictures_of_no_shot()
     QCOMPARE(ending.pictures_of_no_shot(at_arming + QStringList { "capt9.jpg" }), QStringList());
 }
 
-// A shot's triggers and the pictures that came: what an ended shot's triggers still owe is set
-// aside as it comes in the next shot, ahead of that shot's own pictures, and never more than it
-// owes.
+// A shot's triggers and the pictures that came, the arrival orders a late picture of the shot
+// before may take. What tells that a picture is the ended shot's: it was seen before this shot
+// triggered the camera, or, once more pictures came than this shot triggered, the camera's
+// numbering names it (one stem, the ended shot's numbers rising as they came, none taken again,
+// the late one within the debt and this shot's after it). The order of arrival alone does not
+// (a camera may deliver a late picture after later ones), nor does the count: the pictures are
+// in doubt, and none is set aside. Never more is set aside than the ended shot owes.
 void tst_end_of_shot_verdict::pictures_that_came_data()
 {
     QTest::addColumn<int>("triggered");
-    QTest::addColumn<int>("delivered");
+    QTest::addColumn<QStringList>("delivered");
     QTest::addColumn<QString>("end");
-    // Each step: "t" a trigger of the next shot, a name a picture that came.
+    // Each step: "t" a trigger of the next shot; otherwise a look at the folder that finds the
+    // pictures named (several joined by "+" come in one look).
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("set_aside");
     QTest::addColumn<int>("owed_after");
+    QTest::addColumn<QStringList>("doubt");
 
+    const QStringList none;
+    const QStringList seven { "capt1.jpg", "capt2.jpg", "capt3.jpg", "capt4.jpg", "capt5.jpg",
+        "capt6.jpg", "capt7.jpg" };
+    QStringList eight_own;
+    for (int i = 9; i <= 16; ++i)
+        eight_own << "t" << QStringLiteral("capt%1.jpg").arg(i);
     QTest::newRow("all delivered")
-        << 8 << 8 << "finalised" << QStringList { "t", "n1", "t", "n2" } << QStringList() << 0;
+        << 8 << (seven + QStringList { "capt8.jpg" }) << "finalised"
+        << QStringList { "t", "capt9.jpg", "t", "capt10.jpg" } << none << 0 << none;
     QTest::newRow("late one before the first trigger")
-        << 8 << 7 << "finalised" << QStringList { "late", "t", "n1", "t", "n2" }
-        << QStringList { "late" } << 0;
-    QTest::newRow("late one after the first trigger, before its picture")
-        << 8 << 7 << "finalised" << QStringList { "t", "late", "n1", "t", "n2" }
-        << QStringList { "late" } << 0;
+        << 8 << seven << "finalised"
+        << QStringList { "capt8.jpg", "t", "capt9.jpg", "t", "capt10.jpg" }
+        << QStringList { "capt8.jpg" } << 0 << none;
+    QTest::newRow("in order after the first trigger: named by the camera")
+        << 8 << seven << "finalised"
+        << QStringList { "t", "capt8.jpg", "capt9.jpg", "t", "capt10.jpg" }
+        << QStringList { "capt8.jpg" } << 0 << none;
+    QTest::newRow("after the first own picture: named by the camera")
+        << 8 << seven << "finalised"
+        << QStringList { "t", "capt9.jpg", "capt8.jpg", "t", "capt10.jpg" }
+        << QStringList { "capt8.jpg" } << 0 << none;
+    QTest::newRow("in one look with the first own picture")
+        << 8 << seven << "finalised" << QStringList { "t", "capt9.jpg+capt8.jpg", "t" }
+        << QStringList { "capt8.jpg" } << 0 << none;
+    QTest::newRow("after the last own picture: named by the camera")
+        << 8 << seven << "finalised" << (eight_own + QStringList { "capt8.jpg" })
+        << QStringList { "capt8.jpg" } << 0 << none;
+    QTest::newRow("a middle picture late: named within the ended shot's numbers")
+        << 8
+        << QStringList { "capt1.jpg", "capt2.jpg", "capt3.jpg", "capt4.jpg", "capt6.jpg",
+               "capt7.jpg", "capt8.jpg" }
+        << "finalised" << QStringList { "t", "capt9.jpg", "capt5.jpg" }
+        << QStringList { "capt5.jpg" } << 0 << none;
+    // A folder numbered anew from what it holds: this shot's names are those the ended shot had.
+    QTest::newRow("numbered anew, after the first own picture: in doubt")
+        << 8 << seven << "finalised" << QStringList { "t", "capt1.jpg", "capt2.jpg", "t" } << none
+        << 1 << QStringList { "capt1.jpg", "capt2.jpg" };
+    QTest::newRow("numbered anew, before the first trigger")
+        << 8 << seven << "finalised" << QStringList { "capt1.jpg", "t", "capt2.jpg" }
+        << QStringList { "capt1.jpg" } << 0 << none;
+    QTest::newRow("numbers past the ended shot's debt: in doubt")
+        << 8 << seven << "finalised" << QStringList { "t", "capt20.jpg", "capt21.jpg" } << none << 1
+        << QStringList { "capt20.jpg", "capt21.jpg" };
+    QTest::newRow("names without numbers: in doubt")
+        << 8 << QStringList { "a.jpg", "b.jpg" } << "finalised"
+        << QStringList { "t", "c.jpg", "d.jpg" } << none << 6 << QStringList { "c.jpg", "d.jpg" };
     QTest::newRow("missed for good")
-        << 8 << 7 << "finalised" << QStringList { "t", "n1", "t", "n2", "t", "n3" } << QStringList()
-        << 1;
+        << 8 << seven << "finalised"
+        << QStringList { "t", "capt8.jpg", "t", "capt9.jpg", "t", "capt10.jpg" } << none << 1
+        << none;
     QTest::newRow("cancelled in the sequence, two in flight")
-        << 5 << 3 << "cancel" << QStringList { "late1", "late2", "t", "n1" }
-        << QStringList { "late1", "late2" } << 0;
-    QTest::newRow("owes one, two come early")
-        << 8 << 7 << "finalised" << QStringList { "late", "early" } << QStringList { "late" } << 0;
+        << 5 << QStringList { "capt1.jpg", "capt2.jpg", "capt3.jpg" } << "cancel"
+        << QStringList { "capt4.jpg", "capt5.jpg", "t", "capt6.jpg" }
+        << QStringList { "capt4.jpg", "capt5.jpg" } << 0 << none;
+    QTest::newRow("owes one, two come before the first trigger")
+        << 8 << seven << "finalised" << QStringList { "capt8.jpg", "capt9.jpg" }
+        << QStringList { "capt8.jpg" } << 0 << none;
     QTest::newRow("a restart owes nothing")
-        << 8 << 7 << "restart" << QStringList { "late", "t", "n1" } << QStringList() << 0;
+        << 8 << seven << "restart" << QStringList { "capt8.jpg", "t", "capt9.jpg", "capt10.jpg" }
+        << none << 0 << none;
 }
 
 void tst_end_of_shot_verdict::pictures_that_came()
 {
     QFETCH(int, triggered);
-    QFETCH(int, delivered);
+    QFETCH(QStringList, delivered);
     QFETCH(QString, end);
     QFETCH(QStringList, steps);
     QFETCH(QStringList, set_aside);
     QFETCH(int, owed_after);
+    QFETCH(QStringList, doubt);
     end_of_shot ending;
     ending.arm({});
     ending.pictures_triggered(triggered);
-    QStringList first;
-    for (int i = 0; i < delivered; ++i)
-        first << QStringLiteral("a%1").arg(i);
-    QCOMPARE(ending.pictures_came(first), QStringList());
-    QCOMPARE(ending.came(), first);
+    QCOMPARE(ending.pictures_came(delivered), QStringList());
+    QCOMPARE(ending.came(), delivered);
     ending.end(end == "cancel" ? end_of_shot::outcome::cancel
             : end == "restart" ? end_of_shot::outcome::restart
                                : end_of_shot::outcome::finalised,
@@ -292,13 +338,25 @@ void tst_end_of_shot_verdict::pictures_that_came()
             ending.pictures_triggered(1);
             continue;
         }
-        folder << step;
+        folder += step.split('+');
         aside += ending.pictures_came(folder);
     }
     QCOMPARE(aside, set_aside);
     QCOMPARE(ending.owed_by_ended_shot(), owed_after);
+    QCOMPARE(ending.in_doubt(), doubt);
     for (const QString& name : set_aside)
         QVERIFY(!ending.came().contains(name));
+    // In doubt, the shot is filed with nothing: the press offers to clean up or cancel.
+    const end_of_shot::verdict verdict = ending.decide({});
+    QCOMPARE(verdict.ways == end_of_shot::choice::clean_up_or_cancel, !doubt.isEmpty());
+    if (!doubt.isEmpty()) {
+        QCOMPARE(verdict.doubt, doubt);
+        QCOMPARE(verdict.owed, owed_after);
+        // Cleaned up, the doubt goes with the pictures.
+        ending.pictures_gone({});
+        QVERIFY(ending.in_doubt().isEmpty());
+        QCOMPARE(ending.decide({}).kind, end_of_shot::verdict_kind::go_on);
+    }
 }
 
 QTEST_MAIN(tst_end_of_shot_verdict)

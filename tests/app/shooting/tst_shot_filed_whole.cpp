@@ -91,7 +91,7 @@ private slots:
     // The web spin starts by itself once the shot's pictures are processed and takes a few
     // seconds. Finalize pressed meanwhile says so and files nothing; pressed again once the
     // export is done, it files the product with its web spin. An export that fails is told, and
-    // the shot is then filed as one without a web spin.
+    // the press offers to make the web spin again or to file the shot without one.
     void finalize_waits_for_the_web_spin_under_way_data()
     {
         QTest::addColumn<int>("method");
@@ -140,9 +140,24 @@ private slots:
             QVERIFY(wait_for([&] { return exported.count() == 1; }));
         }
         boxes.shown.clear();
-        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        // The failed export left no web spin: filed without one only as the operator chooses.
+        boxes.answer = [](ov::message_box& box) {
+            return box.text().startsWith("360 Korvelle ended before it finished")
+                ? int(QMessageBox::No)
+                : int(QMessageBox::Yes);
+        };
         access::button_finalize(w)->click();
-        QCOMPARE(boxes.shown, QStringList { confirm });
+        if (export_fails)
+            QCOMPARE(boxes.shown,
+                QStringList(
+                    { QStringLiteral("Finalize?|360 Korvelle ended before it finished this shot's "
+                                     "web spin, and the folder \"TempHtml360\" holds nothing of "
+                                     "it.\nMake the web spin again, or finalize the shot without a "
+                                     "web spin: the product is then filed without one, and what "
+                                     "the folder holds is not filed."),
+                        confirm }));
+        else
+            QCOMPARE(boxes.shown, QStringList { confirm });
         QCOMPARE(access::current_shot_type(w), shot_type::none);
         QCOMPARE(image_count(s.path(path_type::originals)), 8 / (method == 1 ? 2 : 1));
         QCOMPARE(image_count(s.path(path_type::extracted)), method == 1 ? 0 : 4);

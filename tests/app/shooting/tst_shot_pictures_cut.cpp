@@ -321,6 +321,48 @@ private slots:
         }
     }
 
+    // The shot's last picture (a mask) is left empty by a disk that ran full, and the masking
+    // program waits for it to be written: it holds its photo, and answers "busy" for good. The
+    // offer for pictures no program can free comes all the same; filed without it, the program
+    // is told to forget what it holds, and answers that it is idle. Three positions are filed.
+    void an_empty_picture_whose_partner_the_program_holds_is_offered_whatever_it_answers()
+    {
+        studio s;
+        MainWindow& w = open_with_masking_tool(
+            s, true, QStringLiteral("--skip-empty-newcomers"), { { "enable_detail_shot", false } });
+        turntable.camera->cut_pulse(8, 0);
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        const QString extracted = s.path(path_type::temp_extracted);
+        QVERIFY(take_the_360(w));
+        QVERIFY2(wait_for([&] { return program_done(dolmarin, 3); }),
+            qPrintable(tool_test::record_summary(dolmarin)));
+        QVERIFY(wait_for([&] {
+            return w.copier().get_camera_count_target() > 0
+                && w.copier().get_camera_count() >= w.copier().get_camera_count_target();
+        }));
+        // Holding the photo for its mask, the program is busy.
+        QVERIFY(w.copier().background_removal_tool_busy());
+
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown.value(0),
+            QStringLiteral("Finalize?|1 camera pictures of this shot are empty or cut short: "
+                           "capt0000008.jpg.\nThey cannot be freed from their background and are "
+                           "not handed to Dolmarin.\nThe shot can be filed without their 1 "
+                           "positions, which stay empty in the project folders while the pictures "
+                           "stay in the folder \"TempCamera\", or the pictures of the shot can be "
+                           "cleaned up."));
+        for (const QString& box : qAsConst(boxes.shown))
+            QVERIFY2(!box.contains("busy"), qPrintable(box));
+        QVERIFY(wait_for([&] { return dolmarin.count_event("forgot_photo") == 1; }));
+        press_finalize_until_done(w);
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QCOMPARE(image_count(s.path(path_type::originals)), 6);
+        QCOMPARE(image_count(s.path(path_type::extracted)), 3);
+        QVERIFY(!w.copier().background_removal_tool_busy());
+    }
+
     // Pressed before Finalize has asked about a cut picture, the web-spin button makes no web
     // spin of a folder that holds the program's result of it: the operator is told, nothing goes
     // to the web-spin program, and once the shot is to be filed without that position the web

@@ -195,7 +195,9 @@ private slots:
 
     // A program that numbers its results skips the second pair's: three results for four
     // positions, and nothing in their order says which position lacks its own. Finalize says so,
-    // hands nothing over and files nothing; the operator keeps the shot with "Cancel".
+    // hands nothing over blind and files nothing; the operator keeps the shot with "Cancel". The
+    // way on it offers: every position handed over again, the results there set aside whole;
+    // the program numbers its results anew as the positions go, and each is filed at its own.
     void a_numbering_program_missing_a_result_hands_over_nothing_blind()
     {
         studio s;
@@ -212,7 +214,7 @@ private slots:
         box_log boxes;
         boxes.answer = [](ov::message_box& box) {
             return box.text().contains(QLatin1String("their order cannot tell"))
-                ? int(QMessageBox::No)
+                ? int(QMessageBox::Cancel)
                 : int(QMessageBox::Yes);
         };
         access::button_finalize(w)->click();
@@ -222,15 +224,40 @@ private slots:
                 "Can't finalize shot|Can't finalize shot: the folder \"TempExtracted\" holds 3 "
                 "results of Dolmarin for the 4 positions of this shot, and they do not carry the "
                 "names of its camera pictures: their order cannot tell which position lacks its "
-                "result, or which result is a second one. Nothing is handed to Dolmarin again and "
-                "nothing is filed, so that no result goes to another position.\nGive each result "
-                "the name of its position's first camera picture, then try again, or clean up the "
-                "pictures of the shot and shoot it again.") });
+                "result, or which result is a second one. Nothing is filed, so that no result "
+                "goes to another position.\nHand every position to Dolmarin again (the results "
+                "there now are moved to the folder \"Cleanup\" as they are), give each result "
+                "the name of its position's first camera picture, or clean up the pictures of "
+                "the shot and shoot it again.") });
         QCOMPARE(handed_photos(dolmarin), QStringList());
         QCOMPARE(access::current_shot_type(w), shot_type::shot_360);
         QCOMPARE(image_count(s.path(path_type::temp_camera)), 8);
         QCOMPARE(image_count(s.path(path_type::temp_extracted)), 3);
         QVERIFY(!QFileInfo::exists(s.path(path_type::originals)));
+
+        // Handed over again from an empty folder.
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        boxes.shown.clear();
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.titles(), QStringList { "Can't finalize shot" });
+        QCOMPARE(
+            QDir(s.path(path_type::cleanup) + "/TempExtracted").entryList(QDir::Files).size(), 3);
+        QVERIFY2(wait_for([&] { return part_360_counted(w); }),
+            qPrintable(part_360_state(w) + "; " + tool_test::record_summary(dolmarin)));
+        QCOMPARE(handed_photos(dolmarin),
+            QStringList(
+                { "capt0000001.jpg", "capt0000003.jpg", "capt0000005.jpg", "capt0000007.jpg" }));
+        QVERIFY(wait_for([&] { return !w.copier().background_removal_tool_busy(); }));
+        const QMap<int, QImage> expected
+            = numbered_results_by_position(dolmarin, s.path(path_type::temp_extracted));
+        QCOMPARE(expected.keys(), QList<int>({ 1, 2, 3, 4 }));
+        boxes.shown.clear();
+        file_the_shot(w, boxes);
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QString why;
+        QVERIFY2(
+            numbered_results_filed_at_their_positions(expected, s.path(path_type::extracted), &why),
+            qPrintable(why));
     }
 
     // A program that numbers its results writes the fourth broken (a disk that ran full for a
@@ -279,10 +306,148 @@ private slots:
         QCOMPARE(image_count(s.path(path_type::originals)), 8);
     }
 
+    // A program that numbers its results writes the second cut short (a disk that ran full for a
+    // moment) and reports it saved. Handed over again, that pair's result is numbered on as the
+    // fifth and placed at the second position; the web spin's start moves the broken first try
+    // into "Cleanup". The placement holds whatever is set aside: every position is filed with
+    // its own pair's cut-out, and the web spin's frames go in the positions' order.
+    void a_numbering_programs_result_handed_over_again_keeps_its_pair()
+    {
+        studio s;
+        MainWindow& w = open_masked(s, QStringLiteral("--numbered-results --truncate-result 2"));
+        QSignalSpy exported(&w.copier(), &file_copier::korvelle_done);
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        const QString extracted = s.path(path_type::temp_extracted);
+        QVERIFY(take_the_360(w));
+        QVERIFY2(wait_for([&] {
+            return results_taken_in(w, dolmarin, 4)
+                && dolmarin.count_event("result_truncated") == 1;
+        }),
+            qPrintable(part_360_state(w) + "; " + tool_test::record_summary(dolmarin)));
+        QVERIFY(wait_for([&] { return !w.copier().background_removal_tool_busy(); }));
+
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        access::button_finalize(w)->click();
+        QVERIFY2(wait_for([&] { return access::part_360_complete(w); }),
+            qPrintable(part_360_state(w) + "; " + tool_test::record_summary(dolmarin)));
+        QCOMPARE(handed_photos(dolmarin), QStringList { "capt0000003.jpg" });
+        QVERIFY(wait_for([&] { return !w.copier().background_removal_tool_busy(); }));
+        const QMap<int, QImage> expected = numbered_results_by_position(dolmarin, extracted);
+        QCOMPARE(expected.keys(), QList<int>({ 1, 2, 3, 4 }));
+
+        access::button_start_360korvelle(w)->click();
+        QVERIFY(wait_for([&] { return exported.count() >= 1; }));
+        QCOMPARE(QDir(s.path(path_type::cleanup)).entryList(QDir::Files),
+            QStringList { "cut_0002.png" });
+        // The frames in the positions' order.
+        const QString spin = s.path(path_type::temp_html_360) + "/korvelle/images";
+        const QStringList frames = QDir(spin).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(frames.size(), 4);
+        for (int position = 1; position <= 4; ++position)
+            QVERIFY2(QImage(spin + "/" + frames.at(position - 1)) == expected.value(position),
+                qPrintable(QStringLiteral("frame %1").arg(position)));
+
+        boxes.shown.clear();
+        file_the_shot(w, boxes);
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QString why;
+        QVERIFY2(
+            numbered_results_filed_at_their_positions(expected, s.path(path_type::extracted), &why),
+            qPrintable(why));
+    }
+
+    // A program that numbers its results ends after its first (killed): it worked in order, so
+    // what it left is the first position's result and the rest are owed. Finalize starts it
+    // again, the rest are handed to it, it numbers on, and each position is filed with its own
+    // pair's cut-out.
+    void a_numbering_program_that_ended_leaves_its_missing_results_at_its_end()
+    {
+        studio s;
+        MainWindow& w = open_masked(s, QStringLiteral("--numbered-results --image-time 1500"));
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        const QString extracted = s.path(path_type::temp_extracted);
+        QVERIFY(take_the_360(w));
+        QVERIFY(wait_for([&] { return results_written_count(dolmarin) >= 1; }));
+        QVERIFY(end_masking_tool(w, SIGKILL));
+        QCOMPARE(image_count(extracted), 1);
+
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        access::button_finalize(w)->click();
+        QVERIFY2(boxes.shown.value(boxes.shown.size() - 1).contains("Start Dolmarin")
+                || boxes.titles().contains("Can't finalize shot"),
+            qPrintable(boxes.shown.join("\n")));
+        for (const QString& box : qAsConst(boxes.shown))
+            QVERIFY2(!box.contains("their order cannot tell"), qPrintable(box));
+        QVERIFY2(wait_for([&] { return part_360_counted(w); }),
+            qPrintable(part_360_state(w) + "; " + tool_test::record_summary(dolmarin)));
+        QCOMPARE(handed_photos(dolmarin),
+            QStringList({ "capt0000003.jpg", "capt0000005.jpg", "capt0000007.jpg" }));
+        QVERIFY(wait_for([&] { return !w.copier().background_removal_tool_busy(); }));
+        const QMap<int, QImage> expected = numbered_results_by_position(dolmarin, extracted);
+        QCOMPARE(expected.keys(), QList<int>({ 1, 2, 3, 4 }));
+        boxes.shown.clear();
+        file_the_shot(w, boxes);
+        for (const QString& box : qAsConst(boxes.shown))
+            QVERIFY2(!box.contains("their order cannot tell"), qPrintable(box));
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QString why;
+        QVERIFY2(
+            numbered_results_filed_at_their_positions(expected, s.path(path_type::extracted), &why),
+            qPrintable(why));
+    }
+
+    // Tessaline restarts before Finalize with the pictures and the program's results of a shot
+    // in the folders, the pictures' file times from a camera clock ahead of the computer's (an
+    // hour, two minutes) or the results stamped older than their pictures: no comparison of the
+    // two clocks decides whose a result is. Each result is its picture's, nothing is handed to
+    // the program, and the shot is filed whole at the first press.
+    void after_a_restart_no_clock_decides_whose_a_result_is_data()
+    {
+        QTest::addColumn<int>("pictures_ahead_s");
+        QTest::newRow("a camera clock an hour ahead") << 3600;
+        QTest::newRow("a camera clock two minutes ahead") << 120;
+        QTest::newRow("results 45 s older than their pictures") << 45;
+    }
+
+    void after_a_restart_no_clock_decides_whose_a_result_is()
+    {
+        QFETCH(int, pictures_ahead_s);
+        studio s;
+        const QString camera = s.workspace + "/TempCamera";
+        const QString extracted = s.workspace + "/TempExtracted";
+        QVERIFY(add_pictures(camera, 8, 1, "capt000%1.jpg"));
+        QVERIFY(QDir().mkpath(extracted));
+        QVERIFY(free_by_hand(pictures_in_order(camera), 0, 4, extracted));
+        const QDateTime ahead = QDateTime::currentDateTime().addSecs(pictures_ahead_s);
+        for (const QString& picture : pictures_in_order(camera)) {
+            QFile file(picture);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(ahead, QFileDevice::FileModificationTime));
+        }
+        MainWindow& w = open_masked(s, QString());
+        const sim::record_file dolmarin = s.tools.record("dolmarin");
+        const QMap<QString, QImage> results = results_by_picture(extracted);
+
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        access::button_finalize(w)->click();
+        for (const QString& box : qAsConst(boxes.shown))
+            QVERIFY2(!box.startsWith("Can't finalize shot"), qPrintable(box));
+        QCOMPARE(access::current_shot_type(w), shot_type::none);
+        QCOMPARE(image_count(s.path(path_type::originals)), 8);
+        QString why;
+        QVERIFY2(filed_in_order(s.path(path_type::extracted), results, &why), qPrintable(why));
+        QCOMPARE(handed_photos(dolmarin), QStringList());
+        QCOMPARE(results_written(dolmarin).size(), 0);
+    }
+
     // Beside the program's own results, a camera picture's bytes lie under another position's
     // second picture's name as a PNG, and a copy of the first position's result under a third
-    // position's second picture's name. Neither is filed: each position is filed with the
-    // program's own result, and Finalize names both files.
+    // position's second picture's name (as a program that paired the pictures otherwise names
+    // its result). Neither is filed: each position is filed with the program's own result, and
+    // Finalize names both files.
     void files_placed_beside_the_programs_results_are_not_filed()
     {
         studio s;
@@ -307,10 +472,10 @@ private slots:
         QVERIFY2(boxes.shown.contains(QStringLiteral(
                      "Finalize?|1 files in the folder \"TempExtracted\" are copies of camera "
                      "pictures of this shot, not their results: capt0000008.png.\n1 files in the "
-                     "folder \"TempExtracted\" are second results of pictures of this shot, beside "
-                     "the result filed: not whole, not named after the pair's first picture, or "
-                     "older: capt0000006.png.\nThey are not filed with the shot and stay in the "
-                     "folder.")),
+                     "folder \"TempExtracted\" are named after the second picture of a pair of "
+                     "this shot: made of pictures paired otherwise, they are no results of its "
+                     "positions: capt0000006.png.\nThey are not filed with the shot and stay in "
+                     "the folder.")),
             qPrintable(boxes.shown.join("\n")));
         QCOMPARE(QDir(extracted).entryList(QDir::Files, QDir::Name),
             QStringList({ "capt0000006.png", "capt0000008.png" }));

@@ -63,37 +63,6 @@ class tst_shot_results_matched : public QObject, masked_shot_fixture {
         return open_with_masking_tool(s, true, options, { { "enable_detail_shot", false } });
     }
 
-    // A slow 360 shot whose masking program is killed after the first picture and started again
-    // while the pictures come: by Finalize's "Start", or by the switch off and on (it ended with
-    // the mode on, as the operator had it); the boxes are answered with their "go on" button.
-    // Empty once the program started anew has answered, otherwise what went wrong.
-    QString started_again_while_pictures_come(
-        MainWindow& w, studio& s, box_log& boxes, bool by_finalize)
-    {
-        const sim::record_file dolmarin = s.tools.record("dolmarin");
-        const int shots = turntable.box.turntable().camera_shots();
-        if (!start_a_slow_360(w, s.path(path_type::temp_camera)) || !end_masking_tool(w, SIGKILL))
-            return QStringLiteral("the shot did not start, or the program did not end");
-        turntable.box.turntable().set_degrees_per_second(10);
-        if (by_finalize) {
-            access::button_finalize(w)->click();
-            if (boxes.titles() != QStringList({ "Dolmarin has ended", "Can't finalize shot" }))
-                return QStringLiteral("boxes: ") + boxes.shown.join(QStringLiteral(" / "));
-        } else {
-            if (boxes.titles() != QStringList { "Dolmarin has ended" })
-                return QStringLiteral("boxes: ") + boxes.shown.join(QStringLiteral(" / "));
-            access::button_automatic_mode(w)->click();
-            if (w.copier().auto_mode_wanted())
-                return QStringLiteral("the switch did not go off");
-            access::button_automatic_mode(w)->click();
-        }
-        if (!wait_for([&] { return second_start_answered(w, dolmarin, 3); }))
-            return QStringLiteral("not started again: ") + tool_test::record_summary(dolmarin);
-        if (turntable.box.turntable().camera_shots() - shots >= 8)
-            return QStringLiteral("the shot's pictures were all in before the program was up");
-        return QString();
-    }
-
     // The shot's four pairs are freed, each result written once by the program, and the shot is
     // filed with each result at its own picture's position.
     static void freed_once_and_filed_in_order(MainWindow& w, studio& s, box_log& boxes)

@@ -57,18 +57,26 @@ void trigger_camera::on_datagrams()
         std::optional<qint64> keep;
         if (cuts.contains(pulses))
             keep = cuts.take(pulses);
-        if (holds.remove(pulses)) {
-            held << held_pulse { words.value(2).toInt(), keep };
+        std::optional<int> number;
+        if (numbers == numbering::at_pulse) {
+            last_number = qMax(last_number + 1, next_number());
+            number = last_number;
+        }
+        const bool held_from = hold_all_from > 0 && pulses >= hold_all_from;
+        if (holds.remove(pulses) || held_from) {
+            held << held_pulse { words.value(2).toInt(), number, keep };
             continue;
         }
-        write_picture(words.value(2).toInt(), keep);
+        write_picture(words.value(2).toInt(), keep, number);
     }
 }
 
 void trigger_camera::write_held_pictures()
 {
+    if (hold_all_from > 0 && pulses >= hold_all_from)
+        hold_all_from = 0;
     for (const held_pulse& pulse : std::exchange(held, {}))
-        write_picture(pulse.degrees, pulse.keep);
+        write_picture(pulse.degrees, pulse.keep, pulse.number);
 }
 
 int trigger_camera::next_number() const
@@ -88,7 +96,8 @@ QString trigger_camera::fire(int degrees)
     return write_picture(degrees, std::nullopt);
 }
 
-QString trigger_camera::write_picture(int degrees, std::optional<qint64> keep)
+QString trigger_camera::write_picture(
+    int degrees, std::optional<qint64> keep, std::optional<int> number)
 {
     if (!QDir().mkpath(target)) {
         emit write_failed(QStringLiteral("cannot create %1").arg(target));
@@ -110,7 +119,8 @@ QString trigger_camera::write_picture(int degrees, std::optional<qint64> keep)
         painter.setBrush(QColor(40, 60, 190));
         painter.drawEllipse(QPointF(width * 0.1, -height * 0.1), width * 0.04, width * 0.04);
     }
-    const QString name = QStringLiteral("capt%1.jpg").arg(next_number(), 7, 10, QLatin1Char('0'));
+    const QString name
+        = QStringLiteral("capt%1.jpg").arg(number.value_or(next_number()), 7, 10, QLatin1Char('0'));
     const QString path = target + QLatin1Char('/') + name;
     const QString partial = target + QStringLiteral("/.") + name + QStringLiteral(".part");
     bool saved = false;

@@ -145,6 +145,70 @@ private slots:
             }
         }
     }
+
+    // A picture held back keeps the number of its pulse when the camera numbers at the pulse,
+    // also after the folder was emptied; numbered as it is written, it takes the next free
+    // number. Held from a pulse on, every later picture waits behind the late one and comes in
+    // order.
+    void a_late_picture_is_numbered_as_its_camera_numbers_it_data()
+    {
+        QTest::addColumn<bool>("at_pulse");
+        QTest::addColumn<bool>("in_order");
+        QTest::addColumn<QStringList>("arrival");
+        QTest::newRow("numbered at the pulse, delivered after later ones")
+            << true << false
+            << QStringList { "capt0000001.jpg", "capt0000003.jpg", "capt0000004.jpg",
+                   "capt0000002.jpg" };
+        QTest::newRow("numbered at the pulse, delivered in order")
+            << true << true
+            << QStringList { "capt0000001.jpg", "capt0000002.jpg", "capt0000003.jpg",
+                   "capt0000004.jpg" };
+        QTest::newRow("numbered as written, delivered after later ones")
+            << false << false
+            << QStringList { "capt0000001.jpg", "capt0000001.jpg", "capt0000002.jpg",
+                   "capt0000003.jpg" };
+    }
+
+    void a_late_picture_is_numbered_as_its_camera_numbers_it()
+    {
+        QFETCH(bool, at_pulse);
+        QFETCH(bool, in_order);
+        QFETCH(QStringList, arrival);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = dir.filePath("TempCamera");
+        sim::trigger_camera camera(folder);
+        QVERIFY(camera.listen());
+        if (at_pulse)
+            camera.set_numbering(sim::trigger_camera::numbering::at_pulse);
+        QStringList came;
+        connect(&camera, &sim::trigger_camera::picture_written,
+            [&](const QString& path) { came << QFileInfo(path).fileName(); });
+        QUdpSocket sender;
+        const auto pulse = [&] {
+            sender.writeDatagram(
+                QByteArray("TRIGGER 1 0\n"), QHostAddress(QHostAddress::LocalHost), camera.port());
+        };
+        // The first picture, then the folder emptied as a filing empties it.
+        pulse();
+        QTRY_COMPARE_WITH_TIMEOUT(came.size(), 1, test_support::event_wait_ms());
+        QVERIFY(QFile::remove(folder + "/" + came.first()));
+        if (in_order)
+            camera.hold_from(1);
+        else
+            camera.hold_pulse(1);
+        for (int i = 0; i < 3; ++i)
+            pulse();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            camera.pulses_held(), in_order ? 3 : 1, test_support::event_wait_ms());
+        QTRY_COMPARE_WITH_TIMEOUT(came.size(), in_order ? 1 : 3, test_support::event_wait_ms());
+        camera.write_held_pictures();
+        QCOMPARE(came, arrival);
+        QCOMPARE(camera.pulses_held(), 0);
+        // Held no longer: the next pulse is written at once.
+        pulse();
+        QTRY_COMPARE_WITH_TIMEOUT(came.size(), 5, test_support::event_wait_ms());
+    }
 };
 
 QTEST_MAIN(tst_camera_double)

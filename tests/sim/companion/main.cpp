@@ -62,11 +62,13 @@ close the endpoint once so many images are saved, go on working, open it again l
 --drop-on (drop the connection as a command arrives), --drop-after (drop it once a command is
 carried out, its reply lost), --skip-result and --truncate-result (one result not written, or
 written cut short), --truncate-results-of (every result of one photo cut short),
---numbered-results (results named in their order, not after their photos), --result-time
+--numbered-results (results named in their order, not after their photos),
+--skip-empty-newcomers (an empty picture is waited for, its photo held), --result-time
 (results stamped with their photo's time and an offset), --write-time with --write-time-result
 and --write-rest-when (a result written in two parts, reported once whole), --image-time and
 --export-time (slow work, quick replies), --endless-export (an export that never ends nor
-reports), --export-stops-after (an export that stands still part-written).
+reports), --export-stops-after (an export that stands still part-written),
+--export-writes-nothing (an export reported made that wrote nothing).
 
 Options can also come from the environment variable COMPANION_SIM_OPTIONS (appended to the
 command line; "{tool}" in it stands for the tool's name), for programs that start the tool
@@ -303,7 +305,12 @@ int main(int argc, char** argv)
         QStringLiteral("name"));
     const QCommandLineOption numbered_results_option(QStringLiteral("numbered-results"),
         QStringLiteral("Masking tool: name each result cut_<n>.png in the order it finishes, not "
-                       "after its photo, as a program that keeps no names."));
+                       "after its photo, numbered on from the highest the export folder holds, "
+                       "as a program that keeps no names."));
+    const QCommandLineOption skip_empty_option(QStringLiteral("skip-empty-newcomers"),
+        QStringLiteral("Masking tool: in the automatic mode an empty file is taken up only once it "
+                       "holds bytes, as a program that waits for a picture being written; a "
+                       "photo waits for such a mask."));
     const QCommandLineOption result_time_option(QStringLiteral("result-time"),
         QStringLiteral("Masking tool: set each result's modification time to its photo's plus "
                        "this many seconds (may be negative), cut to whole seconds, as a program "
@@ -337,6 +344,9 @@ int main(int argc, char** argv)
                        "still, busy, without its config and index and unreported, as a program "
                        "ended in the middle of it leaves it."),
         QStringLiteral("frames"));
+    const QCommandLineOption export_writes_nothing_option(QStringLiteral("export-writes-nothing"),
+        QStringLiteral("Web-spin exporter: an export writes nothing (a folder it cannot write) and "
+                       "is reported made all the same."));
     const QCommandLineOption pairs_option(QStringLiteral("pairs"),
         QStringLiteral("Masking tool: take newcomers two at a time, photo and mask photo."));
     const QCommandLineOption output_option(QStringLiteral("output"),
@@ -353,7 +363,8 @@ int main(int argc, char** argv)
         skip_result_option, truncate_result_option, truncate_results_of_option,
         numbered_results_option, result_time_option, write_time_option, write_time_result_option,
         write_rest_when_option, image_time_option, export_time_option, endless_export_option,
-        export_stops_after_option, pairs_option, output_option, size_option });
+        export_writes_nothing_option, skip_empty_option, export_stops_after_option, pairs_option,
+        output_option, size_option });
     parser.process(arguments);
 
     auto fail = [](const QString& text) {
@@ -438,6 +449,7 @@ int main(int argc, char** argv)
             parser.isSet(pairs_option));
         masking->set_result_faults(skip_result, truncate_result);
         masking->set_numbered_results(parser.isSet(numbered_results_option));
+        masking->set_skip_empty_newcomers(parser.isSet(skip_empty_option));
         masking->set_truncated_photo(value_of(truncate_results_of_option));
         if (parser.isSet(result_time_option)) {
             const int seconds = parser.value(result_time_option).toInt(&ok);
@@ -461,6 +473,7 @@ int main(int argc, char** argv)
     } else if (tool_name == QLatin1String("korvelle")) {
         auto web_spin = std::make_unique<sim::web_spin_tool>();
         web_spin->set_endless_export(parser.isSet(endless_export_option));
+        web_spin->set_writes_nothing(parser.isSet(export_writes_nothing_option));
         if (parser.isSet(export_stops_after_option)) {
             const int frames = parser.value(export_stops_after_option).toInt(&ok);
             if (!ok || frames < 0)

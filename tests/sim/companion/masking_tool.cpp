@@ -5,8 +5,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtGui/QColor>
 #include <QtCore/QRegularExpression>
+#include <QtGui/QColor>
 #include <QtGui/QImage>
 #include <QtGui/QImageReader>
 
@@ -197,7 +197,7 @@ void masking_tool::scan()
         return;
     for (const QFileInfo& image : images_in(watched_folder())) {
         const QString path = image.absoluteFilePath();
-        if (known.contains(path))
+        if (known.contains(path) || (skip_empty && image.size() == 0))
             continue;
         known.insert(path);
         if (!pairs)
@@ -244,6 +244,20 @@ void masking_tool::process_next()
                 process_next();
             });
     });
+}
+
+int masking_tool::next_cut_number() const
+{
+    // Numbered on from what the folder holds: a program started anew does not write over the
+    // results of the one before.
+    static const QRegularExpression pattern(QStringLiteral("^cut_(\\d+)\\.png$"));
+    int highest = 0;
+    for (const QString& name : QDir(export_location).entryList(QDir::Files)) {
+        const QRegularExpressionMatch match = pattern.match(name);
+        if (match.hasMatch())
+            highest = std::max(highest, match.captured(1).toInt());
+    }
+    return highest + 1;
 }
 
 void masking_tool::write_result(const QString& photo_path, const QString& mask_path, bool cut,
@@ -293,9 +307,14 @@ void masking_tool::write_result(const QString& photo_path, const QString& mask_p
         }
     }
     const QString target = export_location + QLatin1Char('/')
-        + (numbered_results ? QStringLiteral("cut_%1").arg(finished, 4, 10, QLatin1Char('0'))
-                            : source.completeBaseName())
+        + (numbered_results
+                ? QStringLiteral("cut_%1").arg(next_cut_number(), 4, 10, QLatin1Char('0'))
+                : source.completeBaseName())
         + QStringLiteral(".png");
+    // Which pair a result is made of, for a test that asks whose cut-out a file holds.
+    emit noted(QStringLiteral("result_of"),
+        { { QStringLiteral("file"), target }, { QStringLiteral("photo"), photo_path },
+            { QStringLiteral("mask"), mask_path } });
     if (!cut && !slow) {
         const bool saved = picture.save(target, "PNG");
         if (saved)

@@ -53,6 +53,9 @@ public:
     // Each result is named after the order the tool finishes it in (cut_0001.png, ...), not
     // after its photo, as a program that keeps no names does.
     void set_numbered_results(bool on) { numbered_results = on; }
+    // An empty file is no newcomer yet (a program that waits for a picture being written): the
+    // automatic mode takes it up only once it holds bytes. A photo waits for such a mask.
+    void set_skip_empty_newcomers(bool on) { skip_empty = on; }
     // Every result of the photo of this file name is written cut to half its bytes and reported
     // as saved, as by a program that cannot read the picture whole.
     void set_truncated_photo(const QString& file_name) { truncate_photo = file_name; }
@@ -76,6 +79,8 @@ public:
     }
 
 private:
+    // The number of the next numbered result: after the highest in the export folder.
+    int next_cut_number() const;
     void scan();
     void process_next();
     // `cut`: the result is cut to half its bytes; `slow`: it is written in two parts (see
@@ -94,6 +99,7 @@ private:
 
     method kind;
     bool pairs;
+    bool skip_empty = false;
     QString export_location;
     QString photo;
     QString mask;

@@ -102,6 +102,14 @@ bool web_spin_tool::start_export(int vertical_layers)
         return true;
     }
     QTimer::singleShot(work_ms, this, [this, images, vertical_layers] {
+        if (writes_nothing) {
+            emit noted(QStringLiteral("export_wrote_nothing"),
+                { { QStringLiteral("images"), images.size() } });
+            exporting = false;
+            emit notify(QStringLiteral("ActionDone"),
+                { { QStringLiteral("Name"), QStringLiteral("Export") } });
+            return;
+        }
         const bool ok = write_export(images, vertical_layers);
         if (stop_after_frames >= 0 && stop_after_frames < images.size()) {
             emit noted(QStringLiteral("export_stood_still"),

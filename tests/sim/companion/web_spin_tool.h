@@ -34,6 +34,9 @@ public:
     // ended in the middle of it would have left it: no config, no index, no report. Negative: the
     // whole export.
     void set_stop_after_frames(int frames) { stop_after_frames = frames; }
+    // An export writes nothing (a folder it cannot write, a full disk) and is reported made all
+    // the same.
+    void set_writes_nothing(bool on) { writes_nothing = on; }
 
 private:
     bool start_export(int vertical_layers);
@@ -48,6 +51,7 @@ private:
     bool exporting = false;
     bool endless = false;
     int stop_after_frames = -1;
+    bool writes_nothing = false;
 };
 
 } // namespace sim

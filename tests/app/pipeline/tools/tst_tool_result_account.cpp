@@ -228,10 +228,10 @@ private slots:
         QCOMPARE(names(seen.beyond), QStringList({ "cut_1.png", "cut_2.png" }));
     }
 
-    // A file older than the picture it would belong to was there before that picture: an
+    // A file the export folder held when the shot was armed was there before its pictures: an
     // earlier shot's result, left in the folder or under a name the camera gives again. It is no
     // result, by name or by order, and does not decide how the shot's own results are matched:
-    // those that came after their pictures count, in their order when they keep no names.
+    // those that came after the arming count, in their order when they keep no names.
     void files_from_before_their_pictures_are_no_results_data()
     {
         QTest::addColumn<QStringList>("before");
@@ -264,11 +264,13 @@ private slots:
         QFETCH(QStringList, counted);
         QFETCH(int, pictures_in);
         const QFileInfoList old = dated(files(export_folder(), before), -3600);
+        tool_result_account account;
+        account.arm({}, old);
         const QFileInfoList pictures = eight_pictures().mid(0, pictures_in);
         QFileInfoList results = old + files(export_folder(), own);
         std::sort(results.begin(), results.end(),
             [](const QFileInfo& a, const QFileInfo& b) { return a.fileName() < b.fileName(); });
-        const tool_result_account::snapshot seen = tool_result_account::look(pictures, results, 2);
+        const tool_result_account::snapshot seen = account.look_at(pictures, results, 2);
         QCOMPARE(seen.by_name, by_name);
         QCOMPARE(names(seen.results()), counted);
         QCOMPARE(seen.freed(), int(counted.size()));
@@ -486,15 +488,19 @@ private slots:
         QCOMPARE(names(seen.results()), names(absolute(results)));
         QCOMPARE(strays_for(seen, reason::before_picture), names(absolute(old)));
         QCOMPARE(seen.arrived.size(), results.size());
-        // Without the arming (the static look, as after a restart) an hour decides.
-        const tool_result_account::snapshot clock_only
+        // Without the arming (the static look, as after a restart) no file's time decides
+        // whose it is: whatever the lead, the result named after a picture is its, and the
+        // numbered ones go by their order (five for four positions: order cannot tell).
+        const tool_result_account::snapshot without_arming
             = tool_result_account::look(pictures, listing, 2);
-        QCOMPARE(clock_only.freed(), result_lead > -3600 ? int(results.size()) : 0);
+        QCOMPARE(without_arming.by_name, program_names);
+        QCOMPARE(without_arming.freed(), 4);
+        QCOMPARE(strays_for(without_arming, reason::before_picture), QStringList());
+        QCOMPARE(without_arming.order_unsure, !program_names);
     }
 
     // Pictures and results kept from a run before lie in the folders at the arming: the results
-    // are theirs, also a result seconds older than its picture; one an hour older was there before
-    // the picture.
+    // are theirs, whatever their times say (a camera clock an hour ahead of the program's).
     void results_kept_at_the_arming_with_their_pictures_data()
     {
         QTest::addColumn<int>("lead");
@@ -502,7 +508,7 @@ private slots:
         QTest::newRow("newer") << 60 << true;
         QTest::newRow("2 s older") << -2 << true;
         QTest::newRow("25 s older") << -25 << true;
-        QTest::newRow("an hour older") << -3600 << false;
+        QTest::newRow("an hour older") << -3600 << true;
     }
 
     void results_kept_at_the_arming_with_their_pictures()
@@ -640,9 +646,9 @@ private slots:
         QCOMPARE(names(seen.writing), QStringList { "capt0000007.png" });
     }
 
-    // A file with a camera picture's bytes is a copy under any name and type; of two files that
-    // claim one pair, the one named after the pair's first picture is its result, also when a
-    // newer one is named after the second.
+    // A file with a camera picture's bytes is a copy under any name and type; the one named after
+    // the pair's first picture is its result, also when a newer one is named after the second:
+    // that one the program made of pictures paired otherwise (its second picture first).
     void the_programs_own_result_beats_a_file_placed_beside_it()
     {
         const QFileInfoList pictures = dated(eight_pictures(), -60);
@@ -664,7 +670,8 @@ private slots:
         QVERIFY(seen.by_name);
         QCOMPARE(names(seen.results()), names(absolute(own)));
         QCOMPARE(strays_for(seen, reason::copy_of_picture), QStringList { "capt0000004.png" });
-        QCOMPARE(strays_for(seen, reason::second_result), QStringList { "capt0000008.png" });
+        QCOMPARE(strays_for(seen, reason::other_pairing), QStringList { "capt0000008.png" });
+        QCOMPARE(strays_for(seen, reason::second_result), QStringList());
     }
 };
 
