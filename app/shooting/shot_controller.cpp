@@ -803,6 +803,52 @@ void shot_controller::set_aside_what_no_shot_takes(bool removes_background)
                     file_copier::few_names(stayed)));
 }
 
+void shot_controller::set_aside_kept_without_partner()
+{
+    const int per_position = plan_.pictures_per_position();
+    if (per_position < 2 || !plan_.removes_background()
+        || application_config::instance()->disable_background_removal_support)
+        return;
+    const QString camera = copier_.get_path(path_type::temp_camera);
+    if (camera.isEmpty())
+        return;
+    // Kept from before (a run that ended, "Continue without cleaning up"), in the camera's
+    // numbering: the last that make no whole group have no partner among them, and grouped with
+    // this shot's own pictures they would put every pair of it one picture off.
+    const QFileInfoList kept
+        = file_copier::filter_by_brush_suffix(copier_.list_files(camera, true), 0);
+    const int alone = int(kept.size()) % per_position;
+    if (alone == 0)
+        return;
+    QStringList moved;
+    QStringList stayed;
+    for (int i = int(kept.size()) - alone; i < kept.size(); ++i)
+        (copier_.keep_in_cleanup(kept.at(i).absoluteFilePath()).isEmpty() ? stayed : moved)
+            << kept.at(i).fileName();
+    print_sequence_line("MainWindow::shot -- " + std::to_string(alone)
+        + " pictures kept in the camera folder have no partner: "
+        + (moved + stayed).join(QStringLiteral(", ")).toStdString());
+    const QString title = QCoreApplication::translate("MainWindow", "Pictures of no shot");
+    if (!moved.isEmpty())
+        host_.tell(shot_notice::information, title,
+            QCoreApplication::translate("MainWindow",
+                "%n pictures kept in the camera folder from before this shot have no partner "
+                "among the pictures kept: %1.\nThis shot takes its pictures in pairs, and "
+                "paired with its own they would put every pair one picture off: they were moved "
+                "to the folder \"%2\" and take no position of this shot.",
+                nullptr, int(moved.size()))
+                .arg(moved.join(QStringLiteral(", ")), copier_.get_path_name(path_type::cleanup)));
+    if (!stayed.isEmpty())
+        host_.tell(shot_notice::warning, title,
+            QCoreApplication::translate("MainWindow",
+                "%n pictures kept in the camera folder from before this shot have no partner and "
+                "could not be moved out of it: %1.\nPaired with this shot's own pictures they "
+                "would put every pair one picture off: please cancel the shot, remove them from "
+                "the folder and start the shot again.",
+                nullptr, int(stayed.size()))
+                .arg(stayed.join(QStringLiteral(", "))));
+}
+
 void shot_controller::leave_out_pictures(const QList<QStringList>& groups)
 {
     ending_.leave_out(groups);
@@ -1334,6 +1380,7 @@ void shot_controller::arm_shot_count(int expected)
     sequence_expected_files_ = expected;
     layers_taken_.reset();
     set_aside_what_no_shot_takes(plan_.removes_background());
+    set_aside_kept_without_partner();
     ending_.arm(camera_folder_names());
     pairs_disturbed_.clear();
     redone_.clear();

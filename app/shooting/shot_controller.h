@@ -258,6 +258,10 @@ private:
     bool look_for_late_pictures_now();
     // Those the last shot's end left to no shot, before a shot starts.
     void set_aside_what_no_shot_takes(bool removes_background);
+    // Pictures kept in the camera folder from before the shot that make no whole group (a late
+    // picture left by a run that ended): set aside and told as the shot is armed, so that no pair
+    // of the shot is taken one picture off.
+    void set_aside_kept_without_partner();
     light_controller_interface* lights() const;
     light_scene* scene(int index) const;
     bool tarsken_branding() const;

@@ -1623,7 +1623,7 @@ Geben Sie jedem Ergebnis den Namen des ersten Kamerabilds seiner Position und ve
         <source>%1 made results of %n of them from what it could read: %2.
 These are no whole products and are not filed with the shot. The shot can be filed without their positions, which stay empty in the project folders while the pictures stay in the folder "%3" and the results are moved to the folder "%4", or the pictures of the shot can be cleaned up.</source>
         <translation><numerusform>%1 hat aus dem, was es lesen konnte, ein Ergebnis von %n davon gemacht: %2.
-Es ist kein ganzes Produkt und wird nicht mit der Aufnahme abgelegt. Die Aufnahme kann ohne ihre Positionen abgelegt werden, die in den Projektordnern leer bleiben, während die Bilder im Ordner „%3“ bleiben und das Ergebnis in den Ordner „%4“ verschoben wird, oder die Bilder der Aufnahme können aufgeräumt werden.</numerusform><numerusform>%1 hat aus dem, was es lesen konnte, Ergebnisse von %n davon gemacht: %2.
+Es ist kein ganzes Produkt und wird nicht mit der Aufnahme abgelegt. Die Aufnahme kann ohne ihre Position abgelegt werden, die in den Projektordnern leer bleibt, während das Bild im Ordner „%3“ bleibt und das Ergebnis in den Ordner „%4“ verschoben wird, oder die Bilder der Aufnahme können aufgeräumt werden.</numerusform><numerusform>%1 hat aus dem, was es lesen konnte, Ergebnisse von %n davon gemacht: %2.
 Sie sind keine ganzen Produkte und werden nicht mit der Aufnahme abgelegt. Die Aufnahme kann ohne ihre Positionen abgelegt werden, die in den Projektordnern leer bleiben, während die Bilder im Ordner „%3“ bleiben und die Ergebnisse in den Ordner „%4“ verschoben werden, oder die Bilder der Aufnahme können aufgeräumt werden.</numerusform></translation>
     </message>
     <message numerus="yes">
@@ -1751,6 +1751,20 @@ They are no results of this shot: please cancel it, remove them from the folder 
         <translation><numerusform>%n Datei kam in den Ordner „%1“, während die letzte Aufnahme abgelegt wurde, und konnte nicht aus ihm verschoben werden: %2.
 Sie ist kein Ergebnis dieser Aufnahme: Bitte brechen Sie die Aufnahme ab, entfernen Sie die Datei aus dem Ordner und starten Sie die Aufnahme erneut.</numerusform><numerusform>%n Dateien kamen in den Ordner „%1“, während die letzte Aufnahme abgelegt wurde, und konnten nicht aus ihm verschoben werden: %2.
 Sie sind keine Ergebnisse dieser Aufnahme: Bitte brechen Sie die Aufnahme ab, entfernen Sie die Dateien aus dem Ordner und starten Sie die Aufnahme erneut.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n pictures kept in the camera folder from before this shot have no partner among the pictures kept: %1.
+This shot takes its pictures in pairs, and paired with its own they would put every pair one picture off: they were moved to the folder "%2" and take no position of this shot.</source>
+        <translation><numerusform>%n Bild, das von vor dieser Aufnahme im Kameraordner behalten wurde, hat unter den behaltenen Bildern keinen Partner: %1.
+Diese Aufnahme nimmt ihre Bilder paarweise auf, und mit ihren eigenen gepaart würde es jedes Paar um ein Bild verschieben: Es wurde in den Ordner „%2“ verschoben und nimmt keine Position dieser Aufnahme ein.</numerusform><numerusform>%n Bilder, die von vor dieser Aufnahme im Kameraordner behalten wurden, haben unter den behaltenen Bildern keinen Partner: %1.
+Diese Aufnahme nimmt ihre Bilder paarweise auf, und mit ihren eigenen gepaart würden sie jedes Paar um ein Bild verschieben: Sie wurden in den Ordner „%2“ verschoben und nehmen keine Position dieser Aufnahme ein.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n pictures kept in the camera folder from before this shot have no partner and could not be moved out of it: %1.
+Paired with this shot's own pictures they would put every pair one picture off: please cancel the shot, remove them from the folder and start the shot again.</source>
+        <translation><numerusform>%n Bild, das von vor dieser Aufnahme im Kameraordner behalten wurde, hat keinen Partner und konnte nicht aus ihm verschoben werden: %1.
+Mit den eigenen Bildern dieser Aufnahme gepaart würde es jedes Paar um ein Bild verschieben: Bitte brechen Sie die Aufnahme ab, entfernen Sie es aus dem Ordner und starten Sie die Aufnahme erneut.</numerusform><numerusform>%n Bilder, die von vor dieser Aufnahme im Kameraordner behalten wurden, haben keinen Partner und konnten nicht aus ihm verschoben werden: %1.
+Mit den eigenen Bildern dieser Aufnahme gepaart würden sie jedes Paar um ein Bild verschieben: Bitte brechen Sie die Aufnahme ab, entfernen Sie sie aus dem Ordner und starten Sie die Aufnahme erneut.</numerusform></translation>
     </message>
 </context>
 <context>

@@ -442,6 +442,20 @@ They are no results of this shot: please cancel it, remove them from the folder 
 It is no result of this shot: please cancel it, remove the file from the folder and start the shot again.</numerusform><numerusform>%n files came into the folder "%1" while the last shot was filed and could not be moved out of it: %2.
 They are no results of this shot: please cancel it, remove them from the folder and start the shot again.</numerusform></translation>
     </message>
+    <message numerus="yes">
+        <source>%n pictures kept in the camera folder from before this shot have no partner among the pictures kept: %1.
+This shot takes its pictures in pairs, and paired with its own they would put every pair one picture off: they were moved to the folder "%2" and take no position of this shot.</source>
+        <translation><numerusform>%n picture kept in the camera folder from before this shot has no partner among the pictures kept: %1.
+This shot takes its pictures in pairs, and paired with its own it would put every pair one picture off: it was moved to the folder "%2" and takes no position of this shot.</numerusform><numerusform>%n pictures kept in the camera folder from before this shot have no partner among the pictures kept: %1.
+This shot takes its pictures in pairs, and paired with its own they would put every pair one picture off: they were moved to the folder "%2" and take no position of this shot.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n pictures kept in the camera folder from before this shot have no partner and could not be moved out of it: %1.
+Paired with this shot's own pictures they would put every pair one picture off: please cancel the shot, remove them from the folder and start the shot again.</source>
+        <translation><numerusform>%n picture kept in the camera folder from before this shot has no partner and could not be moved out of it: %1.
+Paired with this shot's own pictures it would put every pair one picture off: please cancel the shot, remove it from the folder and start the shot again.</numerusform><numerusform>%n pictures kept in the camera folder from before this shot have no partner and could not be moved out of it: %1.
+Paired with this shot's own pictures they would put every pair one picture off: please cancel the shot, remove them from the folder and start the shot again.</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>file_copier</name>

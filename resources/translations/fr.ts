@@ -1623,7 +1623,7 @@ Donnez à chaque résultat le nom de la première photo de l'appareil de sa posi
         <source>%1 made results of %n of them from what it could read: %2.
 These are no whole products and are not filed with the shot. The shot can be filed without their positions, which stay empty in the project folders while the pictures stay in the folder "%3" and the results are moved to the folder "%4", or the pictures of the shot can be cleaned up.</source>
         <translation><numerusform>%1 a fait un résultat de %n d'entre elles à partir de ce qu'il a pu lire : %2.
-Ce n'est pas un produit entier et il n'est pas classé avec la prise de vue. La prise de vue peut être classée sans leurs positions, qui restent vides dans les dossiers du projet tandis que les photos restent dans le dossier « %3 » et que le résultat est déplacé dans le dossier « %4 », ou les photos de la prise de vue peuvent être nettoyées.</numerusform><numerusform>%1 a fait des résultats de %n d'entre elles à partir de ce qu'il a pu lire : %2.
+Ce n'est pas un produit entier et il n'est pas classé avec la prise de vue. La prise de vue peut être classée sans sa position, qui reste vide dans les dossiers du projet tandis que la photo reste dans le dossier « %3 » et que le résultat est déplacé dans le dossier « %4 », ou les photos de la prise de vue peuvent être nettoyées.</numerusform><numerusform>%1 a fait des résultats de %n d'entre elles à partir de ce qu'il a pu lire : %2.
 Ce ne sont pas des produits entiers et ils ne sont pas classés avec la prise de vue. La prise de vue peut être classée sans leurs positions, qui restent vides dans les dossiers du projet tandis que les photos restent dans le dossier « %3 » et que les résultats sont déplacés dans le dossier « %4 », ou les photos de la prise de vue peuvent être nettoyées.</numerusform></translation>
     </message>
     <message numerus="yes">
@@ -1751,6 +1751,20 @@ They are no results of this shot: please cancel it, remove them from the folder 
         <translation><numerusform>%n fichier est arrivé dans le dossier « %1 » pendant le classement de la dernière prise de vue et n'a pas pu en être retiré : %2.
 Ce n'est pas un résultat de cette prise de vue : veuillez l'annuler, retirer le fichier du dossier et relancer la prise de vue.</numerusform><numerusform>%n fichiers sont arrivés dans le dossier « %1 » pendant le classement de la dernière prise de vue et n'ont pas pu en être retirés : %2.
 Ce ne sont pas des résultats de cette prise de vue : veuillez l'annuler, retirer les fichiers du dossier et relancer la prise de vue.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n pictures kept in the camera folder from before this shot have no partner among the pictures kept: %1.
+This shot takes its pictures in pairs, and paired with its own they would put every pair one picture off: they were moved to the folder "%2" and take no position of this shot.</source>
+        <translation><numerusform>%n photo conservée dans le dossier de l'appareil photo d'avant cette prise de vue n'a pas de partenaire parmi les photos conservées : %1.
+Cette prise de vue prend ses photos par paires, et appariée avec les siennes elle décalerait chaque paire d'une photo : elle a été déplacée dans le dossier « %2 » et ne prend aucune position de cette prise de vue.</numerusform><numerusform>%n photos conservées dans le dossier de l'appareil photo d'avant cette prise de vue n'ont pas de partenaire parmi les photos conservées : %1.
+Cette prise de vue prend ses photos par paires, et appariées avec les siennes elles décaleraient chaque paire d'une photo : elles ont été déplacées dans le dossier « %2 » et ne prennent aucune position de cette prise de vue.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n pictures kept in the camera folder from before this shot have no partner and could not be moved out of it: %1.
+Paired with this shot's own pictures they would put every pair one picture off: please cancel the shot, remove them from the folder and start the shot again.</source>
+        <translation><numerusform>%n photo conservée dans le dossier de l'appareil photo d'avant cette prise de vue n'a pas de partenaire et n'a pas pu en être déplacée : %1.
+Appariée avec les photos de cette prise de vue, elle décalerait chaque paire d'une photo : veuillez annuler la prise de vue, retirer la photo du dossier et relancer la prise de vue.</numerusform><numerusform>%n photos conservées dans le dossier de l'appareil photo d'avant cette prise de vue n'ont pas de partenaire et n'ont pas pu en être déplacées : %1.
+Appariées avec les photos de cette prise de vue, elles décaleraient chaque paire d'une photo : veuillez annuler la prise de vue, retirer les photos du dossier et relancer la prise de vue.</numerusform></translation>
     </message>
 </context>
 <context>

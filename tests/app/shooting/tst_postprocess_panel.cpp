@@ -835,6 +835,45 @@ private slots:
         QCOMPARE(names, QStringList({ "Spring-B-17_01.png", "Spring-B-17_03.png" }));
     }
 
+    // A detail picture's result is still being written (half its bytes, the program at work) when
+    // Finalize is pressed: it is waited for, as a regular result is, not told broken and filed
+    // without. Once written whole, every detail is filed with its result.
+    void a_detail_result_being_written_is_waited_for()
+    {
+        studio s;
+        s.set(settings_keys::postprocessing_method, 3);
+        s.set(settings_keys::postprocessing_method_detail, 3);
+        MainWindow& w = s.open();
+        QVERIFY(first_program_served(w.copier().tool_fendrake(), s.tools.record("fendrake")));
+        QVERIFY(add_pictures(s.path(path_type::temp_details), 3, 1, "detail_%1.jpg"));
+        const QString extracted = s.path(path_type::temp_extracted_details);
+        for (const char* name : { "detail_0001.png", "detail_0002.png", "detail_0003.png" })
+            QVERIFY(tool_test::write_picture(extracted + "/" + QLatin1String(name)));
+        QFile written(extracted + "/detail_0002.png");
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray whole = written.readAll();
+        written.close();
+        QVERIFY(written.resize(whole.size() / 2));
+
+        box_log boxes;
+        boxes.answer = [](ov::message_box&) { return int(QMessageBox::Yes); };
+        access::button_finalize(w)->click();
+        QCOMPARE(boxes.shown.join("\n"),
+            QStringLiteral(
+                "Can't finalize shot|Can't finalize shot: Waiting for images from Fendrake.\n"
+                "Please wait for all remaining (1) images to finish background removal before "
+                "trying again."));
+        QVERIFY(!QFileInfo::exists(s.path(path_type::extracted_details)));
+
+        QVERIFY(written.open(QIODevice::WriteOnly | QIODevice::Append));
+        QCOMPARE(
+            written.write(whole.mid(whole.size() / 2)), qint64(whole.size() - whole.size() / 2));
+        written.close();
+        boxes.shown.clear();
+        access::button_finalize(w)->click();
+        QCOMPARE(QDir(s.path(path_type::extracted_details)).entryList(QDir::Files).size(), 3);
+    }
+
     // The automatic web spin starts once between two finalisations, and never for a single shot.
     void automatic_web_spin_once()
     {

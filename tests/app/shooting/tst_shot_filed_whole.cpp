@@ -348,7 +348,13 @@ private slots:
         QVERIFY(wait_for([&] { return w.copier().korvelle_exports_under_way() == 2; }));
         boxes.shown.clear();
         access::button_finalize(w)->click();
-        QCOMPARE(boxes.shown, QStringList { web_spin_being_made });
+        // The box names the export this shot's web spin waits for.
+        QCOMPARE(boxes.shown,
+            QStringList { QStringLiteral(
+                "Can't finalize shot|Can't finalize shot yet: its web spin waits until 360 "
+                "Korvelle has finished the web spin of a shot that has ended, which it is still "
+                "making.\nPlease press Finalize again once it is done, or check 360 Korvelle and "
+                "restart it if it hangs.") });
         QCOMPARE(image_count(s.workspace + "/Spring/B-18/Originals"), 0);
 
         QVERIFY(wait_for([&] { return exported.count() == 1; }));

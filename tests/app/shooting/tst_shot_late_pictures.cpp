@@ -149,6 +149,11 @@ class tst_shot_late_pictures : public QObject, masked_shot_fixture {
     // position, a web spin of four frames; the boxes of its filing are only the confirmation.
     void filed_whole(MainWindow& w, studio& s, box_log& boxes)
     {
+        filed_whole_as(w, s, boxes, "B-18");
+    }
+
+    void filed_whole_as(MainWindow& w, studio& s, box_log& boxes, const QString& product)
+    {
         const sim::record_file dolmarin = s.tools.record("dolmarin");
         const QString extracted = s.path(path_type::temp_extracted);
         QVERIFY2(wait_for([&] {
@@ -163,10 +168,10 @@ class tst_shot_late_pictures : public QObject, masked_shot_fixture {
         for (const QString& box : qAsConst(boxes.shown))
             QVERIFY2(box == confirm || box.startsWith("Finalize?|The current shot can't"),
                 qPrintable(box));
-        QCOMPARE(image_count(s.workspace + "/Spring/B-18/Originals"), 8);
+        QCOMPARE(image_count(s.workspace + "/Spring/" + product + "/Originals"), 8);
         QString why;
-        QVERIFY2(
-            filed_in_order(s.workspace + "/Spring/B-18/Extracted from Background", results, &why),
+        QVERIFY2(filed_in_order(s.workspace + "/Spring/" + product + "/Extracted from Background",
+                     results, &why),
             qPrintable(why));
         // Each filed result is the program's cut-out of its own pair.
         for (auto it = results.begin(); it != results.end(); ++it)
@@ -495,6 +500,36 @@ private slots:
         QCOMPARE(image_count(s.path(path_type::originals)), 8);
         QCOMPARE(image_count(s.path(path_type::extracted)), 4);
         QCOMPARE(frames_in(s.path(path_type::html_360)), 4);
+    }
+
+    // Tessaline restarts with the last shot's late picture in the camera folder; the operator
+    // keeps what the folders hold ("Continue without cleaning up") and takes the next product.
+    // The kept picture has no partner: grouped with the shot's own pictures it would put every
+    // pair one picture off. It is set aside and told as the shot starts, and the product is
+    // filed whole, each result its own pair's.
+    void a_kept_picture_without_its_partner_shifts_no_pair()
+    {
+        studio s;
+        const QString camera = s.workspace + "/TempCamera";
+        QVERIFY(add_pictures(camera, 1, 8, "capt000%1.jpg"));
+        const QString kept = QDir(camera).entryList(QDir::Files).value(0);
+        MainWindow& w = open_masked(s);
+        box_log boxes;
+        boxes.answer = [](ov::message_box& box) {
+            return box.text().contains("Continue without cleaning up") ? int(QMessageBox::No)
+                                                                       : int(QMessageBox::Yes);
+        };
+        QVERIFY(take_the_360(w));
+        QCOMPARE(boxes.titles(), QStringList({ "Cleanup needed", "Pictures of no shot" }));
+        QCOMPARE(boxes.shown.value(1),
+            QStringLiteral("Pictures of no shot|1 pictures kept in the camera folder from before "
+                           "this shot have no partner among the pictures kept: %1.\nThis shot "
+                           "takes its pictures in pairs, and paired with its own they would put "
+                           "every pair one picture off: they were moved to the folder "
+                           "\"Cleanup\" and take no position of this shot.")
+                .arg(kept));
+        QVERIFY(QFileInfo::exists(s.path(path_type::cleanup) + "/" + kept));
+        filed_whole_as(w, s, boxes, "B-17");
     }
 };
 

@@ -478,7 +478,7 @@ void tst_web_spin_export::export_without_report_is_told_once()
 
 // Two exports started back to back, of two shots: the second goes out only once the first has
 // reported, and what the first wrote for the shot that ended since is set aside, not left for
-// the second shot's web spin.
+// the second shot's web spin, and told.
 void tst_web_spin_export::one_export_at_a_time_each_ended_before_the_next()
 {
     pictures("TempCamera", { "a.jpg", "b.jpg" });
@@ -523,7 +523,12 @@ void tst_web_spin_export::one_export_at_a_time_each_ended_before_the_next()
                  .size(),
         1);
     QVERIFY(QFileInfo::exists(folder("TempHtml360") + QStringLiteral("/korvelle/index.html")));
-    QCOMPARE(shown.shown, QStringList());
+    // The operator is told where the ended shot's web spin went.
+    QCOMPARE(shown.shown,
+        QStringList { QStringLiteral("Web spin set aside|360 Korvelle finished the web spin of a "
+                                     "shot that has ended. It is no web spin of the shot under "
+                                     "way and was moved to\n")
+            + QDir::toNativeSeparators(workspace + QStringLiteral("/Cleanup/TempHtml360")) });
     copier->shutdown();
 }
 
