@@ -652,13 +652,7 @@ void shot_controller::finalisation_begun()
     copier_.background_removal_tool_forget_unfreed();
     // The web spin's flag ends with the shot: a pair freed while the shot is filed completes
     // nothing and starts no second export of it.
-    QStringList results;
-    const QString extracted = copier_.get_path(path_type::temp_extracted);
-    if (!extracted.isEmpty()) {
-        for (const QFileInfo& file : copier_.list_files(extracted, false))
-            results << file.fileName();
-    }
-    ending_.filing_begun(camera_folder_names(), results);
+    ending_.filing_begun(camera_folder_names(), export_folder_names());
 }
 
 void shot_controller::filing_given_up()
@@ -675,6 +669,17 @@ void shot_controller::forget_shot_name()
 {
     current_shot_name_ = QLatin1String("");
     ask_existing_shot_ = true;
+}
+
+QStringList shot_controller::export_folder_names() const
+{
+    QStringList names;
+    const QString extracted = copier_.get_path(path_type::temp_extracted);
+    if (!extracted.isEmpty()) {
+        for (const QFileInfo& file : copier_.list_files(extracted, false))
+            names << file.fileName();
+    }
+    return names;
 }
 
 QStringList shot_controller::camera_folder_names() const
@@ -769,9 +774,7 @@ void shot_controller::set_aside_what_no_shot_takes(bool removes_background)
     const QString extracted = copier_.get_path(path_type::temp_extracted);
     if (extracted.isEmpty())
         return;
-    QStringList results;
-    for (const QFileInfo& file : copier_.list_files(extracted, false))
-        results << file.fileName();
+    const QStringList results = export_folder_names();
     QStringList moved;
     QStringList stayed;
     for (const QString& name : ending_.results_of_no_shot(results))
@@ -874,13 +877,7 @@ bool shot_controller::file_what_came(int missed)
 
 void shot_controller::shot_finalised()
 {
-    QStringList results;
-    const QString extracted = copier_.get_path(path_type::temp_extracted);
-    if (!extracted.isEmpty()) {
-        for (const QFileInfo& file : copier_.list_files(extracted, false))
-            results << file.fileName();
-    }
-    ending_.end(end_of_shot::outcome::finalised, camera_folder_names(), results);
+    ending_.end(end_of_shot::outcome::finalised, camera_folder_names(), export_folder_names());
     current_shot_type_ = shot_type::none;
     tool_watch_.stop();
     plan_ = shot_plan();

@@ -236,6 +236,8 @@ private:
     turntable_interface* turntable() const;
     // The pictures' names in the camera folder, as the shot's count takes them.
     QStringList camera_folder_names() const;
+    // The names of the background-removal program's regular export folder's files.
+    QStringList export_folder_names() const;
     // Pictures that came after the last shot ended belong to no shot: moved to the clean-up
     // folder and told, before the shot counts them. A masking program in its automatic mode that
     // took them up forgets them, unless the shot's own pictures came meanwhile (it would take
